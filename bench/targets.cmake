@@ -1,0 +1,2 @@
+# One line per benchmark: velvora_bench(name source libs...)
+velvora_bench(bench_skin_unpack bench_skin_unpack.cpp velvora_engine_skindata ZLIB::ZLIB)

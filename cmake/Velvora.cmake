@@ -1,0 +1,27 @@
+# Helpers shared by every layer's CMakeLists.
+
+# Our own code builds with every warning as an error.
+function(velvora_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# velvora_layer(NAME DIR [DEPS ...]): one static library per layer folder, made of every
+# .cpp below the folder; headers are included as "folder/File.h" from the project root.
+function(velvora_layer name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  velvora_warnings(${name})
+endfunction()
+
+# velvora_tests(NAME DIR LIBS...): one GoogleTest binary from every .cpp of DIR, label unit.
+function(velvora_tests name dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE VELVORA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  velvora_warnings(${name})
+  gtest_discover_tests(${name} PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,32 @@
+#pragma once
+// The skin's colour table (section SKINCOLORS) and its named areas (section SKINAREAS).
+
+#include <string>
+
+#include "engine/skindata/SkinTypes.h"
+#include "platform/base/IniFile.h"
+
+namespace velvora::engine {
+
+class TspSkinColors {
+ public:
+  void SetColorsToDefault();
+  void LoadFromFile(const platform::TCustomIniFile& f);
+  void SaveToFile(platform::TCustomIniFile& f) const;
+
+  TColor FcBtnFace = 0, FcBtnText = 0, FcWindow = 0, FcWindowText = 0, FcHighLight = 0,
+         FcHighLightText = 0, FcBtnHighLight = 0, FcBtnShadow = 0, Fc3DLight = 0, Fc3DDkShadow = 0;
+};
+
+struct TspDataSkinArea {
+  std::string IDName;
+  TRect AreaRect;
+  bool UseAnchors = false, AnchorLeft = false, AnchorTop = false, AnchorRight = false,
+       AnchorBottom = false;
+};
+
+// name:left,top,right,bottom;a,b,c,d,e. Raises EConvertError on an empty rectangle field.
+TspDataSkinArea ParseAreaEntry(const std::string& entry);
+std::string FormatAreaEntry(const TspDataSkinArea& area);
+
+}  // namespace velvora::engine

@@ -1,0 +1,656 @@
+#include "engine/skindata/SkinData.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/skindata/CompressedSkin.h"
+#include "engine/skindata/PackedSkin.h"
+#include "engine/skindata/ResourceStrings.h"
+#include "engine/skindata/SkinIniValues.h"
+#include "engine/skindata/SkinRecordTypes.h"
+#include "platform/base/Exception.h"
+#include "platform/base/FormDirectory.h"
+#include "platform/base/SysColors.h"
+
+namespace velvora::engine {
+
+using platform::TMemIniFile;
+using platform::TMemoryStream;
+
+namespace {
+const char kVersion[] = "VERSION";
+const char kPictures[] = "PICTURES";
+const char kCursors[] = "CURSORS";
+const char kFormInfo[] = "FORMINFO";
+const char kAreas[] = "SKINAREAS";
+const char kObjects[] = "SKINOBJECTS";
+const char kControls[] = "SKINCONTROLS";
+
+// The one skin data component whose colours stand in for some system colours.
+TspSkinData* gColorOwner = nullptr;
+
+std::string FolderOf(const std::string& fileName) {
+  return std::filesystem::path(fileName).parent_path().string();
+}
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+  return (std::filesystem::path(folder) / name).string();
+}
+
+// Where a picture of the skin may be written: inside the definition's folder only.
+std::string WritablePictureFile(const std::string& folder, const std::string& name) {
+  const std::filesystem::path rel(name);
+  bool escapes = rel.is_absolute() || rel.empty();
+  for (const auto& part : rel)
+    if (part == "..") escapes = true;
+  if (escapes) throw platform::EFCreateError(name, "Picture names must stay inside the skin's folder");
+  return InFolder(folder, name);
+}
+
+// IDName and type word of an entry IDName:type; both empty without a ":".
+std::pair<std::string, std::string> SplitObjectEntry(const std::string& entry) {
+  const size_t colon = entry.find(':');
+  if (colon == std::string::npos) return {};
+  return {entry.substr(0, colon), entry.substr(colon + 1)};
+}
+
+TRect Union(const TRect& a, const TRect& b) {
+  return TRect{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+               std::max(a.Bottom, b.Bottom)};
+}
+
+void FillPoint(TPoint& p, const TPoint& from) {
+  if (p.X == 0 || p.Y == 0) p = from;
+}
+}  // namespace
+
+bool IsJpegFileName(const std::string& name) {
+  return name.find(".jpg") != std::string::npos || name.find(".jpeg") != std::string::npos;
+}
+
+void LoadSkinPicture(const std::string& path, TBitmap& bitmap) {
+  // The name picks JPEG, but a file that says it is a BMP is read as one: a skin stored back to
+  // disk keeps its JPEG names for pictures written in BMP format.
+  bool jpeg = IsJpegFileName(std::filesystem::path(path).filename().string());
+  if (jpeg) {
+    platform::TFileStream in(path, platform::fmOpenRead);
+    char magic[2] = {};
+    jpeg = !(in.Read(magic, 2) == 2 && magic[0] == 'B' && magic[1] == 'M');
+  }
+  if (jpeg)
+    platform::LoadJpegToBitmap(path, bitmap);
+  else
+    bitmap.LoadFromFile(path);
+}
+
+bool IsSkinIniFile(const TCustomIniFile& f) {
+  for (const char* s : {kVersion, kPictures, kFormInfo, kObjects, kControls})
+    if (!f.SectionExists(s)) return false;
+  return true;
+}
+
+TspSkinData::TspSkinData(TComponent* owner) : TComponent(owner) {}
+
+TspSkinData::~TspSkinData() {
+  ReleaseSystemColors();
+  Empty = true;
+}
+
+TBitmap* TspSkinData::ActivePicture(int index) const {
+  if (index < 0 || index >= static_cast<int>(FActivePictures.size())) return nullptr;
+  return FActivePictures[static_cast<size_t>(index)].get();
+}
+
+// --- clearing ---
+
+void TspSkinData::ClearObjects() {
+  AreaList.clear();
+  ObjectList.clear();
+  CtrlList.clear();
+  FActivePictures.clear();
+  PopupWindow.WindowPictureIndex = -1;
+  HintWindow.WindowPictureIndex = -1;
+  LayerFrame.PictureIndex = -1;
+  LayerFrame.InActivePictureIndex = -1;
+  LayerFrame.InitAlphaImages(*this);
+  FCursorsNames.Clear();
+  FActivePicturesNames.Clear();
+  SkinColors.SetColorsToDefault();
+}
+
+void TspSkinData::ClearAll() {
+  ClearObjects();
+  for (TBitmap* b : {&FPicture, &FInActivePicture, &FMask, &FRollUpPicture, &FRollUpMask}) b->Clear();
+  FPictureName.clear();
+  FInActivePictureName.clear();
+  FMaskName.clear();
+  FRollUpPictureName.clear();
+  FRollUpMaskName.clear();
+  Empty = true;
+}
+
+void TspSkinData::ClearSkin() {
+  ReleaseSystemColors();
+  ClearAll();
+  SendSkinDataMessage(WM_BEFORECHANGESKINDATA);
+  SendSkinDataMessage(WM_CHANGESKINDATA);
+  SendSkinDataMessage(WM_AFTERCHANGESKINDATA);
+}
+
+// --- loading ---
+
+void TspSkinData::BeginLoad() {
+  Empty = true;
+  ChangeSkinDataProcess = true;
+  SendSkinDataMessage(WM_BEFORECHANGESKINDATA);
+  ClearAll();
+}
+
+void TspSkinData::FinishLoad() {
+  Empty = false;
+  if (OnLoadData) OnLoadData(this);
+  SetChangeSystemColors(FChangeSystemColors);
+  SendSkinDataMessage(WM_CHANGESKINDATA);
+  ChangeSkinDataProcess = false;
+  SendSkinDataMessage(WM_AFTERCHANGESKINDATA);
+}
+
+// A load that cannot complete leaves the skin empty and still closes the change, so that the
+// forms rebuild with their default look instead of waiting for a skin that never comes.
+void TspSkinData::FailLoad() {
+  ClearAll();
+  SendSkinDataMessage(WM_CHANGESKINDATA);
+  ChangeSkinDataProcess = false;
+  SendSkinDataMessage(WM_AFTERCHANGESKINDATA);
+}
+
+void TspSkinData::ReadVersionAndPictureNames(const TCustomIniFile& f) {
+  SkinName = f.ReadString(kVersion, "skinname", "");
+  SkinAuthor = f.ReadString(kVersion, "skinauthor", "");
+  AuthorEmail = f.ReadString(kVersion, "authoremail", "");
+  AuthorURL = f.ReadString(kVersion, "authorurl", "");
+  SkinComments = f.ReadString(kVersion, "skincomments", "");
+  FPictureName = f.ReadString(kPictures, "picture", "");
+  FInActivePictureName = f.ReadString(kPictures, "inactivepicture", "");
+  FMaskName = f.ReadString(kPictures, "mask", "");
+  FRollUpPictureName = f.ReadString(kPictures, "rolluppicture", "");
+  FRollUpMaskName = f.ReadString(kPictures, "rollupmask", "");
+}
+
+void TspSkinData::ReadSkinSections(const TCustomIniFile& f) {
+  LoadFormInfo(f);
+  PopupWindow.LoadFromFile(f);
+  LayerFrame.LoadFromFile(f);
+  LayerFrame.InitAlphaImages(*this);
+  HintWindow.LoadFromFile(f);
+  SkinColors.LoadFromFile(f);
+  LoadAreas(f);
+  LoadObjects(f);
+  LoadControls(f);
+}
+
+void TspSkinData::LoadFromFile(const std::string& fileName) {
+  TMemIniFile f(fileName);
+  if (!IsSkinIniFile(f)) return;
+  BeginLoad();
+  try {
+    const std::string folder = FolderOf(fileName);
+    ReadVersionAndPictureNames(f);
+    const std::pair<const std::string*, TBitmap*> pictures[] = {
+        {&FPictureName, &FPicture},
+        {&FInActivePictureName, &FInActivePicture},
+        {&FMaskName, &FMask},
+        {&FRollUpPictureName, &FRollUpPicture},
+        {&FRollUpMaskName, &FRollUpMask}};
+    for (const auto& [name, bitmap] : pictures)
+      if (!name->empty()) LoadSkinPicture(InFolder(folder, *name), *bitmap);
+    TStringList names;
+    ReadIndexedStrings(f, kPictures, "activepictures", names);
+    for (const std::string& name : names) AddBitMap(InFolder(folder, name));
+    // AddBitMap keeps only the file name part; the list keeps the names as written.
+    FActivePicturesNames = names;
+    LoadCursors(f);
+    ReadSkinSections(f);
+  } catch (...) {
+    FailLoad();
+    throw;
+  }
+  FinishLoad();
+}
+
+void TspSkinData::LoadCursors(const TCustomIniFile& f) {
+  StartCursorIndex = std::max(1, f.ReadInteger(kCursors, "startcursorindex", 1));
+  ReadIndexedStrings(f, kCursors, "cursors", FCursorsNames);
+  // The window layer installs the cursor files when it exists; their names are kept here.
+}
+
+void TspSkinData::LoadCompressedStoredSkin(TspCompressedStoredSkin* storedSkin) {
+  if (!storedSkin || storedSkin->Empty()) return;
+  BeginLoad();
+  try {
+    TMemoryStream s;
+    storedSkin->DeCompressToStream(s);
+    TPackedSkin packed;
+    if (!ReadPackedSkin(s, packed)) {
+      // A newer format we cannot read: close the change with an empty skin.
+      FailLoad();
+      return;
+    }
+    TBitmap* targets[] = {&FPicture, &FInActivePicture, &FMask, &FRollUpPicture, &FRollUpMask};
+    for (size_t i = 0; i < packed.Pictures.size(); ++i) *targets[i] = std::move(packed.Pictures[i]);
+    FActivePictures = std::move(packed.ActivePictures);
+    TMemIniFile f;
+    f.SetStrings(packed.Lines);
+    ReadVersionAndPictureNames(f);
+    ReadIndexedStrings(f, kPictures, "activepictures", FActivePicturesNames);
+    ReadSkinSections(f);
+  } catch (...) {
+    FailLoad();
+    throw;
+  }
+  FinishLoad();
+}
+
+void TspSkinData::LoadFromCompressedFile(const std::string& fileName) {
+  TspCompressedStoredSkin stored(nullptr);
+  stored.LoadFromCompressFile(fileName);
+  if (!stored.Empty()) LoadCompressedStoredSkin(&stored);
+}
+
+void TspSkinData::SaveToCompressedFile(const std::string& fileName) {
+  TspCompressedStoredSkin stored(nullptr);
+  stored.LoadFromSkinData(*this);
+  stored.SaveToCompressFile(fileName);
+}
+
+// --- FORMINFO ---
+
+void TspSkinData::LoadFormInfo(const TCustomIniFile& f) {
+  const char* s = kFormInfo;
+  LTPoint = ReadPoint(f, s, "lefttoppoint");
+  RTPoint = ReadPoint(f, s, "righttoppoint");
+  LBPoint = ReadPoint(f, s, "leftbottompoint");
+  RBPoint = ReadPoint(f, s, "rightbottompoint");
+  ClRect = ReadRect(f, s, "clientrect");
+  BGPictureIndex = f.ReadInteger(s, "bgpictureindex", -1);
+  MDIBGPictureIndex = f.ReadInteger(s, "mdibgpictureindex", -1);
+  LeftStretch = ReadBoolean(f, s, "leftstretch");
+  RightStretch = ReadBoolean(f, s, "rightstretch");
+  TopStretch = ReadBoolean(f, s, "topstretch");
+  BottomStretch = ReadBoolean(f, s, "bottomstretch");
+  StretchEffect = ReadBoolean(f, s, "stretcheffect");
+  StretchType = ReadStretchType(f, s, "stretchtype");
+  MDIBGStretchEffect = ReadBoolean(f, s, "mdibgstretcheffect");
+  MDIBGStretchType = ReadStretchType(f, s, "mdibgstretchtype");
+  ButtonsRect = ReadRect(f, s, "buttonsrect");
+  CaptionRect = ReadRect(f, s, "captionrect");
+  ButtonsOffset = f.ReadInteger(s, "buttonsoffset", 0);
+  CapButtonsInLeft = ReadBoolean(f, s, "buttonsinleft");
+  MaskRectArea = ReadRect(f, s, "maskrectarea");
+  HitTestLTPoint = ReadPoint(f, s, "hittestlefttoppoint");
+  HitTestRTPoint = ReadPoint(f, s, "hittestrighttoppoint");
+  HitTestLBPoint = ReadPoint(f, s, "hittestleftbottompoint");
+  HitTestRBPoint = ReadPoint(f, s, "hittestrightbottompoint");
+  RollUpLeftPoint = ReadPoint(f, s, "rollupleftpoint");
+  RollUpRightPoint = ReadPoint(f, s, "rolluprightpoint");
+  if (!FMaskName.empty()) {
+    MaskRectArea = MaskRectArea.IsEmpty() ? ClRect : Union(MaskRectArea, ClRect);
+    FillPoint(HitTestLTPoint, LTPoint);
+    FillPoint(HitTestRTPoint, RTPoint);
+    FillPoint(HitTestLBPoint, LBPoint);
+    FillPoint(HitTestRBPoint, RBPoint);
+  }
+  MainMenuRect = ReadRect(f, s, "mainmenurect");
+  IconRect = ReadRect(f, s, "iconrect");
+  MainMenuPopupUp = ReadBoolean(f, s, "mainmenupopupup");
+  BorderW = f.ReadInteger(s, "borderwidth", 0);
+  FormMinWidth = f.ReadInteger(s, "formminwidth", 0);
+  FormMinHeight = f.ReadInteger(s, "formminheight", 0);
+  MDITabsTransparent = ReadBoolean(f, s, "mditabstransparent");
+  MainMenuBarTransparent = ReadBoolean(f, s, "mainmenubartransparent");
+  CursorIndex = f.ReadInteger(s, "cursorindex", -1);
+  AutoRenderingInActiveImage = ReadBoolean(f, s, "autorenderinginactiveimage");
+  InActiveEffect = ReadInActiveEffect(f, s, "inactiveeffect");
+  if (RBPoint.X != LTPoint.X && RBPoint.Y != LTPoint.Y) {
+    LTPoint.X = std::max(LTPoint.X, ClRect.Left);
+    LBPoint.X = std::max(LBPoint.X, ClRect.Left);
+    LTPoint.Y = std::max(LTPoint.Y, ClRect.Top);
+    RTPoint.Y = std::max(RTPoint.Y, ClRect.Top);
+    RTPoint.X = std::min(RTPoint.X, ClRect.Right);
+    RBPoint.X = std::min(RBPoint.X, ClRect.Right);
+    LBPoint.Y = std::min(LBPoint.Y, ClRect.Bottom);
+    RBPoint.Y = std::min(RBPoint.Y, ClRect.Bottom);
+  }
+  SizeGripArea = ReadRect(f, s, "sizegriparea");
+  StatusBarName = f.ReadString(s, "statusbarname", "");
+}
+
+void TspSkinData::SaveFormInfo(TCustomIniFile& f) const {
+  const char* s = kFormInfo;
+  WritePoint(f, s, "lefttoppoint", LTPoint);
+  WritePoint(f, s, "righttoppoint", RTPoint);
+  WritePoint(f, s, "leftbottompoint", LBPoint);
+  WritePoint(f, s, "rightbottompoint", RBPoint);
+  WriteRect(f, s, "clientrect", ClRect);
+  f.WriteInteger(s, "bgpictureindex", BGPictureIndex);
+  f.WriteInteger(s, "mdibgpictureindex", MDIBGPictureIndex);
+  WriteRect(f, s, "maskrectarea", MaskRectArea);
+  WriteBoolean(f, s, "leftstretch", LeftStretch);
+  WriteBoolean(f, s, "rightstretch", RightStretch);
+  WriteBoolean(f, s, "topstretch", TopStretch);
+  WriteBoolean(f, s, "bottomstretch", BottomStretch);
+  WriteBoolean(f, s, "stretcheffect", StretchEffect);
+  WriteStretchType(f, s, "stretchtype", StretchType);
+  WriteBoolean(f, s, "mdibgstretcheffect", MDIBGStretchEffect);
+  WriteStretchType(f, s, "mdibgstretchtype", MDIBGStretchType);
+  WriteRect(f, s, "buttonsrect", ButtonsRect);
+  WriteRect(f, s, "captionrect", CaptionRect);
+  f.WriteInteger(s, "buttonsoffset", ButtonsOffset);
+  WriteBoolean(f, s, "buttonsinleft", CapButtonsInLeft);
+  WritePoint(f, s, "hittestlefttoppoint", HitTestLTPoint);
+  WritePoint(f, s, "hittestrighttoppoint", HitTestRTPoint);
+  WritePoint(f, s, "hittestleftbottompoint", HitTestLBPoint);
+  WritePoint(f, s, "hittestrightbottompoint", HitTestRBPoint);
+  WritePoint(f, s, "rollupleftpoint", RollUpLeftPoint);
+  WritePoint(f, s, "rolluprightpoint", RollUpRightPoint);
+  WriteRect(f, s, "mainmenurect", MainMenuRect);
+  WriteRect(f, s, "iconrect", IconRect);
+  WriteBoolean(f, s, "mainmenupopupup", MainMenuPopupUp);
+  f.WriteInteger(s, "borderwidth", BorderW);
+  f.WriteInteger(s, "cursorindex", CursorIndex);
+  WriteBoolean(f, s, "autorenderinginactiveimage", AutoRenderingInActiveImage);
+  WriteInActiveEffect(f, s, "inactiveeffect", InActiveEffect);
+  f.WriteInteger(s, "formminwidth", FormMinWidth);
+  f.WriteInteger(s, "formminheight", FormMinHeight);
+  WriteRect(f, s, "sizegriparea", SizeGripArea);
+  f.WriteString(s, "statusbarname", StatusBarName);
+  WriteBoolean(f, s, "mditabstransparent", MDITabsTransparent);
+  WriteBoolean(f, s, "mainmenubartransparent", MainMenuBarTransparent);
+}
+
+// --- areas, objects, controls ---
+
+void TspSkinData::LoadAreas(const TCustomIniFile& f) {
+  const int32_t count = ReadBoundedCount(f, kAreas, "count");
+  for (int32_t i = 0; i < count; ++i)
+    AreaList.push_back(ParseAreaEntry(f.ReadString(kAreas, std::to_string(i), "")));
+}
+
+void TspSkinData::SaveAreas(TCustomIniFile& f) const {
+  f.EraseSection(kAreas);
+  f.WriteInteger(kAreas, "count", static_cast<int32_t>(AreaList.size()));
+  for (size_t i = 0; i < AreaList.size(); ++i)
+    f.WriteString(kAreas, std::to_string(i), FormatAreaEntry(AreaList[i]));
+}
+
+void TspSkinData::LoadObjects(const TCustomIniFile& f) {
+  const int32_t count = ReadBoundedCount(f, kObjects, "count");
+  for (int32_t i = 0; i < count; ++i) {
+    const auto [name, type] = SplitObjectEntry(f.ReadString(kObjects, std::to_string(i), ""));
+    auto record = CreateSkinObjectRecord(type, name);
+    if (!record) continue;
+    record->LoadFromFile(f);
+    record->InitAlphaImages(*this);
+    ObjectList.push_back(std::move(record));
+  }
+}
+
+void TspSkinData::SaveObjects(TCustomIniFile& f) const {
+  f.EraseSection(kObjects);
+  f.WriteInteger(kObjects, "count", static_cast<int32_t>(ObjectList.size()));
+  for (size_t i = 0; i < ObjectList.size(); ++i) {
+    const auto& r = *ObjectList[i];
+    f.WriteString(kObjects, std::to_string(i), r.IDName + ":" + r.TypeWord());
+    r.SaveToFile(f);
+  }
+}
+
+void TspSkinData::LoadControls(const TCustomIniFile& f) {
+  const int32_t count = ReadBoundedCount(f, kControls, "count");
+  for (int32_t i = 0; i < count; ++i) {
+    const auto [name, type] = SplitObjectEntry(f.ReadString(kControls, std::to_string(i), ""));
+    auto record = CreateSkinControlRecord(type, name);
+    if (!record) continue;
+    record->LoadFromFile(f);
+    CtrlList.push_back(std::move(record));
+  }
+}
+
+void TspSkinData::SaveControls(TCustomIniFile& f) const {
+  f.EraseSection(kControls);
+  f.WriteInteger(kControls, "count", static_cast<int32_t>(CtrlList.size()));
+  for (size_t i = 0; i < CtrlList.size(); ++i) {
+    const auto& r = *CtrlList[i];
+    f.WriteString(kControls, std::to_string(i), r.IDName + ":" + r.TypeWord());
+    r.SaveToFile(f);
+  }
+}
+
+// --- saving ---
+
+void TspSkinData::SaveToCustomIniFile(TCustomIniFile& f) {
+  f.EraseSection(kVersion);
+  f.WriteInteger(kVersion, "ver", 2);
+  f.WriteString(kVersion, "skinname", SkinName);
+  f.WriteString(kVersion, "skinauthor", SkinAuthor);
+  f.WriteString(kVersion, "authoremail", AuthorEmail);
+  f.WriteString(kVersion, "authorurl", AuthorURL);
+  f.WriteString(kVersion, "skincomments", SkinComments);
+  f.EraseSection(kPictures);
+  f.WriteString(kPictures, "picture", FPictureName);
+  f.WriteString(kPictures, "inactivepicture", FInActivePictureName);
+  f.WriteString(kPictures, "mask", FMaskName);
+  f.WriteString(kPictures, "rolluppicture", FRollUpPictureName);
+  f.WriteString(kPictures, "rollupmask", FRollUpMaskName);
+  WriteIndexedStrings(f, kPictures, "activepictures", FActivePicturesNames);
+  f.EraseSection(kCursors);
+  f.WriteInteger(kCursors, "startcursorindex", StartCursorIndex);
+  WriteIndexedStrings(f, kCursors, "cursors", FCursorsNames);
+  f.EraseSection(kFormInfo);
+  SaveFormInfo(f);
+  PopupWindow.SaveToFile(f);
+  LayerFrame.SaveToFile(f);
+  HintWindow.SaveToFile(f);
+  SaveAreas(f);
+  f.EraseSection("SKINCOLORS");
+  SkinColors.SaveToFile(f);
+  SaveObjects(f);
+  SaveControls(f);
+}
+
+void TspSkinData::SaveToFile(const std::string& fileName) {
+  TMemIniFile f(fileName);
+  SaveToCustomIniFile(f);
+  f.UpdateFile();
+}
+
+void TspSkinData::StoreToDisk(const std::string& fileName) {
+  const std::string folder = FolderOf(fileName);
+  // Check every target before writing anything.
+  const std::pair<const std::string*, const TBitmap*> pictures[] = {
+      {&FPictureName, &FPicture},
+      {&FInActivePictureName, &FInActivePicture},
+      {&FMaskName, &FMask},
+      {&FRollUpPictureName, &FRollUpPicture},
+      {&FRollUpMaskName, &FRollUpMask}};
+  for (const auto& [name, bitmap] : pictures)
+    if (!bitmap->Empty()) WritablePictureFile(folder, *name);
+  const size_t listed = std::min<size_t>(FActivePictures.size(), static_cast<size_t>(FActivePicturesNames.Count()));
+  for (size_t i = 0; i < listed; ++i) WritablePictureFile(folder, FActivePicturesNames[static_cast<int>(i)]);
+
+  SaveToFile(fileName);
+  for (const auto& [name, bitmap] : pictures)
+    if (!bitmap->Empty()) bitmap->SaveToFile(WritablePictureFile(folder, *name));
+  for (size_t i = 0; i < listed; ++i)
+    FActivePictures[i]->SaveToFile(WritablePictureFile(folder, FActivePicturesNames[static_cast<int>(i)]));
+}
+
+// --- lookups and list changes ---
+
+int TspSkinData::GetIndex(const std::string& name) const {
+  for (size_t i = 0; i < ObjectList.size(); ++i)
+    if (ObjectList[i]->IDName == name) return static_cast<int>(i);
+  return -1;
+}
+
+int TspSkinData::GetControlIndex(const std::string& name) const {
+  for (size_t i = 0; i < CtrlList.size(); ++i)
+    if (CtrlList[i]->IDName == name) return static_cast<int>(i);
+  return -1;
+}
+
+int TspSkinData::GetAreaIndex(const std::string& name) const {
+  for (size_t i = 0; i < AreaList.size(); ++i)
+    if (AreaList[i].IDName == name) return static_cast<int>(i);
+  return -1;
+}
+
+void TspSkinData::AddBitMap(const std::string& fileName) {
+  auto b = std::make_unique<TBitmap>();
+  LoadSkinPicture(fileName, *b);
+  FActivePicturesNames.Add(std::filesystem::path(fileName).filename().string());
+  FActivePictures.push_back(std::move(b));
+}
+
+void TspSkinData::DeleteBitMap(int index) {
+  if (index < 0 || index >= static_cast<int>(FActivePictures.size())) return;
+  FActivePictures.erase(FActivePictures.begin() + index);
+  FActivePicturesNames.Delete(index);
+}
+
+void TspSkinData::AddSkinArea(const std::string& name, const TRect& rect, bool useAnchors,
+                              bool anchorLeft, bool anchorTop, bool anchorRight, bool anchorBottom) {
+  AreaList.push_back(TspDataSkinArea{name, rect, useAnchors, anchorLeft, anchorTop, anchorRight, anchorBottom});
+}
+
+void TspSkinData::GlobalChangeFont(const std::string& fontName, int heightCorrection) {
+  HintWindow.FontName = fontName;
+  HintWindow.FontHeight += heightCorrection;
+  for (auto& r : ObjectList) r->GlobalChangeFont(fontName, heightCorrection);
+  for (auto& r : CtrlList) r->GlobalChangeFont(fontName, heightCorrection);
+}
+
+// --- broadcast ---
+
+void TspSkinData::SendSkinDataMessage(uint32_t msg) {
+  if (BuildMode) return;
+  platform::IFormDirectory& directory = platform::FormDirectory();
+  const auto wparam = reinterpret_cast<platform::WPARAM>(this);
+  const std::vector<platform::OpenForm> forms = directory.OpenForms();
+  const platform::OpenForm* ownerForm = nullptr;
+  if (!FShowLayeredBorders && Owner()) {
+    for (const auto& form : forms)
+      if (form.form == Owner()) ownerForm = &form;
+    if (ownerForm) directory.SendMessage(ownerForm->handle, msg, wparam, kSkinMessageParam);
+  }
+  std::vector<uintptr_t> targets;
+  for (const auto& form : forms) {
+    if (&form == ownerForm || form.className == "TspFormLayerWindow") continue;
+    targets.push_back(form.handle);
+  }
+  if (FShowLayeredBorders && LayerFrame.PictureIndex != -1) std::reverse(targets.begin(), targets.end());
+  for (uintptr_t handle : targets) directory.SendMessage(handle, msg, wparam, kSkinMessageParam);
+}
+
+// --- properties ---
+
+void TspSkinData::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation != TOperation::opRemove) return;
+  if (component == FCompressedStoredSkin) FCompressedStoredSkin = nullptr;
+  if (component == FCompressedSkinList) FCompressedSkinList = nullptr;
+  if (component == FResourceStrData) FResourceStrData = nullptr;
+}
+
+void TspSkinData::SetCompressedStoredSkin(TspCompressedStoredSkin* value) {
+  if (FCompressedStoredSkin) RemoveFreeNotification(FCompressedStoredSkin);
+  FCompressedStoredSkin = value;
+  if (value) FreeNotification(value);
+  if (!IsDesigning() && value) LoadCompressedStoredSkin(value);
+}
+
+void TspSkinData::SetSkinList(TspCompressedSkinList* value) {
+  if (FCompressedSkinList) RemoveFreeNotification(FCompressedSkinList);
+  FCompressedSkinList = value;
+  if (value) FreeNotification(value);
+  if (!IsDesigning() && value && FCompressedSkinIndex >= 0 && FCompressedSkinIndex < value->Count())
+    LoadCompressedStoredSkin(&value->Items(FCompressedSkinIndex).Skin());
+}
+
+void TspSkinData::SetSkinIndex(int value) {
+  if (value == FCompressedSkinIndex) return;
+  if (!FCompressedSkinList) {
+    FCompressedSkinIndex = value;
+    return;
+  }
+  if (value < 0 || value >= FCompressedSkinList->Count()) return;
+  FCompressedSkinIndex = value;
+  if (!IsDesigning()) LoadCompressedStoredSkin(&FCompressedSkinList->Items(value).Skin());
+}
+
+void TspSkinData::SetResourceStrData(TspResourceStrData* value) {
+  if (FResourceStrData) RemoveFreeNotification(FResourceStrData);
+  FResourceStrData = value;
+  if (value) FreeNotification(value);
+  if (!IsDesigning()) SendSkinDataMessage(WM_CHANGERESSTRDATA);
+}
+
+void TspSkinData::SetSkinnableForm(bool value) {
+  if (value == FSkinnableForm) return;
+  FSkinnableForm = value;
+  if (CanNotify()) SendSkinDataMessage(WM_CHANGEFORMSKINNABLE);
+}
+
+void TspSkinData::SetShowLayeredBorders(bool value) {
+  if (value == FShowLayeredBorders) return;
+  FShowLayeredBorders = value;
+  if (CanNotify()) SendSkinDataMessage(WM_SHOWLAYEREDBORDERSCHANGED);
+}
+
+void TspSkinData::SetAeroBlurEnabled(bool value) {
+  if (value == FAeroBlurEnabled) return;
+  FAeroBlurEnabled = value;
+  if (CanNotify()) SendSkinDataMessage(WM_AEROBLURCHANGED);
+}
+
+// --- system colours ---
+
+void TspSkinData::InstallSystemColors() {
+  platform::SetSysColorSubstitution([](int index) -> std::optional<TColor> {
+    const TspSkinData* owner = gColorOwner;
+    // While the owner reloads, the real colours answer.
+    if (!owner || owner->Empty) return std::nullopt;
+    const TspSkinColors& c = owner->SkinColors;
+    if (owner->FSystemColorHooks & spschWindow) {
+      if (index == platform::COLOR_WINDOW) return c.FcWindow;
+      if (index == platform::COLOR_WINDOWTEXT) return c.FcWindowText;
+    }
+    if (owner->FSystemColorHooks & spschHighLight) {
+      if (index == platform::COLOR_HIGHLIGHT) return c.FcHighLight;
+      if (index == platform::COLOR_HIGHLIGHTTEXT) return c.FcHighLightText;
+    }
+    return std::nullopt;
+  });
+}
+
+void TspSkinData::ReleaseSystemColors() {
+  if (gColorOwner != this) return;
+  platform::SetSysColorSubstitution(nullptr);
+  gColorOwner = nullptr;
+}
+
+void TspSkinData::SetChangeSystemColors(bool value) {
+  FChangeSystemColors = value;
+  if (value) {
+    if (!gColorOwner && !IsDesigning() && !Empty) {
+      gColorOwner = this;
+      InstallSystemColors();
+    } else if (gColorOwner == this && !platform::SysColorSubstitutionInstalled()) {
+      InstallSystemColors();
+    }
+  } else {
+    ReleaseSystemColors();
+  }
+}
+
+}  // namespace velvora::engine

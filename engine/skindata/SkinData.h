@@ -1,0 +1,186 @@
+#pragma once
+// TspSkinData holds one loaded skin: the five whole-window pictures, the list of further
+// pictures that records address by index, the frame geometry, the records of form skin objects
+// and control skins, named areas, the three single records and the colour table. It reads a
+// skin from a definition file or a compressed container, writes both back, and tells every
+// open form when its content changes.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/skindata/SkinColors.h"
+#include "engine/skindata/SkinRecords.h"
+#include "engine/skindata/SkinSingleRecords.h"
+#include "engine/skindata/SkinTypes.h"
+#include "platform/base/Component.h"
+#include "platform/base/IniFile.h"
+#include "platform/base/StringList.h"
+#include "platform/graphics/Bitmap.h"
+
+namespace velvora::engine {
+
+using platform::TBitmap;
+using platform::TComponent;
+using platform::TCustomIniFile;
+using platform::TNotifyEvent;
+using platform::TOperation;
+using platform::TStringList;
+
+class TspCompressedStoredSkin;
+class TspCompressedSkinList;
+class TspResourceStrData;
+
+enum TspSystemColorHook : uint8_t { spschWindow = 1, spschHighLight = 2 };
+using TspSystemColorHooks = uint8_t;
+
+class TspSkinData : public TComponent {
+ public:
+  explicit TspSkinData(TComponent* owner);
+  ~TspSkinData() override;
+
+  // --- loading and saving ---
+  void LoadFromFile(const std::string& fileName);
+  void SaveToFile(const std::string& fileName);
+  void SaveToCustomIniFile(TCustomIniFile& f);
+  // SaveToFile, then every picture as a BMP file under its name in the definition's folder.
+  void StoreToDisk(const std::string& fileName);
+  void LoadFromCompressedFile(const std::string& fileName);
+  void SaveToCompressedFile(const std::string& fileName);
+  void LoadCompressedStoredSkin(TspCompressedStoredSkin* storedSkin);
+  void ClearSkin();
+  void ClearAll();
+  void ClearObjects();
+
+  // --- lookups; exact, case-sensitive, first match, -1 when absent ---
+  int GetIndex(const std::string& name) const;
+  int GetControlIndex(const std::string& name) const;
+  int GetAreaIndex(const std::string& name) const;
+
+  void AddBitMap(const std::string& fileName);
+  void DeleteBitMap(int index);
+  void AddSkinArea(const std::string& name, const TRect& rect, bool useAnchors, bool anchorLeft,
+                   bool anchorTop, bool anchorRight, bool anchorBottom);
+  void SendSkinDataMessage(uint32_t msg);
+  void GlobalChangeFont(const std::string& fontName, int heightCorrection);
+
+  // --- properties ---
+  TspCompressedStoredSkin* CompressedStoredSkin() const { return FCompressedStoredSkin; }
+  void SetCompressedStoredSkin(TspCompressedStoredSkin* value);
+  TspCompressedSkinList* SkinList() const { return FCompressedSkinList; }
+  void SetSkinList(TspCompressedSkinList* value);
+  int SkinIndex() const { return FCompressedSkinIndex; }
+  void SetSkinIndex(int value);
+  TspResourceStrData* ResourceStrData() const { return FResourceStrData; }
+  void SetResourceStrData(TspResourceStrData* value);
+  bool SkinnableForm() const { return FSkinnableForm; }
+  void SetSkinnableForm(bool value);
+  bool ShowLayeredBorders() const { return FShowLayeredBorders; }
+  void SetShowLayeredBorders(bool value);
+  bool AeroBlurEnabled() const { return FAeroBlurEnabled; }
+  void SetAeroBlurEnabled(bool value);
+  bool ChangeSystemColors() const { return FChangeSystemColors; }
+  void SetChangeSystemColors(bool value);
+  TspSystemColorHooks SystemColorHooks() const { return FSystemColorHooks; }
+  void SetSystemColorHooks(TspSystemColorHooks value) { FSystemColorHooks = value; }
+
+  TNotifyEvent OnLoadData;
+  bool FEnableSkinEffects = true;
+  bool FShowButtonGlowFrames = true;
+  bool FShowCaptionButtonGlowFrames = true;
+  bool FAnimationForAllWindows = false;
+  bool FDlgTreeViewDrawSkin = true;
+  std::string FDlgTreeViewItemSkinDataName = "listbox";
+  bool FDlgListViewDrawSkin = true;
+  std::string FDlgListViewItemSkinDataName = "listbox";
+
+  // --- content ---
+  TspSkinColors SkinColors;
+  TRect SizeGripArea;
+  std::string StatusBarName;
+  TRect ButtonsRect, CaptionRect;
+  int32_t ButtonsOffset = 0;
+  bool CapButtonsInLeft = false;
+  bool AutoRenderingInActiveImage = false;
+  TspInActiveEffect InActiveEffect = TspInActiveEffect::ieBrightness;
+  int32_t StartCursorIndex = 1;
+  int32_t CursorIndex = -1;
+  bool BuildMode = false;
+  TspDataSkinPopupWindow PopupWindow;
+  TspDataSkinLayerFrame LayerFrame;
+  TspDataSkinHintWindow HintWindow;
+  bool Empty = true;
+
+  TBitmap FPicture, FInActivePicture, FMask, FRollUpPicture, FRollUpMask;
+  std::vector<std::unique_ptr<TBitmap>> FActivePictures;
+  std::string FPictureName, FInActivePictureName, FMaskName, FRollUpPictureName, FRollUpMaskName;
+  TStringList FActivePicturesNames;
+  TStringList FCursorsNames;
+  std::vector<std::unique_ptr<TspDataSkinObject>> ObjectList;
+  std::vector<TspDataSkinArea> AreaList;
+  std::vector<std::unique_ptr<TspDataSkinControl>> CtrlList;
+
+  TPoint LTPoint, RTPoint, LBPoint, RBPoint;
+  int32_t BGPictureIndex = -1, MDIBGPictureIndex = -1;
+  TRect MainMenuRect, IconRect;
+  bool MainMenuPopupUp = false;
+  TRect MaskRectArea;
+  TPoint HitTestLTPoint, HitTestRTPoint, HitTestLBPoint, HitTestRBPoint;
+  TRect ClRect;
+  int32_t BorderW = 0;
+  int32_t FormMinWidth = 0, FormMinHeight = 0;
+  bool MDITabsTransparent = false, MainMenuBarTransparent = false;
+  bool TopStretch = false, LeftStretch = false, RightStretch = false, BottomStretch = false;
+  bool StretchEffect = false;
+  TspStretchType StretchType = TspStretchType::spstFull;
+  bool MDIBGStretchEffect = false;
+  TspStretchType MDIBGStretchType = TspStretchType::spstFull;
+  TPoint RollUpLeftPoint, RollUpRightPoint;
+  std::string SkinName, SkinAuthor, AuthorURL, AuthorEmail, SkinComments;
+  bool ChangeSkinDataProcess = false;
+
+  // The picture at a record's index, or null when the index is outside the list.
+  TBitmap* ActivePicture(int index) const;
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override;
+
+ private:
+  friend class TspCompressedStoredSkin;
+  void BeginLoad();
+  void ReadVersionAndPictureNames(const TCustomIniFile& f);
+  void ReadSkinSections(const TCustomIniFile& f);
+  void FinishLoad();
+  void FailLoad();
+  void LoadFormInfo(const TCustomIniFile& f);
+  void SaveFormInfo(TCustomIniFile& f) const;
+  void LoadAreas(const TCustomIniFile& f);
+  void SaveAreas(TCustomIniFile& f) const;
+  void LoadObjects(const TCustomIniFile& f);
+  void SaveObjects(TCustomIniFile& f) const;
+  void LoadControls(const TCustomIniFile& f);
+  void SaveControls(TCustomIniFile& f) const;
+  void LoadCursors(const TCustomIniFile& f);
+  void ReleaseSystemColors();
+  void InstallSystemColors();
+  bool CanNotify() const { return !IsDesigning() && !IsLoading(); }
+
+  TspCompressedSkinList* FCompressedSkinList = nullptr;
+  int FCompressedSkinIndex = 0;
+  bool FSkinnableForm = true;
+  TspCompressedStoredSkin* FCompressedStoredSkin = nullptr;
+  TspResourceStrData* FResourceStrData = nullptr;
+  bool FShowLayeredBorders = true;
+  bool FAeroBlurEnabled = true;
+  bool FChangeSystemColors = false;
+  TspSystemColorHooks FSystemColorHooks = spschHighLight;
+};
+
+// A file name whose picture is decoded as JPEG (".jpg" or ".jpeg", case-sensitive).
+bool IsJpegFileName(const std::string& name);
+// Reads a picture file: JPEG by name, else BMP.
+void LoadSkinPicture(const std::string& path, TBitmap& bitmap);
+// The five sections every skin definition has.
+bool IsSkinIniFile(const TCustomIniFile& f);
+
+}  // namespace velvora::engine

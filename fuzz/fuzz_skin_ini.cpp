@@ -1,0 +1,51 @@
+// A skin definition text through the whole loader, with the pictures it names taken from an
+// empty folder (so every listed picture fails the same way) and then with none listed.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/skindata/CompressedSkin.h"
+#include "engine/skindata/PackedSkin.h"
+#include "engine/skindata/SkinData.h"
+#include "engine/skindata/spzlibcompress.h"
+#include "platform/base/Exception.h"
+#include "platform/base/IniFile.h"
+
+using namespace velvora;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  platform::TStringList lines;
+  lines.LoadFromBytes(std::string_view(reinterpret_cast<const char*>(data), size));
+  platform::TMemIniFile ini;
+  ini.SetStrings(lines);
+  // Drop picture names so the definition loads without files, through the compressed path.
+  ini.EraseSection("PICTURES");
+  ini.WriteString("PICTURES", "picture", "");
+  platform::TStringList text;
+  ini.GetStrings(text);
+  platform::TMemoryStream packed;
+  engine::WritePackedSkin(packed, {nullptr, nullptr, nullptr, nullptr, nullptr}, {}, text);
+  platform::TMemoryStream compressed;
+  engine::CompressStream(packed, compressed);
+  platform::TMemoryStream container;
+  container.WriteInt32(2);
+  container.WriteInt32(static_cast<int32_t>(compressed.Size()));
+  compressed.SaveToStream(container);
+
+  engine::TspCompressedStoredSkin stored(nullptr);
+  stored.LoadFromCompressStream(container);
+  engine::TspSkinData skin(nullptr);
+  skin.BuildMode = true;
+  try {
+    skin.LoadCompressedStoredSkin(&stored);
+    // What loaded must write back and load again.
+    platform::TMemIniFile out;
+    skin.SaveToCustomIniFile(out);
+    engine::TspCompressedStoredSkin again(nullptr);
+    again.LoadFromSkinData(skin);
+    skin.LoadCompressedStoredSkin(&again);
+  } catch (const platform::Exception&) {
+    if (!skin.Empty) __builtin_trap();
+  }
+  return 0;
+}

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# ./run.sh PROGRAM [ARGS...]: installs what is missing, builds, and starts a program.
+# Programs: velvora-skin (the skin tool). With no program, the skin tool shows a built-in sample.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)"
+program="${1:-sample}"
+[ $# -gt 0 ] && shift
+case "$program" in
+  velvora-skin) exec build/tools/velvora-skin "$@" ;;
+  sample)
+    out="$(mktemp -d)"
+    build/tools/velvora-skin sample "$out/sample"
+    build/tools/velvora-skin pack "$out/sample/skin.ini" "$out/sample.skn"
+    build/tools/velvora-skin info "$out/sample.skn"
+    build/tools/velvora-skin lint "$out/sample.skn"
+    echo "Sample skin written to $out"
+    ;;
+  *) echo "run.sh: unknown program '$program' (known: velvora-skin, sample)" >&2; exit 2 ;;
+esac

@@ -1,0 +1,125 @@
+#include "tools/skin/SkinTool.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <unistd.h>
+
+#include "platform/base/Stream.h"
+#include "platform/base/StringList.h"
+#include "tools/skin/SampleSkin.h"
+
+using namespace velvora;
+namespace fs = std::filesystem;
+
+namespace {
+struct ToolRun {
+  int code;
+  std::string out, err;
+};
+ToolRun Tool(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  const int code = tools::RunSkinTool(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+class SkinTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("velvora-tool-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    ini_ = tools::WriteSampleSkin((dir_ / "sample").string());
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string P(const std::string& name) const { return (dir_ / name).string(); }
+  fs::path dir_;
+  std::string ini_;
+};
+}  // namespace
+
+TEST_F(SkinTool, PackUnpackPackGivesTheSameStream) {
+  ASSERT_EQ(Tool({"pack", ini_, P("one.skn")}).code, 0);
+  const ToolRun unpack = Tool({"unpack", P("one.skn"), P("out")});
+  ASSERT_EQ(unpack.code, 0) << unpack.err;
+  EXPECT_TRUE(fs::exists(P("out/photo.jpg")));
+  ASSERT_EQ(Tool({"pack", P("out/skin.ini"), P("two.skn")}).code, 0);
+  EXPECT_EQ(platform::ReadFileBytes(P("one.skn")), platform::ReadFileBytes(P("two.skn")));
+}
+
+TEST_F(SkinTool, UnpackKeepsPicturesInsideTheFolder) {
+  // A skin whose picture names point elsewhere is unpacked under plain names.
+  platform::TStringList lines;
+  lines.LoadFromFile(ini_);
+  std::string text = lines.Text();
+  text.replace(text.find("0=buttons.bmp"), 13, "0=../../buttons.bmp");
+  text.replace(text.find("picture=picture.bmp"), 19, "picture=/tmp/picture.bmp");
+  lines.SetText(text);
+  fs::create_directories(P("deep/a/b"));
+  fs::copy(P("sample"), P("deep/a/b"));
+  fs::copy_file(P("sample/buttons.bmp"), P("deep/buttons.bmp"));
+  fs::copy_file(P("sample/picture.bmp"), P("deep/a/b/x.bmp"));
+  text.replace(text.find("/tmp/picture.bmp"), 16, "x.bmp");
+  lines.SetText(text);
+  lines.SaveToFile(P("deep/a/b/skin.ini"));
+  ASSERT_EQ(Tool({"pack", P("deep/a/b/skin.ini"), P("odd.skn")}).code, 0);
+  ASSERT_EQ(Tool({"unpack", P("odd.skn"), P("out")}).code, 0);
+  EXPECT_TRUE(fs::exists(P("out/buttons.bmp")));
+  EXPECT_FALSE(fs::exists(P("buttons.bmp")));
+  // The unpacked definition names the plain files and loads as a skin.
+  EXPECT_EQ(Tool({"lint", P("out/skin.ini")}).code, 0);
+}
+
+TEST_F(SkinTool, InfoListsEverything) {
+  ASSERT_EQ(Tool({"pack", ini_, P("s.skn")}).code, 0);
+  for (const std::string& file : {ini_, P("s.skn")}) {
+    const ToolRun info = Tool({"info", file});
+    ASSERT_EQ(info.code, 0) << info.err;
+    for (const char* needle : {"name: Velvora Sample", "mask: mask.bmp 160x120 1-bit",
+                               "inactivepicture: inactive.bmp 160x120 8-bit", "2: photo.jpg 48x32",
+                               "objects: 2", "PowerSwitch (switch)", "Display (userobject)",
+                               "controls: 2", "meter (framegauge)", "areas: 2", "grip"})
+      EXPECT_NE(info.out.find(needle), std::string::npos) << file << " lacks " << needle << "\n" << info.out;
+  }
+}
+
+TEST_F(SkinTool, LintFindsProblemsAndErrorsAreOneLine) {
+  EXPECT_EQ(Tool({"lint", ini_}).code, 0);
+  platform::TStringList lines;
+  lines.LoadFromFile(ini_);
+  std::string text = lines.Text();
+  text.replace(text.find("2=NoType"), 8, "2=Display:gizmo");
+  text.replace(text.find("skinrect=10,108,26,116"), 22, "skinrect=150,110,170,130");
+  text.replace(text.find("glowlayerpictureindex=1"), 23, "glowlayerpictureindex=9");
+  lines.SetText(text);
+  lines.SaveToFile(P("sample/bad.ini"));
+  const ToolRun lint = Tool({"lint", P("sample/bad.ini")});
+  EXPECT_EQ(lint.code, 1);
+  for (const char* needle : {"unknown type word 'gizmo'", "the name Display is used twice",
+                             "PowerSwitch: skinrect lies outside the main picture",
+                             "glowlayerpictureindex 9 is not a picture"})
+    EXPECT_NE(lint.out.find(needle), std::string::npos) << needle << "\n" << lint.out;
+
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+  };
+  platform::TStringList garbage{"not a skin"};
+  garbage.SaveToFile(P("garbage.skn"));
+  const Case cases[] = {{{}, 2},
+                        {{"pack", ini_}, 2},
+                        {{"explode", ini_}, 2},
+                        {{"info", P("missing.skn")}, 1},
+                        {{"info", P("garbage.skn")}, 1},
+                        {{"unpack", P("garbage.skn"), P("x")}, 1},
+                        {{"pack", P("garbage.skn"), P("x.skn")}, 1}};
+  for (const auto& c : cases) {
+    const ToolRun r = Tool(c.args);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    if (c.code == 1) {
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+  }
+}

@@ -1,0 +1,338 @@
+#include "tools/skin/SkinTool.h"
+
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <set>
+
+#include "engine/skindata/CompressedSkin.h"
+#include "engine/skindata/PackedSkin.h"
+#include "engine/skindata/SkinData.h"
+#include "engine/skindata/SkinIniValues.h"
+#include "engine/skindata/SkinRecordTypes.h"
+#include "platform/base/Exception.h"
+#include "platform/base/IniFile.h"
+#include "platform/base/Stream.h"
+#include "tools/skin/SampleSkin.h"
+
+namespace velvora::tools {
+
+namespace fs = std::filesystem;
+using namespace velvora::engine;
+using platform::TMemIniFile;
+using platform::TMemoryStream;
+using platform::TStringList;
+
+namespace {
+const char kUsage[] =
+    "usage: velvora-skin COMMAND ...\n"
+    "  pack SKIN.ini OUT.skn   pack a definition file and its pictures into one file\n"
+    "  unpack IN.skn DIR       write the definition (skin.ini) and pictures of a packed skin\n"
+    "  info FILE               name, author, pictures, objects, controls and areas of a skin\n"
+    "  lint FILE               check pictures, rectangles, type words, names and sections\n"
+    "  sample DIR              write a small sample skin to start from\n";
+
+const char* const kPictureKeys[] = {"picture", "inactivepicture", "mask", "rolluppicture", "rollupmask"};
+const char* const kRequiredSections[] = {"VERSION", "PICTURES", "FORMINFO", "SKINOBJECTS", "SKINCONTROLS"};
+
+class ToolError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+bool IsPacked(const std::string& file) {
+  platform::TFileStream in(file, platform::fmOpenRead);
+  char head[4] = {};
+  // A definition file is text; a packed skin starts with a small binary version number.
+  return in.Read(head, 4) == 4 && head[1] == 0 && head[2] == 0 && head[3] == 0;
+}
+
+// The packed stream of a compressed skin file.
+TPackedSkin ReadPackedFile(const std::string& file) {
+  TspCompressedStoredSkin stored(nullptr);
+  stored.LoadFromCompressFile(file);
+  if (stored.Empty()) throw ToolError(file + ": not a packed skin, or made by a newer version");
+  TMemoryStream s;
+  stored.DeCompressToStream(s);
+  TPackedSkin packed;
+  if (!ReadPackedSkin(s, packed)) throw ToolError(file + ": packed with a format newer than this tool knows");
+  return packed;
+}
+
+// The definition text of a skin file of either kind.
+TMemIniFile ReadDefinition(const std::string& file) {
+  TMemIniFile ini;
+  if (IsPacked(file)) {
+    ini.SetStrings(ReadPackedFile(file).Lines);
+  } else {
+    TStringList lines;
+    lines.LoadFromFile(file);
+    ini.SetStrings(lines);
+  }
+  return ini;
+}
+
+void LoadSkin(const std::string& file, TspSkinData& sd) {
+  sd.BuildMode = true;
+  if (IsPacked(file)) {
+    sd.LoadFromCompressedFile(file);
+  } else {
+    sd.LoadFromFile(file);
+  }
+  if (sd.Empty) throw ToolError(file + ": not a skin (a definition needs the sections VERSION, PICTURES, "
+                                "FORMINFO, SKINOBJECTS and SKINCONTROLS)");
+}
+
+const char* DepthName(platform::TPixelFormat f) {
+  switch (f) {
+    case platform::TPixelFormat::pf1bit: return "1-bit";
+    case platform::TPixelFormat::pf4bit: return "4-bit";
+    case platform::TPixelFormat::pf8bit: return "8-bit";
+    case platform::TPixelFormat::pf16bit: return "16-bit";
+    case platform::TPixelFormat::pf24bit: return "24-bit";
+    case platform::TPixelFormat::pf32bit: return "32-bit";
+  }
+  return "?";
+}
+
+std::string Describe(const TBitmap& b) {
+  return std::to_string(b.Width()) + "x" + std::to_string(b.Height()) + " " + DepthName(b.PixelFormat());
+}
+
+int Pack(const std::string& ini, const std::string& out, std::ostream& os) {
+  if (!fs::is_regular_file(ini)) throw ToolError(ini + ": no such file");
+  TspCompressedStoredSkin stored(nullptr);
+  stored.LoadFromIniFile(ini);
+  if (stored.Empty()) {
+    const TMemIniFile def = ReadDefinition(ini);
+    for (const char* s : kRequiredSections)
+      if (!def.SectionExists(s)) throw ToolError(ini + ": not a skin definition (no [" + s + "] section)");
+    throw ToolError(ini + ": nothing to pack");
+  }
+  stored.SaveToCompressFile(out);
+  os << "packed " << ini << " into " << out << " (" << stored.CompressedStream().Size() + 8 << " bytes)\n";
+  return 0;
+}
+
+// A plain file name for a picture, unique among those already taken.
+std::string PlainName(const std::string& name, const std::string& fallback, std::set<std::string>& taken) {
+  std::string plain = fs::path(name).filename().string();
+  if (plain.empty() || plain == "." || plain == "..") plain = fallback;
+  std::string candidate = plain;
+  for (int n = 2; taken.count(candidate); ++n)
+    candidate = fs::path(plain).stem().string() + "-" + std::to_string(n) + fs::path(plain).extension().string();
+  taken.insert(candidate);
+  return candidate;
+}
+
+// Replaces the value of `key` inside [PICTURES], keeping every other line as it was.
+void SetPictureName(TStringList& lines, const std::string& key, const std::string& value) {
+  bool inPictures = false;
+  int sectionEnd = -1;
+  for (int i = 0; i < lines.Count(); ++i) {
+    const std::string line = platform::Trim(lines[i]);
+    if (!line.empty() && line.front() == '[') {
+      if (inPictures) break;
+      inPictures = platform::SameText(line, "[PICTURES]");
+      continue;
+    }
+    if (!inPictures) continue;
+    sectionEnd = i + 1;
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos && platform::SameText(platform::Trim(line.substr(0, eq)), key)) {
+      lines[i] = key + "=" + value;
+      return;
+    }
+  }
+  if (sectionEnd > 0) lines.Insert(sectionEnd, key + "=" + value);
+}
+
+int Unpack(const std::string& skn, const std::string& dir, std::ostream& os) {
+  TPackedSkin packed = ReadPackedFile(skn);
+  TMemIniFile ini;
+  ini.SetStrings(packed.Lines);
+  fs::create_directories(dir);
+  std::set<std::string> taken;
+  TStringList lines = packed.Lines;
+  auto write = [&](const TBitmap& b, const std::string& key, const std::string& name, const std::string& fallback) {
+    const std::string plain = PlainName(name, fallback, taken);
+    if (plain != name) SetPictureName(lines, key, plain);
+    b.SaveToFile((fs::path(dir) / plain).string());
+    os << "  " << plain << " " << Describe(b) << "\n";
+  };
+  for (size_t i = 0; i < packed.Pictures.size(); ++i)
+    if (!packed.Pictures[i].Empty())
+      write(packed.Pictures[i], kPictureKeys[i], ini.ReadString("PICTURES", kPictureKeys[i], ""),
+            std::string(kPictureKeys[i]) + ".bmp");
+  for (size_t i = 0; i < packed.ActivePictures.size(); ++i) {
+    const std::string key = std::to_string(i);
+    write(*packed.ActivePictures[i], key, ini.ReadString("PICTURES", key, ""), "picture" + key + ".bmp");
+  }
+  if (ini.ReadInteger("PICTURES", "activepicturescount", 0) != static_cast<int>(packed.ActivePictures.size()))
+    SetPictureName(lines, "activepicturescount", std::to_string(packed.ActivePictures.size()));
+  const std::string definition = (fs::path(dir) / "skin.ini").string();
+  lines.SaveToFile(definition);
+  os << "unpacked " << skn << " into " << definition << "\n";
+  return 0;
+}
+
+int Info(const std::string& file, std::ostream& os) {
+  TspSkinData sd(nullptr);
+  LoadSkin(file, sd);
+  os << "name: " << sd.SkinName << "\n"
+     << "author: " << sd.SkinAuthor << "\n";
+  if (!sd.SkinComments.empty()) os << "comments: " << sd.SkinComments << "\n";
+  os << "pictures:\n";
+  const std::pair<const char*, const TBitmap*> whole[] = {
+      {"picture", &sd.FPicture}, {"inactivepicture", &sd.FInActivePicture}, {"mask", &sd.FMask},
+      {"rolluppicture", &sd.FRollUpPicture}, {"rollupmask", &sd.FRollUpMask}};
+  const std::string* names[] = {&sd.FPictureName, &sd.FInActivePictureName, &sd.FMaskName,
+                                &sd.FRollUpPictureName, &sd.FRollUpMaskName};
+  for (size_t i = 0; i < std::size(whole); ++i)
+    if (!whole[i].second->Empty())
+      os << "  " << whole[i].first << ": " << *names[i] << " " << Describe(*whole[i].second) << "\n";
+  for (size_t i = 0; i < sd.FActivePictures.size(); ++i) {
+    const std::string name = static_cast<int>(i) < sd.FActivePicturesNames.Count()
+                                 ? sd.FActivePicturesNames[static_cast<int>(i)] : std::string();
+    os << "  " << i << ": " << name << " " << Describe(*sd.FActivePictures[i]) << "\n";
+  }
+  os << "objects: " << sd.ObjectList.size() << "\n";
+  for (const auto& r : sd.ObjectList) os << "  " << r->IDName << " (" << r->TypeWord() << ")\n";
+  os << "controls: " << sd.CtrlList.size() << "\n";
+  for (const auto& r : sd.CtrlList) os << "  " << r->IDName << " (" << r->TypeWord() << ")\n";
+  os << "areas: " << sd.AreaList.size() << "\n";
+  for (const auto& a : sd.AreaList) os << "  " << a.IDName << "\n";
+  return 0;
+}
+
+struct Linter {
+  std::ostream& os;
+  int problems = 0;
+  void Report(const std::string& what) {
+    os << what << "\n";
+    ++problems;
+  }
+
+  static bool Inside(const TRect& r, const TBitmap& b) {
+    return r.Left >= 0 && r.Top >= 0 && r.Right <= b.Width() && r.Bottom <= b.Height();
+  }
+  void CheckRect(const std::string& owner, const char* key, const TRect& r, const TBitmap* b,
+                 const std::string& pictureName) {
+    if (r.IsEmpty()) return;
+    if (!b || b->Empty())
+      Report(owner + ": " + key + " names a rectangle of " + pictureName + ", which the skin does not have");
+    else if (!Inside(r, *b))
+      Report(owner + ": " + key + " lies outside " + pictureName + " (" + std::to_string(b->Width()) + "x" +
+             std::to_string(b->Height()) + ")");
+  }
+  void CheckIndex(const std::string& owner, const char* key, int index, const TspSkinData& sd) {
+    if (index != -1 && !sd.ActivePicture(index))
+      Report(owner + ": " + key + " " + std::to_string(index) + " is not a picture of the skin");
+  }
+};
+
+void LintEntries(const TMemIniFile& ini, const char* section, bool objects, Linter& l) {
+  const int32_t count = ReadBoundedCount(ini, section, "count");
+  if (ini.ReadInteger(section, "count", 0) != count)
+    l.Report(std::string(section) + ": count says " + ini.ReadString(section, "count", "") + ", but only " +
+             std::to_string(count) + " entries can be there");
+  std::set<std::string> seen;
+  for (int32_t i = 0; i < count; ++i) {
+    const std::string entry = ini.ReadString(section, std::to_string(i), "");
+    const size_t colon = entry.find(':');
+    if (colon == std::string::npos) {
+      l.Report(std::string(section) + ": entry " + std::to_string(i) + " '" + entry + "' has no type word");
+      continue;
+    }
+    const std::string name = entry.substr(0, colon), type = entry.substr(colon + 1);
+    const bool known = objects ? CreateSkinObjectRecord(type, name) != nullptr
+                               : CreateSkinControlRecord(type, name) != nullptr;
+    if (!known) l.Report(std::string(section) + ": " + name + " has the unknown type word '" + type + "'");
+    if (!seen.insert(name).second) l.Report(std::string(section) + ": the name " + name + " is used twice");
+    if (!ini.SectionExists(name)) l.Report(std::string(section) + ": " + name + " has no section [" + name + "]");
+  }
+}
+
+int Lint(const std::string& file, std::ostream& os) {
+  Linter l{os};
+  const TMemIniFile ini = ReadDefinition(file);
+  for (const char* s : kRequiredSections)
+    if (!ini.SectionExists(s)) l.Report("missing section [" + std::string(s) + "]");
+  if (l.problems) return 1;
+  if (!IsPacked(file)) {
+    // Every picture file must be there and readable.
+    const fs::path folder = fs::path(file).parent_path();
+    TStringList names;
+    ReadIndexedStrings(ini, "PICTURES", "activepictures", names);
+    for (const char* key : kPictureKeys) {
+      const std::string name = ini.ReadString("PICTURES", key, "");
+      if (!name.empty()) names.Add(name);
+    }
+    for (const std::string& name : names) {
+      try {
+        TBitmap b;
+        LoadSkinPicture((folder / name).string(), b);
+      } catch (const std::exception& e) {
+        l.Report("picture " + name + ": " + e.what());
+      }
+    }
+    if (l.problems) return 1;
+  }
+  LintEntries(ini, "SKINOBJECTS", true, l);
+  LintEntries(ini, "SKINCONTROLS", false, l);
+  TspSkinData sd(nullptr);
+  LoadSkin(file, sd);
+  std::set<std::string> areas;
+  for (const auto& a : sd.AreaList)
+    if (!areas.insert(a.IDName).second) l.Report("SKINAREAS: the name " + a.IDName + " is used twice");
+  l.CheckRect("FORMINFO", "clientrect", sd.ClRect, &sd.FPicture, "the main picture");
+  l.CheckIndex("FORMINFO", "bgpictureindex", sd.BGPictureIndex, sd);
+  l.CheckIndex("POPUPWINDOW", "windowpictureindex", sd.PopupWindow.WindowPictureIndex, sd);
+  l.CheckIndex("HINTWINDOW", "windowpictureindex", sd.HintWindow.WindowPictureIndex, sd);
+  l.CheckIndex("LAYERFRAME", "pictureindex", sd.LayerFrame.PictureIndex, sd);
+  for (const auto& r : sd.ObjectList) {
+    const TBitmap* active = sd.ActivePicture(r->ActivePictureIndex);
+    const std::string activeName = "picture " + std::to_string(r->ActivePictureIndex);
+    l.CheckIndex(r->IDName, "activepictureindex", r->ActivePictureIndex, sd);
+    l.CheckIndex(r->IDName, "glowlayerpictureindex", r->GlowLayerPictureIndex, sd);
+    const TBitmap* normal = r->SkinRectInAPicture ? active : (r->RollUp ? &sd.FRollUpPicture : &sd.FPicture);
+    l.CheckRect(r->IDName, "skinrect", r->SkinRect, normal,
+                r->SkinRectInAPicture ? activeName : (r->RollUp ? "the roll-up picture" : "the main picture"));
+    if (r->ActivePictureIndex != -1) {
+      l.CheckRect(r->IDName, "activeskinrect", r->ActiveSkinRect, active, activeName);
+      l.CheckRect(r->IDName, "inactiveskinrect", r->InActiveSkinRect, active, activeName);
+    }
+  }
+  for (const auto& r : sd.CtrlList) {
+    l.CheckIndex(r->IDName, "pictureindex", r->PictureIndex, sd);
+    if (const TBitmap* b = sd.ActivePicture(r->PictureIndex))
+      l.CheckRect(r->IDName, "skinrect", r->SkinRect, b, "picture " + std::to_string(r->PictureIndex));
+  }
+  if (l.problems == 0) os << file << ": no problems found\n";
+  return l.problems ? 1 : 0;
+}
+}  // namespace
+
+int RunSkinTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const std::string command = args.empty() ? "" : args[0];
+  const std::map<std::string, size_t> arity = {{"pack", 3}, {"unpack", 3}, {"info", 2}, {"lint", 2}, {"sample", 2}};
+  const auto it = arity.find(command);
+  if (it == arity.end() || args.size() != it->second) {
+    err << kUsage;
+    return 2;
+  }
+  try {
+    if (command == "pack") return Pack(args[1], args[2], out);
+    if (command == "unpack") return Unpack(args[1], args[2], out);
+    if (command == "info") return Info(args[1], out);
+    if (command == "lint") return Lint(args[1], out);
+    const std::string ini = WriteSampleSkin(args[1]);
+    out << "wrote " << ini << "\n";
+    return 0;
+  } catch (const std::exception& e) {
+    err << "velvora-skin: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace velvora::tools
