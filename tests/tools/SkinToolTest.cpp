@@ -90,7 +90,8 @@ TEST_F(SkinTool, LintFindsProblemsAndErrorsAreOneLine) {
   platform::TStringList lines;
   lines.LoadFromFile(ini_);
   std::string text = lines.Text();
-  text.replace(text.find("2=NoType"), 8, "2=Display:gizmo");
+  text.replace(text.find("count=2\r\n0=PowerSwitch"), 7, "count=3");
+  text.replace(text.find("1=Display:userobject"), 20, "1=Display:userobject\r\n2=Display:gizmo");
   text.replace(text.find("skinrect=10,108,26,116"), 22, "skinrect=150,110,170,130");
   text.replace(text.find("glowlayerpictureindex=1"), 23, "glowlayerpictureindex=9");
   lines.SetText(text);
@@ -122,4 +123,34 @@ TEST_F(SkinTool, LintFindsProblemsAndErrorsAreOneLine) {
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
   }
+}
+
+TEST_F(SkinTool, CatalogueSkinShowsEveryRecordAndLintChecksTheirPictures) {
+  const std::string ini = tools::WriteCatalogueSkin(P("catalogue"));
+  ASSERT_EQ(Tool({"pack", ini, P("c.skn")}).code, 0);
+  for (const std::string& file : {ini, P("c.skn")}) {
+    const ToolRun info = Tool({"info", file});
+    ASSERT_EQ(info.code, 0) << info.err;
+    for (const char* needle : {"objects: 18", "controls: 33", "ostdbutton (stdbutton)", "omainmenubaritem (mainmenubaritem)",
+                               "cchecklistbox (checklistbox)", "cmemo (memo)", "cframeregulator (frameregulator)"})
+      EXPECT_NE(info.out.find(needle), std::string::npos) << file << " lacks " << needle << "\n" << info.out;
+  }
+  const ToolRun clean = Tool({"lint", ini});
+  EXPECT_EQ(clean.code, 0) << clean.out;
+
+  // Rectangles and picture indices of any record type are checked.
+  platform::TStringList lines;
+  lines.LoadFromFile(ini);
+  std::string text = lines.Text();
+  const size_t slider = text.find("[cslider]");
+  const size_t thumb = text.find("hthumbrect=", slider);
+  text.replace(thumb, text.find('\r', thumb) - thumb, "hthumbrect=10,10,300,20");
+  const size_t mask = text.find("alphamaskpictureindex=", text.find("[obutton]"));
+  text.replace(mask, text.find('\r', mask) - mask, "alphamaskpictureindex=9");
+  lines.SetText(text);
+  lines.SaveToFile(P("catalogue/bad.ini"));
+  const ToolRun lint = Tool({"lint", P("catalogue/bad.ini")});
+  EXPECT_EQ(lint.code, 1);
+  for (const char* needle : {"cslider: hthumbrect lies outside picture", "obutton: alphamaskpictureindex 9 is not a picture"})
+    EXPECT_NE(lint.out.find(needle), std::string::npos) << needle << "\n" << lint.out;
 }

@@ -134,10 +134,9 @@ const char kDefinition[] =
     "c3ddkshadow=4210752\n"
     "\n"
     "[SKINOBJECTS]\n"
-    "count=3\n"
+    "count=2\n"
     "0=PowerSwitch:switch\n"
     "1=Display:userobject\n"
-    "2=NoType\n"
     "\n"
     "[PowerSwitch]\n"
     "hint=Power\n"
@@ -171,7 +170,8 @@ const char kDefinition[] =
     "framescount=2\n";
 }  // namespace
 
-std::string WriteSampleSkin(const std::string& folder) {
+namespace {
+std::string WriteSkin(const std::string& folder, const std::string& definition) {
   namespace fs = std::filesystem;
   fs::create_directories(folder);
   auto path = [&](const char* name) { return (fs::path(folder) / name).string(); };
@@ -184,9 +184,17 @@ std::string WriteSampleSkin(const std::string& folder) {
   Glow(24, 24).SaveToFile(path("glow.bmp"));
   platform::SaveJpegToFile(Gradient(48, 32, TPixelFormat::pf24bit), path("photo.jpg"));
   platform::TStringList lines;
-  lines.SetText(kDefinition);
+  lines.SetText(definition);
   lines.SaveToFile(path("skin.ini"));
   return path("skin.ini");
+}
+}  // namespace
+
+std::string WriteSampleSkin(const std::string& folder) { return WriteSkin(folder, kDefinition); }
+
+std::string WriteCatalogueSkin(const std::string& folder) {
+  const std::string sample = kDefinition;
+  return WriteSkin(folder, sample.substr(0, sample.find("[SKINOBJECTS]")) + CatalogueRecords());
 }
 
 }  // namespace velvora::tools

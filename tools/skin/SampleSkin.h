@@ -11,4 +11,10 @@ namespace velvora::tools {
 // skin.ini.
 std::string WriteSampleSkin(const std::string& folder);
 
+// The sample skin with its SKINOBJECTS and SKINCONTROLS replaced by one record of every type,
+// each with every key set to a value other than its default. Returns the path of skin.ini.
+std::string WriteCatalogueSkin(const std::string& folder);
+// Those record sections as definition text, in the order the skin data writes them.
+const char* CatalogueRecords();
+
 }  // namespace velvora::tools

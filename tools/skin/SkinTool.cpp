@@ -229,6 +229,16 @@ struct Linter {
     if (index != -1 && !sd.ActivePicture(index))
       Report(owner + ": " + key + " " + std::to_string(index) + " is not a picture of the skin");
   }
+  // A picture index a record names (empty rect), or a rectangle of the record's picture; the
+  // rectangle is checked only when that picture exists (a bad index is reported on its own).
+  void CheckPictureKey(const std::string& owner, const char* key, const TRect& r, int32_t picture,
+                       const TspSkinData& sd) {
+    if (r.IsEmpty()) {
+      CheckIndex(owner, key, picture, sd);
+    } else if (const TBitmap* b = sd.ActivePicture(picture)) {
+      CheckRect(owner, key, r, b, "picture " + std::to_string(picture));
+    }
+  }
 };
 
 void LintEntries(const TMemIniFile& ini, const char* section, bool objects, Linter& l) {
@@ -293,21 +303,17 @@ int Lint(const std::string& file, std::ostream& os) {
   for (const auto& r : sd.ObjectList) {
     const TBitmap* active = sd.ActivePicture(r->ActivePictureIndex);
     const std::string activeName = "picture " + std::to_string(r->ActivePictureIndex);
-    l.CheckIndex(r->IDName, "activepictureindex", r->ActivePictureIndex, sd);
-    l.CheckIndex(r->IDName, "glowlayerpictureindex", r->GlowLayerPictureIndex, sd);
     const TBitmap* normal = r->SkinRectInAPicture ? active : (r->RollUp ? &sd.FRollUpPicture : &sd.FPicture);
     l.CheckRect(r->IDName, "skinrect", r->SkinRect, normal,
                 r->SkinRectInAPicture ? activeName : (r->RollUp ? "the roll-up picture" : "the main picture"));
-    if (r->ActivePictureIndex != -1) {
-      l.CheckRect(r->IDName, "activeskinrect", r->ActiveSkinRect, active, activeName);
-      l.CheckRect(r->IDName, "inactiveskinrect", r->InActiveSkinRect, active, activeName);
-    }
+    r->ForEachPictureRect([&](const char* key, const TRect& rect, int32_t picture) {
+      l.CheckPictureKey(r->IDName, key, rect, picture, sd);
+    });
   }
-  for (const auto& r : sd.CtrlList) {
-    l.CheckIndex(r->IDName, "pictureindex", r->PictureIndex, sd);
-    if (const TBitmap* b = sd.ActivePicture(r->PictureIndex))
-      l.CheckRect(r->IDName, "skinrect", r->SkinRect, b, "picture " + std::to_string(r->PictureIndex));
-  }
+  for (const auto& r : sd.CtrlList)
+    r->ForEachPictureRect([&](const char* key, const TRect& rect, int32_t picture) {
+      l.CheckPictureKey(r->IDName, key, rect, picture, sd);
+    });
   if (l.problems == 0) os << file << ": no problems found\n";
   return l.problems ? 1 : 0;
 }

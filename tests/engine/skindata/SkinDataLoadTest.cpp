@@ -34,6 +34,13 @@ void ExpectSamePixels(const TBitmap& a, const TBitmap& b, const std::string& wha
 TEST(SkinDataLoad, DefinitionFileWithPicturesOfSeveralDepths) {
   test::ScratchDir dir;
   const std::string ini = tools::WriteSampleSkin(dir.Path("sample"));
+  // One more entry, without a type word.
+  TStringList lines;
+  lines.LoadFromFile(ini);
+  std::string text = lines.Text();
+  text.replace(text.find("[SKINOBJECTS]\r\ncount=2"), 22, "[SKINOBJECTS]\r\ncount=3\r\n2=NoType");
+  lines.SetText(text);
+  lines.SaveToFile(ini);
   TspSkinData sd(nullptr);
   sd.LoadFromFile(ini);
   ASSERT_FALSE(sd.Empty);
