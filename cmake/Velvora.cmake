@@ -16,12 +16,17 @@ function(velvora_layer name)
   velvora_warnings(${name})
 endfunction()
 
-# velvora_tests(NAME DIR LIBS...): one GoogleTest binary from every .cpp of DIR, label unit.
+# velvora_tests(NAME DIR [LABELS label...] LIBS...): one GoogleTest binary from every .cpp of
+# DIR; its tests carry the labels (default: unit).
 function(velvora_tests name dir)
+  cmake_parse_arguments(ARG "" "" "LABELS" ${ARGN})
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_UNPARSED_ARGUMENTS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE VELVORA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   velvora_warnings(${name})
-  gtest_discover_tests(${name} PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
 endfunction()
