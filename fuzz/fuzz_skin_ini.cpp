@@ -1,5 +1,6 @@
-// A skin definition text through the whole loader, with the pictures it names taken from an
-// empty folder (so every listed picture fails the same way) and then with none listed.
+// A skin definition text through the whole loader. Its picture names are dropped; three small
+// pictures stand in for the list, so that the indices and rectangles records name (alpha
+// images of buttons and of the layer frame included) meet real pictures of fixed sizes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/skindata/spzlibcompress.h"
 #include "platform/base/Exception.h"
 #include "platform/base/IniFile.h"
+#include "platform/graphics/Bitmap.h"
 
 using namespace velvora;
 
@@ -21,10 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Drop picture names so the definition loads without files, through the compressed path.
   ini.EraseSection("PICTURES");
   ini.WriteString("PICTURES", "picture", "");
+  static const platform::TBitmap kPictures[] = {platform::TBitmap(16, 8), platform::TBitmap(8, 16),
+                                               platform::TBitmap(3, 3)};
   platform::TStringList text;
   ini.GetStrings(text);
   platform::TMemoryStream packed;
-  engine::WritePackedSkin(packed, {nullptr, nullptr, nullptr, nullptr, nullptr}, {}, text);
+  engine::WritePackedSkin(packed, {nullptr, nullptr, nullptr, nullptr, nullptr},
+                          {&kPictures[0], &kPictures[1], &kPictures[2]}, text);
   platform::TMemoryStream compressed;
   engine::CompressStream(packed, compressed);
   platform::TMemoryStream container;

@@ -525,7 +525,7 @@ void TspSkinData::AddSkinArea(const std::string& name, const TRect& rect, bool u
 
 void TspSkinData::GlobalChangeFont(const std::string& fontName, int heightCorrection) {
   HintWindow.FontName = fontName;
-  HintWindow.FontHeight += heightCorrection;
+  HintWindow.FontHeight = CorrectFontHeight(HintWindow.FontHeight, heightCorrection);
   for (auto& r : ObjectList) r->GlobalChangeFont(fontName, heightCorrection);
   for (auto& r : CtrlList) r->GlobalChangeFont(fontName, heightCorrection);
 }

@@ -1,131 +1,116 @@
 #include "engine/skindata/SkinRecords.h"
 
-#include "engine/skindata/SkinIniValues.h"
+#include <algorithm>
 
 namespace velvora::engine {
 
+namespace {
+// Hands the picture keys of a record to `fn`, rectangles with the record's own picture.
+class PictureRects : public TspPictureKeyVisitor {
+ public:
+  PictureRects(const TspPictureRectFn& fn, int32_t picture) : fn_(fn), picture_(picture) {}
+  void Picture(const char* key, int32_t& v) override { fn_(key, TRect{}, v); }
+  void Rect(const char* key, TRect& v) override {
+    if (!v.IsEmpty()) fn_(key, v, picture_);
+  }
+
+ private:
+  const TspPictureRectFn& fn_;
+  int32_t picture_;
+};
+}  // namespace
+
+// The writers and the picture walk take the record as const; the visitors they pass only read
+// the fields, so the one key list serves them too.
+
 void TspDataSkinObject::LoadFromFile(const TCustomIniFile& f) {
-  const std::string& s = IDName;
-  Hint = f.ReadString(s, "hint", "");
-  RollUp = ReadBoolean(f, s, "rollup");
-  ActivePictureIndex = f.ReadInteger(s, "activepictureindex", -1);
-  ActiveMaskPictureIndex = f.ReadInteger(s, "activemaskpictureindex", -1);
-  SkinRectInAPicture = ReadBoolean(f, s, "skinrectinapicture");
-  CursorIndex = f.ReadInteger(s, "cursorindex", -1);
-  SkinRect = ReadRect(f, s, "skinrect");
-  ActiveSkinRect = ReadRect(f, s, "activeskinrect");
-  InActiveSkinRect = ReadRect(f, s, "inactiveskinrect");
-  Morphing = ReadBoolean(f, s, "morphing");
-  MorphKind = ReadMorphKind(f, s, "morphkind");
-  GlowLayerPictureIndex = f.ReadInteger(s, "glowlayerpictureindex", -1);
-  GlowLayerMaskPictureIndex = f.ReadInteger(s, "glowlayermaskpictureindex", -1);
-  GlowLayerOffsetX = f.ReadInteger(s, "glowlayeroffsetx", 0);
-  GlowLayerOffsetY = f.ReadInteger(s, "glowlayeroffsety", 0);
-  GlowLayerAlphaBlendValue = f.ReadInteger(s, "glowlayeralphablendvalue", 255);
+  TspIniKeyReader r(f, IDName);
+  VisitKeys(r);
 }
 
 void TspDataSkinObject::SaveToFile(TCustomIniFile& f) const {
-  const std::string& s = IDName;
-  f.EraseSection(s);
-  f.WriteString(s, "hint", Hint);
-  WriteBoolean(f, s, "rollup", RollUp);
-  f.WriteInteger(s, "activepictureindex", ActivePictureIndex);
-  f.WriteInteger(s, "activemaskpictureindex", ActiveMaskPictureIndex);
-  WriteBoolean(f, s, "skinrectinapicture", SkinRectInAPicture);
-  f.WriteInteger(s, "cursorindex", CursorIndex);
-  WriteRect(f, s, "skinrect", SkinRect);
-  WriteRect(f, s, "activeskinrect", ActiveSkinRect);
-  WriteRect(f, s, "inactiveskinrect", InActiveSkinRect);
-  WriteBoolean(f, s, "morphing", Morphing);
-  WriteMorphKind(f, s, "morphkind", MorphKind);
-  f.WriteInteger(s, "glowlayerpictureindex", GlowLayerPictureIndex);
-  f.WriteInteger(s, "glowlayermaskpictureindex", GlowLayerMaskPictureIndex);
-  f.WriteInteger(s, "glowlayeroffsetx", GlowLayerOffsetX);
-  f.WriteInteger(s, "glowlayeroffsety", GlowLayerOffsetY);
-  f.WriteInteger(s, "glowlayeralphablendvalue", GlowLayerAlphaBlendValue);
-}
-
-void TspDataUserObject::LoadFromFile(const TCustomIniFile& f) {
-  RollUp = ReadBoolean(f, IDName, "rollup");
-  SkinRect = ReadRect(f, IDName, "skinrect");
-  CursorIndex = f.ReadInteger(IDName, "cursorindex", -1);
-}
-
-void TspDataUserObject::SaveToFile(TCustomIniFile& f) const {
   f.EraseSection(IDName);
-  WriteBoolean(f, IDName, "rollup", RollUp);
-  WriteRect(f, IDName, "skinrect", SkinRect);
-  f.WriteInteger(IDName, "cursorindex", CursorIndex);
+  TspIniKeyWriter w(f, IDName);
+  const_cast<TspDataSkinObject*>(this)->VisitKeys(w);
+}
+
+void TspDataSkinObject::ForEachPictureRect(const TspPictureRectFn& fn) const {
+  PictureRects v(fn, ActivePictureIndex);
+  const_cast<TspDataSkinObject*>(this)->VisitKeys(v);
+}
+
+void TspDataSkinObject::VisitKeys(TspRecordKeyVisitor& v) {
+  v.Str("hint", Hint, "");
+  v.Bool("rollup", RollUp);
+  v.Picture("activepictureindex", ActivePictureIndex);
+  v.Picture("activemaskpictureindex", ActiveMaskPictureIndex);
+  v.Bool("skinrectinapicture", SkinRectInAPicture);
+  v.Int("cursorindex", CursorIndex, -1);
+  v.Area("skinrect", SkinRect);
+  v.Rect("activeskinrect", ActiveSkinRect);
+  v.Rect("inactiveskinrect", InActiveSkinRect);
+  v.Bool("morphing", Morphing);
+  v.MorphKind("morphkind", MorphKind);
+  v.Picture("glowlayerpictureindex", GlowLayerPictureIndex);
+  v.Picture("glowlayermaskpictureindex", GlowLayerMaskPictureIndex);
+  v.Int("glowlayeroffsetx", GlowLayerOffsetX, 0);
+  v.Int("glowlayeroffsety", GlowLayerOffsetY, 0);
+  v.Int("glowlayeralphablendvalue", GlowLayerAlphaBlendValue, 255);
+}
+
+void TspDataUserObject::VisitKeys(TspRecordKeyVisitor& v) {
+  v.Bool("rollup", RollUp);
+  v.Area("skinrect", SkinRect);
+  v.Int("cursorindex", CursorIndex, -1);
 }
 
 void TspDataSkinControl::LoadFromFile(const TCustomIniFile& f) {
-  PictureIndex = f.ReadInteger(IDName, "pictureindex", -1);
-  MaskPictureIndex = f.ReadInteger(IDName, "maskpictureindex", -1);
-  CursorIndex = f.ReadInteger(IDName, "cursorindex", -1);
-  SkinRect = ReadRect(f, IDName, "skinrect");
+  TspIniKeyReader r(f, IDName);
+  VisitKeys(r);
 }
 
 void TspDataSkinControl::SaveToFile(TCustomIniFile& f) const {
   f.EraseSection(IDName);
-  f.WriteInteger(IDName, "pictureindex", PictureIndex);
-  f.WriteInteger(IDName, "maskpictureindex", MaskPictureIndex);
-  f.WriteInteger(IDName, "cursorindex", CursorIndex);
-  WriteRect(f, IDName, "skinrect", SkinRect);
+  TspIniKeyWriter w(f, IDName);
+  const_cast<TspDataSkinControl*>(this)->VisitKeys(w);
 }
 
-void TspDataSkinCustomControl::LoadFromFile(const TCustomIniFile& f) {
-  TspDataSkinControl::LoadFromFile(f);
-  const std::string& s = IDName;
-  LTPoint = ReadPoint(f, s, "lefttoppoint");
-  RTPoint = ReadPoint(f, s, "righttoppoint");
-  LBPoint = ReadPoint(f, s, "leftbottompoint");
-  RBPoint = ReadPoint(f, s, "rightbottompoint");
-  ClRect = ReadRect(f, s, "clientrect");
-  LeftStretch = ReadBoolean(f, s, "leftstretch");
-  TopStretch = ReadBoolean(f, s, "topstretch");
-  RightStretch = ReadBoolean(f, s, "rightstretch");
-  BottomStretch = ReadBoolean(f, s, "bottomstretch");
-  StretchEffect = ReadBoolean(f, s, "stretcheffect");
-  StretchType = ReadStretchType(f, s, "stretchtype");
+void TspDataSkinControl::ForEachPictureRect(const TspPictureRectFn& fn) const {
+  PictureRects v(fn, PictureIndex);
+  const_cast<TspDataSkinControl*>(this)->VisitKeys(v);
 }
 
-void TspDataSkinCustomControl::SaveToFile(TCustomIniFile& f) const {
-  TspDataSkinControl::SaveToFile(f);
-  const std::string& s = IDName;
-  WritePoint(f, s, "lefttoppoint", LTPoint);
-  WritePoint(f, s, "righttoppoint", RTPoint);
-  WritePoint(f, s, "leftbottompoint", LBPoint);
-  WritePoint(f, s, "rightbottompoint", RBPoint);
-  WriteRect(f, s, "clientrect", ClRect);
-  WriteBoolean(f, s, "leftstretch", LeftStretch);
-  WriteBoolean(f, s, "topstretch", TopStretch);
-  WriteBoolean(f, s, "rightstretch", RightStretch);
-  WriteBoolean(f, s, "bottomstretch", BottomStretch);
-  WriteBoolean(f, s, "stretcheffect", StretchEffect);
-  WriteStretchType(f, s, "stretchtype", StretchType);
+void TspDataSkinControl::VisitKeys(TspRecordKeyVisitor& v) {
+  v.Picture("pictureindex", PictureIndex);
+  v.Picture("maskpictureindex", MaskPictureIndex);
+  v.Int("cursorindex", CursorIndex, -1);
+  v.Rect("skinrect", SkinRect);
+}
+
+void TspDataSkinCustomControl::VisitKeys(TspRecordKeyVisitor& v) {
+  TspDataSkinControl::VisitKeys(v);
+  v.Point("lefttoppoint", LTPoint);
+  v.Point("righttoppoint", RTPoint);
+  v.Point("leftbottompoint", LBPoint);
+  v.Point("rightbottompoint", RBPoint);
+  v.Area("clientrect", ClRect);
+  v.Bool("leftstretch", LeftStretch);
+  v.Bool("topstretch", TopStretch);
+  v.Bool("rightstretch", RightStretch);
+  v.Bool("bottomstretch", BottomStretch);
+  v.Bool("stretcheffect", StretchEffect);
+  v.StretchType("stretchtype", StretchType);
 }
 
 void TspDataSkinFrameControl::LoadFromFile(const TCustomIniFile& f) {
   TspDataSkinControl::LoadFromFile(f);
-  FramesCount = f.ReadInteger(IDName, "framescount", 1);
-  FramesPlacement = ReadFramesPlacement(f, IDName, "framesplacement");
+  FramesCount = std::max(FramesCount, 1);
 }
 
-void TspDataSkinFrameControl::SaveToFile(TCustomIniFile& f) const {
-  TspDataSkinControl::SaveToFile(f);
-  f.WriteInteger(IDName, "framescount", FramesCount);
-  WriteFramesPlacement(f, IDName, "framesplacement", FramesPlacement);
-}
-
-TFramesPlacement ReadFramesPlacement(const TCustomIniFile& f, std::string_view section,
-                                     std::string_view key) {
-  return f.ReadString(section, key, "fphorizontal") == "fphorizontal" ? TFramesPlacement::fpHorizontal
-                                                                      : TFramesPlacement::fpVertical;
-}
-
-void WriteFramesPlacement(TCustomIniFile& f, std::string_view section, std::string_view key,
-                          TFramesPlacement v) {
-  f.WriteString(section, key, v == TFramesPlacement::fpHorizontal ? "fphorizontal" : "fpvertical");
+void TspDataSkinFrameControl::VisitKeys(TspRecordKeyVisitor& v) {
+  TspDataSkinControl::VisitKeys(v);
+  v.Int("framescount", FramesCount, 1);
+  v.FramesPlacement("framesplacement", FramesPlacement);
 }
 
 }  // namespace velvora::engine

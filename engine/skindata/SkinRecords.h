@@ -1,10 +1,16 @@
 #pragma once
 // Skin records: plain data read from, and written to, a skin definition. A record's section
-// is its IDName. LoadFromFile reads the parent's keys first, then the record's own; SaveToFile
-// erases the section and writes them in the same order.
+// is its IDName. Every record lists its keys once in VisitKeys (the parent's keys first, then
+// its own); LoadFromFile reads them in that order and SaveToFile erases the section and writes
+// them in the same order.
+//
+// Values are kept as the skin gives them: picture indices may name no picture, counts may be
+// zero or negative and rectangles may lie outside their picture. Users of a record check them.
 
+#include <functional>
 #include <string>
 
+#include "engine/skindata/SkinRecordKeys.h"
 #include "engine/skindata/SkinTypes.h"
 #include "platform/base/IniFile.h"
 
@@ -14,7 +20,9 @@ using platform::TCustomIniFile;
 
 class TspSkinData;
 
-enum class TFramesPlacement { fpHorizontal, fpVertical };
+// Called with each picture index a record names (rect empty) and with each non-empty rectangle
+// of the record's own picture (index of that picture).
+using TspPictureRectFn = std::function<void(const char* key, const TRect& rect, int32_t pictureIndex)>;
 
 // --- form skin objects ---
 
@@ -32,6 +40,10 @@ class TspDataSkinObject {
   virtual void GlobalChangeFont(const std::string& /*fontName*/, int /*heightCorrection*/) {}
   // The word of the SKINOBJECTS entry; empty for classes that have none.
   virtual const char* TypeWord() const { return ""; }
+  virtual void VisitKeys(TspRecordKeyVisitor& v);
+  // Picture indices, and rectangles of the active picture. SkinRect is not among them: it lies
+  // in the form picture unless SkinRectInAPicture is set.
+  void ForEachPictureRect(const TspPictureRectFn& fn) const;
 
   std::string IDName;
   std::string Hint;
@@ -56,8 +68,7 @@ class TspDataSkinObject {
 class TspDataUserObject : public TspDataSkinObject {
  public:
   using TspDataSkinObject::TspDataSkinObject;
-  void LoadFromFile(const TCustomIniFile& f) override;
-  void SaveToFile(TCustomIniFile& f) const override;
+  void VisitKeys(TspRecordKeyVisitor& v) override;
   const char* TypeWord() const override { return "userobject"; }
 };
 
@@ -81,6 +92,9 @@ class TspDataSkinControl {
   virtual void SaveToFile(TCustomIniFile& f) const;
   virtual const char* TypeWord() const { return ""; }
   virtual void GlobalChangeFont(const std::string& /*fontName*/, int /*heightCorrection*/) {}
+  virtual void VisitKeys(TspRecordKeyVisitor& v);
+  // Picture indices, and rectangles of the control's picture (PictureIndex).
+  void ForEachPictureRect(const TspPictureRectFn& fn) const;
 
   std::string IDName;
   int32_t PictureIndex = -1;
@@ -93,8 +107,7 @@ class TspDataSkinControl {
 class TspDataSkinCustomControl : public TspDataSkinControl {
  public:
   using TspDataSkinControl::TspDataSkinControl;
-  void LoadFromFile(const TCustomIniFile& f) override;
-  void SaveToFile(TCustomIniFile& f) const override;
+  void VisitKeys(TspRecordKeyVisitor& v) override;
 
   TPoint LTPoint, RTPoint, LBPoint, RBPoint;
   TRect ClRect;
@@ -103,12 +116,13 @@ class TspDataSkinCustomControl : public TspDataSkinControl {
   TspStretchType StretchType = TspStretchType::spstFull;
 };
 
-// A control drawn as one of several frames laid side by side or stacked.
+// A control drawn as one of several frames laid side by side or stacked. FramesCount is at
+// least 1 once read.
 class TspDataSkinFrameControl : public TspDataSkinControl {
  public:
   using TspDataSkinControl::TspDataSkinControl;
   void LoadFromFile(const TCustomIniFile& f) override;
-  void SaveToFile(TCustomIniFile& f) const override;
+  void VisitKeys(TspRecordKeyVisitor& v) override;
 
   int32_t FramesCount = 1;
   TFramesPlacement FramesPlacement = TFramesPlacement::fpHorizontal;
@@ -129,10 +143,5 @@ class TspDataSkinSwitchControl : public TspDataSkinFrameControl {
   using TspDataSkinFrameControl::TspDataSkinFrameControl;
   const char* TypeWord() const override { return "switch"; }
 };
-
-TFramesPlacement ReadFramesPlacement(const TCustomIniFile& f, std::string_view section,
-                                     std::string_view key);
-void WriteFramesPlacement(TCustomIniFile& f, std::string_view section, std::string_view key,
-                          TFramesPlacement v);
 
 }  // namespace velvora::engine

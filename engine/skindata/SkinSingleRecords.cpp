@@ -1,5 +1,6 @@
 #include "engine/skindata/SkinSingleRecords.h"
 
+#include "engine/skindata/SkinData.h"
 #include "engine/skindata/SkinIniValues.h"
 
 namespace velvora::engine {
@@ -164,6 +165,17 @@ void TspDataSkinLayerFrame::SaveToFile(TCustomIniFile& f) const {
   f.WriteInteger(s, "topoffset", TopOffset);
   f.WriteInteger(s, "widthoffset", WidthOffset);
   f.WriteInteger(s, "heightoffset", HeightOffset);
+}
+
+void TspDataSkinLayerFrame::InitAlphaImages(TspSkinData& sd) {
+  auto build = [&](int32_t pictureIndex, int32_t maskIndex) -> TspAlphaImagePtr {
+    const TBitmap* picture = sd.ActivePicture(pictureIndex);
+    const TBitmap* mask = sd.ActivePicture(maskIndex);
+    if (!picture || !mask) return nullptr;
+    return MakeAlphaImage(*picture, TRect{0, 0, picture->Width(), picture->Height()}, mask);
+  };
+  FSourceBitmap = build(PictureIndex, MaskPictureIndex);
+  FSourceInActiveBitMap = build(InActivePictureIndex, InActiveMaskPictureIndex);
 }
 
 }  // namespace velvora::engine

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/skindata/SkinAlphaImage.h"
 #include "engine/skindata/SkinTypes.h"
 #include "platform/base/IniFile.h"
 
@@ -53,9 +54,11 @@ class TspDataSkinLayerFrame {
  public:
   void LoadFromFile(const TCustomIniFile& f);
   void SaveToFile(TCustomIniFile& f) const;
-  // Builds the alpha source pictures from the picture and mask indices; the pictures
-  // themselves arrive with the bitmap effects.
-  void InitAlphaImages(TspSkinData&) {}
+  // Builds the border pictures with alpha from each picture and its mask; a pair whose
+  // indices do not both name pictures gives none.
+  void InitAlphaImages(TspSkinData& sd);
+  const TspAlphaImage* SourceBitmap() const { return FSourceBitmap.get(); }
+  const TspAlphaImage* SourceInActiveBitmap() const { return FSourceInActiveBitMap.get(); }
 
   int32_t PictureIndex = -1;
   int32_t MaskPictureIndex = -1;
@@ -82,6 +85,10 @@ class TspDataSkinLayerFrame {
   TRect IntersectBlurMaskRect;
   TRect ExcludeBlurMaskRect;
   int32_t LeftOffset = 0, TopOffset = 0, WidthOffset = 0, HeightOffset = 0;
+
+ private:
+  TspAlphaImagePtr FSourceBitmap;
+  TspAlphaImagePtr FSourceInActiveBitMap;
 };
 
 }  // namespace velvora::engine
