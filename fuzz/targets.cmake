@@ -1,3 +1,11 @@
 # One line per fuzz target: name and the libraries it links.
 velvora_fuzz_target(fuzz_skin_container velvora_engine_skindata)
 velvora_fuzz_target(fuzz_skin_ini velvora_engine_skindata)
+velvora_fuzz_target(fuzz_bmp velvora_platform_graphics velvora_platform_base)
+velvora_fuzz_target(fuzz_png velvora_platform_graphics velvora_platform_base)
+velvora_fuzz_target(fuzz_jpeg velvora_platform_graphics velvora_platform_base)
+velvora_fuzz_target(fuzz_id3v2 velvora_wavemill_core)
+velvora_fuzz_target(fuzz_mpegaudio velvora_wavemill_core)
+velvora_fuzz_target(fuzz_oggvorbis velvora_wavemill_core)
+velvora_fuzz_target(fuzz_wmafile velvora_wavemill_core)
+velvora_fuzz_target(fuzz_wavfile velvora_wavemill_core)

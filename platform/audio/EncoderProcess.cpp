@@ -1,0 +1,112 @@
+#include "platform/audio/EncoderProcess.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/audio/WaveHeader.h"
+
+extern char** environ;
+
+namespace velvora::platform {
+
+TEncoderProcess::~TEncoderProcess() { Stop(); }
+
+bool TEncoderProcess::Start(const std::vector<std::string>& argv, const std::string& workDir, int rate,
+                            int channels, int64_t dataBytes) {
+  Stop();
+  if (argv.empty() || argv[0].empty() || rate <= 0 || channels <= 0) return false;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[0]);
+  if (rc != 0) {
+    close(fds[1]);
+    return false;
+  }
+  FPid = pid;
+  FInput = fds[1];
+  FExitCode = -1;
+  const auto header = MakeWaveHeader(rate, channels, 16, dataBytes);
+  if (!Write(header.data(), header.size())) {
+    Stop();
+    return false;
+  }
+  return true;
+}
+
+bool TEncoderProcess::Write(const void* data, size_t bytes) {
+  if (FInput < 0) return false;
+  // A gone reader must not kill us with SIGPIPE: block it for this thread and swallow it.
+  sigset_t pipeSet, old;
+  sigemptyset(&pipeSet);
+  sigaddset(&pipeSet, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
+  const auto* p = static_cast<const uint8_t*>(data);
+  bool ok = true;
+  while (bytes > 0) {
+    const ssize_t n = write(FInput, p, bytes);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    p += n;
+    bytes -= static_cast<size_t>(n);
+  }
+  if (!ok && errno == EPIPE) {
+    const timespec zero{0, 0};
+    sigtimedwait(&pipeSet, nullptr, &zero);
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (!ok) {
+    close(FInput);
+    FInput = -1;
+  }
+  return ok;
+}
+
+bool TEncoderProcess::IsActive() {
+  if (FPid <= 0) return false;
+  int status = 0;
+  const pid_t r = waitpid(FPid, &status, WNOHANG);
+  if (r == FPid) {
+    FExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    FPid = -1;
+    if (FInput >= 0) close(FInput);
+    FInput = -1;
+    return false;
+  }
+  return FInput >= 0;
+}
+
+int TEncoderProcess::Stop() {
+  if (FInput >= 0) close(FInput);
+  FInput = -1;
+  if (FPid > 0) {
+    int status = 0;
+    pid_t r;
+    do r = waitpid(FPid, &status, 0);
+    while (r < 0 && errno == EINTR);
+    FExitCode = (r == FPid && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+    FPid = -1;
+  }
+  return FExitCode;
+}
+
+}  // namespace velvora::platform

@@ -1,0 +1,82 @@
+#pragma once
+// The ID3v2 tag at the start of an MPEG audio file (versions 2.2 to 2.4 read; 2.3 written, or
+// 2.4 when the file's tag already is 2.4).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velvora::wavemill {
+
+class TID3v2 {
+ public:
+  struct TFrame {
+    std::string Id;
+    uint16_t Flags = 0;
+    std::vector<uint8_t> Data;  // as stored (a 2.4 frame may still be unsynchronised)
+  };
+
+  TID3v2() { ResetData(); }
+  void ResetData();
+  // False only on an I/O failure; a file without a tag loads as "not found".
+  bool LoadTag(const std::string& file);
+  // Parses a tag from its first bytes (header included); `fileSize` bounds the tag size.
+  bool ParseTag(const uint8_t* data, size_t size, uint64_t fileSize);
+  // Writes the fields into the file's tag; frames this class does not manage (pictures, lyrics,
+  // private data, ...) are kept. In place when the old tag has room, else the file is replaced.
+  bool WriteTag(const std::string& file);
+
+  bool TagFound() const { return FTagFound; }
+  uint8_t TagVersion() const { return FTagVersion; }
+  uint32_t TagSize() const { return FTagSize; }
+
+  const std::string& Title() const { return FTitle; }
+  const std::string& Artist() const { return FArtist; }
+  const std::string& Album() const { return FAlbum; }
+  uint16_t Track() const { return FTrack; }
+  const std::string& TrackText() const { return FTrackText; }
+  const std::string& Year() const { return FYear; }
+  const std::string& Genre() const { return FGenre; }
+  const std::string& Comment() const { return FComment; }
+  const std::string& Composer() const { return FComposer; }
+  const std::string& Encoder() const { return FEncoder; }
+  const std::string& Copyright() const { return FCopyright; }
+  const std::string& Language() const { return FLanguage; }
+  const std::string& LinkUrl() const { return FLinkUrl; }
+  const std::string& OriginalArtist() const { return FOriginalArtist; }
+
+  void SetTitle(const std::string& v);
+  void SetArtist(const std::string& v);
+  void SetAlbum(const std::string& v);
+  void SetTrack(uint16_t v);
+  void SetYear(const std::string& v);
+  void SetGenre(const std::string& v);
+  void SetComment(const std::string& v);
+  void SetComposer(const std::string& v);
+  void SetEncoder(const std::string& v);
+  void SetCopyright(const std::string& v);
+  void SetLanguage(const std::string& v);
+  void SetLinkUrl(const std::string& v);
+  void SetOriginalArtist(const std::string& v);
+
+  // Every frame of the last parsed tag, in file order.
+  const std::vector<TFrame>& Frames() const { return FFrames; }
+
+  // Size of the area a tag without one gets in front of the audio.
+  static constexpr uint32_t kDefaultArea = 4096;
+
+ private:
+  bool FTagFound = false;
+  uint8_t FTagVersion = 0;
+  uint32_t FTagSize = 0;
+  std::string FTitle, FArtist, FAlbum, FTrackText, FYear, FGenre, FComment, FComposer, FEncoder, FCopyright,
+      FLanguage, FLinkUrl, FOriginalArtist;
+  uint16_t FTrack = 0;
+  std::vector<TFrame> FFrames;
+};
+
+// Whole tag size from a 10-byte header (footer included); 0 when there is no tag or it would
+// be larger than the file.
+uint32_t ID3v2TagSize(const uint8_t* header, size_t size, uint64_t fileSize);
+
+}  // namespace velvora::wavemill
