@@ -1,0 +1,292 @@
+#include "platform/graphics/TextEngine.h"
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <numbers>
+#include <tuple>
+
+namespace velvora::platform::text {
+
+namespace {
+
+template <typename T>
+struct GDeleter {
+  void operator()(T* p) const { g_object_unref(p); }
+};
+template <typename T>
+using GPtr = std::unique_ptr<T, GDeleter<T>>;
+
+struct FontDescDeleter {
+  void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
+};
+using FontDescPtr = std::unique_ptr<PangoFontDescription, FontDescDeleter>;
+struct AttrListDeleter {
+  void operator()(PangoAttrList* a) const { pango_attr_list_unref(a); }
+};
+struct TabArrayDeleter {
+  void operator()(PangoTabArray* t) const { pango_tab_array_free(t); }
+};
+struct SurfaceDeleter {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct CairoDeleter {
+  void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+
+void ApplyFontOptions(PangoContext* context) {
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_DEFAULT);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+  // Whole-pixel advances, as the engine's layout arithmetic expects.
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+  pango_cairo_context_set_font_options(context, options);
+  cairo_font_options_destroy(options);
+  pango_cairo_context_set_resolution(context, kScreenPixelsPerInch);
+}
+
+// Process-wide text machinery; the UI thread is its only user, the mutex guards the start.
+struct TextSystem {
+  GPtr<PangoFontMap> FontMap;
+  GPtr<PangoContext> Measure;  // never transformed
+  GPtr<PangoContext> Draw;     // follows the drawing transformation
+  std::map<std::tuple<std::string, int, int>, std::pair<FontDescPtr, TFontMetrics>> Fonts;
+};
+
+std::mutex gInitMutex;
+TextSystem* gSystem = nullptr;
+
+bool LoadConfig(const std::string& requested) {
+  std::string file = requested;
+  if (file.empty())
+    if (const char* env = std::getenv("VELVORA_FONTS_CONF"); env && *env) file = env;
+#ifdef VELVORA_FONTS_CONF_DEFAULT
+  if (file.empty()) file = VELVORA_FONTS_CONF_DEFAULT;
+#endif
+  if (file.empty()) return false;
+  FcConfig* config = FcConfigCreate();
+  if (!config) return false;
+  if (!FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(file.c_str()), FcTrue) ||
+      !FcConfigBuildFonts(config)) {
+    FcConfigDestroy(config);
+    return false;
+  }
+  // Current for Cairo's own lookups too; the reference passes to fontconfig.
+  FcConfigSetCurrent(config);
+  FcConfigDestroy(config);
+  return true;
+}
+
+TextSystem& System(const std::string& fontsConf = {}, bool* loaded = nullptr) {
+  std::lock_guard lock(gInitMutex);
+  if (!gSystem) {
+    const bool ok = LoadConfig(fontsConf);
+    if (loaded) *loaded = ok;
+    auto* s = new TextSystem;  // lives as long as the process: Pango caches hang off it
+    s->FontMap.reset(pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT));
+    if (ok && PANGO_IS_FC_FONT_MAP(s->FontMap.get()))
+      pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(s->FontMap.get()), FcConfigGetCurrent());
+    s->Measure.reset(pango_font_map_create_context(s->FontMap.get()));
+    s->Draw.reset(pango_font_map_create_context(s->FontMap.get()));
+    ApplyFontOptions(s->Measure.get());
+    ApplyFontOptions(s->Draw.get());
+    gSystem = s;
+  } else if (loaded) {
+    *loaded = false;
+  }
+  return *gSystem;
+}
+
+int CeilPixels(int units) { return (units + PANGO_SCALE - 1) / PANGO_SCALE; }
+
+FontDescPtr Describe(const TFont& font, double emPixels) {
+  FontDescPtr d(pango_font_description_new());
+  pango_font_description_set_family(d.get(),
+                                    font.Name().empty() ? "MS Sans Serif" : font.Name().c_str());
+  pango_font_description_set_weight(
+      d.get(), (font.Style() & fsBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(
+      d.get(), (font.Style() & fsItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  pango_font_description_set_absolute_size(d.get(), emPixels * PANGO_SCALE);
+  return d;
+}
+
+std::pair<int, int> AscentDescentUnits(TextSystem& s, const PangoFontDescription* d) {
+  PangoFontMetrics* m = pango_context_get_metrics(s.Measure.get(), d, nullptr);
+  std::pair<int, int> r{pango_font_metrics_get_ascent(m), pango_font_metrics_get_descent(m)};
+  pango_font_metrics_unref(m);
+  return r;
+}
+
+// Description and metrics of a font, cached by name, height and weight/slant.
+const std::pair<FontDescPtr, TFontMetrics>& Resolve(const TFont& font) {
+  TextSystem& s = System();
+  const int height = font.Height() == 0 ? -11 : font.Height();
+  const int slant = font.Style() & (fsBold | fsItalic);
+  auto key = std::make_tuple(font.Name(), height, slant);
+  auto it = s.Fonts.find(key);
+  if (it != s.Fonts.end()) return it->second;
+
+  double em = -height;
+  if (height > 0) {
+    // A cell height: find the em size whose ascent + descent is that tall.
+    constexpr double kProbe = 1024;
+    auto probe = Describe(font, kProbe);
+    auto [a, d] = AscentDescentUnits(s, probe.get());
+    const double cell = double(a + d) / PANGO_SCALE;
+    em = cell > 0 ? height * kProbe / cell : height;
+  }
+  auto desc = Describe(font, std::max(em, 1.0));
+  TFontMetrics m;
+  PangoFontMetrics* pm = pango_context_get_metrics(s.Measure.get(), desc.get(), nullptr);
+  const int a = pango_font_metrics_get_ascent(pm), d = pango_font_metrics_get_descent(pm);
+  if (height > 0) {
+    m.Height = height;
+    m.Ascent = std::clamp(int(std::lround(double(height) * a / std::max(a + d, 1))), 0, height);
+    m.Descent = height - m.Ascent;
+  } else {
+    m.Ascent = CeilPixels(a);
+    m.Descent = CeilPixels(d);
+    m.Height = m.Ascent + m.Descent;
+  }
+  m.InternalLeading = std::max(0, m.Height - int(std::lround(em)));
+  m.AveCharWidth = std::max(
+      1, int(std::lround(double(pango_font_metrics_get_approximate_char_width(pm)) / PANGO_SCALE)));
+  pango_font_metrics_unref(pm);
+  return s.Fonts.emplace(std::move(key), std::make_pair(std::move(desc), m)).first->second;
+}
+
+GPtr<PangoLayout> MakeLayout(PangoContext* context, const TFont& font, const TTextRun& run) {
+  GPtr<PangoLayout> layout(pango_layout_new(context));
+  pango_layout_set_font_description(layout.get(), Resolve(font).first.get());
+  pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+  pango_layout_set_text(layout.get(), run.Text.data(), int(run.Text.size()));
+  std::unique_ptr<PangoAttrList, AttrListDeleter> attrs(pango_attr_list_new());
+  auto add = [&](PangoAttribute* attr, int begin, int end) {
+    attr->start_index = unsigned(begin);
+    attr->end_index = unsigned(end);
+    pango_attr_list_insert(attrs.get(), attr);
+  };
+  const int n = int(run.Text.size());
+  if (font.Style() & fsUnderline) add(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), 0, n);
+  if (font.Style() & fsStrikeOut) add(pango_attr_strikethrough_new(TRUE), 0, n);
+  for (auto [b, e] : run.Underlines)
+    if (b >= 0 && b < e && e <= n) add(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), b, e);
+  pango_layout_set_attributes(layout.get(), attrs.get());
+  if (!run.TabStops.empty()) {
+    std::unique_ptr<PangoTabArray, TabArrayDeleter> tabs(
+        pango_tab_array_new(int(run.TabStops.size()), TRUE));
+    for (size_t i = 0; i < run.TabStops.size(); ++i)
+      pango_tab_array_set_tab(tabs.get(), int(i), PANGO_TAB_LEFT, run.TabStops[i]);
+    pango_layout_set_tabs(layout.get(), tabs.get());
+  }
+  return layout;
+}
+
+}  // namespace
+
+std::string ValidText(std::string_view text) {
+  std::string out(text);
+  std::replace(out.begin(), out.end(), '\0', ' ');
+  if (!g_utf8_validate(out.data(), gssize(out.size()), nullptr)) {
+    gchar* valid = g_utf8_make_valid(out.data(), gssize(out.size()));
+    out = valid;
+    g_free(valid);
+  }
+  return out;
+}
+
+bool Init(const std::string& fontsConf) {
+  bool loaded = false;
+  System(fontsConf, &loaded);
+  return loaded;
+}
+
+TFontMetrics Metrics(const TFont& font) { return Resolve(font).second; }
+
+int Width(const TFont& font, const TTextRun& run) {
+  if (run.Text.empty()) return 0;
+  auto layout = MakeLayout(System().Measure.get(), font, run);
+  PangoRectangle logical;
+  pango_layout_line_get_pixel_extents(pango_layout_get_line_readonly(layout.get(), 0), nullptr,
+                                      &logical);
+  return logical.width;
+}
+
+void CharacterEdges(const TFont& font, const std::string& text, std::vector<int>& offsets,
+                    std::vector<int>& widths) {
+  offsets.clear();
+  widths.clear();
+  if (text.empty()) return;
+  TTextRun run{text, {}, {}};
+  auto layout = MakeLayout(System().Measure.get(), font, run);
+  int count = 0;
+  const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout.get(), &count);
+  const char* base = text.c_str();
+  const char* p = base;
+  // attrs[i] describes the position before character i; count is characters + 1.
+  for (int i = 1; i < count && *p; ++i) {
+    p = g_utf8_next_char(p);
+    if (!attrs[i].is_cursor_position && *p) continue;
+    const int offset = int(p - base);
+    PangoRectangle pos;
+    pango_layout_index_to_pos(layout.get(), offset, &pos);
+    offsets.push_back(offset);
+    widths.push_back(offset >= int(text.size()) ? Width(font, run) : PANGO_PIXELS(pos.x));
+  }
+}
+
+TCoverage Render(const TFont& font, const TTextRun& run, int x, int y, const TRect& within) {
+  TCoverage out;
+  if (run.Text.empty()) return out;
+  const TFontMetrics& m = Resolve(font).second;
+  const int width = Width(font, run);
+  // The cell with room for overhangs (italics, accents above the ascent).
+  const int margin = m.Height / 2 + 2;
+  const double angle = -font.Orientation() / 10.0 * std::numbers::pi / 180.0;
+  const double c = std::cos(angle), s = std::sin(angle);
+  double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
+  for (double cx : {double(-margin), double(width + margin)})
+    for (double cy : {double(-margin), double(m.Height + margin)}) {
+      const double rx = x + cx * c - cy * s, ry = y + cx * s + cy * c;
+      minX = std::min(minX, rx), maxX = std::max(maxX, rx);
+      minY = std::min(minY, ry), maxY = std::max(maxY, ry);
+    }
+  TRect box{
+      std::max(int(std::floor(minX)), within.Left), std::max(int(std::floor(minY)), within.Top),
+      std::min(int(std::ceil(maxX)), within.Right), std::min(int(std::ceil(maxY)), within.Bottom)};
+  if (box.IsEmpty()) return out;
+  out.Bounds = box;
+  out.Stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, box.Width());
+  out.Data.assign(size_t(out.Stride) * box.Height(), 0);
+  std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(cairo_image_surface_create_for_data(
+      out.Data.data(), CAIRO_FORMAT_A8, box.Width(), box.Height(), out.Stride));
+  std::unique_ptr<cairo_t, CairoDeleter> cr(cairo_create(surface.get()));
+  cairo_translate(cr.get(), x - box.Left, y - box.Top);
+  if (font.Orientation() % 3600 != 0) cairo_rotate(cr.get(), angle);
+  PangoContext* context = System().Draw.get();
+  pango_cairo_update_context(cr.get(), context);
+  auto layout = MakeLayout(context, font, run);
+  cairo_move_to(cr.get(), 0, m.Ascent);
+  pango_cairo_show_layout_line(cr.get(), pango_layout_get_line_readonly(layout.get(), 0));
+  cairo_surface_flush(surface.get());
+  return out;
+}
+
+}  // namespace velvora::platform::text
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps a pattern's values behind offsets instead of pointers, so patterns that
+// Pango's caches hold look unreferenced to the leak checker. Only fontconfig's own allocations
+// are let through.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
