@@ -99,10 +99,10 @@ class TPulseAudioOutput final : public TAudioOutput {
   bool Start(int rate, int channels) override {
     Close();
     if (rate <= 0 || channels <= 0 || channels > static_cast<int>(PA_CHANNELS_MAX)) return false;
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_S16LE;
-    spec.rate = static_cast<uint32_t>(rate);
-    spec.channels = static_cast<uint8_t>(channels);
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = PA_SAMPLE_S16LE;
+    sampleFormat.rate = static_cast<uint32_t>(rate);
+    sampleFormat.channels = static_cast<uint8_t>(channels);
     pa_buffer_attr attr{};
     const uint32_t frameBytes = static_cast<uint32_t>(channels) * 2;
     attr.maxlength = static_cast<uint32_t>(-1);
@@ -111,7 +111,7 @@ class TPulseAudioOutput final : public TAudioOutput {
     attr.minreq = static_cast<uint32_t>(-1);
     attr.fragsize = static_cast<uint32_t>(-1);
     int error = 0;
-    FStream = pa_simple_new(nullptr, "wavemill", PA_STREAM_PLAYBACK, nullptr, "preview", &spec, nullptr,
+    FStream = pa_simple_new(nullptr, "wavemill", PA_STREAM_PLAYBACK, nullptr, "preview", &sampleFormat, nullptr,
                             &attr, &error);
     FRate = rate;
     FFrameBytes = frameBytes;
@@ -171,13 +171,13 @@ class TPulseAudioOutput final : public TAudioOutput {
 };
 
 bool SoundServerAnswers() {
-  pa_sample_spec spec{};
-  spec.format = PA_SAMPLE_S16LE;
-  spec.rate = 44100;
-  spec.channels = 2;
+  pa_sample_spec sampleFormat{};
+  sampleFormat.format = PA_SAMPLE_S16LE;
+  sampleFormat.rate = 44100;
+  sampleFormat.channels = 2;
   int error = 0;
   pa_simple* probe =
-      pa_simple_new(nullptr, "wavemill", PA_STREAM_PLAYBACK, nullptr, "probe", &spec, nullptr, nullptr, &error);
+      pa_simple_new(nullptr, "wavemill", PA_STREAM_PLAYBACK, nullptr, "probe", &sampleFormat, nullptr, nullptr, &error);
   if (!probe) return false;
   pa_simple_free(probe);
   return true;
