@@ -1,0 +1,340 @@
+#include "platform/backends/headless/HeadlessBackend.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/graphics/PixelOps.h"
+
+namespace velvora::platform {
+
+namespace {
+uint64_t SteadyMs() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+}  // namespace
+
+THeadlessBackend::THeadlessBackend(THeadlessConfig config) : FConfig(std::move(config)) {
+  FRealStart = SteadyMs();
+}
+
+THeadlessBackend::~THeadlessBackend() = default;
+
+// --- Script
+
+void THeadlessBackend::Queue(TNativeEvent event) {
+  std::lock_guard<std::mutex> guard(FLock);
+  TStep step;
+  step.event = event;
+  FScript.push_back(step);
+  FSignal.notify_all();
+}
+
+void THeadlessBackend::MouseMove(int x, int y) {
+  FPointer = {x, y};
+  TNativeEvent e;
+  e.kind = TNativeEventKind::MouseMove;
+  e.screen = FPointer;
+  Queue(e);
+}
+
+void THeadlessBackend::MouseDown(TMouseButton button) {
+  TNativeEvent e;
+  e.kind = TNativeEventKind::ButtonDown;
+  e.screen = FPointer;
+  e.button = button;
+  Queue(e);
+}
+
+void THeadlessBackend::MouseUp(TMouseButton button) {
+  TNativeEvent e;
+  e.kind = TNativeEventKind::ButtonUp;
+  e.screen = FPointer;
+  e.button = button;
+  Queue(e);
+}
+
+void THeadlessBackend::Click(int x, int y, TMouseButton button) {
+  MouseMove(x, y);
+  MouseDown(button);
+  MouseUp(button);
+}
+
+void THeadlessBackend::Wheel(int delta) {
+  TNativeEvent e;
+  e.kind = TNativeEventKind::Wheel;
+  e.screen = FPointer;
+  e.wheelDelta = delta;
+  Queue(e);
+}
+
+void THeadlessBackend::KeyDown(unsigned vk, uint32_t character) {
+  TNativeEvent e;
+  e.kind = TNativeEventKind::KeyDown;
+  e.key = vk;
+  e.character = character;
+  Queue(e);
+}
+
+void THeadlessBackend::KeyUp(unsigned vk) {
+  TNativeEvent e;
+  e.kind = TNativeEventKind::KeyUp;
+  e.key = vk;
+  Queue(e);
+}
+
+void THeadlessBackend::PointerLeave() {
+  TNativeEvent e;
+  e.kind = TNativeEventKind::PointerLeft;
+  e.screen = FPointer;
+  Queue(e);
+}
+
+void THeadlessBackend::RequestClose(TNativeId window) {
+  TNativeEvent e;
+  e.kind = TNativeEventKind::CloseRequest;
+  e.window = window;
+  Queue(e);
+}
+
+void THeadlessBackend::QueueAdvance(uint64_t ms) {
+  std::lock_guard<std::mutex> guard(FLock);
+  TStep step;
+  step.advance = true;
+  step.ms = ms;
+  FScript.push_back(step);
+}
+
+void THeadlessBackend::Run() {
+  if (FHost) FHost->RunUntilIdle();
+}
+
+void THeadlessBackend::Advance(uint64_t ms) {
+  QueueAdvance(ms);
+  Run();
+}
+
+// --- Events and time
+
+uint64_t THeadlessBackend::NowMs() const {
+  return FConfig.virtualClock ? FVirtualNow : SteadyMs() - FRealStart;
+}
+
+TWaitResult THeadlessBackend::Wait(TNativeEvent& event, int64_t timeoutMs, TWaitKind kind) {
+  std::unique_lock<std::mutex> lock(FLock);
+  if (FWoken) {
+    FWoken = false;
+    return TWaitResult::Woken;
+  }
+  if (!FConfig.virtualClock) {
+    auto ready = [&] { return FWoken || !FScript.empty(); };
+    if (!ready() && timeoutMs != 0) {
+      if (timeoutMs < 0)
+        FSignal.wait(lock, ready);
+      else
+        FSignal.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+    }
+    if (FWoken) {
+      FWoken = false;
+      return TWaitResult::Woken;
+    }
+    while (!FScript.empty() && FScript.front().advance) FScript.pop_front();  // no virtual time
+    if (FScript.empty()) return TWaitResult::Timeout;
+    event = FScript.front().event;
+    FScript.pop_front();
+    return TWaitResult::Event;
+  }
+  while (!FScript.empty()) {
+    TStep& step = FScript.front();
+    if (!step.advance) {
+      event = step.event;
+      FScript.pop_front();
+      return TWaitResult::Event;
+    }
+    if (timeoutMs == 0) return TWaitResult::Timeout;
+    if (timeoutMs > 0 && static_cast<uint64_t>(timeoutMs) <= step.ms) {
+      FVirtualNow += static_cast<uint64_t>(timeoutMs);
+      step.ms -= static_cast<uint64_t>(timeoutMs);
+      if (step.ms == 0) FScript.pop_front();
+      return TWaitResult::Timeout;
+    }
+    FVirtualNow += step.ms;
+    FScript.pop_front();
+  }
+  if (timeoutMs == 0) return TWaitResult::Timeout;
+  if (kind == TWaitKind::Pause && timeoutMs > 0) {
+    FVirtualNow += static_cast<uint64_t>(timeoutMs);
+    return TWaitResult::Timeout;
+  }
+  ++FStarved;
+  return TWaitResult::Starved;
+}
+
+void THeadlessBackend::Wake() {
+  std::lock_guard<std::mutex> guard(FLock);
+  FWoken = true;
+  FSignal.notify_all();
+}
+
+// --- Windows
+
+TNativeId THeadlessBackend::CreateNativeWindow(const TNativeWindowParams& params) {
+  const TNativeId id = FNextId++;
+  TWindow& w = FWindows[id];
+  w.bounds = params.bounds;
+  w.title = params.title;
+  FStacking.insert(FStacking.begin(), id);
+  return id;
+}
+
+void THeadlessBackend::DestroyNativeWindow(TNativeId id) {
+  FWindows.erase(id);
+  FStacking.erase(std::remove(FStacking.begin(), FStacking.end(), id), FStacking.end());
+  if (FGrab == id) FGrab = 0;
+}
+
+void THeadlessBackend::SetBounds(TNativeId id, const TRect& screenBounds) {
+  if (auto it = FWindows.find(id); it != FWindows.end()) it->second.bounds = screenBounds;
+}
+
+void THeadlessBackend::SetVisible(TNativeId id, bool visible) {
+  if (auto it = FWindows.find(id); it != FWindows.end()) it->second.visible = visible;
+}
+
+void THeadlessBackend::SetTitle(TNativeId id, const std::string& title) {
+  if (auto it = FWindows.find(id); it != FWindows.end()) it->second.title = title;
+}
+
+void THeadlessBackend::Restack(const std::vector<TNativeId>& frontToBack) {
+  std::vector<TNativeId> order;
+  for (TNativeId id : frontToBack)
+    if (FWindows.count(id)) order.push_back(id);
+  for (TNativeId id : FStacking)  // anything the core did not list stays behind
+    if (std::find(order.begin(), order.end(), id) == order.end()) order.push_back(id);
+  FStacking = std::move(order);
+}
+
+void THeadlessBackend::SetShape(TNativeId id, const TRegion* shape) {
+  if (auto it = FWindows.find(id); it != FWindows.end()) {
+    if (shape)
+      it->second.shape = *shape;
+    else
+      it->second.shape.reset();
+  }
+}
+
+void THeadlessBackend::SetOpacity(TNativeId id, uint8_t opacity) {
+  if (auto it = FWindows.find(id); it != FWindows.end()) it->second.opacity = opacity;
+}
+
+void THeadlessBackend::SetColorKey(TNativeId id, std::optional<TColor> key) {
+  if (auto it = FWindows.find(id); it != FWindows.end()) it->second.key = key;
+}
+
+void THeadlessBackend::SetLayeredPicture(TNativeId id, const TBitmap* picture) {
+  if (auto it = FWindows.find(id); it != FWindows.end()) {
+    if (picture)
+      it->second.picture = *picture;
+    else
+      it->second.picture.reset();
+  }
+}
+
+void THeadlessBackend::Present(TNativeId id, const TBitmap& backBuffer, const TRegion& damage) {
+  auto it = FWindows.find(id);
+  if (it == FWindows.end()) return;
+  TBitmap& surface = it->second.surface;
+  if (surface.Width() != backBuffer.Width() || surface.Height() != backBuffer.Height()) {
+    surface = backBuffer;  // a new size: everything is new
+    return;
+  }
+  const TRect limit{0, 0, surface.Width(), surface.Height()};
+  for (TRect r : damage.Rects()) {
+    r.Left = std::max(r.Left, limit.Left);
+    r.Top = std::max(r.Top, limit.Top);
+    r.Right = std::min(r.Right, limit.Right);
+    r.Bottom = std::min(r.Bottom, limit.Bottom);
+    for (int y = r.Top; y < r.Bottom; ++y)
+      std::copy(backBuffer.ScanLine(y) + r.Left, backBuffer.ScanLine(y) + r.Right,
+                surface.ScanLine(y) + r.Left);
+  }
+}
+
+// --- Inspection
+
+const THeadlessBackend::TWindow* THeadlessBackend::Window(TNativeId id) const {
+  auto it = FWindows.find(id);
+  return it == FWindows.end() ? nullptr : &it->second;
+}
+
+bool THeadlessBackend::IsVisible(TNativeId id) const {
+  const TWindow* w = Window(id);
+  return w && w->visible;
+}
+
+TRect THeadlessBackend::Bounds(TNativeId id) const {
+  const TWindow* w = Window(id);
+  return w ? w->bounds : TRect{};
+}
+
+std::string THeadlessBackend::Title(TNativeId id) const {
+  const TWindow* w = Window(id);
+  return w ? w->title : std::string();
+}
+
+uint8_t THeadlessBackend::Opacity(TNativeId id) const {
+  const TWindow* w = Window(id);
+  return w ? w->opacity : 0;
+}
+
+TBitmap THeadlessBackend::SnapshotWindow(TNativeId id) const {
+  const TWindow* w = Window(id);
+  if (!w || w->bounds.IsEmpty()) return TBitmap();
+  const int W = w->bounds.Width(), H = w->bounds.Height();
+  TBitmap out(W, H, TPixelFormat::pf32bit);
+  out.Fill(0);
+  const TBitmap& content = w->picture ? *w->picture : w->surface;
+  for (int y = 0; y < H && y < content.Height(); ++y) {
+    uint32_t* row = out.ScanLine(y);
+    const uint32_t* src = content.ScanLine(y);
+    for (int x = 0; x < W && x < content.Width(); ++x) {
+      uint32_t p = src[x];
+      if (w->shape && !w->shape->Contains(x, y)) p = 0;
+      if (w->key && (p & 0xFFFFFFu) == (ColorToPixel(*w->key) & 0xFFFFFFu)) p = 0;
+      const uint32_t a = pixelops::Div255((p >> 24) * w->opacity);
+      row[x] = (p & 0xFFFFFFu) | a << 24;
+    }
+  }
+  return out;
+}
+
+TBitmap THeadlessBackend::SnapshotScreen() const {
+  TRect screen = FConfig.monitors.empty() ? TRect{0, 0, 1024, 768} : FConfig.monitors.front().bounds;
+  for (const auto& m : FConfig.monitors) {
+    screen.Left = std::min(screen.Left, m.bounds.Left);
+    screen.Top = std::min(screen.Top, m.bounds.Top);
+    screen.Right = std::max(screen.Right, m.bounds.Right);
+    screen.Bottom = std::max(screen.Bottom, m.bounds.Bottom);
+  }
+  TBitmap out(screen.Width(), screen.Height(), TPixelFormat::pf32bit);
+  out.Fill(FConfig.desktop | 0xFF000000u);
+  for (auto it = FStacking.rbegin(); it != FStacking.rend(); ++it) {
+    const TWindow* w = Window(*it);
+    if (!w || !w->visible) continue;
+    const TBitmap pic = SnapshotWindow(*it);
+    for (int y = 0; y < pic.Height(); ++y) {
+      const int sy = w->bounds.Top + y - screen.Top;
+      if (sy < 0 || sy >= out.Height()) continue;
+      const uint32_t* src = pic.ScanLine(y);
+      uint32_t* dst = out.ScanLine(sy);
+      for (int x = 0; x < pic.Width(); ++x) {
+        const int sx = w->bounds.Left + x - screen.Left;
+        if (sx < 0 || sx >= out.Width()) continue;
+        dst[sx] = pixelops::BlendOpaque(src[x], src[x] >> 24, dst[sx]);
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace velvora::platform

@@ -1,0 +1,136 @@
+#pragma once
+// A window system without a display: native windows are pictures in memory, input is scripted,
+// time is virtual (or real, for programs running without a display). Deterministic under the
+// virtual clock: the same script gives the same messages and the same pixels.
+//
+// Scripted input and Advance steps are queued and handed to the core in order whenever it
+// waits, so a press that starts a nested loop (a move loop, a modal form) finds the rest of the
+// script inside that loop. When the core waits and nothing is scripted, the wait is "starved":
+// the loop that waited gives up (Run returns, a nested loop ends) instead of hanging.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/win/Backend.h"
+
+namespace velvora::platform {
+
+struct THeadlessConfig {
+  std::vector<TMonitorDesc> monitors{{{0, 0, 1024, 768}, {0, 0, 1024, 728}, true}};
+  bool virtualClock = true;
+  bool layeredWindows = true;
+  bool composition = true;
+  uint32_t desktop = 0xFF3A6EA5u;  // screen background in snapshots (0xAARRGGBB)
+};
+
+class THeadlessBackend final : public IWindowBackend {
+ public:
+  explicit THeadlessBackend(THeadlessConfig config = {});
+  ~THeadlessBackend() override;
+
+  // --- Script (virtual clock). Pointer events happen at the scripted pointer position.
+  void MouseMove(int x, int y);
+  void MouseDown(TMouseButton button = TMouseButton::Left);
+  void MouseUp(TMouseButton button = TMouseButton::Left);
+  void Click(int x, int y, TMouseButton button = TMouseButton::Left);
+  void Wheel(int delta);
+  void KeyDown(unsigned vk, uint32_t character = 0);
+  void KeyUp(unsigned vk);
+  void PointerLeave();
+  void RequestClose(TNativeId window);
+  // Time passes by ms while the script runs (timers fall due inside loops too).
+  void QueueAdvance(uint64_t ms);
+  // Lets the core run until it waits with nothing left in the script.
+  void Run();
+  // QueueAdvance(ms) then Run(): due timers fire in order, each at its due time.
+  void Advance(uint64_t ms);
+
+  // --- Inspection
+  TPoint Pointer() const { return FPointer; }
+  int Cursor() const { return FCursor; }
+  TNativeId GrabWindow() const { return FGrab; }
+  int StarvedWaits() const { return FStarved; }  // nested loops that ran out of script
+  bool HasWindow(TNativeId id) const { return FWindows.count(id) > 0; }
+  bool IsVisible(TNativeId id) const;
+  TRect Bounds(TNativeId id) const;
+  std::string Title(TNativeId id) const;
+  uint8_t Opacity(TNativeId id) const;
+  const std::vector<TNativeId>& Stacking() const { return FStacking; }  // front to back
+
+  // One window as it shows (straight alpha: shape, colour key and opacity applied).
+  TBitmap SnapshotWindow(TNativeId id) const;
+  // The virtual screen (union of the monitors) over the desktop colour, windows composited
+  // back to front.
+  TBitmap SnapshotScreen() const;
+  void SetMonitors(std::vector<TMonitorDesc> monitors) { FConfig.monitors = std::move(monitors); }
+
+  // --- IWindowBackend
+  std::string Name() const override { return "headless"; }
+  void Attach(IBackendHost* host) override { FHost = host; }
+  TNativeId CreateNativeWindow(const TNativeWindowParams& params) override;
+  void DestroyNativeWindow(TNativeId id) override;
+  void SetBounds(TNativeId id, const TRect& screenBounds) override;
+  void SetVisible(TNativeId id, bool visible) override;
+  void SetTitle(TNativeId id, const std::string& title) override;
+  void Restack(const std::vector<TNativeId>& frontToBack) override;
+  void SetShape(TNativeId id, const TRegion* shape) override;
+  void SetOpacity(TNativeId id, uint8_t opacity) override;
+  void SetColorKey(TNativeId id, std::optional<TColor> key) override;
+  void SetLayeredPicture(TNativeId id, const TBitmap* picture) override;
+  void Present(TNativeId id, const TBitmap& backBuffer, const TRegion& damage) override;
+  void GrabPointer(TNativeId id) override { FGrab = id; }
+  void SetCursor(int cursorId) override { FCursor = cursorId; }
+  void WarpPointer(TPoint screen) override { FPointer = screen; }
+  std::vector<TMonitorDesc> Monitors() const override { return FConfig.monitors; }
+  bool LayeredWindowsAvailable() const override { return FConfig.layeredWindows; }
+  bool CompositionAvailable() const override { return FConfig.composition; }
+  uint64_t NowMs() const override;
+  TWaitResult Wait(TNativeEvent& event, int64_t timeoutMs, TWaitKind kind) override;
+  void Wake() override;
+
+ private:
+  struct TStep {
+    bool advance = false;
+    uint64_t ms = 0;
+    TNativeEvent event;
+  };
+  struct TWindow {
+    TRect bounds;
+    bool visible = false;
+    std::string title;
+    std::optional<TRegion> shape;
+    uint8_t opacity = 255;
+    std::optional<TColor> key;
+    std::optional<TBitmap> picture;
+    TBitmap surface;
+  };
+  void Queue(TNativeEvent event);
+  const TWindow* Window(TNativeId id) const;
+
+  THeadlessConfig FConfig;
+  IBackendHost* FHost = nullptr;
+  std::map<TNativeId, TWindow> FWindows;
+  std::vector<TNativeId> FStacking;
+  TNativeId FNextId = 1;
+  TPoint FPointer{-1, -1};
+  int FCursor = 0;
+  TNativeId FGrab = 0;
+  int FStarved = 0;
+  uint64_t FVirtualNow = 0;
+  uint64_t FRealStart = 0;
+
+  // Guards the script and the wake flag: Wake comes from any thread. Scripting itself is done
+  // on the UI thread.
+  std::mutex FLock;
+  std::condition_variable FSignal;
+  std::deque<TStep> FScript;
+  bool FWoken = false;
+};
+
+}  // namespace velvora::platform

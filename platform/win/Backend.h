@@ -1,0 +1,118 @@
+#pragma once
+// What the window core needs from a window system. Only top-level windows are native; the core
+// draws every child into its top-level's back buffer and hands the backend finished pixels.
+// Header-only on purpose: a backend library implements it without linking the core.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/base/Geometry.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Region.h"
+
+namespace velvora::platform {
+
+using TNativeId = uint64_t;  // 0: none
+
+struct TNativeWindowParams {
+  TRect bounds;          // screen coordinates
+  bool popup = false;    // no decoration and no window-manager placement (menus, hints)
+  bool topmost = false;
+  bool noActivate = false;
+  std::string title;
+};
+
+enum class TNativeEventKind {
+  MouseMove, ButtonDown, ButtonUp, Wheel,  // pointer events carry screen coordinates
+  KeyDown, KeyUp,
+  PointerLeft,     // the pointer left every window of the program
+  CloseRequest,    // the user asked a native window to close
+  Moved,           // the window system moved or resized a native window (bounds)
+  FocusLost,       // the program lost the keyboard to another program
+};
+
+enum class TMouseButton : int { None = 0, Left = 1, Right = 2, Middle = 3 };
+
+struct TNativeEvent {
+  TNativeEventKind kind = TNativeEventKind::MouseMove;
+  TNativeId window = 0;  // the native window concerned, when there is one
+  TPoint screen;
+  TMouseButton button = TMouseButton::None;
+  int wheelDelta = 0;     // multiples of 120, positive away from the user
+  unsigned key = 0;       // virtual-key code
+  uint32_t character = 0; // the character a key press types (0: none)
+  TRect bounds;           // Moved
+};
+
+enum class TWaitResult {
+  Event,    // an event was returned
+  Timeout,  // the timeout passed
+  Woken,    // Wake was called (a message was posted from another thread)
+  Starved,  // nothing can ever arrive (a scripted backend ran out of input); the loop gives up
+};
+enum class TWaitKind {
+  Idle,   // waiting for input; a virtual clock does not move by itself
+  Pause,  // a deliberate pause (Delay): a virtual clock jumps to its end
+};
+
+struct TMonitorDesc {
+  TRect bounds;
+  TRect workArea;
+  bool primary = false;
+};
+
+class IBackendHost {
+ public:
+  virtual ~IBackendHost() = default;
+  // Runs the core's pending work (messages, timers due, painting) until it would wait.
+  virtual void RunUntilIdle() = 0;
+};
+
+class IWindowBackend {
+ public:
+  virtual ~IWindowBackend() = default;
+  virtual std::string Name() const = 0;
+  virtual void Attach(IBackendHost* host) = 0;
+
+  // --- Native top-level windows
+  virtual TNativeId CreateNativeWindow(const TNativeWindowParams& params) = 0;
+  virtual void DestroyNativeWindow(TNativeId id) = 0;
+  virtual void SetBounds(TNativeId id, const TRect& screenBounds) = 0;
+  virtual void SetVisible(TNativeId id, bool visible) = 0;
+  virtual void SetTitle(TNativeId id, const std::string& title) = 0;
+  // Every native window, front to back.
+  virtual void Restack(const std::vector<TNativeId>& frontToBack) = 0;
+  // Window coordinates; nullptr: the whole rectangle.
+  virtual void SetShape(TNativeId id, const TRegion* shape) = 0;
+  // Constant opacity applied to whatever the window shows.
+  virtual void SetOpacity(TNativeId id, uint8_t opacity) = 0;
+  // Pixels of this colour (0x00BBGGRR) show nothing; nullopt: no key.
+  virtual void SetColorKey(TNativeId id, std::optional<TColor> key) = 0;
+  // A picture with straight alpha that replaces the window's content (nullptr: back to the
+  // presented back buffer).
+  virtual void SetLayeredPicture(TNativeId id, const TBitmap* picture) = 0;
+  // Copies the damaged part (window coordinates) of the back buffer to the screen.
+  virtual void Present(TNativeId id, const TBitmap& backBuffer, const TRegion& damage) = 0;
+
+  // --- Pointer and keyboard
+  virtual void GrabPointer(TNativeId id) = 0;  // 0 releases
+  virtual void SetCursor(int cursorId) = 0;
+  virtual void WarpPointer(TPoint screen) = 0;
+
+  // --- Screen
+  virtual std::vector<TMonitorDesc> Monitors() const = 0;
+  virtual bool LayeredWindowsAvailable() const = 0;
+  virtual bool CompositionAvailable() const = 0;
+
+  // --- Events and time
+  virtual uint64_t NowMs() const = 0;
+  // Waits up to timeoutMs (negative: no limit) for an event.
+  virtual TWaitResult Wait(TNativeEvent& event, int64_t timeoutMs, TWaitKind kind) = 0;
+  // Ends a Wait early; callable from any thread.
+  virtual void Wake() = 0;
+};
+
+}  // namespace velvora::platform

@@ -1,0 +1,216 @@
+#pragma once
+// The window core: windows and their procedures, the message queue and loops, timers, input,
+// activation, focus, painting, regions, layered windows and monitors. Everything runs on one UI
+// thread; only PostMessage, PostThreadMessage and PostCall may be called from other threads.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/base/Component.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Region.h"
+#include "platform/win/Backend.h"
+#include "platform/win/WinTypes.h"
+
+namespace velvora::platform {
+
+// --- Backend
+// Installs a backend, tearing down every window, timer and message of the previous one. The
+// calling thread becomes the UI thread.
+void InstallWindowBackend(std::unique_ptr<IWindowBackend> backend);
+// The backend in force; the first call picks one from VELVORA_PLATFORM (headless, x11), by
+// default x11 when DISPLAY is set and the x11 backend is built, else headless.
+IWindowBackend& WindowBackend();
+// Destroys every window and drops timers and queued messages (the backend stays).
+void ResetWindowCore();
+// The backend's window behind a top-level window (0 for children and stale handles).
+TNativeId GetNativeWindow(HWND hwnd);
+
+// --- Window classes
+struct WNDCLASS {
+  UINT style = 0;               // CS_*
+  WNDPROC lpfnWndProc;          // empty: DefWindowProc
+  std::string lpszClassName;
+  int cursor = IDC_ARROW;       // standard cursor id shown over the client area, 0: none
+  std::optional<TColor> background;  // what WM_ERASEBKGND fills with; none: nothing
+};
+bool RegisterClass(const WNDCLASS& wc);  // false when the name is taken
+bool UnregisterClass(const std::string& className);
+bool GetClassInfo(const std::string& className, WNDCLASS& wc);
+std::string GetClassName(HWND hwnd);
+
+// --- Creating and destroying
+// x, y are parent-client coordinates for a child, screen coordinates otherwise. For a child,
+// parent is the parent; for a top-level window it is the owner. lpParam reaches WM_CREATE.
+HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::string& windowName,
+                    DWORD style, int x, int y, int width, int height, HWND parent,
+                    UINT_PTR id = 0, void* lpParam = nullptr);
+bool DestroyWindow(HWND hwnd);
+bool IsWindow(HWND hwnd);
+
+// --- Procedures
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CallWindowProc(const WNDPROC& proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Replaces the base procedure and returns the previous one (call it with CallWindowProc).
+WNDPROC SetWindowProc(HWND hwnd, WNDPROC proc);
+WNDPROC GetWindowProc(HWND hwnd);
+// Subclasses run newest first, before the base procedure. Installing an id again replaces its
+// procedure and data in place. Removal by id works in any order, also from inside a call.
+bool SetWindowSubclass(HWND hwnd, SUBCLASSPROC proc, UINT_PTR id, DWORD_PTR refData = 0);
+bool RemoveWindowSubclass(HWND hwnd, UINT_PTR id);
+bool GetWindowSubclass(HWND hwnd, UINT_PTR id, DWORD_PTR* refData);
+// From inside a subclass: the next older subclass, or the base procedure.
+LRESULT DefSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// --- Messages and loops
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Any thread. hwnd may be nullptr for a thread message. False for an invalid window (checked
+// on the UI thread; a post from another thread to a window destroyed meanwhile is dropped).
+bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+bool PostThreadMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+// Any thread: runs call on the UI thread in queue order.
+void PostCall(std::function<void()> call);
+void PostQuitMessage(int exitCode);
+// False on WM_QUIT. Waits (without spinning) until a message arrives. Also false when a
+// scripted backend ran out of input.
+bool GetMessage(MSG& msg);
+bool PeekMessage(MSG& msg, UINT removeFlags);
+bool TranslateMessage(const MSG& msg);
+LRESULT DispatchMessage(const MSG& msg);
+// Dispatches everything pending without waiting; false once WM_QUIT was seen (it stays
+// pending for the outer loop).
+bool ProcessMessages();
+// Runs a nested loop until done() is true. False when it ended otherwise: WM_QUIT (re-posted
+// for the outer loop) or a scripted backend out of input.
+bool RunModalLoop(const std::function<bool()>& done);
+bool QuitPosted();
+int QuitExitCode();
+bool InSendMessage();
+
+// --- Time
+DWORD GetTickCount();
+uint64_t GetTickCount64();
+DWORD GetMessageTime();
+TPoint GetMessagePos();
+// Lets messages run for ms milliseconds of the core's clock.
+void Delay(uint32_t ms);
+// Periodic timer. With a window, (hwnd, id) names it and a second call replaces it; without a
+// window a fresh id is returned. WM_TIMER goes out when the queue is otherwise empty, in due
+// order. Intervals below 1 ms count as 1.
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc = {});
+bool KillTimer(HWND hwnd, UINT_PTR id);
+
+// --- Tree
+HWND GetParent(HWND hwnd);  // the parent of a child, the owner of a top-level window
+HWND GetAncestor(HWND hwnd, UINT flags);
+HWND GetWindow(HWND hwnd, UINT relation);
+HWND GetTopWindow(HWND hwnd);  // nullptr: the front top-level window
+bool IsChild(HWND parent, HWND hwnd);
+std::vector<HWND> GetChildWindows(HWND hwnd);  // direct children, front to back
+std::vector<HWND> GetTopLevelWindows();        // front to back
+HWND SetParent(HWND hwnd, HWND newParent);
+
+// --- Attributes
+LONG_PTR GetWindowLongPtr(HWND hwnd, int index);
+LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
+bool SetWindowText(HWND hwnd, const std::string& text);
+std::string GetWindowText(HWND hwnd);
+// The component that stands for the window (a form, a control), or nullptr.
+void SetWindowComponent(HWND hwnd, TComponent* component);
+TComponent* GetWindowComponent(HWND hwnd);
+
+// --- Geometry
+bool GetWindowRect(HWND hwnd, TRect& rect);  // screen
+bool GetClientRect(HWND hwnd, TRect& rect);  // (0, 0, width, height)
+bool ClientToScreen(HWND hwnd, TPoint& p);
+bool ScreenToClient(HWND hwnd, TPoint& p);
+// Points from one window's client coordinates to another's (nullptr: the screen).
+int MapWindowPoints(HWND from, HWND to, TPoint* points, int count);
+bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+bool MoveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint);
+bool ShowWindow(HWND hwnd, int cmd);
+bool IsWindowVisible(HWND hwnd);  // the window and its ancestors are shown
+bool IsIconic(HWND hwnd);
+bool IsZoomed(HWND hwnd);
+bool BringWindowToTop(HWND hwnd);
+// The bounds the window has when neither minimized nor maximized.
+bool GetNormalBounds(HWND hwnd, TRect& rect);
+HWND WindowFromPoint(TPoint screen);
+HWND ChildWindowFromPoint(HWND parent, TPoint client);  // nearest visible child or parent
+
+// --- Input state
+HWND SetCapture(HWND hwnd);
+bool ReleaseCapture();
+HWND GetCapture();
+bool GetCursorPos(TPoint& p);
+bool SetCursorPos(int x, int y);
+HCURSOR LoadCursor(int standardId);
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+bool TrackMouseEvent(TRACKMOUSEEVENT& tme);
+int16_t GetKeyState(int vk);  // high bit: down
+int16_t GetAsyncKeyState(int vk);
+UINT GetDoubleClickTime();
+bool SetDoubleClickTime(UINT ms);
+
+// --- Activation, enabling, focus
+HWND SetActiveWindow(HWND hwnd);
+HWND GetActiveWindow();
+bool SetForegroundWindow(HWND hwnd);
+HWND GetForegroundWindow();
+bool EnableWindow(HWND hwnd, bool enable);  // returns whether it was disabled before
+bool IsWindowEnabled(HWND hwnd);
+HWND SetFocus(HWND hwnd);
+HWND GetFocus();
+// The next (or previous) tab stop after control inside dialog (WS_TABSTOP, visible, enabled;
+// WS_EX_CONTROLPARENT children are searched into). Wraps around.
+HWND GetNextDlgTabItem(HWND dialog, HWND control, bool previous);
+// Dialog keys for dialog: Tab / Shift+Tab move the focus, Enter sends WM_COMMAND IDOK and Esc
+// IDCANCEL to the dialog, unless the focused control asks for them (WM_GETDLGCODE). True when
+// the message was used.
+bool IsDialogMessage(HWND dialog, const MSG& msg);
+
+// --- Painting
+bool InvalidateRect(HWND hwnd, const TRect* rect, bool erase);  // client coordinates
+bool InvalidateRgn(HWND hwnd, const TRegion* region, bool erase);
+bool ValidateRect(HWND hwnd, const TRect* rect);
+bool RedrawWindow(HWND hwnd, const TRect* rect, const TRegion* region, UINT flags);
+bool UpdateWindow(HWND hwnd);
+bool GetUpdateRect(HWND hwnd, TRect* rect, bool erase);
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT& ps);
+bool EndPaint(HWND hwnd, const PAINTSTRUCT& ps);
+HDC GetDC(HWND hwnd);        // client area, clipped to what is visible
+HDC GetWindowDC(HWND hwnd);  // whole window
+int ReleaseDC(HWND hwnd, HDC dc);
+// Paints the window (frame, background, client, then children) into dc, the window's top-left
+// at dc's logical origin. flags: PRF_*.
+bool PrintWindow(HWND hwnd, HDC dc, LPARAM flags);
+// Presents every damaged back-buffer area now (done anyway before the loop waits).
+void FlushWindows();
+
+// --- Regions and transparency
+// The window keeps a copy (window coordinates); nullptr removes the region.
+int SetWindowRgn(HWND hwnd, const TRegion* region, bool redraw);
+int GetWindowRgn(HWND hwnd, TRegion& region);  // RGN_ERROR without a region
+bool SetLayeredWindowAttributes(HWND hwnd, TColor key, uint8_t alpha, DWORD flags);
+// pos/size move and size the window when given; picture (straight alpha) becomes its content
+// from srcPos, scaled by blend.SourceConstantAlpha. ULW_ALPHA only (colour keys: LWA_COLORKEY).
+bool UpdateLayeredWindow(HWND hwnd, const TPoint* pos, const TSize* size, const TBitmap* picture,
+                         const TPoint* srcPos, const BLENDFUNCTION& blend, DWORD flags);
+bool WindowCapabilityAvailable(TWindowCapability capability);
+
+// --- Monitors and metrics
+HMONITOR MonitorFromPoint(TPoint p, DWORD flags);
+HMONITOR MonitorFromRect(const TRect& rect, DWORD flags);
+HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
+bool GetMonitorInfo(HMONITOR monitor, MONITORINFO& info);
+int GetMonitorCount();
+// SPI_GETWORKAREA (the primary monitor's work area into *value as TRect*),
+// SPI_GETDRAGFULLWINDOWS (BOOL*).
+bool SystemParametersInfo(UINT action, void* value);
+int GetSystemMetrics(int index);
+
+}  // namespace velvora::platform

@@ -1,0 +1,91 @@
+// Default processing of window messages.
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/win/WinInternal.h"
+
+namespace velvora::platform {
+using namespace wincore;
+
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  TWnd* w = Find(hwnd);
+  if (!w) return 0;
+  switch (msg) {
+    case WM_NCCREATE:
+      if (lParam) w->text = reinterpret_cast<const CREATESTRUCT*>(lParam)->lpszName;
+      return TRUE;
+    case WM_NCCALCSIZE:
+      if (!lParam) return 0;
+      if (wParam)
+        DefNcCalcSize(hwnd, reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0]);
+      else
+        DefNcCalcSize(hwnd, *reinterpret_cast<TRect*>(lParam));
+      return 0;
+    case WM_NCHITTEST: return DefaultHitTest(hwnd, PointFromLParam(lParam));
+    case WM_NCLBUTTONDOWN: {
+      const int hit = static_cast<int>(wParam);
+      if (hit == HTCAPTION && !w->maximized)
+        SendMessage(hwnd, WM_SYSCOMMAND, SC_DRAGMOVE, lParam);
+      else if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT)
+        SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE + static_cast<UINT>(hit - HTLEFT + WMSZ_LEFT),
+                    lParam);
+      return 0;
+    }
+    case WM_NCLBUTTONDBLCLK:
+      if (static_cast<int>(wParam) == HTCAPTION && (w->style & WS_MAXIMIZEBOX) &&
+          (w->style & WS_THICKFRAME))
+        SendMessage(hwnd, WM_SYSCOMMAND, w->maximized ? SC_RESTORE : SC_MAXIMIZE, lParam);
+      return 0;
+    case WM_SYSCOMMAND: return DefSysCommand(hwnd, wParam, lParam);
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_SETCURSOR: return DefSetCursor(hwnd, wParam, lParam);
+    case WM_MOUSEACTIVATE: return DefMouseActivate(hwnd, wParam, lParam);
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE && !w->minimized) {
+        HWND focus = GetFocus();
+        if (focus != hwnd && !IsChild(hwnd, focus)) SetFocus(hwnd);
+      }
+      return 0;
+    case WM_NCACTIVATE:
+      if (w->client != TRect{0, 0, w->Width(), w->Height()}) w->ncPaintPending = true;
+      return TRUE;
+    case WM_SETTEXT:
+      w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+      if ((w->style & WS_CAPTION) == WS_CAPTION) w->ncPaintPending = true;
+      if (w->native) Backend().SetTitle(w->native, w->text);
+      return TRUE;
+    case WM_GETTEXT: {
+      if (!lParam || wParam == 0) return 0;
+      const size_t n = std::min<size_t>(w->text.size(), wParam - 1);
+      std::memcpy(reinterpret_cast<char*>(lParam), w->text.data(), n);
+      reinterpret_cast<char*>(lParam)[n] = 0;
+      return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+    case WM_PAINT: return DefPaint(hwnd, wParam);
+    case WM_ERASEBKGND: return DefEraseBackground(hwnd, wParam);
+    case WM_NCPAINT: DefNcPaint(hwnd, nullptr); return 0;
+    case WM_PRINT: return DefPrint(hwnd, wParam, lParam);
+    case WM_PRINTCLIENT: SendMessage(hwnd, WM_PAINT, wParam, 0); return 0;
+    case WM_WINDOWPOSCHANGED:
+      if (lParam) DefWindowPosChanged(hwnd, *reinterpret_cast<const WINDOWPOS*>(lParam));
+      return 0;
+    case WM_SETREDRAW:
+      w->redraw = wParam != 0;
+      return 0;
+    case WM_CANCELMODE:
+      if (GetCapture() == hwnd) ReleaseCapture();
+      return 0;
+    case WM_MOUSEWHEEL:
+      if (w->IsChild()) return SendMessage(w->parent, msg, wParam, lParam);
+      return 0;
+    case WM_SYSKEYDOWN:
+      if (wParam == VK_F4 && (GetKeyState(VK_MENU) & 0x8000))
+        SendMessage(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
+    default: return 0;
+  }
+}
+
+}  // namespace velvora::platform

@@ -1,0 +1,605 @@
+// Input: backend events become window messages (hit test, capture, double clicks, mouse
+// leave, set-cursor, mouse activation); activation, enabling, focus and dialog keys.
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/win/WinInternal.h"
+
+namespace velvora::platform {
+using namespace wincore;
+
+namespace wincore {
+namespace {
+
+bool Down(int vk) { return (Core().keyState[vk & 0xFF] & 0x80) != 0; }
+
+WPARAM MouseKeys() {
+  WPARAM k = 0;
+  if (Down(VK_LBUTTON)) k |= MK_LBUTTON;
+  if (Down(VK_RBUTTON)) k |= MK_RBUTTON;
+  if (Down(VK_MBUTTON)) k |= MK_MBUTTON;
+  if (Down(VK_SHIFT)) k |= MK_SHIFT;
+  if (Down(VK_CONTROL)) k |= MK_CONTROL;
+  return k;
+}
+
+int ButtonVk(TMouseButton b) {
+  switch (b) {
+    case TMouseButton::Left: return VK_LBUTTON;
+    case TMouseButton::Right: return VK_RBUTTON;
+    case TMouseButton::Middle: return VK_MBUTTON;
+    default: return 0;
+  }
+}
+
+// Client message numbers; non-client ones are these minus (WM_LBUTTONDOWN - WM_NCLBUTTONDOWN).
+UINT ButtonMessage(TMouseButton b, int kind /* 0 down, 1 up, 2 double */) {
+  const UINT base = b == TMouseButton::Left ? WM_LBUTTONDOWN
+                    : b == TMouseButton::Right ? WM_RBUTTONDOWN
+                                               : WM_MBUTTONDOWN;
+  return base + static_cast<UINT>(kind);
+}
+UINT ToNonClient(UINT clientMsg) { return clientMsg - (WM_MOUSEMOVE - WM_NCMOUSEMOVE); }
+
+// Is the window point inside the window's own shape (region, or opaque layered pixel)?
+bool InShape(const TWnd& w, TPoint windowPt) {
+  if (windowPt.X < 0 || windowPt.Y < 0 || windowPt.X >= w.Width() || windowPt.Y >= w.Height())
+    return false;
+  if (w.region && !w.region->Contains(windowPt)) return false;
+  if (w.layeredPicture && (w.layeredPicture->Pixel(windowPt.X, windowPt.Y) >> 24) == 0) return false;
+  return true;
+}
+
+// The deepest shown window under the point, without sending anything. Disabled children
+// leave the point to their parent.
+HWND DeepestAt(HWND h, TPoint screen) {
+  TWnd* w = Find(h);
+  if (!w) return nullptr;
+  const TPoint origin = ClientOriginOnScreen(*w);
+  const TPoint inClient{screen.X - origin.X, screen.Y - origin.Y};
+  if (!w->client.Contains({inClient.X + w->client.Left, inClient.Y + w->client.Top})) return h;
+  for (HWND c : w->children) {
+    TWnd* cw = Find(c);
+    if (!cw || !(cw->style & WS_VISIBLE) || (cw->style & WS_DISABLED)) continue;
+    if (cw->exStyle & WS_EX_TRANSPARENT) continue;
+    if (InShape(*cw, {inClient.X - cw->rect.Left, inClient.Y - cw->rect.Top})) return DeepestAt(c, screen);
+  }
+  return h;
+}
+
+HWND TopLevelAt(TPoint screen, HWND after) {
+  bool skipping = after != nullptr;
+  for (HWND t : Core().topLevels) {
+    if (skipping) {
+      if (t == after) skipping = false;
+      continue;
+    }
+    TWnd* w = Find(t);
+    if (!w || !ShownWithAncestors(*w) || (w->exStyle & WS_EX_TRANSPARENT)) continue;
+    if (InShape(*w, {screen.X - w->rect.Left, screen.Y - w->rect.Top})) return t;
+  }
+  return nullptr;
+}
+
+// The window that gets the mouse at a point, asked with WM_NCHITTEST; HTTRANSPARENT passes the
+// point to the parent, or to the top-level window below.
+HWND HitWindow(TPoint screen, int& hit) {
+  HWND top = nullptr;
+  for (int guard = 0; guard < 64; ++guard) {
+    top = TopLevelAt(screen, top);
+    if (!top) return nullptr;
+    HWND h = DeepestAt(top, screen);
+    while (h) {
+      TWnd* w = Find(h);
+      if (!w) break;
+      if (!w->IsChild() && (w->style & WS_DISABLED)) {
+        hit = HTERROR;
+        return h;
+      }
+      hit = static_cast<int>(SendMessage(h, WM_NCHITTEST, 0, PointToLParam(screen)));
+      if (!Find(h)) break;
+      if (hit != HTTRANSPARENT) return h;
+      h = Find(h) && Find(h)->IsChild() ? Find(h)->parent : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+void PostLeave(HWND h, bool nonClient) {
+  PostMessage(h, nonClient ? WM_NCMOUSELEAVE : WM_MOUSELEAVE, 0, 0);
+}
+
+// Ends leave tracking when the pointer is no longer where tracking watches.
+void UpdateTracking(TPoint screen, bool known) {
+  TCore& c = Core();
+  if (!c.trackWindow) return;
+  TWnd* tw = Find(c.trackWindow);
+  const bool wantsNonClient = (c.trackFlags & TME_NONCLIENT) != 0;
+  bool stillThere = false;
+  if (tw && known) {
+    HWND top = TopLevelAt(screen, nullptr);
+    HWND under = top ? DeepestAt(top, screen) : nullptr;
+    if (under == c.trackWindow) {
+      const TPoint o = WindowOriginOnScreen(*tw);
+      const bool inClient = tw->client.Contains({screen.X - o.X, screen.Y - o.Y});
+      stillThere = wantsNonClient ? !inClient : inClient;
+    }
+  }
+  if (!stillThere) {
+    HWND h = c.trackWindow;
+    c.trackWindow = nullptr;
+    c.trackFlags = 0;
+    if (tw) PostLeave(h, wantsNonClient);
+  }
+}
+
+void PushInput(HWND h, UINT message, WPARAM wParam, LPARAM lParam, TPoint screen,
+               uint32_t character = 0) {
+  MSG m;
+  m.hwnd = h;
+  m.message = message;
+  m.wParam = wParam;
+  m.lParam = lParam;
+  m.time = static_cast<DWORD>(Backend().NowMs());
+  m.pt = screen;
+  m.character = character;
+  Core().input.push_back(m);
+}
+
+void MouseInput(int kind /* 0 move, 1 down, 2 up */, TMouseButton button, TPoint screen) {
+  TCore& c = Core();
+  c.cursorPos = screen;
+  c.cursorKnown = true;
+  UpdateTracking(screen, true);
+  const UINT clientMsg = kind == 0 ? WM_MOUSEMOVE : ButtonMessage(button, kind == 1 ? 0 : 1);
+
+  HWND target = nullptr;
+  int hit = HTCLIENT;
+  if (c.capture && Find(c.capture)) {
+    target = c.capture;
+  } else {
+    target = HitWindow(screen, hit);
+    if (!target) return;
+    if (hit == HTERROR || hit == HTNOWHERE) {
+      SendMessage(target, WM_SETCURSOR, HandleToWParam(target), MAKELPARAM(hit, clientMsg));
+      if (hit == HTERROR) return;
+    }
+    if (kind == 1) {
+      HWND top = TopLevelOf(target);
+      TWnd* tw = Find(top);
+      if (tw && top != c.active && !(tw->exStyle & WS_EX_NOACTIVATE)) {
+        const LRESULT r = SendMessage(target, WM_MOUSEACTIVATE, HandleToWParam(top),
+                                      MAKELPARAM(hit, clientMsg));
+        if (r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT) SetActive(top, WA_CLICKACTIVE);
+        if (r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT) return;
+        if (!Find(target)) return;
+      }
+    }
+    if (hit != HTNOWHERE)
+      SendMessage(target, WM_SETCURSOR, HandleToWParam(target), MAKELPARAM(hit, clientMsg));
+    if (!Find(target)) return;
+  }
+  TWnd* w = Find(target);
+  if (!w) return;
+  const bool client = hit == HTCLIENT;
+  UINT msg = client ? clientMsg : ToNonClient(clientMsg);
+
+  if (kind == 1) {
+    TClickMemory& last = c.lastClick;
+    const uint64_t now = Backend().NowMs();
+    const bool isDouble = last.valid && last.hwnd == target && last.button == button &&
+                          last.client == client && now - last.time <= c.doubleClickTime &&
+                          std::abs(screen.X - last.pt.X) <= kDoubleClickDistance / 2 &&
+                          std::abs(screen.Y - last.pt.Y) <= kDoubleClickDistance / 2;
+    if (isDouble && (!client || (w->classStyle & CS_DBLCLKS))) {
+      msg = client ? ButtonMessage(button, 2) : ToNonClient(ButtonMessage(button, 2));
+      last.valid = false;  // a third press starts over
+    } else {
+      last = {target, button, client, now, screen, true};
+    }
+  }
+
+  if (client) {
+    const TPoint o = ClientOriginOnScreen(*w);
+    PushInput(target, msg, MouseKeys(), MAKELPARAM(screen.X - o.X, screen.Y - o.Y), screen);
+  } else {
+    PushInput(target, msg, static_cast<WPARAM>(hit), PointToLParam(screen), screen);
+  }
+}
+
+void KeyInput(bool down, unsigned vk, uint32_t character) {
+  TCore& c = Core();
+  if (down)
+    c.keyState[vk & 0xFF] = static_cast<uint8_t>((c.keyState[vk & 0xFF] | 0x80) ^ 0x01);
+  else
+    c.keyState[vk & 0xFF] &= 0x7F;
+  HWND target = c.focus && Find(c.focus) ? c.focus : c.active;
+  if (!Find(target)) return;
+  const bool alt = Down(VK_MENU) && !Down(VK_CONTROL);
+  const bool sys = alt || vk == VK_F10 || vk == VK_MENU;
+  LPARAM lParam = 1;
+  if (alt) lParam |= 1 << 29;
+  if (!down) lParam |= static_cast<LPARAM>(0xC0000000u);
+  const UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  PushInput(target, msg, vk, lParam, c.cursorPos, down ? character : 0);
+}
+
+HWND NativeToWindow(TNativeId id) {
+  for (HWND t : Core().topLevels)
+    if (TWnd* w = Find(t); w && w->native == id) return t;
+  return nullptr;
+}
+
+}  // namespace
+
+void HandleNativeEvent(const TNativeEvent& e) {
+  TCore& c = Core();
+  switch (e.kind) {
+    case TNativeEventKind::MouseMove: MouseInput(0, TMouseButton::None, e.screen); break;
+    case TNativeEventKind::ButtonDown:
+      if (int vk = ButtonVk(e.button)) c.keyState[vk] |= 0x80;
+      MouseInput(1, e.button, e.screen);
+      break;
+    case TNativeEventKind::ButtonUp:
+      if (int vk = ButtonVk(e.button)) c.keyState[vk] &= 0x7F;
+      MouseInput(2, e.button, e.screen);
+      break;
+    case TNativeEventKind::Wheel: {
+      c.cursorPos = e.screen;
+      HWND target = c.focus && Find(c.focus) ? c.focus : c.active;
+      if (!Find(target)) break;
+      PushInput(target, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<int>(MouseKeys()), e.wheelDelta),
+                PointToLParam(e.screen), e.screen);
+      break;
+    }
+    case TNativeEventKind::KeyDown: KeyInput(true, e.key, e.character); break;
+    case TNativeEventKind::KeyUp: KeyInput(false, e.key, 0); break;
+    case TNativeEventKind::PointerLeft:
+      c.cursorKnown = false;
+      UpdateTracking(e.screen, false);
+      break;
+    case TNativeEventKind::CloseRequest:
+      if (HWND h = NativeToWindow(e.window)) PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+      break;
+    case TNativeEventKind::Moved:
+      if (HWND h = NativeToWindow(e.window))
+        SetWindowPos(h, nullptr, e.bounds.Left, e.bounds.Top, e.bounds.Width(), e.bounds.Height(),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      break;
+    case TNativeEventKind::FocusLost: SetActive(nullptr, WA_INACTIVE); break;
+  }
+}
+
+void ForgetWindowInput(HWND hwnd) {
+  TCore& c = Core();
+  if (c.capture == hwnd) {
+    c.capture = nullptr;
+    if (c.backend) c.backend->GrabPointer(0);
+  }
+  if (c.focus == hwnd) c.focus = nullptr;
+  if (c.active == hwnd) c.active = nullptr;
+  if (c.trackWindow == hwnd) c.trackWindow = nullptr;
+  if (c.lastClick.hwnd == hwnd) c.lastClick = {};
+  c.input.erase(std::remove_if(c.input.begin(), c.input.end(),
+                               [&](const MSG& m) { return m.hwnd == hwnd; }),
+                c.input.end());
+}
+
+int DefaultHitTest(HWND hwnd, TPoint screen) {
+  TWnd* w = Find(hwnd);
+  if (!w) return HTNOWHERE;
+  const TPoint o = WindowOriginOnScreen(*w);
+  const TPoint p{screen.X - o.X, screen.Y - o.Y};
+  const int W = w->Width(), H = w->Height();
+  if (p.X < 0 || p.Y < 0 || p.X >= W || p.Y >= H) return HTNOWHERE;
+  if (w->client.Contains(p)) return HTCLIENT;
+  const bool sizing = (w->style & WS_THICKFRAME) && !w->maximized && !w->minimized;
+  int edge = 0;
+  if (sizing) {
+    const int corner = kFrame + kCaption;
+    const bool left = p.X < kFrame, right = p.X >= W - kFrame;
+    const bool top = p.Y < kFrame, bottom = p.Y >= H - kFrame;
+    if (left || right) {
+      if (p.Y < corner) return left ? HTTOPLEFT : HTTOPRIGHT;
+      if (p.Y >= H - corner) return left ? HTBOTTOMLEFT : HTBOTTOMRIGHT;
+      return left ? HTLEFT : HTRIGHT;
+    }
+    if (top || bottom) {
+      if (p.X < corner) return top ? HTTOPLEFT : HTBOTTOMLEFT;
+      if (p.X >= W - corner) return top ? HTTOPRIGHT : HTBOTTOMRIGHT;
+      return top ? HTTOP : HTBOTTOM;
+    }
+    edge = kFrame;
+  } else if (w->style & (WS_DLGFRAME | WS_THICKFRAME)) {
+    edge = kDlgFrame;
+  } else if (w->style & WS_BORDER) {
+    edge = kBorder;
+  }
+  if ((w->style & WS_CAPTION) == WS_CAPTION && p.Y >= edge && p.Y < edge + kCaption)
+    return HTCAPTION;
+  return HTBORDER;
+}
+
+void SetCursorId(int id) {
+  TCore& c = Core();
+  if (c.cursorId == id) return;
+  c.cursorId = id;
+  Backend().SetCursor(id);
+}
+
+LRESULT DefSetCursor(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  TWnd* w = Find(hwnd);
+  if (!w) return FALSE;
+  // A parent may decide for its children.
+  if (w->IsChild() && Find(w->parent)) {
+    if (SendMessage(w->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+    if (!(w = Find(hwnd))) return FALSE;
+  }
+  const int hit = static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lParam)));
+  int id = IDC_ARROW;
+  switch (hit) {
+    case HTCLIENT:
+      if (w->classCursor == 0) return FALSE;
+      id = w->classCursor;
+      break;
+    case HTLEFT: case HTRIGHT: id = IDC_SIZEWE; break;
+    case HTTOP: case HTBOTTOM: id = IDC_SIZENS; break;
+    case HTTOPLEFT: case HTBOTTOMRIGHT: id = IDC_SIZENWSE; break;
+    case HTTOPRIGHT: case HTBOTTOMLEFT: id = IDC_SIZENESW; break;
+    default: break;
+  }
+  SetCursorId(id);
+  return TRUE;
+}
+
+LRESULT DefMouseActivate(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  TWnd* w = Find(hwnd);
+  if (!w) return MA_NOACTIVATE;
+  if (w->IsChild() && Find(w->parent)) {
+    const LRESULT r = SendMessage(w->parent, WM_MOUSEACTIVATE, wParam, lParam);
+    if (r) return r;
+  }
+  return MA_ACTIVATE;
+}
+
+void SetActive(HWND hwnd, WPARAM how) {
+  TCore& c = Core();
+  if (hwnd) hwnd = TopLevelOf(hwnd);
+  if (hwnd == c.active) return;
+  HWND old = c.active;
+  if (hwnd) RaiseWindow(hwnd);
+  if (Find(old)) {
+    SendMessage(old, WM_NCACTIVATE, FALSE, HandleToLParam(hwnd));
+    SendMessage(old, WM_ACTIVATE, WA_INACTIVE, HandleToLParam(hwnd));
+  }
+  if (hwnd && !Find(hwnd)) hwnd = nullptr;
+  c.active = hwnd;
+  if (!hwnd) {
+    if (c.focus) SetFocus(nullptr);
+    return;
+  }
+  SendMessage(hwnd, WM_NCACTIVATE, TRUE, HandleToLParam(old));
+  if (c.active != hwnd) return;  // the handler moved activation elsewhere
+  SendMessage(hwnd, WM_ACTIVATE, how, HandleToLParam(old));
+}
+
+void ActivateAfterLoss(HWND lost) {
+  TCore& c = Core();
+  if (c.active != lost) return;
+  auto usable = [&](HWND h) {
+    TWnd* w = Find(h);
+    return w && h != lost && !w->destroying && ShownWithAncestors(*w) &&
+           !(w->style & WS_DISABLED) && !(w->exStyle & WS_EX_NOACTIVATE);
+  };
+  HWND next = nullptr;
+  if (TWnd* w = Find(lost); w && usable(w->owner)) next = w->owner;
+  if (!next)
+    for (HWND t : c.topLevels)
+      if (usable(t)) {
+        next = t;
+        break;
+      }
+  SetActive(next, WA_ACTIVE);
+}
+
+}  // namespace wincore
+
+// --- Capture, cursor, keys
+
+HWND SetCapture(HWND hwnd) {
+  TCore& c = Core();
+  HWND old = c.capture;
+  if (!Find(hwnd) || old == hwnd) return old;
+  c.capture = hwnd;
+  Backend().GrabPointer(Find(TopLevelOf(hwnd))->native);
+  if (Find(old)) SendMessage(old, WM_CAPTURECHANGED, 0, HandleToLParam(hwnd));
+  return old;
+}
+
+bool ReleaseCapture() {
+  TCore& c = Core();
+  HWND old = c.capture;
+  if (!old) return true;
+  c.capture = nullptr;
+  Backend().GrabPointer(0);
+  if (Find(old)) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+  return true;
+}
+
+HWND GetCapture() {
+  TCore& c = Core();
+  return Find(c.capture) ? c.capture : nullptr;
+}
+
+bool GetCursorPos(TPoint& p) {
+  p = Core().cursorPos;
+  return true;
+}
+
+bool SetCursorPos(int x, int y) {
+  Backend().WarpPointer({x, y});
+  TNativeEvent e;
+  e.kind = TNativeEventKind::MouseMove;
+  e.screen = {x, y};
+  HandleNativeEvent(e);
+  return true;
+}
+
+HCURSOR LoadCursor(int standardId) { return reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(standardId)); }
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  HCURSOR old = GetCursor();
+  SetCursorId(static_cast<int>(reinterpret_cast<uintptr_t>(cursor)));
+  return old;
+}
+
+HCURSOR GetCursor() { return LoadCursor(Core().cursorId); }
+
+bool TrackMouseEvent(TRACKMOUSEEVENT& tme) {
+  TCore& c = Core();
+  if (tme.dwFlags & TME_QUERY) {
+    tme.hwndTrack = c.trackWindow;
+    tme.dwFlags = c.trackWindow ? c.trackFlags : 0;
+    return true;
+  }
+  if (!Find(tme.hwndTrack)) return false;
+  if (tme.dwFlags & TME_CANCEL) {
+    if (c.trackWindow == tme.hwndTrack) c.trackWindow = nullptr;
+    return true;
+  }
+  if (!(tme.dwFlags & TME_LEAVE)) return true;
+  c.trackWindow = tme.hwndTrack;
+  c.trackFlags = tme.dwFlags & (TME_LEAVE | TME_NONCLIENT);
+  // Not over the window (or the wrong part of it): the leave comes at once.
+  UpdateTracking(c.cursorPos, c.cursorKnown);
+  return true;
+}
+
+int16_t GetKeyState(int vk) {
+  const uint8_t s = Core().keyState[vk & 0xFF];
+  return static_cast<int16_t>(((s & 0x80) ? 0x8000 : 0) | (s & 0x01));
+}
+
+int16_t GetAsyncKeyState(int vk) { return static_cast<int16_t>(GetKeyState(vk) & 0x8000); }
+
+UINT GetDoubleClickTime() { return Core().doubleClickTime; }
+
+bool SetDoubleClickTime(UINT ms) {
+  Core().doubleClickTime = ms ? ms : 500;
+  return true;
+}
+
+// --- Activation, enabling, focus
+
+HWND SetActiveWindow(HWND hwnd) {
+  HWND old = Core().active;
+  if (!Find(hwnd)) return nullptr;
+  SetActive(hwnd, WA_ACTIVE);
+  return old;
+}
+
+HWND GetActiveWindow() { return Find(Core().active) ? Core().active : nullptr; }
+
+bool SetForegroundWindow(HWND hwnd) {
+  if (!Find(hwnd)) return false;
+  SetActive(hwnd, WA_ACTIVE);
+  return true;
+}
+
+HWND GetForegroundWindow() { return GetActiveWindow(); }
+
+bool EnableWindow(HWND hwnd, bool enable) {
+  TWnd* w = Find(hwnd);
+  if (!w) return false;
+  const bool wasDisabled = (w->style & WS_DISABLED) != 0;
+  if (wasDisabled == !enable) return wasDisabled;
+  if (enable) {
+    w->style &= ~WS_DISABLED;
+  } else {
+    w->style |= WS_DISABLED;
+    TCore& c = Core();
+    if (c.focus && (c.focus == hwnd || IsChild(hwnd, c.focus))) SetFocus(nullptr);
+    if (c.capture && (c.capture == hwnd || IsChild(hwnd, c.capture))) ReleaseCapture();
+  }
+  SendMessage(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
+  return wasDisabled;
+}
+
+bool IsWindowEnabled(HWND hwnd) {
+  TWnd* w = Find(hwnd);
+  return w && !(w->style & WS_DISABLED);
+}
+
+HWND SetFocus(HWND hwnd) {
+  TCore& c = Core();
+  HWND old = Find(c.focus) ? c.focus : nullptr;
+  if (hwnd == old) return old;
+  if (hwnd) {
+    TWnd* w = Find(hwnd);
+    if (!w || (w->style & WS_DISABLED)) return nullptr;
+    HWND top = TopLevelOf(hwnd);
+    if (top != c.active) {
+      SetActive(top, WA_ACTIVE);
+      if (!Find(hwnd) || c.active != top) return nullptr;
+      old = Find(c.focus) ? c.focus : nullptr;
+      if (old == hwnd) return old;
+    }
+  }
+  if (old) SendMessage(old, WM_KILLFOCUS, HandleToWParam(hwnd), 0);
+  if (hwnd && !Find(hwnd)) hwnd = nullptr;
+  c.focus = hwnd;
+  if (hwnd) SendMessage(hwnd, WM_SETFOCUS, HandleToWParam(old), 0);
+  return old;
+}
+
+HWND GetFocus() { return Find(Core().focus) ? Core().focus : nullptr; }
+
+namespace {
+void CollectTabStops(HWND parent, std::vector<HWND>& out) {
+  TWnd* p = Find(parent);
+  if (!p) return;
+  for (HWND c : p->children) {
+    TWnd* w = Find(c);
+    if (!w || !(w->style & WS_VISIBLE) || (w->style & WS_DISABLED)) continue;
+    if (w->exStyle & WS_EX_CONTROLPARENT)
+      CollectTabStops(c, out);
+    else if (w->style & WS_TABSTOP)
+      out.push_back(c);
+  }
+}
+}  // namespace
+
+HWND GetNextDlgTabItem(HWND dialog, HWND control, bool previous) {
+  std::vector<HWND> stops;
+  CollectTabStops(dialog, stops);
+  if (stops.empty()) return nullptr;
+  auto it = std::find(stops.begin(), stops.end(), control);
+  if (it == stops.end()) return previous ? stops.back() : stops.front();
+  const size_t i = static_cast<size_t>(it - stops.begin());
+  const size_t n = stops.size();
+  return stops[previous ? (i + n - 1) % n : (i + 1) % n];
+}
+
+bool IsDialogMessage(HWND dialog, const MSG& msg) {
+  if (!Find(dialog) || !(msg.hwnd == dialog || IsChild(dialog, msg.hwnd))) return false;
+  if (msg.message != WM_KEYDOWN && msg.message != WM_CHAR) return false;
+  const UINT key = static_cast<UINT>(msg.wParam);
+  UINT vk = key;
+  if (msg.message == WM_CHAR)
+    vk = key == '\t' ? UINT{VK_TAB} : key == '\r' ? UINT{VK_RETURN} : key == 0x1B ? UINT{VK_ESCAPE} : 0u;
+  if (vk != VK_TAB && vk != VK_RETURN && vk != VK_ESCAPE) return false;
+  const LRESULT code = msg.hwnd != dialog ? SendMessage(msg.hwnd, WM_GETDLGCODE, key, 0) : 0;
+  if (code & DLGC_WANTALLKEYS) return false;
+  if (vk == VK_TAB && (code & DLGC_WANTTAB)) return false;
+  if (msg.message == WM_CHAR) return true;  // the key-down did the work
+  if (vk == VK_TAB) {
+    if (HWND next = GetNextDlgTabItem(dialog, GetFocus(), (GetKeyState(VK_SHIFT) & 0x8000) != 0))
+      SetFocus(next);
+    return true;
+  }
+  SendMessage(dialog, WM_COMMAND, vk == VK_RETURN ? IDOK : IDCANCEL, 0);
+  return true;
+}
+
+}  // namespace velvora::platform

@@ -1,0 +1,225 @@
+#pragma once
+// State of the window core shared by its source files. Not for use outside platform/win.
+//
+// Rule of the core: a TWnd* is never held across a call that can run a window procedure (a
+// send, a dispatch, a loop); after such a call the window is looked up again by handle, since
+// the procedure may have destroyed it.
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/graphics/Canvas.h"
+#include "platform/win/WinApi.h"
+
+namespace velvora::platform::wincore {
+
+struct TSubclass {
+  UINT_PTR id = 0;
+  std::shared_ptr<SUBCLASSPROC> proc;
+  DWORD_PTR data = 0;
+  uint64_t seq = 0;  // installation order; calls go from the highest down
+};
+
+struct TWnd {
+  HWND handle = nullptr;
+  std::string className;
+  UINT classStyle = 0;
+  int classCursor = IDC_ARROW;
+  std::optional<TColor> classBackground;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  UINT_PTR id = 0;
+  LONG_PTR userData = 0;
+  std::string text;
+  TComponent* component = nullptr;
+
+  HWND parent = nullptr;  // children only
+  HWND owner = nullptr;   // top-level windows only
+  std::vector<HWND> children;  // front to back
+
+  TRect rect;    // parent-client coordinates (screen for a top-level window)
+  TRect client;  // client rectangle in window coordinates
+  bool minimized = false;
+  bool maximized = false;
+  TRect normalRect;  // rect while neither minimized nor maximized
+
+  std::shared_ptr<WNDPROC> proc;
+  std::vector<TSubclass> subclasses;
+  uint64_t nextSubclassSeq = 1;
+
+  bool created = false;     // WM_CREATE ran
+  bool destroying = false;  // DestroyWindow began
+  bool redraw = true;       // WM_SETREDRAW
+
+  std::optional<TRegion> region;  // window coordinates
+
+  // Painting: update region in window coordinates, limited to the client area.
+  TRegion update;
+  bool erasePending = false;
+  bool ncPaintPending = false;
+  bool beginPaintCalled = false;
+
+  // Top-level windows only.
+  TNativeId native = 0;
+  std::shared_ptr<TBitmap> backBuffer;
+  TRegion damage;  // window coordinates, to present
+  uint8_t opacity = 255;
+  bool colorKeyed = false;
+  TColor colorKey = 0;
+  std::optional<TBitmap> layeredPicture;  // UpdateLayeredWindow content
+
+  bool IsChild() const { return (style & WS_CHILD) != 0; }
+  int Width() const { return rect.Width(); }
+  int Height() const { return rect.Height(); }
+};
+
+struct TTimer {
+  HWND hwnd = nullptr;
+  UINT_PTR id = 0;
+  UINT interval = 1;
+  uint64_t due = 0;
+  uint64_t seq = 0;
+  std::shared_ptr<TIMERPROC> proc;
+  bool queued = false;  // a WM_TIMER for it waits in the queue
+  uint64_t key = 0;     // travels in WM_TIMER's lParam for procedure timers
+};
+
+struct TDc {
+  HWND hwnd = nullptr;
+  HWND top = nullptr;
+  std::shared_ptr<TBitmap> buffer;
+  std::unique_ptr<TCanvas> canvas;
+  TRegion area;  // back-buffer coordinates it may touch (damaged on release)
+};
+
+struct TClickMemory {
+  HWND hwnd = nullptr;
+  TMouseButton button = TMouseButton::None;
+  bool client = false;
+  uint64_t time = 0;
+  TPoint pt;
+  bool valid = false;
+};
+
+struct TCore {
+  std::unique_ptr<IWindowBackend> backend;
+  std::thread::id uiThread;
+
+  struct TSlot {
+    uint32_t generation = 1;
+    std::unique_ptr<TWnd> wnd;
+  };
+  std::vector<TSlot> slots;
+  std::vector<uint32_t> freeSlots;
+  std::vector<HWND> topLevels;  // front to back; topmost ones first
+  std::map<std::string, WNDCLASS> classes;
+
+  // Posted messages (any thread).
+  std::mutex postLock;
+  std::deque<MSG> posted;
+  std::map<uint64_t, std::function<void()>> calls;
+  uint64_t nextCall = 1;
+  bool quit = false;
+  int quitCode = 0;
+
+  std::deque<MSG> input;  // messages made from backend events, UI thread only
+
+  std::vector<TTimer> timers;
+  uint64_t timerSeq = 1;
+  UINT_PTR nextTimerId = 0x7FFF0000u;
+
+  HWND capture = nullptr;
+  HWND focus = nullptr;
+  HWND active = nullptr;
+  TPoint cursorPos{-100000, -100000};
+  bool cursorKnown = false;
+  uint8_t keyState[256] = {};
+  int cursorId = IDC_ARROW;
+  UINT doubleClickTime = 500;
+  TClickMemory lastClick;
+  HWND trackWindow = nullptr;
+  DWORD trackFlags = 0;
+  bool trackNonClient = false;  // where the pointer was when tracking began / last moved
+
+  DWORD messageTime = 0;
+  TPoint messagePos;
+
+  struct TFrame {
+    HWND hwnd;
+    uint64_t seq;  // subclass running now
+  };
+  std::vector<TFrame> subclassFrames;
+  int sendDepth = 0;
+  int moveSizeDepth = 0;
+
+  std::map<TCanvas*, TDc> dcs;
+  bool starved = false;  // the last wait found nothing will come
+};
+
+TCore& Core();
+TWnd* Find(HWND hwnd);  // nullptr for a stale or null handle
+IWindowBackend& Backend();
+bool OnUiThread();
+
+// Tree and coordinates.
+HWND TopLevelOf(HWND hwnd);
+TPoint WindowOriginOnScreen(const TWnd& w);  // top-left of the window, screen coordinates
+TPoint ClientOriginOnScreen(const TWnd& w);
+TPoint OffsetInTopLevel(const TWnd& w);  // window top-left in its top-level's coordinates
+bool ShownWithAncestors(const TWnd& w);
+void RestackNative();
+std::vector<HWND>& SiblingList(const TWnd& w);
+
+// Procedures.
+LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Input (WinInput.cpp).
+void HandleNativeEvent(const TNativeEvent& e);
+void ForgetWindowInput(HWND hwnd);  // capture, focus, tracking and clicks of a dying window
+void ActivateAfterLoss(HWND lost);
+void SetActive(HWND hwnd, WPARAM how);
+LRESULT DefMouseActivate(HWND hwnd, WPARAM wParam, LPARAM lParam);
+LRESULT DefSetCursor(HWND hwnd, WPARAM wParam, LPARAM lParam);
+int DefaultHitTest(HWND hwnd, TPoint screen);
+void SetCursorId(int id);
+
+// Positioning (WinPos.cpp).
+void DefWindowPosChanged(HWND hwnd, const WINDOWPOS& wp);
+void RecalcClient(HWND hwnd, const TRect& newRect);
+LRESULT DefSysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam);
+void DefNcCalcSize(HWND hwnd, TRect& rect);
+void DefGetMinMaxInfo(HWND hwnd, MINMAXINFO& info);
+void UpdateNative(HWND hwnd);
+void RaiseWindow(HWND hwnd);  // to the front of its band with its owned windows, no messages  // push bounds, visibility, shape, opacity of a top-level
+
+// Painting (WinPaint.cpp).
+void InvalidateWindowArea(HWND hwnd, const TRegion& windowArea, bool erase, bool frame,
+                          bool children);
+void InvalidateExposed(HWND parent, const TRegion& parentClientArea);
+bool FindPaintTarget(HWND& hwnd);
+void AfterPaintDispatch(HWND hwnd);
+void PresentAll();
+void EnsureBackBuffer(HWND hwnd);
+TRegion VisibleRegion(HWND hwnd, bool clientOnly);  // back-buffer coordinates
+LRESULT DefPaint(HWND hwnd, WPARAM wParam);
+LRESULT DefEraseBackground(HWND hwnd, WPARAM wParam);
+void DefNcPaint(HWND hwnd, HDC dc);
+LRESULT DefPrint(HWND hwnd, WPARAM wParam, LPARAM lParam);
+
+// Timers.
+void DropTimersOf(HWND hwnd);
+
+// Metrics used by default processing.
+inline constexpr int kFrame = 4;      // sizing border
+inline constexpr int kBorder = 1;
+inline constexpr int kDlgFrame = 3;
+inline constexpr int kCaption = 19;
+inline constexpr int kDoubleClickDistance = 4;
+
+}  // namespace velvora::platform::wincore
