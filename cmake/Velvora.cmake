@@ -17,7 +17,8 @@ function(velvora_layer name)
 endfunction()
 
 # velvora_tests(NAME DIR [LABELS label...] LIBS...): one GoogleTest binary from every .cpp of
-# DIR; its tests carry the labels (default: unit).
+# DIR; its tests carry the labels (default: unit). Tests whose name starts with "Peer" run an
+# outside tool on what we wrote (or read what one wrote): they carry the label peer instead.
 function(velvora_tests name dir)
   cmake_parse_arguments(ARG "" "" "LABELS" ${ARGN})
   if(NOT ARG_LABELS)
@@ -28,5 +29,7 @@ function(velvora_tests name dir)
   target_link_libraries(${name} PRIVATE ${ARG_UNPARSED_ARGUMENTS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE VELVORA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   velvora_warnings(${name})
-  gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} TEST_FILTER "-*.Peer*" PROPERTIES LABELS "${ARG_LABELS}"
+                       DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} TEST_FILTER "*.Peer*" PROPERTIES LABELS peer DISCOVERY_TIMEOUT 60)
 endfunction()

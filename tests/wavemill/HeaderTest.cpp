@@ -89,7 +89,7 @@ TEST(MPEGaudio, HeadersThatLieDoNotDivideByZero) {
   EXPECT_EQ(mp3.FrameCount(), 0);
 }
 
-TEST(WMAfile, ReadsWhatTheEncoderWrote) {
+TEST(WMAfile, PeerEncoderOutputReads) {
   const auto dir = ScratchDir();
   const auto file = (dir / "out.wma").string();
   auto enc = platform::TWmaEncoder::Open(file, 44100, 2, 128000,

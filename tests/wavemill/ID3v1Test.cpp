@@ -83,7 +83,7 @@ TEST(ID3v1, ShortOrUnwritableFiles) {
   EXPECT_FALSE(std::filesystem::exists(dir / "missing.mp3"));
 }
 
-TEST(ID3v1, MutagenReadsWhatWeWrite) {
+TEST(ID3v1, PeerMutagenReadsWhatWeWrite) {
   VELVORA_REQUIRE_TOOL("/usr/bin/python3");
   const auto dir = ScratchDir();
   const auto file = dir / "a.mp3";

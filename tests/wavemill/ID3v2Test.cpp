@@ -186,7 +186,7 @@ TEST_F(ID3v2Write, RewriteKeepsPermissions) {
 }
 
 // Peers: what we write is read back the same by ffprobe and mutagen.
-TEST_F(ID3v2Write, PeersReadOurTags) {
+TEST_F(ID3v2Write, PeerToolsReadOurTags) {
   VELVORA_REQUIRE_TOOL("lame");
   VELVORA_REQUIRE_TOOL("ffprobe");
   WriteWave(dir / "in.wav", 44100, 2, 44100, [](int64_t f, int) { return Sine(f, 44100, 440, 5000); });
@@ -218,7 +218,7 @@ TEST_F(ID3v2Write, PeersReadOurTags) {
 }
 
 // Tags written by mutagen (2.4, UTF-8) read back.
-TEST_F(ID3v2Write, ReadsMutagenTags) {
+TEST_F(ID3v2Write, PeerReadsMutagenTags) {
   PutBytes(file, audio);
   const auto r = RunTool({"/usr/bin/python3", "-c",
                           "import sys\ntry:\n import mutagen.id3 as m\nexcept ImportError:\n print('SKIP'); sys.exit()\n"

@@ -43,7 +43,7 @@ TEST_F(OggFixture, ReadsWhatOggencWrote) {
   EXPECT_NE(std::find(ogg.Extra().begin(), ogg.Extra().end(), "LYRICS=" + std::string(700, 'l')), ogg.Extra().end());
 }
 
-TEST_F(OggFixture, WrittenTagsReadBackEverywhere) {
+TEST_F(OggFixture, PeerWrittenTagsReadBackEverywhere) {
   TOggVorbis ogg;
   ASSERT_TRUE(ogg.ReadFileInfo(file.string()));
   const std::string other = ogg.Artist() == "Old artist" ? "Second artist" : "Old artist";
@@ -90,7 +90,7 @@ TEST_F(OggFixture, WrittenTagsReadBackEverywhere) {
 }
 
 // A comment packet bigger than one page (over 255 segments) is laid out over several pages.
-TEST_F(OggFixture, HugeCommentSpansPages) {
+TEST_F(OggFixture, PeerHugeCommentSpansPages) {
   TOggVorbis ogg;
   ogg.SetTitle(std::string(200000, 't'));
   ASSERT_TRUE(ogg.WriteTag(file.string()));
