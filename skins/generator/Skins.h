@@ -1,0 +1,25 @@
+#pragma once
+// The skins Velvora ships, each drawn from code. GenerateAll writes every skin into `out`:
+//   out/TinyDeck/skins/default/   the player skin "Ember" (skin.ini, and skin.in1 for the About box)
+//   out/TinyDeck/skins/tidepool/  the player skin "Tidepool"
+//   out/linen/, out/graphite/     the light and the dark window skin
+//   out/NAME.skn                  each skin packed into one file
+
+#include <string>
+#include <vector>
+
+namespace velvora::skins {
+
+struct GeneratedSkin {
+  std::string Name;
+  std::string Definition;  // path of the definition file
+  std::string Packed;      // path of the .skn file
+};
+
+std::vector<GeneratedSkin> GenerateAll(const std::string& out);
+
+// Parts, for GenerateAll and the tests.
+GeneratedSkin GeneratePlayerSkin(const std::string& out, int variant);  // 0 Ember, 1 Tidepool
+GeneratedSkin GenerateWindowSkin(const std::string& out, int variant);  // 0 Linen, 1 Graphite
+
+}  // namespace velvora::skins
