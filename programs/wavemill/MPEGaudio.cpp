@@ -1,5 +1,7 @@
 #include "programs/wavemill/MPEGaudio.h"
 
+#include "programs/wavemill/FileInfoReader.h"
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -130,13 +132,7 @@ bool TMPEGaudio::ReadFileInfo(const std::string& file) {
   ResetData();
   FID3v1.ResetData();
   FID3v2.ResetData();
-  try {
-    TFileStream stream(file, fmOpenRead);
-    return ReadFromStream(stream);
-  } catch (const std::exception&) {
-    ResetData();
-    return false;
-  }
+  return ReadFileInfoThrough(*this, file);
 }
 
 bool TMPEGaudio::ReadFromStream(TStream& stream) {

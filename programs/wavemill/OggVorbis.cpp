@@ -1,5 +1,7 @@
 #include "programs/wavemill/OggVorbis.h"
 
+#include "programs/wavemill/FileInfoReader.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -226,13 +228,7 @@ void TOggVorbis::SetComment(const std::string& v) { FComment = Trim(v); }
 
 bool TOggVorbis::ReadFileInfo(const std::string& file) {
   ResetData();
-  try {
-    TFileStream stream(file, fmOpenRead);
-    return ReadFromStream(stream);
-  } catch (const std::exception&) {
-    ResetData();
-    return false;
-  }
+  return ReadFileInfoThrough(*this, file);
 }
 
 bool TOggVorbis::ReadFromStream(TStream& s) {

@@ -1,5 +1,7 @@
 #include "programs/wavemill/WAVfile.h"
 
+#include "programs/wavemill/FileInfoReader.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -29,13 +31,7 @@ double TWAVfile::DurationSec() const {
 
 bool TWAVfile::ReadFileInfo(const std::string& file) {
   ResetData();
-  try {
-    TFileStream stream(file, fmOpenRead);
-    return ReadFromStream(stream);
-  } catch (const std::exception&) {
-    ResetData();
-    return false;
-  }
+  return ReadFileInfoThrough(*this, file);
 }
 
 bool TWAVfile::ReadFromStream(TStream& s) {

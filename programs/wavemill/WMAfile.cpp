@@ -1,5 +1,7 @@
 #include "programs/wavemill/WMAfile.h"
 
+#include "programs/wavemill/FileInfoReader.h"
+
 #include <cstring>
 #include <vector>
 
@@ -45,13 +47,7 @@ std::string TWMAfile::ChannelModeText() const {
 
 bool TWMAfile::ReadFileInfo(const std::string& file) {
   ResetData();
-  try {
-    TFileStream stream(file, fmOpenRead);
-    return ReadFromStream(stream);
-  } catch (const std::exception&) {
-    ResetData();
-    return false;
-  }
+  return ReadFileInfoThrough(*this, file);
 }
 
 bool TWMAfile::ReadFromStream(TStream& s) {
