@@ -2,3 +2,4 @@
 velvora_bench(bench_skin_unpack bench_skin_unpack.cpp velvora_engine_skindata ZLIB::ZLIB)
 velvora_bench(bench_decode bench_decode.cpp velvora_platform_audio)
 velvora_bench(bench_canvas bench_canvas.cpp velvora_platform_graphics PkgConfig::PIXMAN)
+velvora_bench(bench_skin_graphics bench_skin_graphics.cpp velvora_engine_graphics PkgConfig::PIXMAN)

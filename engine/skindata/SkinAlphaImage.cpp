@@ -10,10 +10,11 @@ TspAlphaImagePtr MakeAlphaImage(const platform::TBitmap& picture, const TRect& r
   const int left = std::max(r.Left, 0), top = std::max(r.Top, 0);
   const int right = std::min(r.Right, picture.Width()), bottom = std::min(r.Bottom, picture.Height());
   if (right <= left || bottom <= top) return nullptr;
-  auto image = std::make_unique<TspAlphaImage>(right - left, bottom - top, platform::TPixelFormat::pf32bit);
+  auto image = std::make_unique<TspAlphaImage>();
+  image->SetSize(right - left, bottom - top);
   for (int y = 0; y < image->Height(); ++y) {
     const uint32_t* src = picture.ScanLine(top + y) + left;
-    uint32_t* dst = image->ScanLine(y);
+    uint32_t* dst = image->GetScanLine(y);
     const uint32_t* m = mask && y < mask->Height() ? mask->ScanLine(y) : nullptr;
     const int maskWidth = m ? mask->Width() : 0;
     for (int x = 0; x < image->Width(); ++x) {
@@ -28,6 +29,7 @@ TspAlphaImagePtr MakeAlphaImage(const platform::TBitmap& picture, const TRect& r
       dst[x] = (src[x] & 0x00FFFFFFu) | alpha << 24;
     }
   }
+  image->SetAlphaBlend(true);
   return image;
 }
 

@@ -172,7 +172,9 @@ void TspDataSkinLayerFrame::InitAlphaImages(TspSkinData& sd) {
     const TBitmap* picture = sd.ActivePicture(pictureIndex);
     const TBitmap* mask = sd.ActivePicture(maskIndex);
     if (!picture || !mask) return nullptr;
-    return MakeAlphaImage(*picture, TRect{0, 0, picture->Width(), picture->Height()}, mask);
+    auto image = MakeAlphaImage(*picture, TRect{0, 0, picture->Width(), picture->Height()}, mask);
+    if (image) image->CheckingAlphaBlend();
+    return image;
   };
   FSourceBitmap = build(PictureIndex, MaskPictureIndex);
   FSourceInActiveBitMap = build(InActivePictureIndex, InActiveMaskPictureIndex);

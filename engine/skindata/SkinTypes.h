@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "engine/graphics/GraphicsTypes.h"
 #include "platform/base/Geometry.h"
 #include "platform/graphics/TextTypes.h"
 
@@ -12,9 +13,6 @@ using platform::TColor;
 using platform::TPoint;
 using platform::TRect;
 
-enum class TspStretchType { spstFull, spstHorz, spstVert };
-enum class TMorphKind { mkDefault, mkGradient, mkLeftGradient, mkRightGradient, mkLeftSlide, mkRightSlide, mkPush };
-enum class TspInActiveEffect { ieBrightness, ieDarkness, ieGrayScale, ieNoise, ieSplitBlur, ieInvert };
 enum class TStdCommand { cmClose, cmMaximize, cmMinimize, cmSysMenu, cmDefault, cmRollUp, cmMinimizeToTray };
 enum class TSwitchState { swsOn, swsOff };
 

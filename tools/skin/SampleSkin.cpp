@@ -23,14 +23,14 @@ TBitmap Gradient(int w, int h, TPixelFormat format) {
   return b;
 }
 
-// A window outline: white inside, black in the rounded-off corners.
+// A window outline: black (inside the window) with white rounded-off corners (outside).
 TBitmap Mask(int w, int h, int corner) {
   TBitmap b(w, h, TPixelFormat::pf32bit);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const int dx = std::max({corner - x, x - (w - 1 - corner), 0});
       const int dy = std::max({corner - y, y - (h - 1 - corner), 0});
-      b.SetPixel(x, y, dx * dx + dy * dy > corner * corner ? 0xFF000000u : 0xFFFFFFFFu);
+      b.SetPixel(x, y, dx * dx + dy * dy > corner * corner ? 0xFFFFFFFFu : 0xFF000000u);
     }
   b.SetPixelFormat(TPixelFormat::pf1bit);
   return b;

@@ -338,6 +338,7 @@ TEST(SkinRecords, AlphaImagesOfButtonsAndTheLayerFrame) {
   sd.LayerFrame.FullBorder = true;
   button.InitAlphaImages(sd);
   EXPECT_EQ(Describe(button.AlphaNormalImage(), picture, {1, 1}), "2x1 | 255 255");
+  EXPECT_TRUE(button.AlphaNormalImage()->AlphaBlend());  // marked even without a mask
   EXPECT_EQ(Describe(button.AlphaActiveImage(), picture, {6, 2}), "2x2 | 255 255 | 255 255");
   EXPECT_EQ(Describe(button.AlphaDownImage(), picture), "4x4 | 255 255 0 0 | 255 255 0 0 | 0 0 0 0 | 0 0 0 0");
   EXPECT_EQ(Describe(button.AlphaInActiveImage()), "none");
@@ -364,7 +365,10 @@ TEST(SkinRecords, AlphaImagesOfButtonsAndTheLayerFrame) {
   sd.LayerFrame.InActiveMaskPictureIndex = 2;
   sd.LayerFrame.InitAlphaImages(sd);
   ASSERT_NE(sd.LayerFrame.SourceBitmap(), nullptr);
-  EXPECT_EQ(sd.LayerFrame.SourceBitmap()->PixelFormat(), platform::TPixelFormat::pf32bit);
+  EXPECT_EQ(sd.LayerFrame.SourceBitmap()->Picture().PixelFormat(), platform::TPixelFormat::pf32bit);
+  // Drawn with per-pixel alpha only where some alpha lies between 0 and 255.
+  EXPECT_TRUE(sd.LayerFrame.SourceBitmap()->AlphaBlend());
+  EXPECT_FALSE(sd.LayerFrame.SourceInActiveBitmap()->AlphaBlend());
   EXPECT_EQ(Describe(sd.LayerFrame.SourceBitmap(), picture),
             "8x4 | 0 3 7 10 13 17 20 23 | 7 10 13 17 20 23 27 30 | 13 17 20 23 27 30 33 37 | 20 23 27 30 33 37 40 43");
   EXPECT_EQ(Describe(sd.LayerFrame.SourceInActiveBitmap()),
