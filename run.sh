@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # ./run.sh PROGRAM [ARGS...]: installs what is missing, builds, and starts a program.
-# Programs: velvora-skin (the skin tool). With no program, the skin tool shows a built-in sample.
+# Programs: velvora-skin (the skin tool), shapes (the window sample). With no program, the skin tool shows a built-in sample.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -18,5 +18,7 @@ case "$program" in
     build/tools/velvora-skin lint "$out/sample.skn"
     echo "Sample skin written to $out"
     ;;
-  *) echo "run.sh: unknown program '$program' (known: velvora-skin, sample)" >&2; exit 2 ;;
+  # With no display the sample runs headless: it plays a short script and prints its snapshot.
+  shapes) exec build/examples/shapes/shapes "$@" ;;
+  *) echo "run.sh: unknown program '$program' (known: velvora-skin, sample, shapes)" >&2; exit 2 ;;
 esac

@@ -3,3 +3,7 @@ velvora_bench(bench_skin_unpack bench_skin_unpack.cpp velvora_engine_skindata ZL
 velvora_bench(bench_decode bench_decode.cpp velvora_platform_audio)
 velvora_bench(bench_canvas bench_canvas.cpp velvora_platform_graphics PkgConfig::PIXMAN)
 velvora_bench(bench_skin_graphics bench_skin_graphics.cpp velvora_engine_graphics PkgConfig::PIXMAN)
+if(TARGET velvora_platform_x11)
+  find_package(X11 REQUIRED)
+  velvora_bench(bench_x11_present bench_x11_present.cpp velvora_platform_x11 X11::X11)
+endif()

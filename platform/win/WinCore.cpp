@@ -9,6 +9,9 @@
 #include "platform/win/WinInternal.h"
 
 #include "platform/backends/headless/HeadlessBackend.h"
+#ifdef VELVORA_HAVE_X11
+#include "platform/backends/x11/X11Backend.h"
+#endif
 
 namespace velvora::platform {
 using namespace wincore;
@@ -55,8 +58,15 @@ CoreFormDirectory gDirectory;
 std::unique_ptr<IWindowBackend> MakeDefaultBackend() {
   const char* choice = std::getenv("VELVORA_PLATFORM");
   std::string name = choice ? choice : "";
+#ifdef VELVORA_HAVE_X11
+  const char* display = std::getenv("DISPLAY");
+  if (name.empty() && display && *display) name = "x11";
+  if (name == "x11") {
+    if (auto x11 = TX11Backend::Open()) return x11;
+    throw Exception("Cannot open the X display \"" + std::string(display ? display : "") + "\"");
+  }
+#endif
   if (name.empty() || name == "headless") return std::make_unique<THeadlessBackend>();
-  // No other backend is built yet.
   throw Exception("Window backend \"" + name + "\" is not available");
 }
 

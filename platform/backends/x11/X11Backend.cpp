@@ -1,0 +1,1240 @@
+#include "platform/backends/x11/X11Backend.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/extensions/shape.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <map>
+
+#include "platform/backends/x11/X11Keys.h"
+#include "platform/graphics/PixelOps.h"
+#include "platform/win/WinTypes.h"
+
+namespace velvora::platform {
+
+namespace {
+
+uint64_t SteadyMs() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// Xlib's default handler ends the process; a request on a window another client destroyed is
+// not worth that. Errors are counted so a caller can trap one (XSync, then look).
+std::atomic<unsigned long> gXErrors{0};
+int CountXError(Display*, XErrorEvent*) {
+  ++gXErrors;
+  return 0;
+}
+
+// XEmbed and system-tray protocol numbers.
+constexpr long kTrayRequestDock = 0;
+constexpr long kXEmbedMapped = 1;
+
+struct TMotifHints {
+  unsigned long flags;
+  unsigned long functions;
+  unsigned long decorations;
+  long inputMode;
+  unsigned long status;
+};
+
+struct TAtoms {
+  Atom wmProtocols, wmDeleteWindow, netWmPing, netWmName, utf8String, netWmPid,
+      netWmWindowType, typeNormal, typePopupMenu, netWmState, stateAbove, stateSkipTaskbar,
+      motifHints, netWmOpacity, netWorkarea, netCurrentDesktop, netCmS, trayS, trayOpcode,
+      manager, xembedInfo, clipboard, targets, text, clipProperty, incr;
+};
+
+// Opaque content: alpha forced to 255, colour-keyed pixels fully transparent.
+void ConvertOpaque(const uint32_t* src, uint32_t* dst, int n, bool keyed, uint32_t key) {
+  if (!keyed) {
+    for (int i = 0; i < n; ++i) dst[i] = src[i] | 0xFF000000u;
+    return;
+  }
+  for (int i = 0; i < n; ++i) dst[i] = (src[i] & 0xFFFFFFu) == key ? 0u : (src[i] | 0xFF000000u);
+}
+
+// Straight alpha to the premultiplied pixels an ARGB visual holds.
+void ConvertPremultiplied(const uint32_t* src, uint32_t* dst, int n) {
+  for (int i = 0; i < n; ++i) {
+    const uint32_t p = src[i], a = p >> 24;
+    if (a == 255) {
+      dst[i] = p;
+    } else if (a == 0) {
+      dst[i] = 0;
+    } else {
+      const uint32_t r = pixelops::Div255(((p >> 16) & 0xFF) * a);
+      const uint32_t g = pixelops::Div255(((p >> 8) & 0xFF) * a);
+      const uint32_t b = pixelops::Div255((p & 0xFF) * a);
+      dst[i] = a << 24 | r << 16 | g << 8 | b;
+    }
+  }
+}
+
+TRect ClipTo(TRect r, int w, int h) {
+  r.Left = std::max(r.Left, 0);
+  r.Top = std::max(r.Top, 0);
+  r.Right = std::min(r.Right, w);
+  r.Bottom = std::min(r.Bottom, h);
+  return r;
+}
+
+std::string Utf8FromLatin1(const unsigned char* s, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    if (s[i] < 0x80) {
+      out += static_cast<char>(s[i]);
+    } else {
+      out += static_cast<char>(0xC0 | (s[i] >> 6));
+      out += static_cast<char>(0x80 | (s[i] & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string Latin1FromUtf8(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    uint32_t cp = '?';
+    size_t len = 1;
+    if (c < 0x80) {
+      cp = c;
+    } else if ((c & 0xE0) == 0xC0 && i + 1 < s.size()) {
+      cp = (c & 0x1Fu) << 6 | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu);
+      len = 2;
+    } else if ((c & 0xF0) == 0xE0) {
+      len = 3;
+    } else if ((c & 0xF8) == 0xF0) {
+      len = 4;
+    }
+    out += static_cast<char>(cp <= 0xFF ? cp : '?');
+    i += len;
+  }
+  return out;
+}
+
+}  // namespace
+
+struct TX11Backend::TImpl {
+  struct TWin {
+    Window xid = 0;
+    TRect bounds;  // as we last know it (requested or reported)
+    std::deque<TRect> pendingBounds;  // configure requests whose ConfigureNotify is due
+    bool popup = false;
+    bool wantVisible = false;
+    bool mapped = false;
+    bool reparented = false;
+    XImage* image = nullptr;
+    XShmSegmentInfo shm{};
+    bool shmImage = false;
+    bool layered = false;
+    std::optional<TBitmap> picture;  // the layered picture shown, to skip repeated uploads
+    std::optional<TColor> key;
+    uint8_t opacity = 255;
+    bool shaped = false;
+    std::vector<TRect> shape;
+    bool tray = false;
+    bool docked = false;
+  };
+
+  Display* dpy = nullptr;
+  int screen = 0;
+  Window root = 0;
+  Visual* visual = nullptr;
+  int depth = 24;
+  bool argb = false;
+  Colormap colormap = 0;
+  GC gc = nullptr;
+  bool shmAvailable = false;
+  bool shmInFlight = false;  // a shared-memory put the server may still be reading
+  bool randr = false;
+  int randrEventBase = 0;
+  TAtoms atoms{};
+  int wakeFd = -1;
+  uint64_t start = 0;
+  Time lastTime = CurrentTime;
+  IBackendHost* host = nullptr;
+
+  std::map<TNativeId, TWin> windows;
+  std::map<Window, TNativeId> byXid;
+  TNativeId nextId = 1;
+  TNativeId grab = 0;
+  std::deque<TNativeEvent> pending;
+
+  int cursorId = IDC_ARROW;
+  std::map<int, Cursor> cursors;
+
+  mutable bool monitorsValid = false;
+  mutable std::vector<TMonitorDesc> monitors;
+
+  Window trayOwner = 0;
+  Window clipWindow = 0;
+  bool ownClipboard = false;
+  std::string clipText;
+
+  ~TImpl() {
+    if (!dpy) return;
+    for (auto& [id, w] : windows) {
+      FreeImage(w);
+      XDestroyWindow(dpy, w.xid);
+    }
+    for (auto& [id, c] : cursors) XFreeCursor(dpy, c);
+    if (clipWindow) XDestroyWindow(dpy, clipWindow);
+    if (gc) XFreeGC(dpy, gc);
+    if (colormap) XFreeColormap(dpy, colormap);
+    XCloseDisplay(dpy);
+    if (wakeFd >= 0) close(wakeFd);
+  }
+
+  TWin* Find(TNativeId id) {
+    auto it = windows.find(id);
+    return it == windows.end() ? nullptr : &it->second;
+  }
+  TNativeId IdOf(Window xid) const {
+    auto it = byXid.find(xid);
+    return it == byXid.end() ? 0 : it->second;
+  }
+
+  Atom Intern(const char* name) { return XInternAtom(dpy, name, False); }
+
+  bool Init() {
+    screen = DefaultScreen(dpy);
+    root = RootWindow(dpy, screen);
+    XSetErrorHandler(&CountXError);
+    XVisualInfo vi;
+    if (XMatchVisualInfo(dpy, screen, 32, TrueColor, &vi)) {
+      visual = vi.visual;
+      depth = 32;
+      argb = true;
+      colormap = XCreateColormap(dpy, root, visual, AllocNone);
+    } else {
+      visual = DefaultVisual(dpy, screen);
+      depth = DefaultDepth(dpy, screen);
+      colormap = XCreateColormap(dpy, root, visual, AllocNone);
+    }
+    if (depth != 24 && depth != 32) return false;  // our pixels are 32-bit xRGB / ARGB
+    Pixmap scratch = XCreatePixmap(dpy, root, 1, 1, static_cast<unsigned>(depth));
+    gc = XCreateGC(dpy, scratch, 0, nullptr);
+    XFreePixmap(dpy, scratch);
+
+    int major = 0, minor = 0;
+    Bool pixmaps = False;
+    shmAvailable = XShmQueryVersion(dpy, &major, &minor, &pixmaps) == True;
+    int errorBase = 0;
+    randr = XRRQueryExtension(dpy, &randrEventBase, &errorBase) == True;
+    if (randr) XRRSelectInput(dpy, root, RRScreenChangeNotifyMask);
+    XSelectInput(dpy, root, PropertyChangeMask | StructureNotifyMask);
+
+    const std::string sn = std::to_string(screen);
+    atoms.wmProtocols = Intern("WM_PROTOCOLS");
+    atoms.wmDeleteWindow = Intern("WM_DELETE_WINDOW");
+    atoms.netWmPing = Intern("_NET_WM_PING");
+    atoms.netWmName = Intern("_NET_WM_NAME");
+    atoms.utf8String = Intern("UTF8_STRING");
+    atoms.netWmPid = Intern("_NET_WM_PID");
+    atoms.netWmWindowType = Intern("_NET_WM_WINDOW_TYPE");
+    atoms.typeNormal = Intern("_NET_WM_WINDOW_TYPE_NORMAL");
+    atoms.typePopupMenu = Intern("_NET_WM_WINDOW_TYPE_POPUP_MENU");
+    atoms.netWmState = Intern("_NET_WM_STATE");
+    atoms.stateAbove = Intern("_NET_WM_STATE_ABOVE");
+    atoms.stateSkipTaskbar = Intern("_NET_WM_STATE_SKIP_TASKBAR");
+    atoms.motifHints = Intern("_MOTIF_WM_HINTS");
+    atoms.netWmOpacity = Intern("_NET_WM_WINDOW_OPACITY");
+    atoms.netWorkarea = Intern("_NET_WORKAREA");
+    atoms.netCurrentDesktop = Intern("_NET_CURRENT_DESKTOP");
+    atoms.netCmS = Intern(("_NET_WM_CM_S" + sn).c_str());
+    atoms.trayS = Intern(("_NET_SYSTEM_TRAY_S" + sn).c_str());
+    atoms.trayOpcode = Intern("_NET_SYSTEM_TRAY_OPCODE");
+    atoms.manager = Intern("MANAGER");
+    atoms.xembedInfo = Intern("_XEMBED_INFO");
+    atoms.clipboard = Intern("CLIPBOARD");
+    atoms.targets = Intern("TARGETS");
+    atoms.text = Intern("TEXT");
+    atoms.clipProperty = Intern("VELVORA_CLIPBOARD");
+    atoms.incr = Intern("INCR");
+
+    XSetWindowAttributes a{};
+    a.event_mask = PropertyChangeMask;
+    clipWindow = XCreateWindow(dpy, root, -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent,
+                               CWEventMask, &a);
+
+    wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    start = SteadyMs();
+    XFlush(dpy);
+    return wakeFd >= 0;
+  }
+
+  // --- Content
+
+  void WaitForPuts() {
+    if (!shmInFlight) return;
+    XSync(dpy, False);  // the server has read every shared image handed to it
+    shmInFlight = false;
+  }
+
+  void FreeImage(TWin& w) {
+    if (!w.image) return;
+    WaitForPuts();
+    if (w.shmImage) {
+      XShmDetach(dpy, &w.shm);
+      XSync(dpy, False);
+      shmdt(w.shm.shmaddr);
+      w.image->data = nullptr;
+    }
+    XDestroyImage(w.image);  // frees malloc'd data of a plain image
+    w.image = nullptr;
+    w.shmImage = false;
+  }
+
+  XImage* CreateShmImage(TWin& w, int width, int height) {
+    XImage* img = XShmCreateImage(dpy, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
+                                  &w.shm, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (!img) return nullptr;
+    const size_t bytes = static_cast<size_t>(img->bytes_per_line) * static_cast<size_t>(height);
+    w.shm.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (w.shm.shmid < 0) {
+      XDestroyImage(img);
+      return nullptr;
+    }
+    w.shm.shmaddr = img->data = static_cast<char*>(shmat(w.shm.shmid, nullptr, 0));
+    w.shm.readOnly = False;
+    const unsigned long before = gXErrors;
+    const bool attached = img->data != reinterpret_cast<char*>(-1) && XShmAttach(dpy, &w.shm);
+    XSync(dpy, False);
+    shmctl(w.shm.shmid, IPC_RMID, nullptr);  // goes away once both sides detach
+    if (!attached || gXErrors != before) {  // a remote server: no shared memory
+      if (img->data != reinterpret_cast<char*>(-1)) shmdt(img->data);
+      img->data = nullptr;
+      XDestroyImage(img);
+      shmAvailable = false;
+      return nullptr;
+    }
+    return img;
+  }
+
+  // Makes the window's image width x height; true when it is new (its content is unset).
+  bool EnsureImage(TWin& w, int width, int height) {
+    width = std::max(1, width);
+    height = std::max(1, height);
+    if (w.image && w.image->width == width && w.image->height == height) return false;
+    FreeImage(w);
+    if (shmAvailable && (w.image = CreateShmImage(w, width, height))) {
+      w.shmImage = true;
+      return true;
+    }
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    char* data = static_cast<char*>(std::calloc(bytes, 1));
+    w.image = XCreateImage(dpy, visual, static_cast<unsigned>(depth), ZPixmap, 0, data,
+                           static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+    if (!w.image) std::free(data);
+    return w.image != nullptr;
+  }
+
+  uint32_t* ImageRow(const TWin& w, int y) {
+    return reinterpret_cast<uint32_t*>(w.image->data + static_cast<ptrdiff_t>(y) * w.image->bytes_per_line);
+  }
+
+  void PutRects(TWin& w, const std::vector<TRect>& rects) {
+    if (!w.image || !w.mapped) return;  // drawn once MapNotify/Expose says the window shows
+    for (TRect r : rects) {
+      r = ClipTo(r, w.image->width, w.image->height);
+      if (r.IsEmpty()) continue;
+      if (w.shmImage) {
+        XShmPutImage(dpy, w.xid, gc, w.image, r.Left, r.Top, r.Left, r.Top,
+                     static_cast<unsigned>(r.Width()), static_cast<unsigned>(r.Height()), False);
+        shmInFlight = true;
+      } else {
+        XPutImage(dpy, w.xid, gc, w.image, r.Left, r.Top, r.Left, r.Top,
+                  static_cast<unsigned>(r.Width()), static_cast<unsigned>(r.Height()));
+      }
+    }
+    XFlush(dpy);
+  }
+
+  // --- Window properties
+
+  void SetCardinal(Window xid, Atom prop, unsigned long value) {
+    XChangeProperty(dpy, xid, prop, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&value), 1);
+  }
+
+  void SetSizeHints(const TWin& w) {
+    XSizeHints hints{};
+    hints.flags = USPosition | PPosition | USSize | PSize;
+    hints.x = w.bounds.Left;
+    hints.y = w.bounds.Top;
+    hints.width = std::max(1, w.bounds.Width());
+    hints.height = std::max(1, w.bounds.Height());
+    XSetWMNormalHints(dpy, w.xid, &hints);
+  }
+
+  TRect RootBounds(const TWin& w, int x, int y, int width, int height, bool rootCoords) {
+    if (!rootCoords) {
+      Window child;
+      XTranslateCoordinates(dpy, w.xid, root, 0, 0, &x, &y, &child);
+    }
+    return {x, y, x + width, y + height};
+  }
+
+  Cursor CursorFor(int id) {
+    auto it = cursors.find(id);
+    if (it != cursors.end()) return it->second;
+    Cursor c = 0;
+    if (id == 0) {  // no cursor: an empty one
+      char bits = 0;
+      Pixmap p = XCreateBitmapFromData(dpy, root, &bits, 1, 1);
+      XColor black{};
+      c = XCreatePixmapCursor(dpy, p, p, &black, &black, 0, 0);
+      XFreePixmap(dpy, p);
+    } else {
+      unsigned shape = XC_left_ptr;
+      switch (id) {
+        case IDC_IBEAM: shape = XC_xterm; break;
+        case IDC_WAIT: shape = XC_watch; break;
+        case IDC_CROSS: shape = XC_crosshair; break;
+        case IDC_UPARROW: shape = XC_sb_up_arrow; break;
+        case IDC_SIZENWSE: shape = XC_bottom_right_corner; break;
+        case IDC_SIZENESW: shape = XC_bottom_left_corner; break;
+        case IDC_SIZEWE: shape = XC_sb_h_double_arrow; break;
+        case IDC_SIZENS: shape = XC_sb_v_double_arrow; break;
+        case IDC_SIZEALL: shape = XC_fleur; break;
+        case IDC_NO: shape = XC_X_cursor; break;
+        case IDC_HAND: shape = XC_hand2; break;
+        default: break;
+      }
+      c = XCreateFontCursor(dpy, shape);
+    }
+    cursors[id] = c;
+    return c;
+  }
+
+  // --- Tray
+
+  void RequestDock(TWin& w) {
+    const Window owner = XGetSelectionOwner(dpy, atoms.trayS);
+    if (owner == None) return;  // docks when a tray announces itself
+    if (owner != trayOwner) {
+      trayOwner = owner;
+      XSelectInput(dpy, owner, StructureNotifyMask);
+    }
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = owner;
+    ev.xclient.message_type = atoms.trayOpcode;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(lastTime);
+    ev.xclient.data.l[1] = kTrayRequestDock;
+    ev.xclient.data.l[2] = static_cast<long>(w.xid);
+    XSendEvent(dpy, owner, False, NoEventMask, &ev);
+    XFlush(dpy);
+  }
+
+  // --- Clipboard
+
+  void AnswerSelectionRequest(const XSelectionRequestEvent& req) {
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = req.requestor;
+    reply.xselection.selection = req.selection;
+    reply.xselection.target = req.target;
+    reply.xselection.time = req.time;
+    reply.xselection.property = None;
+    const Atom property = req.property != None ? req.property : req.target;  // old clients
+    // Transfers larger than one request would need INCR; they are refused.
+    const size_t limit = static_cast<size_t>(XMaxRequestSize(dpy)) * 4 - 256;
+    if (ownClipboard && req.selection == atoms.clipboard && req.owner == clipWindow) {
+      if (req.target == atoms.targets) {
+        Atom list[] = {atoms.targets, atoms.utf8String, XA_STRING, atoms.text};
+        XChangeProperty(dpy, req.requestor, property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(list), 4);
+        reply.xselection.property = property;
+      } else if ((req.target == atoms.utf8String || req.target == atoms.text) && clipText.size() < limit) {
+        XChangeProperty(dpy, req.requestor, property, atoms.utf8String, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(clipText.data()),
+                        static_cast<int>(clipText.size()));
+        reply.xselection.property = property;
+      } else if (req.target == XA_STRING && clipText.size() < limit) {
+        const std::string latin1 = Latin1FromUtf8(clipText);
+        XChangeProperty(dpy, req.requestor, property, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(latin1.data()),
+                        static_cast<int>(latin1.size()));
+        reply.xselection.property = property;
+      }
+    }
+    XSendEvent(dpy, req.requestor, False, NoEventMask, &reply);
+    XFlush(dpy);
+  }
+
+  // --- Events
+
+  void Push(TNativeEventKind kind, TNativeId id, TPoint screen) {
+    TNativeEvent e;
+    e.kind = kind;
+    e.window = id;
+    e.screen = screen;
+    pending.push_back(e);
+  }
+
+  bool OurWindow(Window xid) const { return byXid.count(xid) > 0; }
+
+  void OnConfigure(TNativeId id, const XConfigureEvent& ev) {
+    TWin* w = Find(id);
+    if (!w) return;
+    const bool rootCoords = ev.send_event || !w->reparented;
+    const TRect now = RootBounds(*w, ev.x, ev.y, ev.width, ev.height, rootCoords);
+    if (!ev.send_event) {
+      auto match = std::find(w->pendingBounds.begin(), w->pendingBounds.end(), now);
+      if (match != w->pendingBounds.end()) {  // the echo of our own request
+        w->pendingBounds.erase(w->pendingBounds.begin(), match + 1);
+        return;
+      }
+      if (!w->pendingBounds.empty()) w->pendingBounds.pop_front();  // answered otherwise
+      if (!w->pendingBounds.empty()) return;  // more of ours on the way
+    }
+    if (now == w->bounds) return;
+    w->bounds = now;
+    TNativeEvent e;
+    e.kind = TNativeEventKind::Moved;
+    e.window = id;
+    e.bounds = now;
+    pending.push_back(e);
+  }
+
+  void OnKey(TNativeId id, XKeyEvent& ev, bool down) {
+    if (!down && XEventsQueued(dpy, QueuedAfterReading)) {
+      XEvent next;
+      XPeekEvent(dpy, &next);
+      if (next.type == KeyPress && next.xkey.keycode == ev.keycode && next.xkey.time == ev.time)
+        return;  // auto-repeat: keys repeat as presses only
+    }
+    char buf[16] = {};
+    KeySym keysym = NoSymbol;
+    const int n = XLookupString(&ev, buf, sizeof buf, &keysym, nullptr);
+    KeySym base = XLookupKeysym(&ev, 0);
+    if (ev.state & Mod2Mask) {  // Num Lock: the keypad types digits
+      const KeySym shifted = XLookupKeysym(&ev, 1);
+      if (shifted >= XK_KP_0 && shifted <= XK_KP_9) base = shifted;
+    }
+    TNativeEvent e;
+    e.kind = down ? TNativeEventKind::KeyDown : TNativeEventKind::KeyUp;
+    e.window = id;
+    e.screen = {ev.x_root, ev.y_root};
+    e.key = x11::VirtualKeyFromKeysym(base);
+    if (!e.key) e.key = x11::VirtualKeyFromKeysym(keysym);
+    if (down) {
+      if (n == 1)
+        e.character = static_cast<unsigned char>(buf[0]);  // Latin-1, control codes with Ctrl
+      else
+        e.character = x11::CharacterFromKeysym(keysym);
+      if (e.character == 0x7F) e.character = 0;  // Delete types nothing
+    }
+    if (e.key || e.character) pending.push_back(e);
+  }
+
+  void Handle(XEvent& ev) {
+    if (randr && ev.type == randrEventBase + RRScreenChangeNotify) {
+      XRRUpdateConfiguration(&ev);
+      monitorsValid = false;
+      return;
+    }
+    const TNativeId id = IdOf(ev.xany.window);
+    switch (ev.type) {
+      case MotionNotify: {
+        while (XEventsQueued(dpy, QueuedAfterReading)) {  // only the latest position matters
+          XEvent next;
+          XPeekEvent(dpy, &next);
+          if (next.type != MotionNotify) break;
+          XNextEvent(dpy, &ev);
+        }
+        lastTime = ev.xmotion.time;
+        Push(TNativeEventKind::MouseMove, IdOf(ev.xmotion.window), {ev.xmotion.x_root, ev.xmotion.y_root});
+        break;
+      }
+      case ButtonPress:
+      case ButtonRelease: {
+        const XButtonEvent& b = ev.xbutton;
+        lastTime = b.time;
+        const bool down = ev.type == ButtonPress;
+        if (b.button == 4 || b.button == 5) {
+          if (!down) break;
+          TNativeEvent e;
+          e.kind = TNativeEventKind::Wheel;
+          e.window = id;
+          e.screen = {b.x_root, b.y_root};
+          e.wheelDelta = b.button == 4 ? 120 : -120;
+          pending.push_back(e);
+          break;
+        }
+        TMouseButton button{};  // Xlib defines None
+        if (b.button == Button1) button = TMouseButton::Left;
+        if (b.button == Button2) button = TMouseButton::Middle;
+        if (b.button == Button3) button = TMouseButton::Right;
+        if (button == TMouseButton{}) break;
+        TNativeEvent e;
+        e.kind = down ? TNativeEventKind::ButtonDown : TNativeEventKind::ButtonUp;
+        e.window = id;
+        e.screen = {b.x_root, b.y_root};
+        e.button = button;
+        pending.push_back(e);
+        break;
+      }
+      case KeyPress:
+      case KeyRelease:
+        lastTime = ev.xkey.time;
+        OnKey(id, ev.xkey, ev.type == KeyPress);
+        break;
+      case LeaveNotify: {
+        const XCrossingEvent& c = ev.xcrossing;
+        if (c.mode != NotifyNormal || c.detail == NotifyInferior || !id) break;
+        XEvent next;
+        if (XCheckTypedEvent(dpy, EnterNotify, &next)) {  // into another of our windows?
+          const bool ours = OurWindow(next.xcrossing.window);
+          XPutBackEvent(dpy, &next);
+          if (ours) break;
+        }
+        Push(TNativeEventKind::PointerLeft, id, {c.x_root, c.y_root});
+        break;
+      }
+      case FocusOut: {
+        const XFocusChangeEvent& f = ev.xfocus;
+        if (!id || f.mode == NotifyGrab || f.mode == NotifyUngrab || f.detail == NotifyInferior ||
+            f.detail == NotifyPointer)
+          break;
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(dpy, &focus, &revert);
+        if (!OurWindow(focus)) Push(TNativeEventKind::FocusLost, id, {});
+        break;
+      }
+      case Expose: {
+        TWin* w = Find(id);
+        if (!w) break;
+        w->mapped = true;  // an exposed window shows, whatever the order of notifications
+        const XExposeEvent& x = ev.xexpose;
+        PutRects(*w, {TRect{x.x, x.y, x.x + x.width, x.y + x.height}});
+        break;
+      }
+      case MapNotify:
+        if (TWin* w = Find(id)) {
+          w->mapped = true;
+          if (w->image) PutRects(*w, {TRect{0, 0, w->image->width, w->image->height}});
+        }
+        break;
+      case UnmapNotify:
+        if (TWin* w = Find(id)) w->mapped = false;
+        break;
+      case ReparentNotify:
+        if (TWin* w = Find(IdOf(ev.xreparent.window))) {
+          w->reparented = ev.xreparent.parent != root;
+          if (w->tray) w->docked = w->reparented;
+          int x = 0, y = 0;
+          Window child;
+          XTranslateCoordinates(dpy, w->xid, root, 0, 0, &x, &y, &child);
+          const TRect now{x, y, x + w->bounds.Width(), y + w->bounds.Height()};
+          if (now != w->bounds) {
+            w->bounds = now;
+            TNativeEvent e;
+            e.kind = TNativeEventKind::Moved;
+            e.window = IdOf(ev.xreparent.window);
+            e.bounds = now;
+            pending.push_back(e);
+          }
+        }
+        break;
+      case ConfigureNotify:
+        if (ev.xconfigure.window == root) {
+          monitorsValid = false;
+        } else if (const TNativeId cid = IdOf(ev.xconfigure.window)) {
+          OnConfigure(cid, ev.xconfigure);
+        }
+        break;
+      case DestroyNotify:
+        if (ev.xdestroywindow.window == trayOwner && trayOwner) {
+          trayOwner = 0;
+          for (auto& [wid, w] : windows)
+            if (w.tray) w.docked = false;
+        }
+        break;
+      case PropertyNotify:
+        if (ev.xproperty.window == root && (ev.xproperty.atom == atoms.netWorkarea ||
+                                            ev.xproperty.atom == atoms.netCurrentDesktop))
+          monitorsValid = false;
+        lastTime = ev.xproperty.time;
+        break;
+      case ClientMessage: {
+        const XClientMessageEvent& m = ev.xclient;
+        if (m.message_type == atoms.wmProtocols && m.format == 32) {
+          const Atom protocol = static_cast<Atom>(m.data.l[0]);
+          if (protocol == atoms.wmDeleteWindow && id) {
+            Push(TNativeEventKind::CloseRequest, id, {});
+          } else if (protocol == atoms.netWmPing) {
+            XEvent reply = ev;
+            reply.xclient.window = root;
+            XSendEvent(dpy, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &reply);
+          }
+        } else if (m.message_type == atoms.manager && m.window == root &&
+                   static_cast<Atom>(m.data.l[1]) == atoms.trayS) {
+          for (auto& [wid, w] : windows)  // a tray (again): dock what waits
+            if (w.tray && !w.docked) RequestDock(w);
+        }
+        break;
+      }
+      case SelectionRequest:
+        AnswerSelectionRequest(ev.xselectionrequest);
+        break;
+      case SelectionClear:
+        if (ev.xselectionclear.selection == atoms.clipboard) ownClipboard = false;
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Takes what Xlib has read, and reads what the socket holds, without blocking.
+  void Drain() {
+    while (pending.empty() && XEventsQueued(dpy, QueuedAfterFlush)) {
+      XEvent ev;
+      XNextEvent(dpy, &ev);
+      Handle(ev);
+    }
+  }
+
+  bool TakeWake() {
+    uint64_t count = 0;
+    return read(wakeFd, &count, sizeof count) == sizeof count;
+  }
+
+  // Polls the connection and the wake descriptor; false on timeout.
+  enum class TPoll { Ready, Woken, Timeout };
+  TPoll PollFor(int64_t timeoutMs) {
+    XFlush(dpy);
+    pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    const int timeout = timeoutMs < 0 ? -1 : static_cast<int>(std::min<int64_t>(timeoutMs, 1 << 30));
+    const int r = poll(fds, 2, timeout);
+    if (r <= 0) return TPoll::Timeout;
+    if (fds[1].revents & POLLIN) return TPoll::Woken;
+    return TPoll::Ready;
+  }
+};
+
+// --- Life
+
+std::unique_ptr<TX11Backend> TX11Backend::Open(const std::string& displayName) {
+  auto impl = std::make_unique<TImpl>();
+  impl->dpy = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
+  if (!impl->dpy || !impl->Init()) return nullptr;
+  return std::unique_ptr<TX11Backend>(new TX11Backend(std::move(impl)));
+}
+
+TX11Backend::TX11Backend(std::unique_ptr<TImpl> impl) : FImpl(std::move(impl)) {}
+TX11Backend::~TX11Backend() = default;
+
+void TX11Backend::Attach(IBackendHost* host) { FImpl->host = host; }
+
+// --- Windows
+
+TNativeId TX11Backend::CreateNativeWindow(const TNativeWindowParams& params) {
+  TImpl& d = *FImpl;
+  TImpl::TWin w;
+  // Menus, hints and glow windows (popups that never take the focus) bypass the window
+  // manager; other popups are borderless forms the window manager keeps in its lists.
+  w.popup = params.popup && params.noActivate;
+  w.bounds = params.bounds;
+  const int width = std::max(1, params.bounds.Width()), height = std::max(1, params.bounds.Height());
+  XSetWindowAttributes a{};
+  a.colormap = d.colormap;
+  a.border_pixel = 0;
+  a.background_pixmap = None;  // nothing drawn by the server: our content arrives on Expose
+  a.bit_gravity = NorthWestGravity;
+  a.override_redirect = w.popup ? True : False;
+  a.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
+                 PointerMotionMask | EnterWindowMask | LeaveWindowMask | KeyPressMask |
+                 KeyReleaseMask | FocusChangeMask | PropertyChangeMask;
+  a.cursor = d.CursorFor(d.cursorId);
+  w.xid = XCreateWindow(d.dpy, d.root, params.bounds.Left, params.bounds.Top,
+                        static_cast<unsigned>(width), static_cast<unsigned>(height), 0, d.depth,
+                        InputOutput, d.visual,
+                        CWColormap | CWBorderPixel | CWBackPixmap | CWBitGravity |
+                            CWOverrideRedirect | CWEventMask | CWCursor,
+                        &a);
+
+  Atom protocols[] = {d.atoms.wmDeleteWindow, d.atoms.netWmPing};
+  XSetWMProtocols(d.dpy, w.xid, protocols, 2);
+  // The core draws every frame itself: no decoration from a window manager.
+  TMotifHints motif{2, 0, 0, 0, 0};
+  XChangeProperty(d.dpy, w.xid, d.atoms.motifHints, d.atoms.motifHints, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&motif), 5);
+  XWMHints hints{};
+  hints.flags = InputHint | StateHint;
+  hints.input = params.noActivate ? False : True;
+  hints.initial_state = NormalState;
+  XSetWMHints(d.dpy, w.xid, &hints);
+  XClassHint cls{const_cast<char*>("velvora"), const_cast<char*>("Velvora")};
+  XSetClassHint(d.dpy, w.xid, &cls);
+  d.SetCardinal(w.xid, d.atoms.netWmPid, static_cast<unsigned long>(getpid()));
+  Atom type = w.popup ? d.atoms.typePopupMenu : d.atoms.typeNormal;
+  XChangeProperty(d.dpy, w.xid, d.atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&type), 1);
+  std::vector<Atom> state;
+  if (params.topmost) state.push_back(d.atoms.stateAbove);
+  if (params.noActivate) state.push_back(d.atoms.stateSkipTaskbar);
+  if (!state.empty())
+    XChangeProperty(d.dpy, w.xid, d.atoms.netWmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(state.data()), static_cast<int>(state.size()));
+  d.SetSizeHints(w);
+
+  const TNativeId id = d.nextId++;
+  d.byXid[w.xid] = id;
+  d.windows[id] = std::move(w);
+  SetTitle(id, params.title);
+  return id;
+}
+
+void TX11Backend::DestroyNativeWindow(TNativeId id) {
+  TImpl& d = *FImpl;
+  TImpl::TWin* w = d.Find(id);
+  if (!w) return;
+  if (d.grab == id) GrabPointer(0);
+  d.FreeImage(*w);
+  XDestroyWindow(d.dpy, w->xid);
+  XFlush(d.dpy);
+  d.byXid.erase(w->xid);
+  d.windows.erase(id);
+}
+
+void TX11Backend::SetBounds(TNativeId id, const TRect& screenBounds) {
+  TImpl& d = *FImpl;
+  TImpl::TWin* w = d.Find(id);
+  if (!w) return;
+  TRect b = screenBounds;
+  b.Right = b.Left + std::max(1, b.Width());
+  b.Bottom = b.Top + std::max(1, b.Height());
+  if (b == w->bounds) return;
+  if (w->tray && w->docked) return;  // the tray places its icons
+  const bool moves = b.Left != w->bounds.Left || b.Top != w->bounds.Top;
+  const bool sizes = b.Width() != w->bounds.Width() || b.Height() != w->bounds.Height();
+  w->bounds = b;
+  if (moves || sizes) w->pendingBounds.push_back(b);
+  if (w->pendingBounds.size() > 64) w->pendingBounds.pop_front();
+  d.SetSizeHints(*w);
+  XMoveResizeWindow(d.dpy, w->xid, b.Left, b.Top, static_cast<unsigned>(b.Width()),
+                    static_cast<unsigned>(b.Height()));
+  XFlush(d.dpy);
+}
+
+void TX11Backend::SetVisible(TNativeId id, bool visible) {
+  TImpl& d = *FImpl;
+  TImpl::TWin* w = d.Find(id);
+  if (!w || w->wantVisible == visible) return;
+  w->wantVisible = visible;
+  if (w->tray) {  // the tray maps it (XEMBED_MAPPED)
+    unsigned long info[2] = {0, visible ? static_cast<unsigned long>(kXEmbedMapped) : 0ul};
+    XChangeProperty(d.dpy, w->xid, d.atoms.xembedInfo, d.atoms.xembedInfo, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(info), 2);
+    if (w->docked) {
+      if (visible)
+        XMapWindow(d.dpy, w->xid);
+      else
+        XUnmapWindow(d.dpy, w->xid);
+    }
+  } else if (visible) {
+    XMapWindow(d.dpy, w->xid);
+  } else if (w->popup) {
+    XUnmapWindow(d.dpy, w->xid);
+  } else {
+    XWithdrawWindow(d.dpy, w->xid, d.screen);
+  }
+  XFlush(d.dpy);
+}
+
+void TX11Backend::SetTitle(TNativeId id, const std::string& title) {
+  TImpl& d = *FImpl;
+  TImpl::TWin* w = d.Find(id);
+  if (!w) return;
+  XChangeProperty(d.dpy, w->xid, d.atoms.netWmName, d.atoms.utf8String, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+  const std::string latin1 = Latin1FromUtf8(title);
+  XChangeProperty(d.dpy, w->xid, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(latin1.data()), static_cast<int>(latin1.size()));
+}
+
+void TX11Backend::Restack(const std::vector<TNativeId>& frontToBack) {
+  TImpl& d = *FImpl;
+  std::vector<Window> order;
+  for (TNativeId id : frontToBack)
+    if (TImpl::TWin* w = d.Find(id); w && !w->tray && !w->reparented) order.push_back(w->xid);
+  if (order.size() > 1) XRestackWindows(d.dpy, order.data(), static_cast<int>(order.size()));
+  XFlush(d.dpy);
+}
+
+void TX11Backend::SetShape(TNativeId id, const TRegion* shape) {
+  TImpl& d = *FImpl;
+  TImpl::TWin* w = d.Find(id);
+  if (!w) return;
+  std::vector<TRect> rects = shape ? shape->Rects() : std::vector<TRect>{};
+  if (w->shaped == (shape != nullptr) && w->shape == rects) return;
+  w->shaped = shape != nullptr;
+  w->shape = rects;
+  if (!shape) {
+    XShapeCombineMask(d.dpy, w->xid, ShapeBounding, 0, 0, None, ShapeSet);
+    XShapeCombineMask(d.dpy, w->xid, ShapeInput, 0, 0, None, ShapeSet);
+  } else {
+    std::vector<XRectangle> xr;
+    xr.reserve(rects.size());
+    for (const TRect& r : rects) {
+      if (r.IsEmpty()) continue;
+      xr.push_back({static_cast<short>(std::clamp(r.Left, -32768, 32767)),
+                    static_cast<short>(std::clamp(r.Top, -32768, 32767)),
+                    static_cast<unsigned short>(std::clamp(r.Width(), 0, 65535)),
+                    static_cast<unsigned short>(std::clamp(r.Height(), 0, 65535))});
+    }
+    // Clicks outside the shape reach whatever lies below: the input shape follows.
+    for (int kind : {ShapeBounding, ShapeInput})
+      XShapeCombineRectangles(d.dpy, w->xid, kind, 0, 0, xr.data(), static_cast<int>(xr.size()),
+                              ShapeSet, YXBanded);
+  }
+  XFlush(d.dpy);
+}
+
+void TX11Backend::SetOpacity(TNativeId id, uint8_t opacity) {
+  TImpl& d = *FImpl;
+  TImpl::TWin* w = d.Find(id);
+  if (!w || w->opacity == opacity) return;
+  w->opacity = opacity;
+  if (opacity == 255)
+    XDeleteProperty(d.dpy, w->xid, d.atoms.netWmOpacity);
+  else
+    d.SetCardinal(w->xid, d.atoms.netWmOpacity, opacity * 0x01010101ul);
+  XFlush(d.dpy);
+}
+
+void TX11Backend::SetColorKey(TNativeId id, std::optional<TColor> key) {
+  if (TImpl::TWin* w = FImpl->Find(id)) w->key = key;  // applied from the next present on
+}
+
+void TX11Backend::SetLayeredPicture(TNativeId id, const TBitmap* picture) {
+  TImpl& d = *FImpl;
+  TImpl::TWin* w = d.Find(id);
+  if (!w) return;
+  if (!picture) {
+    w->layered = false;
+    w->picture.reset();
+    return;  // the core presents the back buffer again
+  }
+  auto same = [&] {
+    if (!w->picture || w->picture->Width() != picture->Width() || w->picture->Height() != picture->Height())
+      return false;
+    for (int y = 0; y < picture->Height(); ++y)
+      if (!std::equal(picture->ScanLine(y), picture->ScanLine(y) + picture->Width(), w->picture->ScanLine(y)))
+        return false;
+    return true;
+  };
+  if (w->layered && same()) return;
+  w->layered = true;
+  w->picture = *picture;
+  if (!d.EnsureImage(*w, picture->Width(), picture->Height()) && !w->image) return;
+  d.WaitForPuts();
+  const int width = std::min(picture->Width(), w->image->width);
+  for (int y = 0; y < std::min(picture->Height(), w->image->height); ++y)
+    ConvertPremultiplied(picture->ScanLine(y), d.ImageRow(*w, y), width);
+  d.PutRects(*w, {TRect{0, 0, w->image->width, w->image->height}});
+}
+
+void TX11Backend::Present(TNativeId id, const TBitmap& backBuffer, const TRegion& damage) {
+  TImpl& d = *FImpl;
+  TImpl::TWin* w = d.Find(id);
+  if (!w || w->layered || backBuffer.Width() <= 0 || backBuffer.Height() <= 0) return;
+  const bool fresh = d.EnsureImage(*w, backBuffer.Width(), backBuffer.Height());
+  if (!w->image) return;
+  d.WaitForPuts();
+  const int W = w->image->width, H = w->image->height;
+  std::vector<TRect> rects = fresh ? std::vector<TRect>{TRect{0, 0, W, H}} : damage.Rects();
+  const bool keyed = w->key.has_value();
+  const uint32_t key = keyed ? (ColorToPixel(*w->key) & 0xFFFFFFu) : 0;
+  for (TRect& r : rects) {
+    r = ClipTo(r, W, H);
+    for (int y = r.Top; y < r.Bottom; ++y)
+      ConvertOpaque(backBuffer.ScanLine(y) + r.Left, d.ImageRow(*w, y) + r.Left, r.Width(), keyed, key);
+  }
+  d.PutRects(*w, rects);
+}
+
+// --- Pointer
+
+void TX11Backend::GrabPointer(TNativeId id) {
+  TImpl& d = *FImpl;
+  if (id == 0) {
+    if (d.grab) XUngrabPointer(d.dpy, CurrentTime);
+    d.grab = 0;
+    XFlush(d.dpy);
+    return;
+  }
+  TImpl::TWin* w = d.Find(id);
+  if (!w) return;
+  // Motion keeps coming while the core's move and size loops run, window manager or not.
+  const int r = XGrabPointer(d.dpy, w->xid, False,
+                             ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                                 EnterWindowMask | LeaveWindowMask,
+                             GrabModeAsync, GrabModeAsync, None, d.CursorFor(d.cursorId), CurrentTime);
+  d.grab = r == GrabSuccess ? id : 0;
+}
+
+void TX11Backend::SetCursor(int cursorId) {
+  TImpl& d = *FImpl;
+  if (d.cursorId == cursorId) return;
+  d.cursorId = cursorId;
+  const Cursor c = d.CursorFor(cursorId);
+  for (auto& [id, w] : d.windows) XDefineCursor(d.dpy, w.xid, c);
+  if (d.grab)
+    XChangeActivePointerGrab(d.dpy, ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                                        EnterWindowMask | LeaveWindowMask,
+                             c, CurrentTime);
+  XFlush(d.dpy);
+}
+
+void TX11Backend::WarpPointer(TPoint screen) {
+  XWarpPointer(FImpl->dpy, None, FImpl->root, 0, 0, 0, 0, screen.X, screen.Y);
+  XFlush(FImpl->dpy);
+}
+
+// --- Screen
+
+std::vector<TMonitorDesc> TX11Backend::Monitors() const {
+  TImpl& d = *FImpl;
+  if (d.monitorsValid) return d.monitors;
+  std::vector<TMonitorDesc> list;
+  if (d.randr) {
+    int n = 0;
+    if (XRRMonitorInfo* m = XRRGetMonitors(d.dpy, d.root, True, &n)) {
+      for (int i = 0; i < n; ++i) {
+        TMonitorDesc desc;
+        desc.bounds = {m[i].x, m[i].y, m[i].x + m[i].width, m[i].y + m[i].height};
+        desc.primary = m[i].primary != 0;
+        if (!desc.bounds.IsEmpty()) list.push_back(desc);
+      }
+      XRRFreeMonitors(m);
+    }
+  }
+  if (list.empty())
+    list.push_back({{0, 0, DisplayWidth(d.dpy, d.screen), DisplayHeight(d.dpy, d.screen)}, {}, true});
+  if (std::none_of(list.begin(), list.end(), [](const TMonitorDesc& m) { return m.primary; }))
+    list.front().primary = true;
+  std::stable_partition(list.begin(), list.end(), [](const TMonitorDesc& m) { return m.primary; });
+
+  // _NET_WORKAREA holds one rectangle per desktop over the whole screen; each monitor's work
+  // area is its part of the current desktop's.
+  std::optional<TRect> work;
+  auto readCardinals = [&](Atom prop, long count, std::vector<long>& out) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    out.clear();
+    if (XGetWindowProperty(d.dpy, d.root, prop, 0, count, False, XA_CARDINAL, &type, &format,
+                           &items, &after, &data) == Success && data && format == 32 && type == XA_CARDINAL) {
+      const long* values = reinterpret_cast<const long*>(data);
+      out.assign(values, values + items);
+    }
+    if (data) XFree(data);
+  };
+  std::vector<long> desktop, area;
+  readCardinals(d.atoms.netCurrentDesktop, 1, desktop);
+  readCardinals(d.atoms.netWorkarea, 4 * 64, area);
+  const size_t index = desktop.empty() ? 0 : static_cast<size_t>(std::max(0L, desktop[0]));
+  if (area.size() >= 4 * (index + 1)) {
+    const long* a = &area[4 * index];
+    work = TRect{static_cast<int>(a[0]), static_cast<int>(a[1]), static_cast<int>(a[0] + a[2]),
+                 static_cast<int>(a[1] + a[3])};
+  } else if (area.size() >= 4) {
+    work = TRect{static_cast<int>(area[0]), static_cast<int>(area[1]),
+                 static_cast<int>(area[0] + area[2]), static_cast<int>(area[1] + area[3])};
+  }
+  for (TMonitorDesc& m : list) {
+    m.workArea = m.bounds;
+    if (work) {
+      const TRect r{std::max(m.bounds.Left, work->Left), std::max(m.bounds.Top, work->Top),
+                    std::min(m.bounds.Right, work->Right), std::min(m.bounds.Bottom, work->Bottom)};
+      if (!r.IsEmpty()) m.workArea = r;
+    }
+  }
+  d.monitors = list;
+  d.monitorsValid = true;
+  return list;
+}
+
+bool TX11Backend::CompositionAvailable() const {
+  return XGetSelectionOwner(FImpl->dpy, FImpl->atoms.netCmS) != None;
+}
+
+bool TX11Backend::LayeredWindowsAvailable() const { return FImpl->argb && CompositionAvailable(); }
+
+// --- Events and time
+
+uint64_t TX11Backend::NowMs() const { return SteadyMs() - FImpl->start; }
+
+TWaitResult TX11Backend::Wait(TNativeEvent& event, int64_t timeoutMs, TWaitKind) {
+  TImpl& d = *FImpl;
+  const uint64_t deadline = timeoutMs < 0 ? 0 : SteadyMs() + static_cast<uint64_t>(timeoutMs);
+  for (;;) {
+    if (d.TakeWake()) return TWaitResult::Woken;
+    d.Drain();
+    if (!d.pending.empty()) {
+      event = d.pending.front();
+      d.pending.pop_front();
+      return TWaitResult::Event;
+    }
+    int64_t left = -1;
+    if (timeoutMs >= 0) {
+      const uint64_t now = SteadyMs();
+      if (now >= deadline) return TWaitResult::Timeout;
+      left = static_cast<int64_t>(deadline - now);
+    }
+    const TImpl::TPoll r = d.PollFor(left);
+    if (r == TImpl::TPoll::Woken) {
+      d.TakeWake();
+      return TWaitResult::Woken;
+    }
+    if (r == TImpl::TPoll::Timeout && timeoutMs >= 0 && SteadyMs() >= deadline) return TWaitResult::Timeout;
+  }
+}
+
+void TX11Backend::Wake() {
+  const uint64_t one = 1;
+  [[maybe_unused]] const ssize_t n = write(FImpl->wakeFd, &one, sizeof one);
+}
+
+// --- Tray
+
+void TX11Backend::SetTrayIcon(TNativeId id, bool dock) {
+  TImpl& d = *FImpl;
+  TImpl::TWin* w = d.Find(id);
+  if (!w || w->tray == dock) return;
+  w->tray = dock;
+  if (dock) {
+    if (w->mapped || w->wantVisible) XUnmapWindow(d.dpy, w->xid);
+    XSetWindowAttributes a{};
+    a.override_redirect = False;  // the tray reparents and maps it
+    XChangeWindowAttributes(d.dpy, w->xid, CWOverrideRedirect, &a);
+    w->popup = false;
+    unsigned long info[2] = {0, w->wantVisible ? static_cast<unsigned long>(kXEmbedMapped) : 0ul};
+    XChangeProperty(d.dpy, w->xid, d.atoms.xembedInfo, d.atoms.xembedInfo, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(info), 2);
+    d.RequestDock(*w);
+  } else {
+    XDeleteProperty(d.dpy, w->xid, d.atoms.xembedInfo);
+    if (w->docked) {
+      XUnmapWindow(d.dpy, w->xid);
+      XReparentWindow(d.dpy, w->xid, d.root, w->bounds.Left, w->bounds.Top);
+      w->docked = false;
+    }
+    if (w->wantVisible) XMapWindow(d.dpy, w->xid);
+  }
+  XFlush(d.dpy);
+}
+
+bool TX11Backend::TrayIconDocked(TNativeId id) const {
+  const TImpl::TWin* w = FImpl->Find(id);
+  return w && w->tray && w->docked;
+}
+
+// --- Clipboard
+
+void TX11Backend::SetClipboardText(const std::string& text) {
+  TImpl& d = *FImpl;
+  d.clipText = text;
+  XSetSelectionOwner(d.dpy, d.atoms.clipboard, d.clipWindow, d.lastTime);
+  d.ownClipboard = XGetSelectionOwner(d.dpy, d.atoms.clipboard) == d.clipWindow;
+}
+
+std::string TX11Backend::ClipboardText(int timeoutMs) {
+  TImpl& d = *FImpl;
+  if (d.ownClipboard) return d.clipText;
+  if (XGetSelectionOwner(d.dpy, d.atoms.clipboard) == None) return {};
+  bool woken = false;
+  struct TRewake {  // a wake that came while we waited is the core's, not ours
+    TX11Backend* self;
+    bool& woken;
+    ~TRewake() {
+      if (woken) self->Wake();
+    }
+  } rewake{this, woken};
+  for (Atom target : {d.atoms.utf8String, static_cast<Atom>(XA_STRING)}) {
+    XDeleteProperty(d.dpy, d.clipWindow, d.atoms.clipProperty);
+    XConvertSelection(d.dpy, d.atoms.clipboard, target, d.atoms.clipProperty, d.clipWindow, d.lastTime);
+    const uint64_t deadline = SteadyMs() + static_cast<uint64_t>(std::max(0, timeoutMs));
+    bool answered = false, refused = false;
+    while (!answered) {
+      // Everything else that arrives meanwhile is handled as usual and waits for the core.
+      while (XEventsQueued(d.dpy, QueuedAfterFlush)) {
+        XEvent ev;
+        XNextEvent(d.dpy, &ev);
+        if (ev.type == SelectionNotify && ev.xselection.requestor == d.clipWindow &&
+            ev.xselection.selection == d.atoms.clipboard) {
+          answered = true;
+          refused = ev.xselection.property == None;
+          break;
+        }
+        d.Handle(ev);
+      }
+      if (answered) break;
+      const uint64_t now = SteadyMs();
+      if (now >= deadline) return {};
+      if (d.PollFor(static_cast<int64_t>(deadline - now)) == TImpl::TPoll::Woken && d.TakeWake())
+        woken = true;
+    }
+    if (refused) continue;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(d.dpy, d.clipWindow, d.atoms.clipProperty, 0, 1 << 24, True,
+                           AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
+        data && format == 8) {
+      if (type == d.atoms.utf8String)
+        text.assign(reinterpret_cast<const char*>(data), items);
+      else if (type == XA_STRING)
+        text = Utf8FromLatin1(data, items);
+    }
+    if (data) XFree(data);
+    return text;  // INCR (type INCR, format 32) reads as empty
+  }
+  return {};
+}
+
+// --- For tests and benchmarks
+
+uint64_t TX11Backend::XWindowOf(TNativeId id) const {
+  const TImpl::TWin* w = FImpl->Find(id);
+  return w ? static_cast<uint64_t>(w->xid) : 0;
+}
+
+bool TX11Backend::IsMapped(TNativeId id) const {
+  const TImpl::TWin* w = FImpl->Find(id);
+  return w && w->mapped;
+}
+
+bool TX11Backend::UsesSharedMemory() const { return FImpl->shmAvailable; }
+
+void TX11Backend::Sync() {
+  XSync(FImpl->dpy, False);
+  FImpl->shmInFlight = false;
+}
+
+}  // namespace velvora::platform

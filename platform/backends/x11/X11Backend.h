@@ -1,0 +1,73 @@
+#pragma once
+// Real windows on an X server through Xlib. Every native window uses a 32-bit ARGB visual when
+// the server has one, so per-pixel alpha works whenever a compositor runs; opaque content is
+// presented with its alpha forced to 255. Content is kept client-side (in a MIT-SHM image when
+// the server shares memory with us) and put to the window only once it is mapped, so Expose
+// needs no round trip to the core.
+//
+// Beyond IWindowBackend: the XEmbed system tray and a few hooks for tests and benchmarks. X11
+// headers stay in the .cpp files.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/win/Backend.h"
+
+namespace velvora::platform {
+
+class TX11Backend final : public IWindowBackend {
+ public:
+  // Connects to displayName (empty: $DISPLAY); nullptr when no server answers.
+  static std::unique_ptr<TX11Backend> Open(const std::string& displayName = {});
+  ~TX11Backend() override;
+
+  // --- System tray (XEmbed). The window is handed to the tray owning
+  // _NET_SYSTEM_TRAY_S<screen>; while none runs it waits and docks as soon as a tray announces
+  // itself (MANAGER). The tray decides the window's position; moves come back as Moved events.
+  void SetTrayIcon(TNativeId id, bool dock);
+  bool TrayIconDocked(TNativeId id) const;  // a tray has reparented it
+
+  // --- Clipboard (CLIPBOARD selection, UTF-8 text). Reading waits up to timeoutMs for the
+  // owner; large transfers (INCR) are not supported and read as empty.
+  void SetClipboardText(const std::string& text);
+  std::string ClipboardText(int timeoutMs = 1000);
+
+  // --- For tests and benchmarks
+  uint64_t XWindowOf(TNativeId id) const;  // the X window id, 0 for none
+  bool IsMapped(TNativeId id) const;       // MapNotify seen and no UnmapNotify since
+  bool UsesSharedMemory() const;
+  void Sync();  // XSync: every request sent so far is done by the server
+
+  // --- IWindowBackend
+  std::string Name() const override { return "x11"; }
+  void Attach(IBackendHost* host) override;
+  TNativeId CreateNativeWindow(const TNativeWindowParams& params) override;
+  void DestroyNativeWindow(TNativeId id) override;
+  void SetBounds(TNativeId id, const TRect& screenBounds) override;
+  void SetVisible(TNativeId id, bool visible) override;
+  void SetTitle(TNativeId id, const std::string& title) override;
+  void Restack(const std::vector<TNativeId>& frontToBack) override;
+  void SetShape(TNativeId id, const TRegion* shape) override;
+  void SetOpacity(TNativeId id, uint8_t opacity) override;
+  void SetColorKey(TNativeId id, std::optional<TColor> key) override;
+  void SetLayeredPicture(TNativeId id, const TBitmap* picture) override;
+  void Present(TNativeId id, const TBitmap& backBuffer, const TRegion& damage) override;
+  void GrabPointer(TNativeId id) override;
+  void SetCursor(int cursorId) override;
+  void WarpPointer(TPoint screen) override;
+  std::vector<TMonitorDesc> Monitors() const override;
+  bool LayeredWindowsAvailable() const override;
+  bool CompositionAvailable() const override;
+  uint64_t NowMs() const override;
+  TWaitResult Wait(TNativeEvent& event, int64_t timeoutMs, TWaitKind kind) override;
+  void Wake() override;
+
+  struct TImpl;
+
+ private:
+  explicit TX11Backend(std::unique_ptr<TImpl> impl);
+  std::unique_ptr<TImpl> FImpl;
+};
+
+}  // namespace velvora::platform

@@ -1,0 +1,297 @@
+#include "platform/vcl/Application.h"
+
+#include <algorithm>
+
+#include "platform/vcl/Action.h"
+#include "platform/vcl/HintWindow.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/Screen.h"
+#include "platform/win/WinApi.h"
+
+namespace velvora::platform {
+
+namespace {
+
+const char* const kAppClass = "TApplication";
+
+LRESULT AppWindowProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_COMMAND && !l) {
+    // Commands of popup menus, matched by id.
+    const uint16_t command = static_cast<uint16_t>(LOWORD(w));
+    for (TMenu* menu : std::vector<TMenu*>(TMenu::AllMenus()))
+      if (dynamic_cast<TPopupMenu*>(menu) && menu->DispatchCommand(command)) return 0;
+    return 0;
+  }
+  return DefWindowProc(h, msg, w, l);
+}
+
+// The short part of a hint ("short|long").
+std::string ShortHint(const std::string& hint) { return hint.substr(0, hint.find('|')); }
+
+}  // namespace
+
+TApplication& Application() {
+  // Reachable for the whole run; programs free their forms with DestroyForms.
+  static TApplication* app = new TApplication();
+  return *app;
+}
+
+TApplication::TApplication() : TComponent(nullptr) {
+  HintWindowFactory = [] { return std::make_unique<THintWindow>(nullptr); };
+}
+
+TApplication::~TApplication() {
+  CancelHint();
+  DestroyForms();
+}
+
+void TApplication::Initialize() {
+  WindowBackend();
+  Handle();
+}
+
+HWND TApplication::Handle() {
+  if (FHandle && IsWindow(FHandle)) return FHandle;
+  WNDCLASS wc;
+  if (!GetClassInfo(kAppClass, wc)) {
+    wc = WNDCLASS{};
+    wc.lpszClassName = kAppClass;
+    wc.lpfnWndProc = AppWindowProc;
+    RegisterClass(wc);
+  }
+  FHandle = CreateWindowEx(WS_EX_TOOLWINDOW, kAppClass, FTitle, WS_POPUP, 0, 0, 0, 0, nullptr);
+  return FHandle;
+}
+
+void TApplication::SetTitle(const std::string& title) {
+  FTitle = title;
+  if (FHandle && IsWindow(FHandle)) SetWindowText(FHandle, title);
+}
+
+void TApplication::ProcessMessage(MSG& msg) {
+  bool handled = false;
+  if (OnMessage) OnMessage(msg, handled);
+  if (!handled) {
+    if (msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN ||
+        msg.message == WM_MBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN ||
+        msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)
+      CancelHint();
+    TranslateMessage(msg);
+    DispatchMessage(msg);
+  }
+  FreeDeviceContexts();
+}
+
+void TApplication::Idle() {
+  bool done = true;
+  if (OnIdle) OnIdle(this, done);
+  TAction::UpdateAll();
+  FreeDeviceContexts();
+}
+
+void TApplication::HandleMessage() {
+  MSG msg{};
+  if (PeekMessage(msg, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      FTerminated = true;
+      return;
+    }
+    ProcessMessage(msg);
+    return;
+  }
+  Idle();
+  msg = MSG{};
+  if (!GetMessage(msg)) {
+    if (msg.message == WM_QUIT) FTerminated = true;
+    return;
+  }
+  ProcessMessage(msg);
+}
+
+void TApplication::ProcessMessages() {
+  MSG msg{};
+  while (PeekMessage(msg, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      FTerminated = true;
+      return;
+    }
+    ProcessMessage(msg);
+    msg = MSG{};
+  }
+}
+
+bool TApplication::RunNested(const std::function<bool()>& done) {
+  while (!done()) {
+    MSG msg{};
+    if (PeekMessage(msg, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));  // for the outer loop
+        return false;
+      }
+      ProcessMessage(msg);
+      continue;
+    }
+    Idle();
+    if (done()) break;
+    msg = MSG{};
+    if (!GetMessage(msg)) {
+      if (msg.message == WM_QUIT) PostQuitMessage(static_cast<int>(msg.wParam));
+      return false;
+    }
+    ProcessMessage(msg);
+  }
+  return true;
+}
+
+void TApplication::Run() {
+  if (FMainForm && FShowMainForm) {
+    if (FMainForm->WindowState() == wsMinimized) {
+      FMainForm->Show();
+      Minimize();
+    } else {
+      FMainForm->Show();
+    }
+  }
+  while (!FTerminated) {
+    MSG msg{};
+    if (PeekMessage(msg, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        FTerminated = true;
+        break;
+      }
+      ProcessMessage(msg);
+      continue;
+    }
+    Idle();
+    msg = MSG{};
+    if (!GetMessage(msg)) {
+      if (msg.message == WM_QUIT) FTerminated = true;
+      break;  // quit, or a script that ran out
+    }
+    ProcessMessage(msg);
+  }
+}
+
+void TApplication::Terminate() {
+  if (FTerminated) return;
+  FTerminated = true;
+  PostQuitMessage(0);
+}
+
+void TApplication::Minimize() {
+  if (FMinimized) return;
+  FMinimized = true;
+  FHiddenByMinimize.clear();
+  for (TForm* form : Screen().Forms()) {
+    if (form == FMainForm || !form->Showing()) continue;
+    FHiddenByMinimize.push_back(form->WindowHandle());
+    ShowWindow(form->WindowHandle(), SW_HIDE);
+  }
+  if (FMainForm && FMainForm->HandleAllocated()) ShowWindow(FMainForm->WindowHandle(), SW_MINIMIZE);
+  SendMessage(Handle(), WM_SIZE, SIZE_MINIMIZED, 0);
+  if (OnMinimize) OnMinimize(this);
+}
+
+void TApplication::Restore() {
+  if (!FMinimized) return;
+  FMinimized = false;
+  if (FMainForm && FMainForm->HandleAllocated()) ShowWindow(FMainForm->WindowHandle(), SW_RESTORE);
+  for (HWND h : FHiddenByMinimize)
+    if (IsWindow(h)) ShowWindow(h, SW_SHOWNOACTIVATE);
+  FHiddenByMinimize.clear();
+  SendMessage(Handle(), WM_SIZE, SIZE_RESTORED, 0);
+  if (OnRestore) OnRestore(this);
+}
+
+void TApplication::DestroyForms() {
+  CancelHint();
+  FHintWindow.reset();
+  DestroyComponents();
+  FMainForm = nullptr;
+  FTerminated = false;
+  FMinimized = false;
+  FHiddenByMinimize.clear();
+}
+
+void TApplication::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation != TOperation::opRemove) return;
+  if (component == FMainForm) FMainForm = nullptr;
+  if (component == FHintControl) CancelHint();
+}
+
+// --- Hints
+
+void TApplication::SetShowHint(bool value) {
+  FShowHint = value;
+  if (!value) CancelHint();
+}
+
+void TApplication::StopHintTimer() {
+  if (FHintTimer) KillTimer(nullptr, FHintTimer);
+  FHintTimer = 0;
+}
+
+void TApplication::HintTimerFired() {
+  StopHintTimer();
+  if (FHintShowing) {
+    CancelHint();
+    return;
+  }
+  TPoint p;
+  GetCursorPos(p);
+  ActivateHint(p);
+}
+
+void TApplication::ActivateHint(TPoint screen) {
+  if (!FHintControl) return;
+  const std::string text = ShortHint(FHintControl->Hint());
+  if (text.empty()) return;
+  if (OnHint) OnHint(this);
+  if (!FHintWindow && HintWindowFactory) FHintWindow = HintWindowFactory();
+  if (!FHintWindow) return;
+  TRect r = FHintWindow->CalcHintRect(300, text);
+  int x = screen.X, y = screen.Y + 20;
+  MONITORINFO mi;
+  if (GetMonitorInfo(MonitorFromPoint(screen, MONITOR_DEFAULTTONEAREST), mi)) {
+    x = std::max(mi.rcWork.Left, std::min(x, mi.rcWork.Right - r.Width()));
+    if (y + r.Height() > mi.rcWork.Bottom) y = screen.Y - r.Height() - 4;
+    y = std::max(mi.rcWork.Top, y);
+  }
+  FHintWindow->ActivateHint({x, y, x + r.Width(), y + r.Height()}, text);
+  FHintShowing = true;
+  StopHintTimer();
+  if (FHintHidePause > 0)
+    FHintTimer = SetTimer(nullptr, 0, static_cast<UINT>(FHintHidePause),
+                          [this](HWND, UINT, UINT_PTR, DWORD) { HintTimerFired(); });
+}
+
+void TApplication::CancelHint() {
+  StopHintTimer();
+  if (FHintWindow) FHintWindow->ReleaseHint();
+  FHintShowing = false;
+  if (FHintControl) FHintControl->RemoveFreeNotification(this);
+  FHintControl = nullptr;
+}
+
+void HintMouseEntered(TControl* control) {
+  TApplication& app = Application();
+  if (!app.FShowHint || !control->EffectiveShowHint() || control->Hint().empty()) {
+    if (app.FHintControl && app.FHintControl != control) app.CancelHint();
+    return;
+  }
+  const bool wasShowing = app.FHintShowing;
+  app.CancelHint();
+  app.FHintControl = control;
+  control->FreeNotification(&app);
+  const int pause = wasShowing ? 50 : app.FHintPause;
+  app.FHintTimer = SetTimer(nullptr, 0, static_cast<UINT>(std::max(1, pause)),
+                            [](HWND, UINT, UINT_PTR, DWORD) { Application().HintTimerFired(); });
+}
+
+void HintMouseLeft(TControl* control) {
+  TApplication& app = Application();
+  if (app.FHintControl == control) app.CancelHint();
+}
+
+}  // namespace velvora::platform

@@ -1,0 +1,383 @@
+#include "platform/vcl/Control.h"
+
+#include "platform/vcl/Action.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Form.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/WinControl.h"
+#include "platform/win/WinApi.h"
+
+namespace velvora::platform {
+
+namespace {
+TControl* gMouseControl = nullptr;
+
+bool IsMouseMessage(UINT m) { return m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK; }
+}  // namespace
+
+TShiftState KeyboardShiftState() {
+  TShiftState s = 0;
+  if (GetKeyState(VK_SHIFT) & 0x8000) s |= ssShift;
+  if (GetKeyState(VK_CONTROL) & 0x8000) s |= ssCtrl;
+  if (GetKeyState(VK_MENU) & 0x8000) s |= ssAlt;
+  return s;
+}
+
+TShiftState KeysToShiftState(WPARAM keys) {
+  TShiftState s = 0;
+  if (keys & MK_SHIFT) s |= ssShift;
+  if (keys & MK_CONTROL) s |= ssCtrl;
+  if (keys & MK_LBUTTON) s |= ssLeft;
+  if (keys & MK_RBUTTON) s |= ssRight;
+  if (keys & MK_MBUTTON) s |= ssMiddle;
+  if (GetKeyState(VK_MENU) & 0x8000) s |= ssAlt;
+  return s;
+}
+
+TControl* MouseControl() { return gMouseControl; }
+
+void SetMouseControl(TControl* control) {
+  if (control == gMouseControl) return;
+  TControl* old = gMouseControl;
+  gMouseControl = control;
+  if (old) old->Perform(CM_MOUSELEAVE, 0, 0);
+  if (control && gMouseControl == control) control->Perform(CM_MOUSEENTER, 0, 0);
+}
+
+TForm* GetParentForm(TControl* control) {
+  while (control && control->Parent()) control = control->Parent();
+  return dynamic_cast<TForm*>(control);
+}
+
+TControl::TControl(TComponent* owner) : TComponent(owner) {
+  WindowProc = [this](TMessage& m) { WndProc(m); };
+}
+
+TControl::~TControl() {
+  FDestroyingControl = true;
+  *FAlive = false;
+  if (gMouseControl == this) gMouseControl = nullptr;
+  if (FParent) FParent->RemoveControl(this);
+}
+
+void TControl::SetParent(TWinControl* parent) {
+  if (parent == FParent) return;
+  if (parent == this) return;
+  if (FParent) FParent->RemoveControl(this);
+  if (parent) parent->InsertControl(this);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  width = std::max(0, width);
+  height = std::max(0, height);
+  const TRect old = BoundsRect();
+  if (old == TRect{left, top, left + width, top + height}) {
+    if (!FAnchorMove) UpdateAnchorRules();
+    return;
+  }
+  FLeft = left;
+  FTop = top;
+  FWidth = width;
+  FHeight = height;
+  BoundsChanged(old);
+  if (!FAnchorMove) UpdateAnchorRules();
+  if (FParent && FAlign != alNone && FVisible && !FAnchorMove) FParent->Realign();
+}
+
+void TControl::BoundsChanged(const TRect& old) {
+  if (FParent && FParent->HandleAllocated() && FVisible) {
+    InvalidateRect(FParent->WindowHandle(), &old, true);
+    const TRect now = BoundsRect();
+    InvalidateRect(FParent->WindowHandle(), &now, true);
+  }
+  if (old.Width() != FWidth || old.Height() != FHeight) Resize();
+}
+
+void TControl::UpdateAnchorRules() {
+  FAnchorRules.bounds = BoundsRect();
+  if (FParent) {
+    const TRect client = FParent->ClientRect();
+    FAnchorRules.parentWidth = client.Width();
+    FAnchorRules.parentHeight = client.Height();
+  }
+}
+
+TPoint TControl::ClientOrigin() const {
+  if (const auto* w = dynamic_cast<const TWinControl*>(this); w && w->HandleAllocated()) {
+    TPoint p{0, 0};
+    platform::ClientToScreen(w->WindowHandle(), p);
+    return p;
+  }
+  if (!FParent) return {FLeft, FTop};
+  TPoint p = FParent->ClientOrigin();
+  return {p.X + FLeft, p.Y + FTop};
+}
+
+TPoint TControl::ClientToScreen(TPoint p) const {
+  const TPoint o = ClientOrigin();
+  return {p.X + o.X, p.Y + o.Y};
+}
+
+TPoint TControl::ScreenToClient(TPoint p) const {
+  const TPoint o = ClientOrigin();
+  return {p.X - o.X, p.Y - o.Y};
+}
+
+void TControl::SetAlign(TAlign align) {
+  if (align == FAlign) return;
+  FAlign = align;
+  if (FParent) FParent->Realign();
+}
+
+void TControl::SetAnchors(TAnchors anchors) {
+  FAnchors = anchors;
+  UpdateAnchorRules();
+}
+
+bool TControl::Showing() const { return FVisible && FParent && FParent->Showing(); }
+
+void TControl::SetVisible(bool visible) {
+  if (visible == FVisible) return;
+  VisibleChanging();
+  FVisible = visible;
+  if (FParent && FParent->HandleAllocated()) {
+    const TRect r = BoundsRect();
+    InvalidateRect(FParent->WindowHandle(), &r, true);
+  }
+  if (!visible && gMouseControl == this) SetMouseControl(FParent);
+  Perform(CM_VISIBLECHANGED, visible, 0);
+  if (FParent && FAlign != alNone) FParent->Realign();
+}
+
+void TControl::SetEnabled(bool enabled) {
+  if (enabled == FEnabled) return;
+  FEnabled = enabled;
+  Perform(CM_ENABLEDCHANGED, 0, 0);
+}
+
+void TControl::SetCaption(const std::string& caption) {
+  if (caption == FCaption) return;
+  FCaption = caption;
+  Perform(CM_TEXTCHANGED, 0, 0);
+}
+
+void TControl::SetColor(TColor color) {
+  if (color == FColor) return;
+  FColor = color;
+  Perform(CM_COLORCHANGED, 0, 0);
+}
+
+void TControl::SetFont(const TFont& font) {
+  if (font == FFont) return;
+  FFont = font;
+  Perform(CM_FONTCHANGED, 0, 0);
+}
+
+void TControl::SetCursor(TCursor cursor) {
+  if (cursor == FCursor) return;
+  FCursor = cursor;
+  Perform(CM_CURSORCHANGED, 0, 0);
+}
+
+bool TControl::EffectiveShowHint() const {
+  if (!FParentShowHint || !FParent) return FShowHint;
+  return FParent->EffectiveShowHint();
+}
+
+void TControl::SetPopupMenu(TPopupMenu* menu) {
+  if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
+  FPopupMenu = menu;
+  if (menu) menu->FreeNotification(this);
+}
+
+void TControl::SetAction(TAction* action) {
+  if (action == FAction) return;
+  if (FAction) {
+    FAction->RemoveClient(this);
+    FAction->RemoveFreeNotification(this);
+  }
+  FAction = action;
+  if (action) {
+    action->FreeNotification(this);
+    action->AddClient(this, [this](TAction* a) { ActionChange(a); });
+    ActionChange(action);
+  }
+}
+
+void TControl::ActionChange(TAction* action) {
+  SetCaption(action->Caption());
+  SetEnabled(action->Enabled());
+  SetHint(action->Hint());
+  SetVisible(action->Visible());
+}
+
+void TControl::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation != TOperation::opRemove) return;
+  if (component == FPopupMenu) FPopupMenu = nullptr;
+  if (component == FAction) FAction = nullptr;
+}
+
+bool TControl::MouseCapture() const {
+  if (const auto* self = dynamic_cast<const TWinControl*>(this))
+    return self->HandleAllocated() && GetCapture() == self->WindowHandle();
+  return FParent && FParent->FCaptureControl == this && FParent->HandleAllocated() &&
+         GetCapture() == FParent->WindowHandle();
+}
+
+void TControl::SetMouseCapture(bool value) {
+  if (auto* self = dynamic_cast<TWinControl*>(this)) {
+    if (!self->HandleAllocated()) return;
+    if (value)
+      SetCapture(self->WindowHandle());
+    else if (GetCapture() == self->WindowHandle())
+      ReleaseCapture();
+    return;
+  }
+  if (!FParent || !FParent->HandleAllocated()) return;
+  if (value) {
+    FParent->FCaptureControl = this;
+    SetCapture(FParent->WindowHandle());
+  } else if (FParent->FCaptureControl == this) {
+    FParent->FCaptureControl = nullptr;
+    if (GetCapture() == FParent->WindowHandle()) ReleaseCapture();
+  }
+}
+
+void TControl::Invalidate() {
+  if (!FParent || !FParent->HandleAllocated() || !FVisible) return;
+  const TRect r = BoundsRect();
+  InvalidateRect(FParent->WindowHandle(), &r, !(FControlStyle & csOpaque));
+}
+
+void TControl::Update() {
+  if (FParent) FParent->Update();
+}
+
+LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
+  TMessage m{msg, wParam, lParam, 0};
+  if (WindowProc)
+    WindowProc(m);
+  else
+    WndProc(m);
+  return m.Result;
+}
+
+void TControl::Click() {
+  if (OnClick) {
+    TNotifyEvent handler = OnClick;  // the handler may free the control
+    handler(this);
+  } else if (FAction && !IsDesigning())
+    FAction->Execute();
+}
+
+void TControl::DblClick() {
+  if (OnDblClick) OnDblClick(this);
+}
+
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+}
+
+void TControl::MouseMove(TShiftState shift, int x, int y) {
+  if (OnMouseMove) OnMouseMove(this, shift, x, y);
+}
+
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
+}
+
+void TControl::Resize() {
+  if (OnResize) OnResize(this);
+}
+
+void TControl::DefaultHandler(TMessage&) {}
+
+bool TControl::OpenContextMenu(TPoint client) {
+  for (TControl* c = this; c; c = c->Parent()) {
+    TPopupMenu* menu = c->PopupMenu();
+    if (menu && menu->AutoPopup()) {
+      menu->SetPopupComponent(this);
+      const TPoint p = ClientToScreen(client);
+      menu->Popup(p.X, p.Y);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Mouse messages in the control's client coordinates. Returns true when the message was used
+// up (the control may be gone).
+bool TControl::HandleMouse(TMessage& m) {
+  UINT msg = m.Msg;
+  const TPoint p = PointFromLParam(m.LParam);
+  TShiftState shift = KeysToShiftState(m.WParam);
+  auto alive = FAlive;
+  const bool dbl = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
+  if (dbl && !(FControlStyle & csDoubleClicks)) msg -= 2;  // ...DBLCLK -> ...DOWN
+  switch (msg) {
+    case WM_MOUSEMOVE: MouseMove(shift, p.X, p.Y); return false;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (FControlStyle & csCaptureMouse) SetMouseCapture(true);
+      if (FControlStyle & csClickEvents) FClicked = true;
+      if (msg == WM_LBUTTONDBLCLK) {
+        shift |= ssDouble;
+        if (FControlStyle & csClickEvents) DblClick();
+        if (!*alive) return true;
+      }
+      MouseDown(mbLeft, shift, p.X, p.Y);
+      return false;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+      MouseDown(mbRight, shift | (dbl ? ssDouble : 0), p.X, p.Y);
+      return false;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+      MouseDown(mbMiddle, shift | (dbl ? ssDouble : 0), p.X, p.Y);
+      return false;
+    case WM_LBUTTONUP: {
+      if (FControlStyle & csCaptureMouse) SetMouseCapture(false);
+      if (FClicked) {
+        FClicked = false;
+        if (ClientRect().Contains(p)) Click();
+        if (!*alive) return true;
+      }
+      MouseUp(mbLeft, shift, p.X, p.Y);
+      return false;
+    }
+    case WM_RBUTTONUP:
+      MouseUp(mbRight, shift, p.X, p.Y);
+      if (!*alive) return true;
+      return OpenContextMenu(p);
+    case WM_MBUTTONUP: MouseUp(mbMiddle, shift, p.X, p.Y); return false;
+    default: return false;
+  }
+}
+
+void TControl::WndProc(TMessage& m) {
+  if (IsMouseMessage(m.Msg)) {
+    auto alive = FAlive;
+    if (HandleMouse(m) || !*alive) return;
+  } else {
+    switch (m.Msg) {
+      case CM_MOUSEENTER:
+        if (OnMouseEnter) OnMouseEnter(this);
+        HintMouseEntered(this);
+        break;
+      case CM_MOUSELEAVE:
+        if (OnMouseLeave) OnMouseLeave(this);
+        HintMouseLeft(this);
+        break;
+      case CM_ENABLEDCHANGED:
+      case CM_COLORCHANGED:
+      case CM_FONTCHANGED:
+      case CM_TEXTCHANGED: Invalidate(); break;
+      case WM_PAINT: return;  // windowless controls paint in TGraphicControl
+      default: break;
+    }
+  }
+  DefaultHandler(m);
+}
+
+}  // namespace velvora::platform

@@ -1,0 +1,381 @@
+#include "platform/vcl/Form.h"
+
+#include <algorithm>
+
+#include "platform/base/Exception.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/Screen.h"
+#include "platform/win/WinApi.h"
+
+namespace velvora::platform {
+
+TForm::TForm(TComponent* owner) : TForm(owner, "TForm") {}
+
+TForm::TForm(TComponent* owner, std::string windowClass)
+    : TCustomControl(owner), FWindowClass(std::move(windowClass)) {
+  FVisible = false;
+  FLeft = 100;
+  FTop = 100;
+  FWidth = 320;
+  FHeight = 240;
+  FColor = clBtnFace;
+  Screen().EnsureFormDirectory();
+  CreateHandle();
+}
+
+TForm::~TForm() {
+  // Derived parts are gone: OnDestroy must only use what TForm itself holds.
+  if (OnDestroy) OnDestroy(this);
+  if (FMenu) FMenu->RemoveFreeNotification(this);
+  if (Application().MainForm() == this) Application().MainFormDestroyed();
+}
+
+void TForm::AfterConstruction() {
+  if (FCreated) return;
+  FCreated = true;
+  if (OnCreate) OnCreate(this);
+}
+
+void TForm::CreateParams(TCreateParams& p) {
+  TCustomControl::CreateParams(p);
+  p.Style = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+  p.ExStyle = WS_EX_CONTROLPARENT;
+  p.WndParent = nullptr;
+  switch (FBorderStyle) {
+    case bsNone: p.Style |= WS_POPUP; break;
+    case bsSingle: p.Style |= WS_CAPTION; break;
+    case bsSizeable: p.Style |= WS_CAPTION | WS_THICKFRAME; break;
+    case bsDialog:
+      p.Style |= WS_CAPTION;
+      p.ExStyle |= WS_EX_DLGMODALFRAME;
+      break;
+    case bsToolWindow:
+      p.Style |= WS_CAPTION;
+      p.ExStyle |= WS_EX_TOOLWINDOW;
+      break;
+    case bsSizeToolWin:
+      p.Style |= WS_CAPTION | WS_THICKFRAME;
+      p.ExStyle |= WS_EX_TOOLWINDOW;
+      break;
+  }
+  if (FBorderStyle != bsNone && (FBorderIcons & biSystemMenu)) {
+    p.Style |= WS_SYSMENU;
+    if (FBorderStyle != bsDialog && FBorderStyle != bsToolWindow &&
+        FBorderStyle != bsSizeToolWin) {
+      if (FBorderIcons & biMinimize) p.Style |= WS_MINIMIZEBOX;
+      if (FBorderIcons & biMaximize) p.Style |= WS_MAXIMIZEBOX;
+    }
+  }
+  if (!FEnabled) p.Style |= WS_DISABLED;
+  if (FFormStyle == fsStayOnTop) p.ExStyle |= WS_EX_TOPMOST;
+}
+
+void TForm::ApplyStyle() {
+  if (!HandleAllocated()) return;
+  TCreateParams p;
+  CreateParams(p);
+  const DWORD keep = WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE | WS_DISABLED;
+  const DWORD old = static_cast<DWORD>(GetWindowLongPtr(FHandle, GWL_STYLE));
+  SetWindowLongPtr(FHandle, GWL_STYLE, (p.Style & ~keep) | (old & keep));
+  SetWindowLongPtr(FHandle, GWL_EXSTYLE, p.ExStyle);
+  SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  Realign();
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle style) {
+  if (style == FBorderStyle) return;
+  FBorderStyle = style;
+  if (!IsLoading()) ApplyStyle();
+}
+
+void TForm::SetBorderIcons(TBorderIcons icons) {
+  if (icons == FBorderIcons) return;
+  FBorderIcons = icons;
+  if (!IsLoading()) ApplyStyle();
+}
+
+void TForm::SetFormStyle(TFormStyle style) {
+  if (style == FFormStyle) return;
+  FFormStyle = style;
+  if (HandleAllocated() && !IsLoading())
+    SetWindowPos(FHandle, style == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TForm::SetWindowState(TWindowState state) {
+  if (state == FWindowState) return;
+  FWindowState = state;
+  if (IsLoading() || !HandleAllocated() || !IsWindowVisible(FHandle)) return;
+  ShowWindow(FHandle, state == wsMinimized ? SW_MINIMIZE
+                      : state == wsMaximized ? SW_MAXIMIZE
+                                             : SW_RESTORE);
+}
+
+void TForm::SetMenu(TMainMenu* menu) {
+  if (FMenu) FMenu->RemoveFreeNotification(this);
+  FMenu = menu;
+  if (menu) menu->FreeNotification(this);
+}
+
+void TForm::SetActiveControl(TWinControl* control) {
+  if (control == FActiveControl) return;
+  FocusChanged(control);
+  if (control && FActive && control->CanFocus()) control->SetFocus();
+}
+
+void TForm::FocusChanged(TWinControl* control) {
+  if (FActiveControl && FActiveControl != control) FActiveControl->RemoveFreeNotification(this);
+  FActiveControl = control;
+  if (control) control->FreeNotification(this);
+}
+
+void TForm::Notification(TComponent* component, TOperation operation) {
+  TCustomControl::Notification(component, operation);
+  if (operation != TOperation::opRemove) return;
+  if (component == FMenu) FMenu = nullptr;
+  if (component == FActiveControl) FActiveControl = nullptr;
+}
+
+void TForm::SetClientWidth(int width) { SetClientSize(width, ClientHeight()); }
+void TForm::SetClientHeight(int height) { SetClientSize(ClientWidth(), height); }
+
+void TForm::SetClientSize(int width, int height) {
+  const TRect c = ClientRect();
+  SetBounds(FLeft, FTop, width + (FWidth - c.Width()), height + (FHeight - c.Height()));
+}
+
+bool TForm::Showing() const { return HandleAllocated() && IsWindowVisible(FHandle); }
+
+void TForm::ApplyPosition() {
+  TRect area;
+  bool keepInside = false;
+  MONITORINFO mi;
+  if (!GetMonitorInfo(MonitorFromRect(BoundsRect(), MONITOR_DEFAULTTONEAREST), mi)) return;
+  auto visibleForm = [this](TComponent* c) -> TForm* {
+    auto* f = dynamic_cast<TForm*>(c);
+    return f && f != this && f->Showing() ? f : nullptr;
+  };
+  switch (FPosition) {
+    case poScreenCenter: area = mi.rcMonitor; break;
+    case poDesktopCenter: area = mi.rcWork; break;
+    case poMainFormCenter:
+    case poOwnerFormCenter: {
+      TForm* over = FPosition == poOwnerFormCenter ? visibleForm(Owner()) : nullptr;
+      if (!over) over = visibleForm(Application().MainForm());
+      if (over) {
+        area = over->BoundsRect();
+        keepInside = true;
+        GetMonitorInfo(MonitorFromRect(area, MONITOR_DEFAULTTONEAREST), mi);
+      } else {
+        area = mi.rcMonitor;
+      }
+      break;
+    }
+    default: return;
+  }
+  int left = area.Left + (area.Width() - FWidth) / 2;
+  int top = area.Top + (area.Height() - FHeight) / 2;
+  if (keepInside) {  // over another form: stay on its monitor's work area
+    const TRect& w = mi.rcWork;
+    left = std::max(w.Left, std::min(left, w.Right - FWidth));
+    top = std::max(w.Top, std::min(top, w.Bottom - FHeight));
+  }
+  SetBounds(left, top, FWidth, FHeight);
+}
+
+void TForm::SetVisible(bool visible) {
+  if (!HandleAllocated()) {
+    FVisible = visible;
+    return;
+  }
+  if (visible == FVisible && visible == static_cast<bool>(IsWindowVisible(FHandle))) return;
+  FVisible = visible;
+  auto alive = FAlive;
+  if (visible) {
+    int cmd = SW_SHOW;
+    if (!FShownOnce) {
+      FShownOnce = true;
+      if (FWindowState == wsNormal) ApplyPosition();
+      cmd = FWindowState == wsMaximized   ? SW_SHOWMAXIMIZED
+            : FWindowState == wsMinimized ? SW_SHOWMINIMIZED
+                                          : SW_SHOWNORMAL;
+    }
+    if (OnShow) OnShow(this);
+    if (!*alive || !FVisible) return;
+    ShowWindow(FHandle, cmd);
+  } else {
+    if (OnHide) OnHide(this);
+    if (!*alive || FVisible) return;
+    ShowWindow(FHandle, SW_HIDE);
+  }
+  Perform(CM_VISIBLECHANGED, visible, 0);
+}
+
+void TForm::SetFocus() {
+  if (!HandleAllocated() || !IsWindowVisible(FHandle) || !FEnabled) return;
+  SetActiveWindow(FHandle);
+}
+
+void TForm::BringToFront() {
+  if (HandleAllocated()) BringWindowToTop(FHandle);
+}
+
+bool TForm::CloseQuery() {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  return canClose;
+}
+
+void TForm::Close() {
+  if (FModal) {
+    FModalResult = mrCancel;
+    return;
+  }
+  auto alive = FAlive;
+  if (!CloseQuery() || !*alive) return;
+  TCloseAction action = caHide;
+  if (OnClose) OnClose(this, action);
+  if (!*alive || action == caNone) return;
+  if (Application().MainForm() == this) {
+    Application().Terminate();
+    return;
+  }
+  switch (action) {
+    case caHide: Hide(); break;
+    case caMinimize: SetWindowState(wsMinimized); break;
+    case caFree: Release(); break;
+    default: break;
+  }
+}
+
+void TForm::Release() {
+  if (FReleasePending) return;
+  FReleasePending = true;
+  if (HandleAllocated()) PostMessage(FHandle, CM_RELEASE, 0, 0);
+}
+
+TModalResult TForm::ShowModal() {
+  if (FModal || (HandleAllocated() && IsWindowVisible(FHandle)) || !FEnabled)
+    throw Exception("Cannot make a visible window modal");
+  if (!HandleAllocated()) throw Exception("A form without a window cannot be shown modally");
+  auto alive = FAlive;
+  if (GetCapture()) ReleaseCapture();
+  HWND activeBefore = GetActiveWindow();
+  // Every other enabled, visible top-level window waits for this one.
+  std::vector<HWND> disabled;
+  for (HWND h : GetTopLevelWindows())
+    if (h != FHandle && IsWindowVisible(h) && IsWindowEnabled(h)) disabled.push_back(h);
+  for (HWND h : disabled) EnableWindow(h, false);
+  auto restore = [&] {
+    for (HWND h : disabled)
+      if (IsWindow(h)) EnableWindow(h, true);
+    if (activeBefore && IsWindow(activeBefore) && IsWindowVisible(activeBefore))
+      SetActiveWindow(activeBefore);
+  };
+  FModal = true;
+  FModalResult = mrNone;
+  try {
+    Show();
+    if (*alive) SetFocus();
+    Application().RunNested([&] {
+      if (!*alive || Application().Terminated()) return true;
+      if (FModalResult == mrNone) return false;
+      // Closing by a modal result still asks OnCloseQuery and OnClose.
+      TCloseAction action = caNone;
+      if (CloseQuery() && *alive) {
+        action = caHide;
+        if (OnClose) OnClose(this, action);
+      }
+      if (!*alive) return true;
+      if (action == caNone) FModalResult = mrNone;
+      if (action == caFree) Release();
+      return FModalResult != mrNone;
+    });
+  } catch (...) {
+    if (*alive) {
+      FModal = false;
+      Hide();
+    }
+    restore();
+    throw;
+  }
+  if (!*alive) {
+    restore();
+    return mrCancel;
+  }
+  if (FModalResult == mrNone) FModalResult = mrCancel;
+  const TModalResult result = FModalResult;
+  restore();  // before hiding, so activation can go back to the form that had it
+  Hide();
+  FModal = false;
+  return result;
+}
+
+bool TForm::IsShortCut(uint16_t key, TShiftState shift) {
+  auto alive = FAlive;
+  if (OnShortCut) {
+    TMessage m{(shift & ssAlt) ? WM_SYSKEYDOWN : WM_KEYDOWN, key, 0, 0};
+    bool handled = false;
+    OnShortCut(m, handled);
+    if (handled || !*alive) return true;
+  }
+  if (FMenu && FMenu->IsShortCut(ShortCut(key, shift))) return true;
+  return false;
+}
+
+void TForm::KeyDown(uint16_t& key, TShiftState shift) {
+  if (OnKeyDown) OnKeyDown(this, key, shift);
+}
+
+void TForm::Paint() {
+  if (OnPaint) OnPaint(this);
+}
+
+void TForm::Activated(bool active) {
+  FActive = active;
+  if (active) Screen().FormActivated(this);
+  if (active ? static_cast<bool>(OnActivate) : static_cast<bool>(OnDeactivate))
+    (active ? OnActivate : OnDeactivate)(this);
+}
+
+void TForm::WndProc(TMessage& m) {
+  auto alive = FAlive;
+  switch (m.Msg) {
+    case WM_ACTIVATE: {
+      const bool active = LOWORD(m.WParam) != WA_INACTIVE;
+      Activated(active);
+      if (!*alive) return;
+      if (active && FActiveControl && FActiveControl->CanFocus() &&
+          !IsIconic(FHandle)) {
+        FActiveControl->SetFocus();
+        return;
+      }
+      break;
+    }
+    case WM_CLOSE: Close(); return;
+    case WM_SIZE:
+      if (m.WParam == SIZE_MINIMIZED)
+        FWindowState = wsMinimized;
+      else if (m.WParam == SIZE_MAXIMIZED)
+        FWindowState = wsMaximized;
+      else if (IsWindowVisible(FHandle))
+        FWindowState = wsNormal;
+      break;
+    case WM_COMMAND:
+      if (!m.LParam) {
+        const uint16_t command = static_cast<uint16_t>(LOWORD(m.WParam));
+        if (FMenu && FMenu->DispatchCommand(command)) return;
+        if (!*alive) return;
+        for (TMenu* menu : std::vector<TMenu*>(TMenu::AllMenus()))
+          if (dynamic_cast<TPopupMenu*>(menu) && menu->DispatchCommand(command)) return;
+      }
+      break;
+    case CM_RELEASE: delete this; return;
+    default: break;
+  }
+  TCustomControl::WndProc(m);
+}
+
+}  // namespace velvora::platform

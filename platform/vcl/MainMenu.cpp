@@ -1,0 +1,81 @@
+#include "platform/vcl/MainMenu.h"
+
+#include <algorithm>
+
+namespace velvora::platform {
+
+TMainMenu::~TMainMenu() {
+  if (FMerged) FMerged->RemoveFreeNotification(this);
+}
+
+void TMainMenu::Merge(TMainMenu* menu) {
+  if (menu == this) return;
+  if (FMerged) FMerged->RemoveFreeNotification(this);
+  FMerged = menu;
+  if (menu) menu->FreeNotification(this);
+  if (OnChange) OnChange(this);
+}
+
+void TMainMenu::Unmerge(TMainMenu* menu) {
+  if (menu && menu == FMerged) Merge(nullptr);
+}
+
+void TMainMenu::Notification(TComponent* component, TOperation operation) {
+  TMenu::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == FMerged) {
+    FMerged = nullptr;
+    if (OnChange) OnChange(this);
+  }
+}
+
+std::vector<TMenuItem*> TMainMenu::MergedItems() {
+  std::vector<TMenuItem*> items;
+  const TMenuItem& own = Items();
+  if (!FMerged) {
+    for (int i = 0; i < own.Count(); ++i) items.push_back(own.Items(i));
+    return items;
+  }
+  const TMenuItem& other = FMerged->Items();
+  auto replaced = [&](uint8_t group) {
+    for (int i = 0; i < other.Count(); ++i)
+      if (other.Items(i)->GroupIndex() == group) return true;
+    return false;
+  };
+  for (int i = 0; i < own.Count(); ++i)
+    if (!replaced(own.Items(i)->GroupIndex())) items.push_back(own.Items(i));
+  for (int i = 0; i < other.Count(); ++i) items.push_back(other.Items(i));
+  std::stable_sort(items.begin(), items.end(), [](const TMenuItem* a, const TMenuItem* b) {
+    return a->GroupIndex() < b->GroupIndex();
+  });
+  return items;
+}
+
+TMenuItem* TMainMenu::FindItem(uint16_t command) {
+  if (!command) return nullptr;
+  for (TMenuItem* top : MergedItems())
+    if (TMenuItem* found = top->FindByCommand(command)) return found;
+  return nullptr;
+}
+
+bool TMainMenu::DispatchCommand(uint16_t command) {
+  TMenuItem* item = FindItem(command);
+  if (!item) return false;
+  item->Click();
+  return true;
+}
+
+bool TMainMenu::IsShortCut(TShortCut shortCut) {
+  if (!shortCut) return false;
+  for (TMenuItem* top : MergedItems()) {
+    if (!top->Visible() || !top->Enabled()) continue;
+    TMenuItem* item = top->ShortCut() == shortCut ? top : top->FindByShortCut(shortCut);
+    if (!item) continue;
+    item->InitiateAction();
+    if (!item->Enabled()) return false;
+    item->Click();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace velvora::platform

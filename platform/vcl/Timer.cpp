@@ -1,0 +1,39 @@
+#include "platform/vcl/Timer.h"
+
+#include "platform/win/WinApi.h"
+
+namespace velvora::platform {
+
+TTimer::TTimer(TComponent* owner) : TComponent(owner) { UpdateTimer(); }
+
+TTimer::~TTimer() {
+  *FAlive = false;
+  if (FId) KillTimer(nullptr, FId);
+}
+
+void TTimer::SetInterval(unsigned ms) {
+  if (ms == FInterval) return;
+  FInterval = ms;
+  UpdateTimer();
+}
+
+void TTimer::SetEnabled(bool enabled) {
+  if (enabled == FEnabled) return;
+  FEnabled = enabled;
+  UpdateTimer();
+}
+
+void TTimer::UpdateTimer() {
+  if (FId) KillTimer(nullptr, FId);
+  FId = 0;
+  if (!FEnabled || FInterval == 0 || IsLoading() || IsDesigning()) return;
+  std::weak_ptr<bool> alive = FAlive;
+  FId = SetTimer(nullptr, 0, FInterval, [this, alive](HWND, UINT, UINT_PTR, DWORD) {
+    auto a = alive.lock();
+    if (!a || !*a || !OnTimer) return;
+    TNotifyEvent handler = OnTimer;  // the handler may free the timer
+    handler(this);
+  });
+}
+
+}  // namespace velvora::platform

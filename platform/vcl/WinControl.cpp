@@ -1,0 +1,548 @@
+#include "platform/vcl/WinControl.h"
+
+#include <algorithm>
+
+#include "platform/base/Exception.h"
+#include "platform/base/SysColors.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Form.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/Screen.h"
+#include "platform/win/WinApi.h"
+
+namespace velvora::platform {
+
+namespace {
+
+bool IsMouseMessage(UINT m) { return m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK; }
+
+bool Intersects(const TRect& a, const TRect& b) {
+  return std::max(a.Left, b.Left) < std::min(a.Right, b.Right) &&
+         std::max(a.Top, b.Top) < std::min(a.Bottom, b.Bottom);
+}
+
+void EnsureWindowClass(const std::string& name, UINT style) {
+  WNDCLASS existing;
+  if (GetClassInfo(name, existing)) return;
+  WNDCLASS wc;
+  wc.lpszClassName = name;
+  wc.style = style;
+  wc.lpfnWndProc = VclWindowProc;
+  RegisterClass(wc);
+}
+
+}  // namespace
+
+TWinControl* FindControl(HWND hwnd) {
+  return hwnd ? dynamic_cast<TWinControl*>(GetWindowComponent(hwnd)) : nullptr;
+}
+
+LRESULT VclWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE && lParam) {
+    const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+    if (cs->lpCreateParams) {
+      auto* control = static_cast<TWinControl*>(cs->lpCreateParams);
+      control->FHandle = hwnd;
+      SetWindowComponent(hwnd, control);
+    }
+  }
+  TWinControl* control = FindControl(hwnd);
+  if (!control) return DefWindowProc(hwnd, msg, wParam, lParam);
+  auto alive = control->FAlive;
+  TMessage m{msg, wParam, lParam, 0};
+  control->WindowProc(m);
+  if (msg == WM_NCDESTROY && *alive && control->FHandle == hwnd) control->FHandle = nullptr;
+  return m.Result;
+}
+
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
+
+TWinControl::~TWinControl() {
+  FDestroyingControl = true;
+  // Children go first, front to back, each taking its window with it.
+  while (!FControls.empty()) {
+    TControl* child = FControls.back();
+    delete child;  // its destructor removes it from FControls
+  }
+  DestroyHandle();
+}
+
+bool TWinControl::HandleAllocated() const { return FHandle && IsWindow(FHandle); }
+
+HWND TWinControl::Handle() {
+  HandleNeeded();
+  return HandleAllocated() ? FHandle : nullptr;
+}
+
+void TWinControl::HandleNeeded() {
+  if (HandleAllocated()) return;
+  if (FParent) FParent->HandleNeeded();
+  CreateHandle();
+}
+
+void TWinControl::CreateParams(TCreateParams& p) {
+  p.Caption = FCaption;
+  p.Style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+  if (FVisible) p.Style |= WS_VISIBLE;
+  if (!FEnabled) p.Style |= WS_DISABLED;
+  if (FTabStop) p.Style |= WS_TABSTOP;
+  p.X = FLeft;
+  p.Y = FTop;
+  p.Width = FWidth;
+  p.Height = FHeight;
+  p.WndParent = FParent && FParent->HandleAllocated() ? FParent->FHandle : nullptr;
+  p.WinClassName = WindowClassName();
+}
+
+void TWinControl::CreateWnd() {
+  TCreateParams p;
+  CreateParams(p);
+  if ((p.Style & WS_CHILD) && !p.WndParent) return;
+  EnsureWindowClass(p.WinClassName, p.WindowClassStyle);
+  HWND h = CreateWindowEx(p.ExStyle, p.WinClassName, p.Caption, p.Style, p.X, p.Y, p.Width,
+                          p.Height, p.WndParent, 0, this);
+  if (!h) throw Exception("Cannot create a window for " + p.WinClassName);
+  FHandle = h;
+}
+
+void TWinControl::CreateHandle() {
+  if (HandleAllocated()) return;
+  CreateWnd();
+  if (!HandleAllocated()) return;
+  UpdateBoundsFromWindow();
+  for (TControl* c : std::vector<TControl*>(FControls))
+    if (auto* w = dynamic_cast<TWinControl*>(c)) w->CreateHandle();
+  Realign();
+}
+
+void TWinControl::DestroyWnd() {
+  HWND h = FHandle;
+  FHandle = nullptr;
+  if (h && IsWindow(h)) {
+    SetWindowComponent(h, nullptr);
+    DestroyWindow(h);
+  }
+}
+
+void TWinControl::DestroyHandle() {
+  if (!FHandle) return;
+  for (TControl* c : FControls)
+    if (auto* w = dynamic_cast<TWinControl*>(c)) w->DestroyHandle();
+  DestroyWnd();
+}
+
+void TWinControl::InsertControl(TControl* control) {
+  control->FParent = this;
+  FControls.push_back(control);
+  control->UpdateAnchorRules();
+  if (auto* w = dynamic_cast<TWinControl*>(control)) {
+    if (HandleAllocated()) {
+      if (w->HandleAllocated())
+        platform::SetParent(w->FHandle, FHandle);
+      else
+        w->CreateHandle();
+    }
+  } else {
+    control->Invalidate();
+  }
+  if (control->Align() != alNone) Realign();
+}
+
+void TWinControl::RemoveControl(TControl* control) {
+  auto it = std::find(FControls.begin(), FControls.end(), control);
+  if (it == FControls.end()) return;
+  if (!dynamic_cast<TWinControl*>(control) || control->FDestroyingControl) control->Invalidate();
+  if (FCaptureControl == control) {
+    FCaptureControl = nullptr;
+    if (HandleAllocated() && GetCapture() == FHandle) ReleaseCapture();
+  }
+  FControls.erase(std::find(FControls.begin(), FControls.end(), control));
+  control->FParent = nullptr;
+  if (auto* w = dynamic_cast<TWinControl*>(control); w && !control->FDestroyingControl) {
+    w->DestroyHandle();  // a child window cannot live without its parent here
+  }
+  if (MouseControl() == control) SetMouseControl(nullptr);
+  if (control->Align() != alNone && !FDestroyingControl) Realign();
+}
+
+TControl* TWinControl::ControlAtPos(TPoint p, bool allowDisabled) const {
+  for (auto it = FControls.rbegin(); it != FControls.rend(); ++it) {
+    TControl* c = *it;
+    if (dynamic_cast<TWinControl*>(c)) continue;
+    if (!c->Visible() || (!c->Enabled() && !allowDisabled)) continue;
+    if (c->BoundsRect().Contains(p)) return c;
+  }
+  return nullptr;
+}
+
+TRect TWinControl::ClientRect() const {
+  TRect r;
+  if (FHandle && GetClientRect(FHandle, r)) return r;
+  return {0, 0, FWidth, FHeight};
+}
+
+void TWinControl::EnableAlign() {
+  if (FAlignLevel > 0) --FAlignLevel;
+  if (FAlignLevel == 0 && FAlignPending) Realign();
+}
+
+void TWinControl::Realign() {
+  if (FDestroyingControl || FInAlign) return;
+  if (FAlignLevel > 0) {
+    FAlignPending = true;
+    return;
+  }
+  FAlignPending = false;
+  FInAlign = true;
+  TRect r = ClientRect();
+  AlignControls(r);
+  FInAlign = false;
+}
+
+void TWinControl::ApplyAnchors(TControl* c, const TRect& client) {
+  const TAnchors a = c->Anchors();
+  const auto& rules = c->FAnchorRules;
+  const int dx = client.Width() - rules.parentWidth;
+  const int dy = client.Height() - rules.parentHeight;
+  int left = rules.bounds.Left, top = rules.bounds.Top;
+  int width = rules.bounds.Width(), height = rules.bounds.Height();
+  if (a & akRight) {
+    if (a & akLeft)
+      width += dx;
+    else
+      left += dx;
+  } else if (!(a & akLeft)) {
+    left += dx / 2;  // neither side: keep the centre
+  }
+  if (a & akBottom) {
+    if (a & akTop)
+      height += dy;
+    else
+      top += dy;
+  } else if (!(a & akTop)) {
+    top += dy / 2;
+  }
+  c->FAnchorMove = true;
+  c->SetBounds(left, top, width, height);
+  c->FAnchorMove = false;
+}
+
+void TWinControl::AlignControls(TRect& r) {
+  const TRect client = r;
+  auto place = [](TControl* c, int l, int t, int w, int h) {
+    c->FAnchorMove = true;
+    c->SetBounds(l, t, std::max(0, w), std::max(0, h));
+    c->FAnchorMove = false;
+  };
+  for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
+    std::vector<TControl*> list;
+    for (TControl* c : FControls)
+      if (c->Align() == align && c->Visible()) list.push_back(c);
+    // The order on the parent decides the stacking: nearest to its edge first.
+    std::stable_sort(list.begin(), list.end(), [align](TControl* a, TControl* b) {
+      switch (align) {
+        case alTop: return a->Top() < b->Top();
+        case alBottom: return a->Top() + a->Height() > b->Top() + b->Height();
+        case alLeft: return a->Left() < b->Left();
+        case alRight: return a->Left() + a->Width() > b->Left() + b->Width();
+        default: return false;
+      }
+    });
+    for (TControl* c : list) {
+      switch (align) {
+        case alTop:
+          place(c, r.Left, r.Top, r.Width(), c->Height());
+          r.Top = std::min(r.Bottom, r.Top + c->Height());
+          break;
+        case alBottom:
+          place(c, r.Left, r.Bottom - c->Height(), r.Width(), c->Height());
+          r.Bottom = std::max(r.Top, r.Bottom - c->Height());
+          break;
+        case alLeft:
+          place(c, r.Left, r.Top, c->Width(), r.Height());
+          r.Left = std::min(r.Right, r.Left + c->Width());
+          break;
+        case alRight:
+          place(c, r.Right - c->Width(), r.Top, c->Width(), r.Height());
+          r.Right = std::max(r.Left, r.Right - c->Width());
+          break;
+        default: place(c, r.Left, r.Top, r.Width(), r.Height()); break;
+      }
+    }
+  }
+  for (TControl* c : std::vector<TControl*>(FControls))
+    if (c->Align() == alNone && c->Anchors() != (akLeft | akTop)) ApplyAnchors(c, client);
+}
+
+void TWinControl::SetTabStop(bool value) {
+  if (value == FTabStop) return;
+  FTabStop = value;
+  if (HandleAllocated()) {
+    LONG_PTR style = GetWindowLongPtr(FHandle, GWL_STYLE);
+    style = value ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
+    SetWindowLongPtr(FHandle, GWL_STYLE, style);
+  }
+}
+
+bool TWinControl::CanFocus() const {
+  for (const TControl* c = this; c; c = c->Parent())
+    if (!c->Visible() || !c->Enabled()) return false;
+  return true;
+}
+
+bool TWinControl::Focused() const { return HandleAllocated() && GetFocus() == FHandle; }
+
+void TWinControl::SetFocus() {
+  if (HWND h = Handle()) platform::SetFocus(h);
+}
+
+bool TWinControl::Showing() const { return HandleAllocated() && IsWindowVisible(FHandle); }
+
+void TWinControl::SetBounds(int left, int top, int width, int height) {
+  TControl::SetBounds(left, top, width, height);
+}
+
+void TWinControl::BoundsChanged(const TRect& old) {
+  if (HandleAllocated())
+    SetWindowPos(FHandle, nullptr, FLeft, FTop, FWidth, FHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (old.Width() != FWidth || old.Height() != FHeight) {
+    Realign();
+    Resize();
+  }
+}
+
+void TWinControl::UpdateBoundsFromWindow() {
+  if (!HandleAllocated() || IsIconic(FHandle)) return;
+  TRect r;
+  GetWindowRect(FHandle, r);
+  if (FParent && FParent->HandleAllocated()) {
+    TPoint tl{r.Left, r.Top};
+    platform::ScreenToClient(FParent->FHandle, tl);
+    r = {tl.X, tl.Y, tl.X + r.Width(), tl.Y + r.Height()};
+  }
+  if (r == BoundsRect()) return;
+  const bool sized = r.Width() != FWidth || r.Height() != FHeight;
+  FLeft = r.Left;
+  FTop = r.Top;
+  FWidth = r.Width();
+  FHeight = r.Height();
+  if (sized) {
+    Realign();
+    Resize();
+  }
+}
+
+void TWinControl::SetVisible(bool visible) {
+  if (visible == FVisible) return;
+  FVisible = visible;
+  if (HandleAllocated()) ShowWindow(FHandle, visible ? SW_SHOWNOACTIVATE : SW_HIDE);
+  if (!visible && MouseControl() == this) SetMouseControl(FParent);
+  Perform(CM_VISIBLECHANGED, visible, 0);
+  if (FParent && FAlign != alNone) FParent->Realign();
+}
+
+void TWinControl::SetEnabled(bool enabled) {
+  if (enabled == FEnabled) return;
+  FEnabled = enabled;
+  if (HandleAllocated()) EnableWindow(FHandle, enabled);
+  Perform(CM_ENABLEDCHANGED, 0, 0);
+}
+
+void TWinControl::SetCaption(const std::string& caption) {
+  if (caption == FCaption) return;
+  FCaption = caption;
+  if (HandleAllocated()) SetWindowText(FHandle, caption);
+  Perform(CM_TEXTCHANGED, 0, 0);
+}
+
+void TWinControl::Invalidate() {
+  if (HandleAllocated()) InvalidateRect(FHandle, nullptr, !(FControlStyle & csOpaque));
+}
+
+void TWinControl::Update() {
+  if (HandleAllocated()) UpdateWindow(FHandle);
+}
+
+void TWinControl::EraseBackground(TCanvas& canvas) {
+  canvas.Brush().SetColor(ColorToRGB(FColor));
+  canvas.FillRect(ClientRect());
+}
+
+void TWinControl::PaintWindow(TCanvas&) {}
+
+void TWinControl::PaintControls(TCanvas& canvas, TControl* first) {
+  auto it = FControls.begin();
+  if (first) it = std::find(FControls.begin(), FControls.end(), first);
+  const TRect clip = canvas.ClipRect();
+  std::vector<TControl*> list(it, FControls.end());
+  for (TControl* c : list) {
+    if (dynamic_cast<TWinControl*>(c) || !c->Visible()) continue;
+    const TRect b = c->BoundsRect();
+    if (!Intersects(b, clip)) continue;
+    const int saved = canvas.SaveDC();
+    canvas.OffsetViewportOrg(b.Left, b.Top);
+    canvas.IntersectClipRect(0, 0, b.Width(), b.Height());
+    c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(&canvas), 0);
+    canvas.RestoreDC(saved);
+  }
+}
+
+void TWinControl::PaintHandler(TMessage& m) {
+  auto alive = FAlive;
+  if (m.WParam) {
+    TCanvas& canvas = *reinterpret_cast<TCanvas*>(m.WParam);
+    PaintWindow(canvas);
+    if (*alive) PaintControls(canvas);
+    return;
+  }
+  HWND h = FHandle;
+  PAINTSTRUCT ps;
+  if (HDC dc = BeginPaint(h, ps)) {
+    PaintWindow(*dc);
+    if (*alive) PaintControls(*dc);
+  }
+  EndPaint(h, ps);
+}
+
+bool TWinControl::ForwardMouseToChild(TMessage& m) {
+  const TPoint p = PointFromLParam(m.LParam);
+  if (FCaptureControl && GetCapture() != FHandle) FCaptureControl = nullptr;
+  TControl* target = FCaptureControl;
+  if (!target) target = ControlAtPos(p);
+  if (m.Msg == WM_MOUSEMOVE) {
+    SetMouseControl(target ? target : this);
+    TRACKMOUSEEVENT tme;
+    tme.dwFlags = TME_LEAVE;
+    tme.hwndTrack = FHandle;
+    TrackMouseEvent(tme);
+  }
+  if (!target) return false;
+  m.Result = target->Perform(m.Msg, m.WParam,
+                             PointToLParam({p.X - target->Left(), p.Y - target->Top()}));
+  return true;
+}
+
+bool TWinControl::HandleSetCursor(TMessage& m) {
+  if (WParamToHandle(m.WParam) != FHandle || LOWORD(static_cast<uintptr_t>(m.LParam)) != HTCLIENT)
+    return false;
+  TCursor cursor = Screen().Cursor();
+  if (cursor == crDefault) {
+    TPoint p;
+    GetCursorPos(p);
+    platform::ScreenToClient(FHandle, p);
+    TControl* c = ControlAtPos(p, true);
+    cursor = c ? c->Cursor() : FCursor;
+  }
+  if (cursor == crDefault) return false;
+  platform::SetCursor(Screen().Cursors(cursor));
+  m.Result = TRUE;
+  return true;
+}
+
+bool TWinControl::DoKeyDown(uint16_t& key, TShiftState shift) {
+  const TShortCut sc = ShortCut(key, shift);
+  for (TControl* c = this; c; c = c->Parent())
+    if (c->PopupMenu() && c->PopupMenu()->IsShortCut(sc)) return true;
+  TForm* form = GetParentForm(this);
+  if (!form) return false;
+  auto alive = FAlive;
+  if (form->IsShortCut(key, shift)) return true;
+  if (!*alive) return true;
+  if (form != this && form->KeyPreview()) {
+    form->KeyDown(key, shift);
+    if (!*alive || key == 0) return true;
+  }
+  return false;
+}
+
+void TWinControl::KeyDown(uint16_t& key, TShiftState shift) {
+  if (OnKeyDown) OnKeyDown(this, key, shift);
+}
+
+void TWinControl::KeyUp(uint16_t& key, TShiftState shift) {
+  if (OnKeyUp) OnKeyUp(this, key, shift);
+}
+
+void TWinControl::KeyPress(uint32_t& key) {
+  if (OnKeyPress) OnKeyPress(this, key);
+}
+
+void TWinControl::WndProc(TMessage& m) {
+  auto alive = FAlive;
+  switch (m.Msg) {
+    case WM_PAINT: PaintHandler(m); return;
+    case WM_ERASEBKGND:
+      if (m.WParam) EraseBackground(*reinterpret_cast<TCanvas*>(m.WParam));
+      m.Result = 1;
+      return;
+    case WM_SETCURSOR:
+      if (HandleSetCursor(m)) return;
+      break;
+    case WM_CAPTURECHANGED:
+      FCaptureControl = nullptr;
+      break;
+    case WM_MOUSELEAVE: {
+      TControl* mc = MouseControl();
+      if (mc == this || (mc && mc->Parent() == this && !dynamic_cast<TWinControl*>(mc)))
+        SetMouseControl(nullptr);
+      break;
+    }
+    case WM_MOVE:
+    case WM_SIZE:
+      UpdateBoundsFromWindow();
+      if (!*alive) return;
+      break;
+    case WM_SETFOCUS:
+      if (TForm* form = GetParentForm(this); form && form != this) form->FocusChanged(this);
+      if (OnEnter) OnEnter(this);
+      if (!*alive) return;
+      break;
+    case WM_KILLFOCUS:
+      if (OnExit) OnExit(this);
+      if (!*alive) return;
+      break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+      uint16_t key = static_cast<uint16_t>(m.WParam);
+      const TShiftState shift = KeyboardShiftState();
+      if (DoKeyDown(key, shift) || !*alive) return;
+      KeyDown(key, shift);
+      if (!*alive || key == 0) return;
+      m.WParam = key;
+      break;
+    }
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+      uint16_t key = static_cast<uint16_t>(m.WParam);
+      KeyUp(key, KeyboardShiftState());
+      if (!*alive || key == 0) return;
+      break;
+    }
+    case WM_CHAR: {
+      uint32_t key = static_cast<uint32_t>(m.WParam);
+      KeyPress(key);
+      if (!*alive || key == 0) return;
+      m.WParam = key;
+      break;
+    }
+    case WM_COMMAND:
+      if (m.LParam) {
+        if (TWinControl* child = FindControl(LParamToHandle(m.LParam))) {
+          m.Result = child->Perform(CN_COMMAND, m.WParam, m.LParam);
+          return;
+        }
+      }
+      break;
+    default: break;
+  }
+  if (IsMouseMessage(m.Msg)) {
+    if (ForwardMouseToChild(m) || !*alive) return;
+  }
+  TControl::WndProc(m);
+}
+
+void TWinControl::DefaultHandler(TMessage& m) {
+  if (FHandle) m.Result = DefWindowProc(FHandle, m.Msg, m.WParam, m.LParam);
+}
+
+}  // namespace velvora::platform

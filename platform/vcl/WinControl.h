@@ -1,0 +1,120 @@
+#pragma once
+// A control with a window of the core: children, focus, keyboard, painting of its windowless
+// children, and the lay-out of aligned and anchored children. Every windowed control's window
+// carries the control as its component (GetWindowComponent) and the control's WindowProc as
+// its base procedure, so the engine can hook it with SetWindowSubclass or by replacing
+// WindowProc.
+
+#include <string>
+#include <vector>
+
+#include "platform/vcl/Control.h"
+
+namespace velvora::platform {
+
+struct TCreateParams {
+  std::string Caption;
+  DWORD Style = 0;
+  DWORD ExStyle = 0;
+  int X = 0, Y = 0, Width = 0, Height = 0;
+  HWND WndParent = nullptr;  // parent of a child, owner of a top-level window
+  std::string WinClassName;
+  UINT WindowClassStyle = CS_DBLCLKS;
+};
+
+class TWinControl : public TControl {
+ public:
+  explicit TWinControl(TComponent* owner);
+  ~TWinControl() override;
+
+  HWND Handle();  // creates the window when the control can have one
+  HWND WindowHandle() const { return FHandle; }
+  bool HandleAllocated() const;
+  void HandleNeeded();
+
+  // --- Children, in z-order from back to front (the last one paints last and is hit first).
+  int ControlCount() const { return static_cast<int>(FControls.size()); }
+  TControl* Controls(int index) const { return FControls.at(static_cast<size_t>(index)); }
+  const std::vector<TControl*>& ControlList() const { return FControls; }
+  void InsertControl(TControl* control);
+  void RemoveControl(TControl* control);
+  // The visible, enabled windowless child at a client point (the frontmost), or nullptr.
+  TControl* ControlAtPos(TPoint client, bool allowDisabled = false) const;
+
+  // --- Lay-out
+  void DisableAlign() { ++FAlignLevel; }
+  void EnableAlign();
+  void Realign();
+  TRect ClientRect() const override;
+
+  // --- Focus
+  bool TabStop() const { return FTabStop; }
+  void SetTabStop(bool value);
+  virtual bool CanFocus() const;
+  bool Focused() const;
+  virtual void SetFocus();
+
+  bool Showing() const override;
+  void SetBounds(int left, int top, int width, int height) override;
+  void SetVisible(bool visible) override;
+  void SetEnabled(bool enabled) override;
+  void SetCaption(const std::string& caption) override;
+  void Invalidate() override;
+  void Update() override;
+
+  // Paints the windowless children intersecting the canvas's clip (each in its own
+  // coordinates, clipped to its bounds).
+  void PaintControls(TCanvas& canvas, TControl* first = nullptr);
+
+  TKeyEvent OnKeyDown, OnKeyUp;
+  TKeyPressEvent OnKeyPress;
+  TNotifyEvent OnEnter, OnExit;
+
+ protected:
+  virtual void CreateParams(TCreateParams& params);
+  virtual void CreateWnd();
+  virtual void DestroyWnd();
+  void CreateHandle();
+  void DestroyHandle();
+  // Window class used for this control's window (registered on first use).
+  virtual std::string WindowClassName() const { return "TVelvoraControl"; }
+
+  void WndProc(TMessage& message) override;
+  void DefaultHandler(TMessage& message) override;
+  // Fills the background (WM_ERASEBKGND) with Color.
+  virtual void EraseBackground(TCanvas& canvas);
+  virtual void PaintWindow(TCanvas& canvas);
+  virtual void AlignControls(TRect& rect);
+  void BoundsChanged(const TRect& old) override;
+  // A key, before the control's own handling: true when it was used (shortcuts, key preview).
+  virtual bool DoKeyDown(uint16_t& key, TShiftState shift);
+  virtual void KeyDown(uint16_t& key, TShiftState shift);
+  virtual void KeyUp(uint16_t& key, TShiftState shift);
+  virtual void KeyPress(uint32_t& key);
+
+  void UpdateBoundsFromWindow();
+
+  HWND FHandle = nullptr;
+  std::vector<TControl*> FControls;  // windowless and windowed, back to front
+  TControl* FCaptureControl = nullptr;  // windowless child holding the mouse
+  bool FTabStop = false;
+  int FAlignLevel = 0;
+  bool FAlignPending = false;
+  bool FInAlign = false;
+  TRect FLastClient;  // client size seen by the last lay-out, for the anchors
+
+ private:
+  friend class TControl;
+  friend LRESULT VclWindowProc(HWND, UINT, WPARAM, LPARAM);
+  void PaintHandler(TMessage& message);
+  bool ForwardMouseToChild(TMessage& message);
+  bool HandleSetCursor(TMessage& message);
+  void ApplyAnchors(TControl* control, const TRect& client);
+};
+
+// The procedure every class-library window class runs.
+LRESULT VclWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The windowed control of a core window, or nullptr.
+TWinControl* FindControl(HWND hwnd);
+
+}  // namespace velvora::platform

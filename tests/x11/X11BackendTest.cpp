@@ -1,0 +1,484 @@
+// The x11 backend under a real server (Xvfb, picom as compositor, no window manager): shapes,
+// input through the shapes, presenting, per-pixel alpha, opacity, monitors and work areas, the
+// move and size loops, keys, the tray and the clipboard.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/backends/x11/X11Backend.h"
+#include "platform/win/WinApi.h"
+#include "tests/platform/win/WinTestSupport.h"
+#include "tests/x11/XServer.h"
+
+// Last: Xlib's macros clash with names above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
+#include <X11/keysym.h>
+
+namespace velvora::platform::test {
+namespace {
+
+constexpr uint32_t kRed = 0xFFE03020u;  // 0xAARRGGBB
+
+class X11Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VELVORA_REQUIRE_X();
+    auto backend = TX11Backend::Open(XServer().display);
+    ASSERT_TRUE(backend);
+    xb = backend.get();
+    InstallWindowBackend(std::move(backend));
+    WNDCLASS cls;
+    cls.lpszClassName = "X11Solid";
+    cls.background = 0x002030E0;  // 0x00BBGGRR of kRed
+    RegisterClass(cls);
+  }
+  void TearDown() override {
+    if (xb) ResetWindowCore();
+  }
+
+  HWND Show(HWND h) {
+    ShowWindow(h, SW_SHOW);
+    const TNativeId id = GetNativeWindow(h);
+    EXPECT_TRUE(PumpUntil([&] { return xb->IsMapped(id); })) << "never mapped";
+    PumpFor(30);  // first paint and present
+    xb->Sync();
+    return h;
+  }
+  HWND Form(int x, int y, int w, int h, DWORD style = WS_POPUP, DWORD exStyle = 0) {
+    return CreateWindowEx(exStyle, "X11Solid", "form", style, x, y, w, h, nullptr);
+  }
+  Window XWin(HWND h) const { return static_cast<Window>(xb->XWindowOf(GetNativeWindow(h))); }
+
+  // Where the server has the window, in root coordinates.
+  TRect ServerBounds(Display* d, Window w) {
+    XWindowAttributes a;
+    XGetWindowAttributes(d, w, &a);
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    return {x, y, x + a.width, y + a.height};
+  }
+
+  static void Click(Display* d, int x, int y, unsigned button = 1) {
+    XTestFakeMotionEvent(d, 0, x, y, CurrentTime);
+    XTestFakeButtonEvent(d, button, True, CurrentTime);
+    XTestFakeButtonEvent(d, button, False, CurrentTime);
+    XSync(d, False);
+  }
+
+  // The root as it shows (after compositing), as straight 0xFFRRGGBB.
+  static TBitmap GrabScreen(Display* d, const TRect& r) {
+    XImage* img = XGetImage(d, DefaultRootWindow(d), r.Left, r.Top, static_cast<unsigned>(r.Width()),
+                            static_cast<unsigned>(r.Height()), AllPlanes, ZPixmap);
+    TBitmap out(r.Width(), r.Height(), TPixelFormat::pf32bit);
+    for (int y = 0; y < r.Height(); ++y)
+      for (int x = 0; x < r.Width(); ++x)
+        out.ScanLine(y)[x] = img ? static_cast<uint32_t>(XGetPixel(img, x, y)) | 0xFF000000u : 0;
+    if (img) XDestroyImage(img);
+    return out;
+  }
+  static void SaveShot(const TBitmap& b, const std::string& name) {
+    if (const char* dir = std::getenv("VELVORA_X11_SHOTS")) SavePngToFile(b, std::string(dir) + "/" + name + ".png");
+  }
+
+  TX11Backend* xb = nullptr;
+  TMessageLog log;
+};
+
+// A plain X window of the test's own, filled with one colour, that reports clicks.
+Window ForeignWindow(Display* d, const TRect& r, unsigned long pixel) {
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  a.background_pixel = pixel;
+  a.event_mask = ButtonPressMask;
+  Window w = XCreateWindow(d, DefaultRootWindow(d), r.Left, r.Top, static_cast<unsigned>(r.Width()),
+                           static_cast<unsigned>(r.Height()), 0, CopyFromParent, InputOutput,
+                           CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &a);
+  XMapWindow(d, w);
+  XSync(d, False);
+  return w;
+}
+
+TEST_F(X11Test, ContentReachesTheScreenAfterMapping) {
+  TXConnection x;
+  HWND h = Form(100, 80, 160, 120);
+  // A damaged corner painted in another colour must show too, not only the first frame.
+  Show(h);
+  HDC dc = GetDC(h);
+  dc->Brush().SetColor(0x0000FF00);
+  dc->FillRect({10, 10, 50, 40});
+  ReleaseDC(h, dc);
+  FlushWindows();
+  xb->Sync();
+  // The compositor draws the screen on its own schedule: wait for a frame with both colours.
+  TBitmap shot;
+  PumpUntil([&] {
+    shot = GrabScreen(*x, {100, 80, 260, 200});
+    return shot.ScanLine(60)[100] == kRed && shot.ScanLine(20)[20] == 0xFF00FF00u;
+  });
+  SaveShot(shot, "content");
+  EXPECT_EQ(shot.ScanLine(60)[100], kRed);
+  EXPECT_EQ(shot.ScanLine(20)[20], 0xFF00FF00u);
+}
+
+TEST_F(X11Test, ShapeReadBackFromTheServer) {
+  TXConnection x;
+  HWND h = Form(50, 50, 200, 150);
+  const TRegion shape = TRegion(TRect{0, 0, 200, 150}).Subtract(TRegion(TRect{0, 0, 40, 40}));
+  SetWindowRgn(h, &shape, true);
+  Show(h);
+  for (int kind : {ShapeBounding, ShapeInput}) {
+    int count = 0, ordering = 0;
+    XRectangle* rects = XShapeGetRectangles(*x, XWin(h), kind, &count, &ordering);
+    std::vector<TRect> got;
+    for (int i = 0; i < count; ++i)
+      got.push_back({rects[i].x, rects[i].y, rects[i].x + rects[i].width, rects[i].y + rects[i].height});
+    if (rects) XFree(rects);
+    EXPECT_EQ(TRegion(got), shape) << "shape kind " << kind;
+  }
+  // Removing the region gives the whole window back.
+  SetWindowRgn(h, nullptr, true);
+  PumpFor(20);
+  xb->Sync();
+  int count = 0, ordering = 0;
+  XRectangle* rects = XShapeGetRectangles(*x, XWin(h), ShapeBounding, &count, &ordering);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(rects[0].width, 200);
+  EXPECT_EQ(rects[0].height, 150);
+  XFree(rects);
+}
+
+TEST_F(X11Test, ClickInCutOutCornerReachesTheWindowBelow) {
+  TXConnection x;
+  const Window below = ForeignWindow(*x, {300, 300, 500, 450}, 0x0000FF);
+  HWND h = Form(300, 300, 200, 150);
+  const TRegion shape = TRegion(TRect{0, 0, 200, 150}).Subtract(TRegion(TRect{0, 0, 40, 40}));
+  SetWindowRgn(h, &shape, true);
+  log.Watch(h, "form");
+  Show(h);
+  TBitmap shot;
+  PumpUntil([&] {  // blue in the cut-out corner, ours elsewhere
+    shot = GrabScreen(*x, {280, 280, 520, 470});
+    return shot.ScanLine(30)[30] == 0xFF0000FFu && shot.ScanLine(100)[100] == kRed;
+  });
+  SaveShot(shot, "cutout");
+  struct {
+    TPoint at;
+    bool reachesBelow;
+  } cases[] = {{{310, 310}, true}, {{400, 400}, false}, {{345, 310}, false}};
+  for (const auto& c : cases) {
+    log.Clear();
+    Click(*x, c.at.X, c.at.Y);
+    PumpFor(60);
+    XEvent ev;
+    bool gotBelow = false;
+    while (XCheckTypedWindowEvent(*x, below, ButtonPress, &ev)) gotBelow = true;
+    EXPECT_EQ(gotBelow, c.reachesBelow) << c.at.X << "," << c.at.Y;
+    EXPECT_EQ(log.Of(WM_LBUTTONDOWN).size(), c.reachesBelow ? 0u : 1u) << c.at.X << "," << c.at.Y;
+  }
+}
+
+TEST_F(X11Test, ArgbWindowIsBlendedByTheCompositor) {
+  if (!XServer().compositor) GTEST_SKIP() << "picom could not run here: no compositor to blend";
+  TXConnection x;
+  ASSERT_TRUE(WindowCapabilityAvailable(TWindowCapability::LayeredWindows));
+  ForeignWindow(*x, {600, 100, 800, 300}, 0x0000FF);  // blue below
+  HWND h = CreateWindowEx(WS_EX_LAYERED | WS_EX_NOACTIVATE, "X11Solid", "glow", WS_POPUP, 650, 150,
+                          100, 100, nullptr);
+  // Left half red at half alpha, right half fully transparent.
+  TBitmap picture(100, 100, TPixelFormat::pf32bit);
+  for (int y = 0; y < 100; ++y)
+    for (int xx = 0; xx < 100; ++xx) picture.ScanLine(y)[xx] = xx < 50 ? 0x80FF0000u : 0x00000000u;
+  BLENDFUNCTION blend;
+  blend.AlphaFormat = AC_SRC_ALPHA;
+  ASSERT_TRUE(UpdateLayeredWindow(h, nullptr, nullptr, &picture, nullptr, blend, ULW_ALPHA));
+  Show(h);
+  TBitmap shot;
+  auto blended = [&] {  // a composited frame showing both the blue window and ours
+    shot = GrabScreen(*x, {600, 100, 800, 300});
+    return shot.ScanLine(100)[130] == 0xFF0000FFu && shot.ScanLine(100)[75] != 0xFF0000FFu;
+  };
+  PumpUntil(blended, 3000);
+  SaveShot(shot, "argb");
+  const uint32_t mixed = shot.ScanLine(100)[75], clear = shot.ScanLine(100)[130];
+  EXPECT_NEAR(static_cast<int>((mixed >> 16) & 0xFF), 128, 3);
+  EXPECT_NEAR(static_cast<int>(mixed & 0xFF), 127, 3);
+  EXPECT_EQ(clear, 0xFF0000FFu);  // blue untouched where the picture is transparent
+}
+
+TEST_F(X11Test, OpacityHintFollowsTheWindow) {
+  TXConnection x;
+  HWND h = Form(100, 100, 80, 80, WS_POPUP, WS_EX_LAYERED);
+  Show(h);
+  const Atom opacity = XInternAtom(*x, "_NET_WM_WINDOW_OPACITY", False);
+  auto read = [&]() -> std::optional<unsigned long> {
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char* data = nullptr;
+    std::optional<unsigned long> v;
+    if (XGetWindowProperty(*x, XWin(h), opacity, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                           &after, &data) == Success && data && items == 1)
+      v = *reinterpret_cast<unsigned long*>(data) & 0xFFFFFFFFul;  // format 32 arrives as long
+    if (data) XFree(data);
+    return v;
+  };
+  SetLayeredWindowAttributes(h, 0, 128, LWA_ALPHA);
+  xb->Sync();
+  EXPECT_EQ(read(), std::optional<unsigned long>(0x80808080ul));
+  SetLayeredWindowAttributes(h, 0, 255, LWA_ALPHA);
+  xb->Sync();
+  EXPECT_EQ(read(), std::nullopt);  // fully opaque: no hint at all
+}
+
+TEST_F(X11Test, WorkAreaComesFromTheRootProperty) {
+  TXConnection x;
+  const Atom workarea = XInternAtom(*x, "_NET_WORKAREA", False);
+  // No property: the whole screen.
+  MONITORINFO info;
+  ASSERT_TRUE(GetMonitorInfo(MonitorFromPoint({10, 10}, MONITOR_DEFAULTTOPRIMARY), info));
+  EXPECT_EQ(info.rcMonitor, (TRect{0, 0, kScreenWidth, kScreenHeight}));
+  EXPECT_EQ(info.rcWork, info.rcMonitor);
+
+  long area[4] = {0, 0, kScreenWidth, kScreenHeight - 40};  // a panel at the bottom
+  XChangeProperty(*x, x.Root(), workarea, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(area), 4);
+  XSync(*x, False);
+  ASSERT_TRUE(PumpUntil([&] {
+    GetMonitorInfo(MonitorFromPoint({10, 10}, MONITOR_DEFAULTTOPRIMARY), info);
+    return info.rcWork.Bottom == kScreenHeight - 40;
+  }));
+
+  // A popup menu opened near the bottom right is kept inside the work area, and the server
+  // puts it exactly there (override-redirect: no window manager placement).
+  const int w = 150, hgt = 120;
+  int left = std::min(kScreenWidth - 20, info.rcWork.Right - w);
+  int top = std::min(kScreenHeight - 30, info.rcWork.Bottom - hgt);
+  HWND popup = Form(left, top, w, hgt, WS_POPUP, WS_EX_NOACTIVATE | WS_EX_TOPMOST);
+  Show(popup);
+  const TRect server = ServerBounds(*x, XWin(popup));
+  EXPECT_EQ(server, (TRect{left, top, left + w, top + hgt}));
+  EXPECT_LE(server.Bottom, info.rcWork.Bottom);
+  XWindowAttributes a;
+  XGetWindowAttributes(*x, XWin(popup), &a);
+  EXPECT_TRUE(a.override_redirect);
+  XDeleteProperty(*x, x.Root(), workarea);
+  XSync(*x, False);
+}
+
+// The core's own loops, fed by a pointer grab; nothing else moves windows here.
+TEST_F(X11Test, MoveAndSizeLoopsWithoutWindowManager) {
+  TXConnection x;
+  struct {
+    const char* name;
+    TPoint grab;  // offset in the window
+    TRect expected;
+  } cases[] = {
+      {"move by caption", {100, 10}, {160, 170, 460, 370}},
+      {"size by corner", {298, 198}, {100, 100, 460, 370}},
+  };
+  for (const auto& c : cases) {
+    HWND h = Form(100, 100, 300, 200, WS_OVERLAPPEDWINDOW);
+    Show(h);
+    // The whole drag is queued at once: the press starts a nested loop that only returns
+    // once the release has come through it.
+    const TPoint start{100 + c.grab.X, 100 + c.grab.Y};
+    XTestFakeMotionEvent(*x, 0, start.X, start.Y, CurrentTime);
+    XTestFakeButtonEvent(*x, 1, True, CurrentTime);
+    for (int step = 1; step <= 6; ++step)
+      XTestFakeMotionEvent(*x, 0, start.X + 10 * step, start.Y + 70 * step / 6, CurrentTime);
+    XTestFakeButtonEvent(*x, 1, False, CurrentTime);
+    XSync(*x, False);
+    PumpFor(150);
+    xb->Sync();
+    TRect r;
+    GetWindowRect(h, r);
+    EXPECT_EQ(r, c.expected) << c.name;
+    EXPECT_EQ(ServerBounds(*x, XWin(h)), c.expected) << c.name;
+    EXPECT_EQ(GetCapture(), nullptr) << c.name;
+    DestroyWindow(h);
+  }
+}
+
+TEST_F(X11Test, KeysBecomeVirtualKeysAndCharacters) {
+  TXConnection x;
+  HWND h = Form(100, 100, 100, 100);
+  log.Watch(h, "form");
+  Show(h);
+  XSetInputFocus(*x, XWin(h), RevertToPointerRoot, CurrentTime);
+  XSync(*x, False);
+  struct {
+    KeySym keysym;
+    bool shift;
+    UINT vk;
+    uint32_t character;
+  } cases[] = {
+      {XK_a, false, 'A', 'a'}, {XK_a, true, 'A', 'A'}, {XK_5, false, '5', '5'},
+      {XK_Return, false, VK_RETURN, '\r'}, {XK_Left, false, VK_LEFT, 0}, {XK_F5, false, 0x74, 0},
+      {XK_Escape, false, VK_ESCAPE, 0x1B},
+  };
+  const KeyCode shift = XKeysymToKeycode(*x, XK_Shift_L);
+  for (const auto& c : cases) {
+    log.Clear();
+    const KeyCode code = XKeysymToKeycode(*x, c.keysym);
+    if (c.shift) XTestFakeKeyEvent(*x, shift, True, CurrentTime);
+    XTestFakeKeyEvent(*x, code, True, CurrentTime);
+    XTestFakeKeyEvent(*x, code, False, CurrentTime);
+    if (c.shift) XTestFakeKeyEvent(*x, shift, False, CurrentTime);
+    XSync(*x, False);
+    PumpFor(40);
+    std::vector<UINT> downs;
+    for (const auto& e : log.Of(WM_KEYDOWN)) downs.push_back(static_cast<UINT>(e.wParam));
+    EXPECT_NE(std::find(downs.begin(), downs.end(), c.vk), downs.end()) << "keysym " << c.keysym;
+    const auto chars = log.Of(WM_CHAR);
+    if (c.character) {
+      ASSERT_EQ(chars.size(), 1u) << "keysym " << c.keysym;
+      EXPECT_EQ(chars[0].wParam, c.character) << "keysym " << c.keysym;
+    } else {
+      EXPECT_TRUE(chars.empty()) << "keysym " << c.keysym;
+    }
+  }
+}
+
+// The test plays the tray: it appears only after the icon asked, announces itself with
+// MANAGER, and answers the dock request by reparenting the icon.
+TEST_F(X11Test, TrayIconDocksWhenATrayAppearsLater) {
+  TXConnection x;
+  HWND icon = Form(0, 0, 24, 24, WS_POPUP, WS_EX_NOACTIVATE);
+  const TNativeId id = GetNativeWindow(icon);
+  xb->SetTrayIcon(id, true);
+  ShowWindow(icon, SW_SHOWNOACTIVATE);
+  PumpFor(50);
+  EXPECT_FALSE(xb->TrayIconDocked(id));
+
+  const Window tray = ForeignWindow(*x, {900, 0, 1100, 30}, 0x404040);
+  const Atom selection = XInternAtom(*x, "_NET_SYSTEM_TRAY_S0", False);
+  const Atom opcode = XInternAtom(*x, "_NET_SYSTEM_TRAY_OPCODE", False);
+  XSetSelectionOwner(*x, selection, tray, CurrentTime);
+  XEvent manager{};
+  manager.xclient.type = ClientMessage;
+  manager.xclient.window = x.Root();
+  manager.xclient.message_type = XInternAtom(*x, "MANAGER", False);
+  manager.xclient.format = 32;
+  manager.xclient.data.l[0] = CurrentTime;
+  manager.xclient.data.l[1] = static_cast<long>(selection);
+  manager.xclient.data.l[2] = static_cast<long>(tray);
+  XSendEvent(*x, x.Root(), False, StructureNotifyMask, &manager);
+  XSync(*x, False);
+
+  Window requested = 0;
+  ASSERT_TRUE(PumpUntil([&] {
+    XEvent ev;
+    while (XCheckTypedWindowEvent(*x, tray, ClientMessage, &ev))
+      if (ev.xclient.message_type == opcode && ev.xclient.data.l[1] == 0)
+        requested = static_cast<Window>(ev.xclient.data.l[2]);
+    return requested != 0;
+  })) << "no dock request";
+  EXPECT_EQ(requested, XWin(icon));
+
+  XReparentWindow(*x, requested, tray, 10, 3);
+  XMapWindow(*x, requested);
+  XSync(*x, False);
+  ASSERT_TRUE(PumpUntil([&] { return xb->TrayIconDocked(id); }));
+  Window rootReturn, parent, *children = nullptr;
+  unsigned count = 0;
+  XQueryTree(*x, requested, &rootReturn, &parent, &children, &count);
+  if (children) XFree(children);
+  EXPECT_EQ(parent, tray);
+  // The core knows where the icon is now (clicks are hit-tested in screen coordinates).
+  ASSERT_TRUE(PumpUntil([&] {
+    TRect r;
+    GetWindowRect(icon, r);
+    return r.Left == 910 && r.Top == 3;
+  }));
+}
+
+TEST_F(X11Test, ClipboardRoundTrip) {
+  // Ours to another client.
+  const std::string text = "Grüße ✓ from the skin";
+  xb->SetClipboardText(text);
+  std::atomic<bool> done{false};
+  std::string received;
+  std::thread reader([&] {
+    TXConnection x;
+    Display* d = *x;
+    Window w = XCreateSimpleWindow(d, x.Root(), 0, 0, 1, 1, 0, 0, 0);
+    const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    const Atom prop = XInternAtom(d, "TEST_PROP", False);
+    XConvertSelection(d, clipboard, utf8, prop, w, CurrentTime);
+    XFlush(d);
+    for (int i = 0; i < 500; ++i) {
+      XEvent ev;
+      if (XCheckTypedWindowEvent(d, w, SelectionNotify, &ev)) {
+        Atom type;
+        int format;
+        unsigned long items, after;
+        unsigned char* data = nullptr;
+        if (ev.xselection.property != None &&
+            XGetWindowProperty(d, w, prop, 0, 1 << 20, True, AnyPropertyType, &type, &format,
+                               &items, &after, &data) == Success && data)
+          received.assign(reinterpret_cast<char*>(data), items);
+        if (data) XFree(data);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    done = true;
+  });
+  PumpUntil([&] { return done.load(); });
+  reader.join();
+  EXPECT_EQ(received, text);
+
+  // Another client's to ours.
+  const std::string outside = "pasted from outside";
+  std::atomic<bool> owned{false}, stop{false};
+  std::thread owner([&] {
+    TXConnection x;
+    Display* d = *x;
+    Window w = XCreateSimpleWindow(d, x.Root(), 0, 0, 1, 1, 0, 0, 0);
+    const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    XSetSelectionOwner(d, clipboard, w, CurrentTime);
+    XSync(d, False);
+    owned = true;
+    while (!stop) {
+      XEvent ev;
+      if (XCheckTypedWindowEvent(d, w, SelectionRequest, &ev)) {
+        const XSelectionRequestEvent& req = ev.xselectionrequest;
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = req.requestor;
+        reply.xselection.selection = req.selection;
+        reply.xselection.target = req.target;
+        reply.xselection.time = req.time;
+        reply.xselection.property = None;
+        if (req.target == utf8) {
+          XChangeProperty(d, req.requestor, req.property, utf8, 8, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(outside.data()),
+                          static_cast<int>(outside.size()));
+          reply.xselection.property = req.property;
+        }
+        XSendEvent(d, req.requestor, False, NoEventMask, &reply);
+        XFlush(d);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  while (!owned) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  PumpFor(20);  // our side sees SelectionClear
+  EXPECT_EQ(xb->ClipboardText(3000), outside);
+  stop = true;
+  owner.join();
+}
+
+}  // namespace
+}  // namespace velvora::platform::test

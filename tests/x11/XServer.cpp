@@ -1,0 +1,157 @@
+#include "tests/x11/XServer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "platform/win/WinApi.h"
+
+#include <X11/Xlib.h>  // last: its macros clash with names above
+
+namespace velvora::platform::test {
+
+namespace {
+
+TXServer gServer;
+
+// Starts argv[0] from PATH with output silenced; the child gets SIGTERM when we die.
+pid_t Spawn(const std::vector<std::string>& args, int keepFd = -1) {
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent) _exit(127);
+  const int null = open("/dev/null", O_RDWR);
+  if (null >= 0) {
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+  }
+  for (int fd = 3; fd < 1024; ++fd)
+    if (fd != keepFd) close(fd);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+void Stop(pid_t& pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 200; ++i) {  // up to two seconds, then no more asking
+    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+      pid = 0;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  pid = 0;
+}
+
+class XServerEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    int fds[2];
+    if (pipe(fds) != 0) {
+      gServer.why = "no pipe";
+      return;
+    }
+    // -displayfd: the server takes the first free display number and writes it when ready.
+    FXvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                   std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
+                   "-nolisten", "tcp", "-noreset", "+extension", "Composite"},
+                  fds[1]);
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 15000) > 0) {
+      char c = 0;
+      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) {
+      gServer.why = "Xvfb did not start (is the xvfb package installed?)";
+      Stop(FXvfb);
+      return;
+    }
+    gServer.display = ":" + number;
+    setenv("DISPLAY", gServer.display.c_str(), 1);
+    Display* d = XOpenDisplay(gServer.display.c_str());
+    if (!d) {
+      gServer.why = "cannot connect to Xvfb on " + gServer.display;
+      Stop(FXvfb);
+      return;
+    }
+    gServer.available = true;
+
+    FPicom = Spawn({"picom", "--config", "/dev/null", "--backend", "xrender"});
+    const Atom cm = XInternAtom(d, "_NET_WM_CM_S0", False);
+    for (int i = 0; i < 250 && FPicom > 0; ++i) {  // up to five seconds to take the selection
+      if (XGetSelectionOwner(d, cm) != None) {
+        gServer.compositor = true;
+        break;
+      }
+      if (waitpid(FPicom, nullptr, WNOHANG) == FPicom) {
+        FPicom = 0;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!gServer.compositor) Stop(FPicom);
+    XCloseDisplay(d);
+  }
+
+  void TearDown() override {
+    InstallWindowBackend(nullptr);  // closes the core's connection before the server goes
+    Stop(FPicom);
+    Stop(FXvfb);
+  }
+
+ private:
+  pid_t FXvfb = 0;
+  pid_t FPicom = 0;
+};
+
+[[maybe_unused]] ::testing::Environment* const gEnvironment =
+    ::testing::AddGlobalTestEnvironment(new XServerEnvironment);
+
+}  // namespace
+
+const TXServer& XServer() { return gServer; }
+
+TXConnection::TXConnection() : FDisplay(XOpenDisplay(gServer.display.c_str())) {}
+unsigned long TXConnection::Root() const { return DefaultRootWindow(FDisplay); }
+
+TXConnection::~TXConnection() {
+  if (FDisplay) XCloseDisplay(FDisplay);
+}
+
+bool PumpUntil(const std::function<bool()>& done, int limitMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+void PumpFor(int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  PumpUntil([&] { return std::chrono::steady_clock::now() > end; }, ms + 1000);
+}
+
+}  // namespace velvora::platform::test

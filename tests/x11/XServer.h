@@ -1,0 +1,49 @@
+#pragma once
+// Every x11 test process runs its own Xvfb (a free display number picked by the server) and,
+// when it starts, picom as the compositor; both are stopped at the end, and die with the test
+// process if it crashes. No window manager runs. Tests skip when no server could be started.
+
+#include <functional>
+#include <string>
+
+// Xlib's own declaration, without its macros (None, Bool, Status) in every test.
+typedef struct _XDisplay Display;
+
+namespace velvora::platform::test {
+
+struct TXServer {
+  bool available = false;    // Xvfb answers on DISPLAY
+  bool compositor = false;   // picom owns _NET_WM_CM_S0
+  std::string display;       // ":N"
+  std::string why;           // what failed, for skip messages
+};
+const TXServer& XServer();
+
+inline constexpr int kScreenWidth = 1280, kScreenHeight = 800;
+
+#define VELVORA_REQUIRE_X()                                                        \
+  do {                                                                             \
+    if (!::velvora::platform::test::XServer().available)                           \
+      GTEST_SKIP() << "no X server: " << ::velvora::platform::test::XServer().why; \
+  } while (0)
+
+// A connection of the test's own, to look at and poke the server from outside.
+class TXConnection {
+ public:
+  TXConnection();
+  ~TXConnection();
+  TXConnection(const TXConnection&) = delete;
+  TXConnection& operator=(const TXConnection&) = delete;
+  Display* operator*() const { return FDisplay; }
+  unsigned long Root() const;  // the root window
+
+ private:
+  Display* FDisplay = nullptr;
+};
+
+// Lets the window core run (and its backend read the server) until done() or about
+// limitMs of wall time; the limit only keeps a broken case from hanging.
+bool PumpUntil(const std::function<bool()>& done, int limitMs = 5000);
+void PumpFor(int ms);
+
+}  // namespace velvora::platform::test
