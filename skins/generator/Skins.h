@@ -3,6 +3,7 @@
 //   out/TinyDeck/skins/default/   the player skin "Ember" (skin.ini, and skin.in1 for the About box)
 //   out/TinyDeck/skins/tidepool/  the player skin "Tidepool"
 //   out/linen/, out/graphite/     the light and the dark window skin
+//   out/linen-mediashelf/, out/linen-wavemill/ (and graphite-...)  the same laid out for a program
 //   out/NAME.skn                  each skin packed into one file
 
 #include <string>
@@ -21,5 +22,8 @@ std::vector<GeneratedSkin> GenerateAll(const std::string& out);
 // Parts, for GenerateAll and the tests.
 GeneratedSkin GeneratePlayerSkin(const std::string& out, int variant);  // 0 Ember, 1 Tidepool
 GeneratedSkin GenerateWindowSkin(const std::string& out, int variant);  // 0 Linen, 1 Graphite
+// The window skins laid out for mediashelf (NAME-mediashelf/skin.ini) and wavemill
+// (NAME-wavemill/mainwindow.ini, with the plain window skin beside it as window.ini).
+std::vector<GeneratedSkin> GenerateProgramSkins(const std::string& out, int palette);
 
 }  // namespace velvora::skins

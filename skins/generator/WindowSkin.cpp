@@ -1000,7 +1000,11 @@ GeneratedSkin GenerateWindowSkin(const std::string& out, int variant) {
 }
 
 std::vector<GeneratedSkin> GenerateAll(const std::string& out) {
-  return {GeneratePlayerSkin(out, 0), GeneratePlayerSkin(out, 1), GenerateWindowSkin(out, 0), GenerateWindowSkin(out, 1)};
+  std::vector<GeneratedSkin> all{GeneratePlayerSkin(out, 0), GeneratePlayerSkin(out, 1), GenerateWindowSkin(out, 0),
+                                 GenerateWindowSkin(out, 1)};
+  for (int palette : {0, 1})
+    for (GeneratedSkin& g : GenerateProgramSkins(out, palette)) all.push_back(std::move(g));
+  return all;
 }
 
 }  // namespace velvora::skins

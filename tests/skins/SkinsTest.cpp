@@ -110,6 +110,17 @@ const char* const kControls[] = {
     "topbutton4", "listbox2", "panel2", "lvheader", "bottombutton1", "bottombutton2", "bottombutton3",
     "captionlistbox", "captionchecklistbox", "resizetoolpanel"};
 
+// The areas each program links its controls to, and the displays the converter drives by name.
+const char* const kMediashelfAreas[] = {
+    "mainmenubararea", "playbuttonarea", "priorbuttonarea", "nextbuttonarea", "searcheditarea", "volumebararea",
+    "positionbararea", "topclient", "topbuttonarea1", "topbuttonarea2", "topbuttonarea3", "topbuttonarea4",
+    "mainclient", "statusbararea"};
+const char* const kWavemillAreas[] = {
+    "formatboxarea", "clientarea", "playbuttonarea", "pausebuttonarea", "stopbuttonarea", "positionbararea",
+    "volumebararea", "refreshbuttonarea", "freedbquerybuttonarea", "selectallbuttonarea", "clearbuttonarea",
+    "gradgaugearea", "optionsbuttonarea", "outputdireditarea"};
+const char* const kWavemillObjects[] = {"min", "sec", "statuslabel", "vollabel", "gauge1", "gauge2"};
+
 engine::TspSkinData* Load(const std::string& file) {
   auto* sd = new engine::TspSkinData(nullptr);
   sd->BuildMode = true;
@@ -139,6 +150,38 @@ TEST_F(SkinsTest, WindowSkinsHaveEveryRecordTheProgramsAskFor) {
     EXPECT_NE(sd->LayerFrame.PictureIndex, -1);
     EXPECT_FALSE(sd->FInActivePicture.Empty());
   }
+}
+
+platform::TRect AreaRect(const engine::TspSkinData& sd, const std::string& name) {
+  for (const auto& a : sd.AreaList)
+    if (a.IDName == name) return a.AreaRect;
+  return {};
+}
+
+TEST_F(SkinsTest, ProgramSkinsHaveTheirAreasAndDisplays) {
+  for (const char* palette : {"linen", "graphite"}) {
+    const fs::path shelf = *dir_ / (std::string(palette) + "-mediashelf") / "skin.ini";
+    const fs::path mill = *dir_ / (std::string(palette) + "-wavemill") / "mainwindow.ini";
+    const fs::path dialogs = *dir_ / (std::string(palette) + "-wavemill") / "window.ini";
+    std::unique_ptr<engine::TspSkinData> s(Load(shelf.string())), m(Load(mill.string())), d(Load(dialogs.string()));
+    ASSERT_FALSE(s->Empty || m->Empty || d->Empty) << palette;
+    for (const char* n : kMediashelfAreas) EXPECT_FALSE(AreaRect(*s, n).IsEmpty()) << shelf << " lacks " << n;
+    for (const char* n : kWavemillAreas) EXPECT_FALSE(AreaRect(*m, n).IsEmpty()) << mill << " lacks " << n;
+    for (const char* n : kWavemillObjects) EXPECT_GE(m->GetIndex(n), 0) << mill << " lacks " << n;
+    for (const char* n : kControls) {
+      EXPECT_GE(s->GetControlIndex(n), 0) << shelf << " lacks " << n;
+      EXPECT_GE(m->GetControlIndex(n), 0) << mill << " lacks " << n;
+    }
+    // Every area lies inside the face the form is drawn from.
+    for (auto* sd : {s.get(), m.get()})
+      for (const auto& a : sd->AreaList)
+        EXPECT_TRUE(a.AreaRect.Left >= 0 && a.AreaRect.Top >= 0 && a.AreaRect.Right <= sd->FPicture.Width() &&
+                    a.AreaRect.Bottom <= sd->FPicture.Height())
+            << sd->SkinName << ": " << a.IDName;
+  }
+  // The dialogs' skin beside the converter's main skin is checked by the linter too.
+  std::ostringstream out, err;
+  EXPECT_EQ(tools::RunSkinTool({"lint", (*dir_ / "graphite-wavemill" / "window.ini").string()}, out, err), 0) << out.str();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/base/IniFile.h"
 #include "platform/base/Stream.h"
 #include "tools/skin/SampleSkin.h"
+#include "tools/skin/SkinPreview.h"
 
 namespace velvora::tools {
 
@@ -30,7 +31,9 @@ const char kUsage[] =
     "  unpack IN.skn DIR       write the definition (skin.ini) and pictures of a packed skin\n"
     "  info FILE               name, author, pictures, objects, controls and areas of a skin\n"
     "  lint FILE               check pictures, rectangles, type words, names and sections\n"
-    "  sample DIR              write a small sample skin to start from\n";
+    "  sample DIR              write a small sample skin to start from\n"
+    "  preview SKIN [--size WxH] OUT.png\n"
+    "                          draw the form at that size and a sheet of every control skin\n";
 
 const char* const kPictureKeys[] = {"picture", "inactivepicture", "mask", "rolluppicture", "rollupmask"};
 const char* const kRequiredSections[] = {"VERSION", "PICTURES", "FORMINFO", "SKINOBJECTS", "SKINCONTROLS"};
@@ -317,12 +320,52 @@ int Lint(const std::string& file, std::ostream& os) {
   if (l.problems == 0) os << file << ": no problems found\n";
   return l.problems ? 1 : 0;
 }
+// "WxH" with both sides from 1 to 4096.
+bool ParseSize(const std::string& s, int& w, int& h) {
+  const size_t x = s.find('x');
+  if (x == std::string::npos || x == 0 || x + 1 >= s.size() || s.size() > 9) return false;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (i != x && (s[i] < '0' || s[i] > '9')) return false;
+  w = std::stoi(s.substr(0, x));
+  h = std::stoi(s.substr(x + 1));
+  return w >= 1 && h >= 1 && w <= 4096 && h <= 4096;
+}
+
+int Preview(const std::string& file, int w, int h, const std::string& out, std::ostream& os) {
+  TspSkinData sd(nullptr);
+  LoadSkin(file, sd);
+  const TSkinPreview p = RenderSkinPreview(sd, w, h);
+  platform::SavePngToFile(p.Picture, out);
+  os << "wrote " << out << ": ";
+  if (p.Form.IsEmpty()) {
+    os << "no form picture";
+  } else {
+    os << "form " << p.Form.Width() << "x" << p.Form.Height();
+    if (!p.Resizable && w > 0) os << " (the skin has one size only)";
+  }
+  os << ", " << p.Tiles.size() << " control skins\n";
+  return 0;
+}
 }  // namespace
 
 int RunSkinTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const std::string command = args.empty() ? "" : args[0];
   const std::map<std::string, size_t> arity = {{"pack", 3}, {"unpack", 3}, {"info", 2}, {"lint", 2}, {"sample", 2}};
   const auto it = arity.find(command);
+  int w = 0, h = 0;
+  if (command == "preview") {
+    const bool sized = args.size() == 5 && args[2] == "--size";
+    if (!(args.size() == 3 || sized) || (sized && !ParseSize(args[3], w, h))) {
+      err << kUsage;
+      return 2;
+    }
+    try {
+      return Preview(args[1], w, h, args.back(), out);
+    } catch (const std::exception& e) {
+      err << "velvora-skin: " << e.what() << "\n";
+      return 1;
+    }
+  }
   if (it == arity.end() || args.size() != it->second) {
     err << kUsage;
     return 2;
