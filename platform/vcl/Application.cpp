@@ -224,7 +224,9 @@ void TApplication::Notification(TComponent* component, TOperation operation) {
 
 void TApplication::SetShowHint(bool value) {
   FShowHint = value;
-  if (!value) CancelHint();
+  if (value) return;
+  CancelHint();
+  FHintWindow.reset();  // the next hint window comes from HintWindowFactory
 }
 
 void TApplication::StopHintTimer() {
@@ -284,7 +286,7 @@ void HintMouseEntered(TControl* control) {
   app.CancelHint();
   app.FHintControl = control;
   control->FreeNotification(&app);
-  const int pause = wasShowing ? 50 : app.FHintPause;
+  const int pause = wasShowing ? app.FHintShortPause : app.FHintPause;
   app.FHintTimer = SetTimer(nullptr, 0, static_cast<UINT>(std::max(1, pause)),
                             [](HWND, UINT, UINT_PTR, DWORD) { Application().HintTimerFired(); });
 }

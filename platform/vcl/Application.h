@@ -72,6 +72,9 @@ class TApplication : public TComponent {
   void SetHintPause(int ms) { FHintPause = ms; }
   int HintHidePause() const { return FHintHidePause; }
   void SetHintHidePause(int ms) { FHintHidePause = ms; }
+  // The pause when the pointer moves on from a control whose hint shows.
+  int HintShortPause() const { return FHintShortPause; }
+  void SetHintShortPause(int ms) { FHintShortPause = ms; }
   // Makes the hint window (replace to show another kind, e.g. a skinned one).
   std::function<std::unique_ptr<THintWindow>()> HintWindowFactory;
   void ActivateHint(TPoint screen);
@@ -109,6 +112,7 @@ class TApplication : public TComponent {
   bool FShowHint = true;
   int FHintPause = 500;
   int FHintHidePause = 2500;
+  int FHintShortPause = 50;
   TControl* FHintControl = nullptr;
   UINT_PTR FHintTimer = 0;
   bool FHintShowing = false;
