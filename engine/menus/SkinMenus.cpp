@@ -1,0 +1,1409 @@
+#include "engine/menus/SkinMenus.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "engine/graphics/speffbmp.h"
+#include "engine/skindata/SkinData.h"
+#include "engine/skindata/SkinObjectRecords.h"
+#include "engine/skindata/SkinSingleRecords.h"
+#include "platform/base/SysColors.h"
+#include "platform/vcl/Form.h"
+#include "platform/vcl/ImageList.h"
+#include "platform/win/WinApi.h"
+
+namespace velvora::engine {
+
+using namespace platform;
+
+namespace {
+
+constexpr TColor kPlainSelected = 0x00F3D4C1;  // RGB 193, 212, 243
+
+// Windows closed from inside their own procedure are freed once no popup procedure runs.
+int gInPopupProc = 0;
+std::vector<std::unique_ptr<TspSkinPopupWindow>>& Graveyard() {
+  static std::vector<std::unique_ptr<TspSkinPopupWindow>> g;
+  return g;
+}
+void DrainGraveyard() {
+  if (gInPopupProc > 0) return;  // the outermost procedure drains on its way out
+  auto dead = std::move(Graveyard());
+  Graveyard().clear();
+  dead.clear();
+}
+void Bury(std::unique_ptr<TspSkinPopupWindow> w) {
+  Graveyard().push_back(std::move(w));
+  PostCall(DrainGraveyard);
+}
+
+struct TProcGuard {
+  TProcGuard() { ++gInPopupProc; }
+  ~TProcGuard() {
+    if (--gInPopupProc == 0 && !Graveyard().empty()) PostCall(DrainGraveyard);
+  }
+};
+
+TCanvas& MeasureCanvas(const TFont& font) {
+  static TBitmap scratch(1, 1, TPixelFormat::pf32bit);
+  static TCanvas c(scratch);
+  c.Font() = font;
+  return c;
+}
+
+bool PictureHas(const TBitmap* b, const TRect& r) {
+  return b && !r.IsEmpty() && r.Left >= 0 && r.Top >= 0 && r.Right <= b->Width() &&
+         r.Bottom <= b->Height();
+}
+
+TRect WorkAreaAt(TPoint p) {
+  MONITORINFO mi;
+  if (GetMonitorInfo(MonitorFromPoint(p, MONITOR_DEFAULTTONEAREST), mi)) return mi.rcWork;
+  return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+// A caption "-word-" on a disabled item is a header.
+bool IsHeader(const TMenuItem* m) {
+  const std::string& c = m->Caption();
+  return !m->Enabled() && c.size() > 2 && c.front() == '-' && c.back() == '-';
+}
+
+std::string ItemText(const TMenuItem* m) {
+  std::string t = m->Caption();
+  if (m->ShortCut()) t += "  " + ShortCutToText(m->ShortCut());
+  return t;
+}
+
+// Draws the sub-rectangle src of pic centred in area (never left of or above it).
+void DrawPicCentred(TCanvas& c, const TBitmap* pic, const TRect& src, const TRect& area) {
+  if (!PictureHas(pic, src)) return;
+  const int x = area.Left + std::max(0, (area.Width() - src.Width()) / 2);
+  const int y = area.Top + std::max(0, (area.Height() - src.Height()) / 2);
+  c.CopyRect({x, y, x + src.Width(), y + src.Height()}, *pic, src);
+}
+
+using GlyphFn = void (*)(TCanvas&, int, int, TColor);
+GlyphFn CommandGlyph(const std::string& name) {
+  struct Entry {
+    const char* name;
+    GlyphFn fn;
+  };
+  static const Entry table[] = {
+      {"VEL_CLOSE", DrawCloseImage},     {"TRAY_VEL_CLOSE", DrawCloseImage},
+      {"VEL_MINITEM", DrawMinimizeImage}, {"VEL_MAXITEM", DrawMaximizeImage},
+      {"VEL_RESTORE", DrawRestoreImage}, {"TRAY_VEL_RESTORE", DrawRestoreImage},
+      {"VEL_ROLLUP", DrawRollUpImage},   {"VEL_MINTOTRAY", DrawMTImage},
+  };
+  for (const Entry& e : table)
+    if (name == e.name) return e.fn;
+  return nullptr;
+}
+
+}  // namespace
+
+// --- TspSkinMenuItem
+
+TspSkinMenuItem::TspSkinMenuItem(TspSkinPopupWindow* parent, TspDataSkinMenuItem* data,
+                                 TMenuItem* menuItem)
+    : Parent(parent), MI(data), ActivePicture(nullptr), MenuItem(menuItem) {
+  if (MI && parent->SD) {
+    ActivePicture = parent->SD->ActivePicture(MI->ActivePictureIndex);
+    if (ActivePicture && ActivePicture->Empty()) ActivePicture = nullptr;
+    if (ActivePicture) {
+      if (PictureHas(ActivePicture, MI->SkinRect)) FSkinRect = MI->SkinRect;
+      if (PictureHas(ActivePicture, MI->ActiveSkinRect)) FActiveSkinRect = MI->ActiveSkinRect;
+    }
+  }
+  // Without both item pictures the item has the plain look.
+  if (FSkinRect.IsEmpty() || FActiveSkinRect.IsEmpty()) MI = nullptr;
+}
+
+bool TspSkinMenuItem::IsSeparator() const { return !MenuItem || MenuItem->IsLine(); }
+
+bool TspSkinMenuItem::Selectable() const {
+  return MenuItem && !MenuItem->IsLine() && MenuItem->Enabled() && !IsHeader(MenuItem);
+}
+
+int TspSkinMenuItem::Height() const {
+  TspSkinMenu* m = Parent->ParentMenu;
+  if (MI && Parent->PW) {
+    if (IsSeparator()) return PictureHas(ActivePicture, MI->DividerRect) ? MI->DividerRect.Height() : 4;
+    return m->UseSkinSize ? FSkinRect.Height() : m->DefaultMenuItemHeight();
+  }
+  return IsSeparator() ? 4 : m->DefaultMenuItemHeight();
+}
+
+bool TspSkinMenuItem::CanMorph() const {
+  return MI && MI->Morphing && Parent->SD && Parent->SD->FEnableSkinEffects && !IsSeparator();
+}
+
+void TspSkinMenuItem::StartEffect() {
+  if (CanMorph())
+    SetTimer(Parent->WindowHandle(), TspSkinPopupWindow::kMorphTimer, 20);
+  else
+    FMorphKf = (Active || Down) ? 1 : 0;
+  Parent->RedrawItem(this);
+}
+
+void TspSkinMenuItem::MouseEnter(bool kb) {
+  Active = true;
+  for (auto& other : Parent->ItemList)
+    if (other.get() != this && other->Down) {
+      other->Down = false;
+      Parent->RedrawItem(other.get());
+    }
+  TspSkinMenu* menu = Parent->ParentMenu;
+  if (WaitCommand && !kb) {
+    StartEffect();
+  } else if (Down) {
+    // Its sub-menu is open: close what that one opened.
+    const int level = menu->FPopupList.empty() ? -1 : [&] {
+      for (size_t i = 0; i < menu->FPopupList.size(); ++i)
+        if (menu->FPopupList[i].get() == Parent) return static_cast<int>(i);
+      return -1;
+    }();
+    if (level >= 0 && level + 2 < menu->PopupCount()) menu->CloseFrom(level + 2);
+    if (level >= 0 && level + 1 < menu->PopupCount())
+      for (auto& sub : menu->PopupWindow(level + 1)->ItemList)
+        if (sub->Down) {
+          sub->Down = false;
+          menu->PopupWindow(level + 1)->RedrawItem(sub.get());
+        }
+  } else {
+    StartEffect();
+    menu->ProcessMenuItem(Parent, this, kb, false);
+  }
+}
+
+void TspSkinMenuItem::MouseLeave() {
+  WaitCommand = false;
+  Active = false;
+  if (!Down) StartEffect();
+  if (Parent->ParentMenu->WItem == this) Parent->ParentMenu->CancelWait();
+}
+
+void TspSkinMenuItem::MouseDown() {
+  WaitCommand = false;
+  if (!Down && Selectable()) Parent->ParentMenu->ProcessMenuItem(Parent, this, false, true);
+}
+
+void TspSkinMenuItem::Draw(TCanvas& c) {
+  if (!FVisible || ObjectRect.IsEmpty()) return;
+  TBitmap b(ObjectRect.Width(), ObjectRect.Height(), TPixelFormat::pf24bit);
+  if (MI && Parent->PW)
+    DrawSkinned(b, !Parent->ParentMenu->UseSkinSize);
+  else
+    DefaultDraw(b);
+  c.Draw(ObjectRect.Left, ObjectRect.Top, b);
+}
+
+void TspSkinMenuItem::DrawSkinned(TBitmap& b, bool resize) {
+  const int W = b.Width(), H = b.Height();
+  const TspDataSkinMenuItem& r = *MI;
+  const bool selected = (Active || Down) && !IsSeparator();
+  if (IsSeparator()) {
+    if (PictureHas(ActivePicture, r.DividerRect)) {
+      TBitmap strip;
+      CreateHSkinImage(r.DividerLO, r.DividerRO, strip, *ActivePicture, r.DividerRect, W, H,
+                       r.DividerStretchEffect);
+      TCanvas(b).StretchDraw({0, 0, W, H}, strip);
+    } else {
+      b.Fill(ColorToPixel(ColorToRGB(clWindow)));
+    }
+    return;
+  }
+  auto statePicture = [&](bool active, TBitmap& out) {
+    const TRect& src = active ? FActiveSkinRect : FSkinRect;
+    if (resize) {
+      out.SetSize(W, H);
+      const int lo = std::clamp<int>(r.ItemLO, 0, src.Width()),
+                ro = std::clamp<int>(r.ItemRO, 0, src.Width() - lo);
+      const int q = src.Height() / 4;
+      CreateStretchImage(out, *ActivePicture, src, {lo, q, src.Width() - ro, src.Height() - q},
+                         true);
+    } else {
+      TBitmap strip;
+      CreateHSkinImage(r.ItemLO, r.ItemRO, strip, *ActivePicture, src, W, H,
+                       active ? r.StretchEffect : r.InActiveStretchEffect);
+      out.SetSize(W, H);
+      TCanvas(out).StretchDraw({0, 0, W, H}, strip);
+    }
+  };
+  if (!selected && r.InActiveTransparent && FMorphKf <= 0) {
+    // The window picture shows through.
+    const TBitmap& under = Parent->FPaintBuffer;
+    TCanvas(b).CopyRect({0, 0, W, H}, under, ObjectRect);
+  } else if (CanMorph() && FMorphKf > 0 && FMorphKf < 1) {
+    TBitmap normal, active;
+    statePicture(false, normal);
+    statePicture(true, active);
+    TspEffectBmp from(normal), to(active);
+    from.MorphByKind(to, FMorphKf, r.MorphKind);
+    from.AssignTo(b);
+  } else {
+    statePicture(CanMorph() ? FMorphKf >= 1 : selected, b);
+  }
+
+  TRect text = r.TextRct;
+  text.Right += W - FSkinRect.Width();
+  if (resize) text.Bottom += H - FSkinRect.Height();
+  const bool enabled = MenuItem->Enabled();
+  const TColor color = selected ? r.ActiveFontColor : enabled ? r.FontColor : r.UnEnabledFontColor;
+  TCanvas c(b);
+  c.Font() = Parent->ItemFont;
+  c.Font().SetColor(color);
+  const int glyph = r.ImageRct.IsEmpty() ? Parent->GlyphWidth : 0;
+  DrawContent(c, text, glyph, r.ImageRct, color, false);
+}
+
+void TspSkinMenuItem::DefaultDraw(TBitmap& b) {
+  const int W = b.Width(), H = b.Height();
+  const bool selected = (Active || Down) && !IsSeparator();
+  const bool enabled = MenuItem && MenuItem->Enabled();
+  TCanvas c(b);
+  c.Brush().SetColor(selected ? kPlainSelected : ColorToRGB(clWindow));
+  c.FillRect({0, 0, W, H});
+  if (IsSeparator()) {
+    c.Pen().SetColor(ColorToRGB(clGrayText));
+    c.MoveTo(0, H / 2);
+    c.LineTo(W, H / 2);
+    return;
+  }
+  const TColor color = (enabled || selected) ? ColorToRGB(clWindowText) : ColorToRGB(clGrayText);
+  c.Font() = Parent->ParentMenu->DefaultMenuItemFont();
+  c.Font().SetColor(color);
+  const int glyph = Parent->ImgL ? Parent->ImgL->Width() + 5 : 19;
+  DrawContent(c, {2, 2, W - 2, H - 2}, glyph, {}, color, true);
+}
+
+void TspSkinMenuItem::DrawContent(TCanvas& c, const TRect& text, int glyphWidth,
+                                  const TRect& imageRect, TColor color, bool plain) {
+  TMenuItem* m = MenuItem;
+  if (!m) return;
+  const bool selected = Active || Down;
+  if (m->OnDrawItem) {
+    m->OnDrawItem(m, c, text, selected);
+    return;
+  }
+  c.SetBkMode(TRANSPARENT);
+  if (m->Default()) c.Font().SetStyle(c.Font().Style() | fsBold);
+  const int edge = plain ? 19 : 16;
+  const int cy = (text.Top + text.Bottom) / 2;
+  if (IsHeader(m)) {
+    const std::string word = m->Caption().substr(1, m->Caption().size() - 2);
+    DrawCenteredText(c, word, text, DT_CENTER | DT_NOPREFIX);
+    return;
+  }
+  // Caption and shortcut.
+  TRect cr{text.Left + glyphWidth, text.Top, text.Right - edge, text.Bottom};
+  DrawCenteredText(c, m->Caption(), cr, DT_LEFT);
+  if (m->ShortCut()) {
+    TRect sr{text.Left + glyphWidth, text.Top, text.Right - edge, text.Bottom};
+    DrawCenteredText(c, ShortCutToText(m->ShortCut()), sr, DT_RIGHT | DT_NOPREFIX);
+  }
+  // Sub-menu arrow.
+  if (m->Count() > 0) {
+    const TRect& pr = selected ? MI ? MI->ActiveArrowImageRect : TRect{} : MI ? MI->ArrowImageRect : TRect{};
+    if (!plain && PictureHas(ActivePicture, pr)) {
+      DrawPicCentred(c, ActivePicture, pr, {text.Right - 5 - pr.Width(), text.Top, text.Right, text.Bottom});
+    } else {
+      DrawArrowImage(c, {text.Right - 10, cy - 4, text.Right - 2, cy + 5}, color, 2);
+    }
+  }
+  // Image, or the check, radio and window-command glyphs.
+  TImageList* il = Parent->ImgL;
+  const bool listImage = il && m->ImageIndex() >= 0 && m->ImageIndex() < il->Count();
+  if (listImage || m->HasBitmap()) {
+    const int iw = listImage ? il->Width() : m->Bitmap().Width();
+    const int ih = listImage ? il->Height() : m->Bitmap().Height();
+    const int x = (!plain && !imageRect.IsEmpty()) ? imageRect.Left + (imageRect.Width() - iw) / 2
+                                                   : text.Left + 2;
+    const int y = (!plain && !imageRect.IsEmpty()) ? imageRect.Top + (imageRect.Height() - ih) / 2
+                                                   : cy - ih / 2;
+    if (listImage)
+      il->Draw(c, x, y, m->ImageIndex(), m->Enabled());
+    else
+      c.Draw(x, y, m->Bitmap());
+    if (m->Checked()) {
+      c.Brush().SetColor(color);
+      c.FrameRect({x - 1, y - 1, x + iw + 1, y + ih + 1});
+    }
+    return;
+  }
+  TColor glyphColor = color;
+  if (!plain && MI && MI->UseImageColor) glyphColor = selected ? MI->ActiveImageColor : MI->ImageColor;
+  if (GlyphFn fn = CommandGlyph(m->Name())) {
+    const int gx = (!plain && !imageRect.IsEmpty()) ? (imageRect.Left + imageRect.Right) / 2 - 4 : text.Left + 2;
+    c.Pen().SetColor(glyphColor);
+    fn(c, gx, cy - 4, glyphColor);
+    return;
+  }
+  if (!m->Checked()) return;
+  const TRect area = (!plain && !imageRect.IsEmpty()) ? imageRect
+                                                      : TRect{text.Left + 2, text.Top, text.Left + 16, text.Bottom};
+  if (!plain && MI && PictureHas(ActivePicture, MI->RadioImageRect)) {
+    const TRect& src = m->RadioItem() ? (selected ? MI->ActiveRadioImageRect : MI->RadioImageRect)
+                                      : (selected ? MI->ActiveCheckImageRect : MI->CheckImageRect);
+    DrawPicCentred(c, ActivePicture, src, area);
+    return;
+  }
+  const int gx = area.Left + std::max(0, (area.Width() - 8) / 2);
+  const int gy = area.Top + std::max(0, (area.Height() - 8) / 2);
+  c.Pen().SetColor(glyphColor);
+  c.Brush().SetColor(glyphColor);
+  if (m->RadioItem())
+    DrawRadioImage(c, gx, gy, glyphColor);
+  else
+    DrawCheckImage(c, gx, gy, glyphColor);
+}
+
+// --- TspSkinPopupWindow
+
+TspSkinPopupWindow::TspSkinPopupWindow(TspSkinMenu* menu, TspDataSkinPopupWindow* pw)
+    : TCustomControl(nullptr), ParentMenu(menu), SD(menu->SkinData()), PW(pw) {
+  if (PW && SD) {
+    WindowPicture = SD->ActivePicture(PW->WindowPictureIndex);
+    const TRect pic = WindowPicture ? TRect{0, 0, WindowPicture->Width(), WindowPicture->Height()} : TRect{};
+    // A frame whose items area lies outside its picture is no frame.
+    if (!WindowPicture || WindowPicture->Empty() || !PictureHas(WindowPicture, PW->ItemsRect)) {
+      PW = nullptr;
+      WindowPicture = nullptr;
+    } else {
+      MaskPicture = SD->ActivePicture(PW->MaskPictureIndex);
+      if (MaskPicture && (MaskPicture->Width() != pic.Width() || MaskPicture->Height() != pic.Height()))
+        MaskPicture = nullptr;
+      FGeometry = {PW->LTPoint, PW->RTPoint, PW->LBPoint, PW->RBPoint, PW->ItemsRect};
+    }
+  } else {
+    PW = nullptr;
+  }
+  AlphaBlend = menu->AlphaBlend && WindowCapabilityAvailable(TWindowCapability::LayeredWindows);
+  AlphaBlendValue = menu->AlphaBlendValue;
+  AlphaBlendAnimation = menu->AlphaBlendAnimation;
+  SetVisible(false);
+}
+
+TspSkinPopupWindow::~TspSkinPopupWindow() {
+  for (auto& item : ItemList)
+    if (item->MenuItem) item->MenuItem->RemoveFreeNotification(this);
+}
+
+void TspSkinPopupWindow::CreateParams(TCreateParams& p) {
+  TCustomControl::CreateParams(p);
+  p.Style = WS_POPUP;
+  p.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+  p.WndParent = nullptr;
+  p.WindowClassStyle = CS_SAVEBITS | CS_DROPSHADOW;
+}
+
+void TspSkinPopupWindow::Notification(TComponent* component, TOperation operation) {
+  TCustomControl::Notification(component, operation);
+  if (operation != TOperation::opRemove) return;
+  for (auto& item : ItemList)
+    if (item->MenuItem == component) {
+      item->MenuItem = nullptr;
+      item->Active = item->Down = false;
+    }
+}
+
+int TspSkinPopupWindow::IndexOfItem(const TspSkinMenuItem* item) const {
+  for (size_t i = 0; i < ItemList.size(); ++i)
+    if (ItemList[i].get() == item) return static_cast<int>(i);
+  return -1;
+}
+
+void TspSkinPopupWindow::RedrawItem(TspSkinMenuItem* item) {
+  if (HandleAllocated() && item->FVisible) InvalidateRect(WindowHandle(), &item->ObjectRect, false);
+}
+
+TRect TspSkinPopupWindow::ScreenRectOf(const TspSkinMenuItem* item) {
+  TRect w;
+  GetWindowRect(WindowHandle(), w);
+  const TRect& r = item->ObjectRect;
+  return {w.Left + r.Left, w.Top + r.Top, w.Left + r.Right, w.Top + r.Bottom};
+}
+
+void TspSkinPopupWindow::CreateItems(const std::vector<TMenuItem*>& items, int startIndex) {
+  if (SD && PW) {
+    int i = SD->GetIndex("MENUITEM");
+    if (i < 0) i = SD->GetIndex("menuitem");
+    if (i >= 0) DSMI = dynamic_cast<TspDataSkinMenuItem*>(SD->ObjectList[static_cast<size_t>(i)].get());
+  }
+  if (DSMI && ParentMenu->UseSkinFont) {
+    ItemFont = TFont();
+    ItemFont.SetName(DSMI->FontName);
+    ItemFont.SetHeight(DSMI->FontHeight);
+    ItemFont.SetStyle(DSMI->FontStyle);
+  } else {
+    ItemFont = ParentMenu->DefaultMenuItemFont();
+  }
+  int index = 0;
+  for (TMenuItem* m : items) {
+    if (!m->Visible()) continue;
+    if (index++ < startIndex) continue;
+    m->InitiateAction();
+    if (!m->Visible()) continue;
+    m->FreeNotification(this);
+    ItemList.push_back(std::make_unique<TspSkinMenuItem>(this, DSMI, m));
+  }
+}
+
+void TspSkinPopupWindow::SizeWindow(int& w, int& h) {
+  const bool skinned = PW != nullptr;
+  VisibleStartIndex = 0;
+  VisibleCount = ItemCount();
+  Scroll = Scroll2 = false;
+  // Width from the widest text.
+  TCanvas& mc = MeasureCanvas(ItemFont);
+  int a = 0;
+  for (auto& item : ItemList)
+    if (item->MenuItem && !item->IsSeparator()) a = std::max(a, GetTextWidth(mc, ItemText(item->MenuItem)) + 2);
+  GlyphWidth = ImgL ? ImgL->Width() + 5 : 16;
+  a += GlyphWidth + 16;
+  const TspDataSkinMenuItem* rec = DSMI;
+  if (!skinned || !rec) {
+    // The plain items keep a 19-pixel column each side and 2 pixels inside the 3-pixel frame,
+    // so the window is made wide enough for them (a + 10 alone would cut captions).
+    w = (a - GlyphWidth - 16) + (ImgL ? ImgL->Width() + 5 : 19) + 19 + 10;
+    if (skinned) w += WindowPicture->Width() - PW->ItemsRect.Width() - 6;
+  } else {
+    w = a + (WindowPicture->Width() - PW->ItemsRect.Width());
+    w += std::max(0, rec->TextRct.Left) + std::max(0, rec->SkinRect.Width() - rec->TextRct.Right);
+  }
+  // Height.
+  const int frame = skinned ? WindowPicture->Height() - PW->ItemsRect.Height() : 6;
+  int sum = 0;
+  for (auto& item : ItemList) sum += std::max(1, item->Height());
+  const int maxItems = ParentMenu->MaxMenuItemsInWindow;
+  if (maxItems > 0 && ItemCount() > maxItems) {
+    int itemH = ParentMenu->DefaultMenuItemHeight();
+    for (auto& item : ItemList)
+      if (!item->IsSeparator()) {
+        itemH = std::max(1, item->Height());
+        break;
+      }
+    h = maxItems * itemH + frame + 2 * kMarker;
+    Scroll = Scroll2 = true;
+  } else {
+    h = sum + frame;
+  }
+  if (h > FWorkArea.Height() && FWorkArea.Height() > 0) {
+    h = FWorkArea.Height();
+    Scroll = true;
+  }
+  if (skinned) {
+    // Room for the fixed corners of the picture, so the target corner points never cross.
+    const int pw = WindowPicture->Width(), ph = WindowPicture->Height();
+    w = std::max(w, std::clamp(PW->LTPoint.X, 0, pw) + std::clamp(pw - PW->RTPoint.X, 0, pw));
+    h = std::max(h, std::clamp(PW->LTPoint.Y, 0, ph) + std::clamp(ph - PW->LBPoint.Y, 0, ph));
+    FNewGeometry = MoveSkinGeometry(FGeometry, {0, 0, pw, ph}, w, h);
+    NewItemsRect = FNewGeometry.ClRect;
+  } else {
+    NewItemsRect = {3, 3, w - 3, h - 3};
+  }
+  ArrangeItems();
+}
+
+void TspSkinPopupWindow::ArrangeItems() {
+  int y = NewItemsRect.Top + (Scroll ? kMarker : 0);
+  const int bottom = NewItemsRect.Bottom - (Scroll ? kMarker : 0);
+  VisibleCount = 0;
+  bool full = false;
+  for (int i = 0; i < ItemCount(); ++i) {
+    TspSkinMenuItem* item = Item(i);
+    if (i < VisibleStartIndex || full) {
+      item->FVisible = !Scroll;
+      continue;
+    }
+    const int ih = std::max(1, item->Height());
+    item->ObjectRect = {NewItemsRect.Left, y, NewItemsRect.Right, y + ih};
+    if (y + ih > bottom && Scroll) {
+      full = true;
+      item->FVisible = false;
+      continue;
+    }
+    item->FVisible = true;
+    ++VisibleCount;
+    y += ih;
+  }
+}
+
+int TspSkinPopupWindow::LastStartIndex() const {
+  const int room = NewItemsRect.Height() - 2 * kMarker;
+  int used = 0, i = ItemCount();
+  while (i > 0) {
+    const int ih = std::max(1, Item(i - 1)->Height());
+    if (used + ih > room) break;
+    used += ih;
+    --i;
+  }
+  return std::min(i, std::max(0, ItemCount() - 1));
+}
+
+bool TspSkinPopupWindow::CanScrollDown() const {
+  return Scroll && VisibleStartIndex + VisibleCount < ItemCount();
+}
+
+TRect TspSkinPopupWindow::UpMarker() const {
+  return {NewItemsRect.Left, NewItemsRect.Top, NewItemsRect.Right, NewItemsRect.Top + kMarker};
+}
+TRect TspSkinPopupWindow::DownMarker() const {
+  return {NewItemsRect.Left, NewItemsRect.Bottom - kMarker, NewItemsRect.Right, NewItemsRect.Bottom};
+}
+
+void TspSkinPopupWindow::CalcPopupPosition(const TRect& r, bool popupUp, bool popupByItem, int W,
+                                           int H) {
+  const TRect& wa = FWorkArea;
+  const int WH = wa.Height();
+  const bool tallScroll = Scroll && !Scroll2;
+  bool displaced = false;
+  int y;
+  if (tallScroll) {
+    y = wa.Top;
+  } else if (popupByItem) {
+    if (r.Top - NewItemsRect.Top + H <= wa.Bottom)
+      y = r.Top - NewItemsRect.Top;
+    else if (r.Top < wa.Top + WH / 2)
+      y = wa.Bottom - H;
+    else
+      y = std::max(r.Bottom + NewItemsRect.Top - H, wa.Top);
+  } else if (popupUp) {
+    if (r.Top - H >= wa.Top) {
+      y = r.Top - H;
+    } else if (r.Top < wa.Top + WH / 2) {
+      if (r.Bottom + H <= wa.Bottom) {
+        y = r.Bottom;
+      } else {
+        y = wa.Bottom - H;
+        displaced = true;
+      }
+    } else {
+      y = wa.Top;
+      displaced = true;
+    }
+  } else {
+    if (r.Bottom + H <= wa.Bottom) {
+      y = r.Bottom;
+    } else if (r.Top < wa.Top + WH / 2) {
+      y = wa.Bottom - H;
+      displaced = true;
+    } else if (r.Top - H >= wa.Top) {
+      y = r.Top - H;
+    } else {
+      y = wa.Top;
+      displaced = true;
+    }
+  }
+  int x;
+  if (!popupByItem && !displaced && !tallScroll) {
+    x = std::max(r.Left, wa.Left);
+    if (x + W > wa.Right) x = wa.Right - W;
+  } else {
+    x = r.Right + 1;
+    if (r.Right + W + 1 > wa.Right) x = r.Left - W - 1;
+  }
+  ShowX = x;
+  ShowY = y;
+}
+
+bool TspSkinPopupWindow::Show(const TRect& r, TMenuItem* item, bool popupUp, bool popupByItem,
+                              int startIndex) {
+  TMenu* menu = item->GetParentMenu();
+  if (!menu || !menu->AutoLineReduction()) item->RethinkLines();
+  ImgL = menu ? menu->Images() : nullptr;
+  std::vector<TMenuItem*> items;
+  for (int i = 0; i < item->Count(); ++i) items.push_back(item->Items(i));
+  CreateItems(items, startIndex);
+  return Open(r, popupUp, popupByItem);
+}
+
+bool TspSkinPopupWindow::Show2(const TRect& r, TMenuItem* item, TMenuItem* item2, bool popupUp,
+                               bool popupByItem, int startIndex) {
+  TMenu* menu = item->GetParentMenu();
+  ImgL = menu ? menu->Images() : nullptr;
+  std::vector<TMenuItem*> items;
+  for (int i = 0; i < item->Count(); ++i) {
+    bool taken = false;
+    for (int k = 0; k < item2->Count(); ++k)
+      taken = taken || item2->Items(k)->GroupIndex() == item->Items(i)->GroupIndex();
+    if (!taken) items.push_back(item->Items(i));
+  }
+  for (int k = 0; k < item2->Count(); ++k) items.push_back(item2->Items(k));
+  std::stable_sort(items.begin(), items.end(),
+                   [](TMenuItem* a, TMenuItem* b) { return a->GroupIndex() < b->GroupIndex(); });
+  CreateItems(items, startIndex);
+  return Open(r, popupUp, popupByItem);
+}
+
+bool TspSkinPopupWindow::Open(const TRect& r, bool popupUp, bool popupByItem) {
+  if (ItemList.empty()) return false;
+  FWorkArea = ParentMenu->WorkArea();
+  int w = 0, h = 0;
+  SizeWindow(w, h);
+  CalcPopupPosition(r, popupUp, popupByItem, w, h);
+  HWND wnd = Handle();
+  if (!wnd) return false;
+  SetBounds(ShowX, ShowY, w, h);
+  if (PW && PW->CursorIndex != -1) {
+    // Skin cursors are not loaded from skin files; the standard arrow stays.
+  }
+  if (MaskPicture) {
+    std::optional<TRegion> rgn = CreateSkinRegion(FGeometry, FNewGeometry, w, h, *MaskPicture);
+    SetWindowRgn(wnd, rgn ? &*rgn : nullptr, false);
+  }
+  const bool fade = AlphaBlend && AlphaBlendAnimation && ParentMenu->First();
+  if (AlphaBlend) {
+    SetWindowLongPtr(wnd, GWL_EXSTYLE, GetWindowLongPtr(wnd, GWL_EXSTYLE) | WS_EX_LAYERED);
+    FOpacity = fade ? 0 : AlphaBlendValue;
+    SetLayeredWindowAttributes(wnd, 0, FOpacity, LWA_ALPHA);
+  }
+  SetWindowPos(wnd, HWND_TOPMOST, ShowX, ShowY, w, h, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  FVisible = true;
+  if (fade && FOpacity < AlphaBlendValue) {
+    FFading = true;
+    SetTimer(wnd, kFadeTimer, kFadeInterval);
+  }
+  ActiveItem = -1;
+  for (int i = 0; i < ItemCount(); ++i)
+    if (Item(i)->Selectable() && Item(i)->FVisible) {
+      Item(i)->WaitCommand = true;
+      ActiveItem = i;
+      Item(i)->MouseEnter(true);
+      break;
+    }
+  return true;
+}
+
+void TspSkinPopupWindow::HideWindow() {
+  if (!HandleAllocated()) return;
+  HWND wnd = WindowHandle();
+  KillTimer(wnd, kScrollTimer);
+  KillTimer(wnd, kMorphTimer);
+  KillTimer(wnd, kFadeTimer);
+  FFading = false;
+  SetWindowPos(wnd, nullptr, 0, 0, 0, 0,
+               SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+  FVisible = false;
+  DestroyHandle();
+}
+
+void TspSkinPopupWindow::FadeStep() {
+  const int step = std::max(1, AlphaBlendValue / 15);
+  FOpacity = static_cast<uint8_t>(std::min<int>(AlphaBlendValue, FOpacity + step));
+  SetLayeredWindowAttributes(WindowHandle(), 0, FOpacity, LWA_ALPHA);
+  if (FOpacity >= AlphaBlendValue) {
+    FFading = false;
+    KillTimer(WindowHandle(), kFadeTimer);
+  }
+}
+
+void TspSkinPopupWindow::DrawFrame(TBitmap& b) {
+  const int W = b.Width(), H = b.Height();
+  if (PW) {
+    const TRect pic{0, 0, WindowPicture->Width(), WindowPicture->Height()};
+    CreateSkinImage(FGeometry, FNewGeometry, b, *WindowPicture, pic, W, H, true, PW->LeftStretch,
+                    PW->TopStretch, PW->RightStretch, PW->BottomStretch, PW->StretchEffect,
+                    PW->StretchType);
+    b.SetPixelFormat(TPixelFormat::pf24bit);
+    return;
+  }
+  TCanvas c(b);
+  const int column = ImgL ? GlyphWidth + 3 : 22;
+  c.Brush().SetColor(ColorToRGB(clBtnFace));
+  c.FillRect({0, 0, column, H});
+  c.Brush().SetColor(ColorToRGB(clWindow));
+  c.FillRect({column, 0, W, H});
+  c.Brush().SetColor(ColorToRGB(clBtnShadow));
+  c.FrameRect({0, 0, W, H});
+  c.Brush().SetColor(ColorToRGB(clWindow));
+  c.FrameRect({1, 1, W - 1, H - 1});
+}
+
+void TspSkinPopupWindow::DrawMarker(TCanvas& c, const TRect& r, bool up, const TBitmap& frame) {
+  // Background: the item picture, else the frame.
+  TspSkinMenuItem* sample = ItemList.empty() ? nullptr : ItemList.front().get();
+  if (sample && sample->MI && PW && !sample->MI->InActiveTransparent) {
+    TBitmap strip;
+    CreateHSkinImage(sample->MI->ItemLO, sample->MI->ItemRO, strip, *sample->ActivePicture,
+                     sample->FSkinRect, r.Width(), r.Height(), sample->MI->InActiveStretchEffect);
+    c.StretchDraw(r, strip);
+  } else {
+    c.CopyRect(r, frame, r);
+  }
+  const bool active = ScrollCode == (up ? 1 : 2);
+  TColor color = PW ? (active ? PW->ScrollMarkerActiveColor : PW->ScrollMarkerColor)
+                    : ColorToRGB(active ? clBtnText : clBtnShadow);
+  DrawArrowImage(c, r, color, up ? 3 : 4);
+}
+
+TBitmap TspSkinPopupWindow::RenderBuffer() {
+  const int W = std::max(1, Width()), H = std::max(1, Height());
+  TBitmap b(W, H, TPixelFormat::pf24bit);
+  DrawFrame(b);
+  FPaintBuffer = b;
+  TCanvas c(b);
+  for (auto& item : ItemList) item->Draw(c);
+  if (Scroll) {
+    const TRect down = DownMarker();
+    // Fill the gap between the last visible item and the down marker.
+    int last = NewItemsRect.Top + kMarker;
+    for (auto& item : ItemList)
+      if (item->FVisible) last = std::max(last, item->ObjectRect.Bottom);
+    if (last < down.Top) c.CopyRect({NewItemsRect.Left, last, NewItemsRect.Right, down.Top}, FPaintBuffer,
+                                    {NewItemsRect.Left, last, NewItemsRect.Right, down.Top});
+    DrawMarker(c, UpMarker(), true, FPaintBuffer);
+    DrawMarker(c, down, false, FPaintBuffer);
+  }
+  return b;
+}
+
+void TspSkinPopupWindow::Paint() { Canvas().Draw(0, 0, RenderBuffer()); }
+
+void TspSkinPopupWindow::SetActive(int index, bool kb) {
+  const int old = ActiveItem;
+  if (index == old) return;
+  ActiveItem = index;
+  if (old >= 0 && old < ItemCount()) Item(old)->MouseLeave();
+  if (index >= 0 && index < ItemCount()) Item(index)->MouseEnter(kb);
+}
+
+void TspSkinPopupWindow::TrackPoint(TPoint p) {
+  if (Scroll) {
+    if (UpMarker().Contains(p) && CanScrollUp()) {
+      if (ScrollCode != 1) {
+        ScrollCode = 1;
+        Invalidate();
+        const int level = [&] {
+          for (int i = 0; i < ParentMenu->PopupCount(); ++i)
+            if (ParentMenu->PopupWindow(i) == this) return i;
+          return -1;
+        }();
+        if (level >= 0) ParentMenu->CloseFrom(level + 1);
+        SetTimer(WindowHandle(), kScrollTimer, 100);
+      }
+      return;
+    }
+    if (DownMarker().Contains(p) && CanScrollDown()) {
+      if (ScrollCode != 2) {
+        ScrollCode = 2;
+        Invalidate();
+        for (int i = 0; i < ParentMenu->PopupCount(); ++i)
+          if (ParentMenu->PopupWindow(i) == this) {
+            ParentMenu->CloseFrom(i + 1);
+            break;
+          }
+        SetTimer(WindowHandle(), kScrollTimer, 100);
+      }
+      return;
+    }
+    StopScroll();
+  }
+  int hit = -1;
+  for (int i = 0; i < ItemCount(); ++i)
+    if (Item(i)->FVisible && Item(i)->ObjectRect.Contains(p)) {
+      hit = i;
+      break;
+    }
+  if (hit < 0) return;
+  TspSkinMenuItem* item = Item(hit);
+  if (hit == ActiveItem) {
+    if (item->WaitCommand) {
+      item->WaitCommand = false;
+      if (item->MenuItem && item->MenuItem->Count() > 0 && item->Selectable()) item->MouseEnter(false);
+    }
+    return;
+  }
+  const int old = ActiveItem;
+  ActiveItem = hit;
+  if (old >= 0 && old < ItemCount() && Item(old)->Selectable()) Item(old)->MouseLeave();
+  else if (old >= 0 && old < ItemCount()) Item(old)->Active = false;
+  if (item->Selectable()) item->MouseEnter(false);
+}
+
+void TspSkinPopupWindow::ReleaseAt(TPoint p) {
+  TrackPoint(p);
+  if (ActiveItem < 0 || ActiveItem >= ItemCount()) return;
+  TspSkinMenuItem* item = Item(ActiveItem);
+  if (item->FVisible && item->ObjectRect.Contains(p) && item->Selectable()) item->MouseDown();
+}
+
+void TspSkinPopupWindow::StopScroll() {
+  if (ScrollCode == 0) return;
+  ScrollCode = 0;
+  KillTimer(WindowHandle(), kScrollTimer);
+  Invalidate();
+}
+
+void TspSkinPopupWindow::ScrollStep() {
+  if (ScrollCode == 1 && CanScrollUp())
+    --VisibleStartIndex;
+  else if (ScrollCode == 2 && CanScrollDown())
+    ++VisibleStartIndex;
+  else {
+    StopScroll();
+    return;
+  }
+  ArrangeItems();
+  Invalidate();
+}
+
+void TspSkinPopupWindow::MorphStep() {
+  bool changed = false;
+  for (auto& item : ItemList) {
+    if (!item->FVisible) {
+      if (item->FMorphKf != 0) {
+        item->Active = item->Down = false;
+        item->FMorphKf = 0;
+      }
+      continue;
+    }
+    if (!item->CanMorph()) continue;
+    const double target = (item->Active || item->Down) ? 1 : 0;
+    if (item->FMorphKf == target) continue;
+    item->FMorphKf = target > item->FMorphKf ? std::min(1.0, item->FMorphKf + 0.2)
+                                             : std::max(0.0, item->FMorphKf - 0.2);
+    if (std::abs(item->FMorphKf - target) < 1e-9) item->FMorphKf = target;
+    RedrawItem(item.get());
+    changed = true;
+  }
+  if (!changed) KillTimer(WindowHandle(), kMorphTimer);
+}
+
+void TspSkinPopupWindow::EnsureVisible(int index, bool wrapped) {
+  if (!Scroll) return;
+  if (index < VisibleStartIndex) {
+    VisibleStartIndex = wrapped ? 0 : index;
+  } else {
+    const int last = LastStartIndex();
+    if (wrapped) VisibleStartIndex = last;
+    ArrangeItems();
+    while (!Item(index)->FVisible && VisibleStartIndex < last) {
+      ++VisibleStartIndex;
+      ArrangeItems();
+    }
+  }
+  ArrangeItems();
+  Invalidate();
+}
+
+void TspSkinPopupWindow::PopupKeyDown(unsigned charCode, uint32_t character) {
+  TspSkinMenu* menu = ParentMenu;
+  // Accelerator letters.
+  uint32_t ch = character;
+  if (!ch && ((charCode >= 'A' && charCode <= 'Z') || (charCode >= '0' && charCode <= '9'))) ch = charCode;
+  if (ch && ch < 128) ch = static_cast<uint32_t>(std::tolower(static_cast<int>(ch)));
+  if (ch && charCode != VK_RETURN && charCode != VK_ESCAPE && IsWindowEnabled(WindowHandle())) {
+    for (int i = 0; i < ItemCount(); ++i) {
+      TspSkinMenuItem* item = Item(i);
+      if (!item->Selectable() || GetHotkey(item->MenuItem->Caption()) != ch) continue;
+      if (Scroll && !item->FVisible) EnsureVisible(i, false);
+      SetActive(i, false);
+      item->MouseDown();
+      return;
+    }
+  }
+  switch (charCode) {
+    case VK_RETURN:
+      if (ActiveItem >= 0 && ActiveItem < ItemCount()) Item(ActiveItem)->MouseDown();
+      return;
+    case VK_ESCAPE:
+    case VK_LEFT: {
+      const int n = menu->PopupCount();
+      if (n >= 2) {
+        TspSkinPopupWindow* parent = menu->PopupWindow(n - 2);
+        for (auto& item : parent->ItemList)
+          if (item->Down) {
+            item->Down = false;
+            parent->RedrawItem(item.get());
+          }
+        menu->CloseFrom(n - 1);
+      } else if (charCode == VK_ESCAPE) {
+        menu->Hide();
+      }
+      return;
+    }
+    case VK_DOWN:
+    case VK_UP: {
+      const bool down = charCode == VK_DOWN;
+      const int n = ItemCount();
+      if (n == 0) return;
+      int start = ActiveItem;
+      bool wrapped = false;
+      int found = -1;
+      for (int step = 1; step <= n && found < 0; ++step) {
+        int i = down ? (start < 0 ? step - 1 : start + step) : (start < 0 ? n - step : start - step);
+        if (i >= n || i < 0) {
+          wrapped = true;
+          i = ((i % n) + n) % n;
+        }
+        if (Item(i)->Selectable()) found = i;
+      }
+      if (found < 0 || found == ActiveItem) return;
+      if (Scroll && !Item(found)->FVisible) EnsureVisible(found, wrapped);
+      SetActive(found, true);
+      return;
+    }
+    case VK_RIGHT:
+      if (ActiveItem >= 0 && ActiveItem < ItemCount()) {
+        TspSkinMenuItem* item = Item(ActiveItem);
+        if (item->MenuItem && item->MenuItem->Count() > 0) item->MouseDown();
+      }
+      return;
+    default: return;
+  }
+}
+
+void TspSkinPopupWindow::WndProc(TMessage& m) {
+  TProcGuard guard;
+  switch (m.Msg) {
+    case WM_TIMER:
+      if (m.WParam == kFadeTimer) {
+        if (FFading) FadeStep();
+        return;
+      }
+      if (m.WParam == kScrollTimer) {
+        ScrollStep();
+        return;
+      }
+      if (m.WParam == kMorphTimer) {
+        MorphStep();
+        return;
+      }
+      break;
+    case WM_MOUSEACTIVATE: m.Result = MA_NOACTIVATE; return;
+    case WM_NCPAINT: return;
+    case WM_ERASEBKGND: m.Result = 1; return;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN: {
+      if (!HandleAllocated()) return;
+      TPoint p = PointFromLParam(m.LParam);
+      platform::ClientToScreen(WindowHandle(), p);
+      ParentMenu->PointerMessage(m.Msg, p);  // may close this window: nothing of it is used after
+      return;
+    }
+    case WM_CAPTURECHANGED:
+      ParentMenu->CaptureChanged(LParamToHandle(m.LParam));
+      return;
+    default: break;
+  }
+  TCustomControl::WndProc(m);
+}
+
+// --- TspSkinMenu
+
+TspSkinMenu::TspSkinMenu(TComponent* owner, TForm* form) : TComponent(owner), FForm(form) {
+  WaitTimer = new TTimer(this);
+  WaitTimer->SetEnabled(false);
+  WaitTimer->SetInterval(kSubMenuDelay);
+  WaitTimer->OnTimer = [this](TObject*) { WaitTimerFired(); };
+  FDefaultMenuItemFont.SetName("Tahoma");
+  FDefaultMenuItemFont.SetHeight(13);
+  if (FForm) FForm->FreeNotification(this);
+}
+
+TspSkinMenu::~TspSkinMenu() {
+  *FAlive = false;
+  FClosing = true;
+  RemoveHook();
+  // Windows may be inside their own procedure (a handler freed the form): free them later.
+  while (!FPopupList.empty()) {
+    std::unique_ptr<TspSkinPopupWindow> w = std::move(FPopupList.back());
+    FPopupList.pop_back();
+    w->HideWindow();
+    Bury(std::move(w));
+  }
+  SetPopupCtrl(nullptr);
+  SetDCtrl(nullptr);
+  SetSkinData(nullptr);
+  if (FForm) FForm->RemoveFreeNotification(this);
+}
+
+void TspSkinMenu::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation != TOperation::opRemove) return;
+  if (component == FPopupCtrl) FPopupCtrl = nullptr;
+  if (component == FDCtrl) FDCtrl = nullptr;
+  if (component == FForm) FForm = nullptr;
+  if (component == FSkinData) {
+    FSkinData = nullptr;
+    if (FVisible) Hide();  // the windows draw from it
+  }
+}
+
+void TspSkinMenu::SetPopupCtrl(TControl* c) {
+  if (FPopupCtrl == c) return;
+  if (FPopupCtrl && FPopupCtrl != FDCtrl && FPopupCtrl != FForm) FPopupCtrl->RemoveFreeNotification(this);
+  FPopupCtrl = c;
+  if (c) c->FreeNotification(this);
+}
+
+void TspSkinMenu::SetDCtrl(TControl* c) {
+  if (FDCtrl == c) return;
+  if (FDCtrl && FDCtrl != FPopupCtrl && FDCtrl != FForm) FDCtrl->RemoveFreeNotification(this);
+  FDCtrl = c;
+  if (c) c->FreeNotification(this);
+}
+
+void TspSkinMenu::SetSkinData(TspSkinData* sd) {
+  if (FSkinData == sd) return;
+  if (FSkinData) FSkinData->RemoveFreeNotification(this);
+  FSkinData = sd;
+  if (sd) sd->FreeNotification(this);
+}
+
+void TspSkinMenu::Tell(TControl* c, UINT msg) {
+  if (!c) return;
+  if (auto* w = dynamic_cast<TWinControl*>(c); w && w->HandleAllocated())
+    SendMessage(w->WindowHandle(), msg, 0, 0);
+  else
+    c->Perform(msg, 0, 0);
+}
+
+void TspSkinMenu::Popup(TControl* popupCtrl, TspSkinData* skinData, bool popupUp, TMenuItem* item,
+                        const TRect& r, int startIndex) {
+  Open(popupCtrl, skinData, popupUp, item, nullptr, r, startIndex);
+}
+
+void TspSkinMenu::Popup2(TControl* popupCtrl, TspSkinData* skinData, bool popupUp,
+                         TMenuItem* item, TMenuItem* item2, const TRect& r, int startIndex) {
+  Open(popupCtrl, skinData, popupUp, item, item2, r, startIndex);
+}
+
+void TspSkinMenu::Open(TControl* popupCtrl, TspSkinData* skinData, bool popupUp, TMenuItem* item,
+                       TMenuItem* item2, const TRect& r, int startIndex) {
+  FFirst = !FVisible;
+  if (FVisible) CloseFrom(0);
+  SetPopupCtrl(popupCtrl);
+  FWorkArea = WorkAreaAt({r.Left, r.Top});
+  SetSkinData(skinData && !skinData->Empty ? skinData : nullptr);
+  const int count = item ? item->Count() + (item2 ? item2->Count() : 0) : 0;
+  if (item && startIndex >= 0 && startIndex < count) {
+    FVisible = true;
+    GetCursorPos(FOpenPointer);
+    FArmed = false;
+    if (!OpenWindow(r, item, item2, popupUp, false, startIndex)) {
+      FVisible = false;
+    } else {
+      InstallHook();
+      SetCapture(FPopupList.front()->WindowHandle());
+    }
+  }
+  FFirst = false;
+  if (!FVisible) {
+    SetPopupCtrl(nullptr);
+    OnMenuClose = nullptr;
+  }
+}
+
+bool TspSkinMenu::OpenWindow(const TRect& r, TMenuItem* item, TMenuItem* item2, bool popupUp,
+                             bool popupByItem, int startIndex) {
+  TspDataSkinPopupWindow* pw = nullptr;
+  if (FSkinData && FSkinData->PopupWindow.WindowPictureIndex != -1) pw = &FSkinData->PopupWindow;
+  auto w = std::make_unique<TspSkinPopupWindow>(this, pw);
+  TspSkinPopupWindow* raw = w.get();
+  FPopupList.push_back(std::move(w));
+  const bool shown = item2 ? raw->Show2(r, item, item2, popupUp, popupByItem, startIndex)
+                           : raw->Show(r, item, popupUp, popupByItem, startIndex);
+  if (!shown) {
+    // Nothing to show (every sub-item hidden): the window goes again.
+    for (size_t i = 0; i < FPopupList.size(); ++i)
+      if (FPopupList[i].get() == raw) {
+        std::unique_ptr<TspSkinPopupWindow> dead = std::move(FPopupList[i]);
+        FPopupList.erase(FPopupList.begin() + static_cast<std::ptrdiff_t>(i));
+        dead->HideWindow();
+        Bury(std::move(dead));
+        break;
+      }
+  }
+  return shown;
+}
+
+void TspSkinMenu::CloseFrom(int index) {
+  index = std::max(0, index);
+  const bool wasClosing = FClosing;
+  FClosing = true;
+  while (static_cast<int>(FPopupList.size()) > index) {
+    std::unique_ptr<TspSkinPopupWindow> w = std::move(FPopupList.back());
+    FPopupList.pop_back();
+    if (WWindow == w.get()) CancelWait();
+    w->HideWindow();
+    Bury(std::move(w));
+  }
+  FClosing = wasClosing;
+  if (index != 0) return;
+  WaitTimer->SetEnabled(false);
+  const bool wasVisible = FVisible;
+  FVisible = false;
+  if (!wasVisible) return;
+  RemoveHook();
+  SetDCtrl(FPopupCtrl);
+  auto alive = FAlive;
+  TControl* ctrl = FPopupCtrl;
+  SetPopupCtrl(nullptr);
+  Tell(ctrl, WM_MENUCLOSED);
+  if (!*alive) return;
+  if (OnMenuClose) {
+    TNotifyEvent handler = std::move(OnMenuClose);
+    OnMenuClose = nullptr;
+    handler(this);
+  }
+}
+
+void TspSkinMenu::Hide() {
+  auto alive = FAlive;
+  CloseFrom(0);
+  if (!*alive) return;
+  CancelWait();
+  if (FForm) Tell(FForm, WM_MENUCLOSED);
+}
+
+void TspSkinMenu::CancelWait() {
+  WaitTimer->SetEnabled(false);
+  WItem = nullptr;
+  WWindow = nullptr;
+}
+
+void TspSkinMenu::WaitTimerFired() {
+  WaitTimer->SetEnabled(false);
+  TspSkinPopupWindow* window = WWindow;
+  TspSkinMenuItem* item = WItem;
+  WItem = nullptr;
+  WWindow = nullptr;
+  for (auto& w : FPopupList)
+    if (w.get() == window && window->IndexOfItem(item) >= 0) {
+      ProcessMenuItem(window, item, false, true);
+      return;
+    }
+}
+
+void TspSkinMenu::ProcessMenuItem(TspSkinPopupWindow* window, TspSkinMenuItem* item, bool kb,
+                                  bool click) {
+  TMenuItem* mi = item->MenuItem;
+  if (!mi) return;
+  int level = -1;
+  for (size_t i = 0; i < FPopupList.size(); ++i)
+    if (FPopupList[i].get() == window) level = static_cast<int>(i);
+  if (level < 0) return;
+  if (mi->Count() == 0) {
+    CancelWait();
+    if (!click) {
+      CloseFrom(level + 1);
+      return;
+    }
+    // The item runs after every window is gone; the handler may free the menu, the item or
+    // the opener, so only the command id and a liveness token are kept.
+    const uint16_t command = mi->Command();
+    TMenu* menu = mi->GetParentMenu();
+    auto alive = FAlive;
+    Hide();
+    if (!*alive) return;
+    const auto& menus = TMenu::AllMenus();
+    if (menu && std::find(menus.begin(), menus.end(), menu) != menus.end())
+      menu->DispatchCommand(command);
+    if (!*alive) return;
+    Tell(FDCtrl, WM_AFTERDISPATCH);
+    return;
+  }
+  if (!click) {
+    CancelWait();
+    CloseFrom(level + 1);
+    if (kb) return;
+    WItem = item;
+    WWindow = window;
+    WaitTimer->SetEnabled(false);
+    WaitTimer->SetEnabled(true);
+    return;
+  }
+  CancelWait();
+  CloseFrom(level + 1);
+  item->Down = true;
+  window->RedrawItem(item);
+  if (!OpenWindow(window->ScreenRectOf(item), mi, nullptr, false, true, 0)) item->Down = false;
+}
+
+void TspSkinMenu::PopupKeyDown(unsigned charCode, uint32_t character) {
+  if (FPopupList.empty()) return;
+  TspSkinPopupWindow* w = FPopupList.back().get();
+  if (w->HandleAllocated() && IsWindowVisible(w->WindowHandle())) w->PopupKeyDown(charCode, character);
+}
+
+void TspSkinMenu::PointerMessage(UINT msg, TPoint screen) {
+  // The deepest window under the point.
+  TspSkinPopupWindow* hit = nullptr;
+  for (auto it = FPopupList.rbegin(); it != FPopupList.rend() && !hit; ++it) {
+    TRect r;
+    if ((*it)->HandleAllocated() && GetWindowRect((*it)->WindowHandle(), r) && r.Contains(screen))
+      hit = it->get();
+  }
+  TPoint local = screen;
+  if (hit) ScreenToClient(hit->WindowHandle(), local);
+  switch (msg) {
+    case WM_MOUSEMOVE:
+      if (screen != FOpenPointer) FArmed = true;
+      if (hit) {
+        hit->TrackPoint(local);
+      } else {
+        for (auto& w : FPopupList) w->StopScroll();
+      }
+      return;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      if (!hit) {
+        Hide();  // a press outside closes every level
+        return;
+      }
+      FArmed = true;
+      hit->TrackPoint(local);
+      return;
+    case WM_LBUTTONUP:
+      if (hit && FArmed) hit->ReleaseAt(local);
+      return;
+    default: return;
+  }
+}
+
+void TspSkinMenu::CaptureChanged(HWND newCapture) {
+  if (FClosing || !FVisible) return;
+  for (auto& w : FPopupList)
+    if (w->WindowHandle() == newCapture) return;
+  Hide();  // someone else took the pointer
+}
+
+void TspSkinMenu::InstallHook() {
+  if (!HookKeyboard || FHooked) return;
+  FHooked = true;
+  FSavedOnMessage = Application().OnMessage;
+  std::weak_ptr<bool> alive = FAlive;
+  Application().OnMessage = [this, alive](MSG& msg, bool& handled) {
+    auto token = alive.lock();
+    if (!token || !*token) return;
+    TMessageEvent saved = FSavedOnMessage;
+    switch (msg.message) {
+      case WM_KEYDOWN:
+      case WM_SYSKEYDOWN:
+        if (FVisible) {
+          handled = true;
+          PopupKeyDown(static_cast<unsigned>(msg.wParam), msg.character);
+          return;
+        }
+        break;
+      case WM_CHAR:
+      case WM_SYSCHAR:
+      case WM_KEYUP:
+      case WM_SYSKEYUP:
+        if (FVisible) {
+          handled = true;
+          return;
+        }
+        break;
+      default: break;
+    }
+    if (saved) saved(msg, handled);
+  };
+}
+
+void TspSkinMenu::RemoveHook() {
+  if (!FHooked) return;
+  FHooked = false;
+  Application().OnMessage = std::move(FSavedOnMessage);
+  FSavedOnMessage = nullptr;
+}
+
+// --- TspSkinPopupMenu
+
+TspSkinPopupMenu::TspSkinPopupMenu(TComponent* owner) : TPopupMenu(owner) {}
+
+TspSkinPopupMenu::~TspSkinPopupMenu() {
+  if (FSD) FSD->RemoveFreeNotification(this);
+  if (FSkinComponent) FSkinComponent->RemoveFreeNotification(this);
+  if (FComponentForm) FComponentForm->RemoveFreeNotification(this);
+  if (FActiveMenu && FActiveMenu != FOwnMenu) FActiveMenu->RemoveFreeNotification(this);
+}
+
+void TspSkinPopupMenu::Notification(TComponent* component, TOperation operation) {
+  TPopupMenu::Notification(component, operation);
+  if (operation != TOperation::opRemove) return;
+  if (component == FSD) FSD = nullptr;
+  if (component == FSkinComponent) FSkinComponent = nullptr;
+  if (component == FComponentForm) FComponentForm = nullptr;
+  if (component == FOwnMenu) FOwnMenu = nullptr;
+  if (component == FActiveMenu) FActiveMenu = nullptr;
+}
+
+void TspSkinPopupMenu::SetSkinData(TspSkinData* sd) {
+  if (FSD) FSD->RemoveFreeNotification(this);
+  FSD = sd;
+  if (sd) sd->FreeNotification(this);
+}
+
+void TspSkinPopupMenu::SetSkinComponent(TComponent* c) {
+  if (FSkinComponent) FSkinComponent->RemoveFreeNotification(this);
+  FSkinComponent = c;
+  if (c) c->FreeNotification(this);
+}
+
+void TspSkinPopupMenu::SetComponentForm(TForm* form) {
+  if (FComponentForm) FComponentForm->RemoveFreeNotification(this);
+  FComponentForm = form;
+  if (form) form->FreeNotification(this);
+}
+
+TspSkinMenu& TspSkinPopupMenu::OwnSkinMenu() {
+  if (!FOwnMenu) {
+    TForm* form = FComponentForm ? FComponentForm : dynamic_cast<TForm*>(Owner());
+    if (!form && Owner()) form = dynamic_cast<TForm*>(Owner()->Owner());
+    FOwnMenu = new TspSkinMenu(this, form);
+  }
+  return *FOwnMenu;
+}
+
+IspSkinMenuHost* TspSkinPopupMenu::FindHost() const {
+  if (auto* h = dynamic_cast<IspSkinMenuHost*>(FSkinComponent)) return h;
+  auto search = [](TComponent* c) -> IspSkinMenuHost* {
+    auto* form = dynamic_cast<TForm*>(c);
+    if (!form) return nullptr;
+    for (TComponent* k : form->Components())
+      if (auto* h = dynamic_cast<IspSkinMenuHost*>(k)) return h;
+    return nullptr;
+  };
+  if (IspSkinMenuHost* h = search(FComponentForm)) return h;
+  if (IspSkinMenuHost* h = search(Owner())) return h;
+  if (Owner()) return search(Owner()->Owner());
+  return nullptr;
+}
+
+void TspSkinPopupMenu::Open(TControl* ctrl, const TRect& r, bool popupUp) {
+  if (OnPopup) OnPopup(this);
+  IspSkinMenuHost* host = FindHost();
+  TspSkinMenu* menu = host ? host->HostSkinMenu() : nullptr;
+  if (host && !FSD) SetSkinData(host->HostMenusSkinData());
+  if (!menu) menu = &OwnSkinMenu();
+  if (FActiveMenu != menu) {
+    if (FActiveMenu && FActiveMenu != FOwnMenu) FActiveMenu->RemoveFreeNotification(this);
+    FActiveMenu = menu;
+    if (menu != FOwnMenu) menu->FreeNotification(this);
+  }
+  if (menu->Visible()) {
+    if (host) host->SkinMenuClose();
+    menu->Hide();
+  }
+  if (host) host->SkinMenuOpen();
+  menu->OnMenuClose = nullptr;
+  menu->Popup(ctrl, FSD, popupUp, &Items(), r, 0);
+  if (OnMenuClose && menu->Visible()) menu->OnMenuClose = OnMenuClose;
+}
+
+void TspSkinPopupMenu::Popup(int x, int y) { Open(nullptr, {x, y, x, y}, false); }
+void TspSkinPopupMenu::PopupFromRect(const TRect& r, bool popupUp) { Open(nullptr, r, popupUp); }
+void TspSkinPopupMenu::Popup2(TControl* ctrl, int x, int y) { Open(ctrl, {x, y, x, y}, false); }
+void TspSkinPopupMenu::PopupFromRect2(TControl* ctrl, const TRect& r, bool popupUp) {
+  Open(ctrl, r, popupUp);
+}
+
+}  // namespace velvora::engine

@@ -1,0 +1,477 @@
+// Skinned popup menus under the headless core: layout from the skin records and in the plain
+// look, pointer and keyboard navigation, sub-menus by hover and by key, the command running
+// once after the windows are gone with 1228/1229 around it, closing by Esc and by a press
+// outside, scrolling long menus, the fade-in on the virtual clock, and snapshots to look at.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/menus/SkinMenus.h"
+#include "engine/skindata/SkinData.h"
+#include "engine/skindata/SkinObjectRecords.h"
+#include "platform/backends/headless/HeadlessBackend.h"
+#include "platform/base/SysColors.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Form.h"
+#include "platform/win/WinApi.h"
+#include "skins/generator/Skins.h"
+
+namespace velvora::engine {
+namespace {
+
+using namespace platform;
+
+// A control that records the private messages it gets, with the clicks, in order.
+std::vector<std::string>* gLog = nullptr;
+
+class TOpener : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+
+ protected:
+  void WndProc(TMessage& m) override {
+    if (gLog && m.Msg == WM_MENUCLOSED) gLog->push_back(Name() + ":closed");
+    if (gLog && m.Msg == WM_AFTERDISPATCH) gLog->push_back(Name() + ":after");
+    TCustomControl::WndProc(m);
+  }
+};
+
+class TLoggingForm : public TForm {
+ public:
+  using TForm::TForm;
+
+ protected:
+  void WndProc(TMessage& m) override {
+    if (gLog && m.Msg == WM_MENUCLOSED) gLog->push_back("form:closed");
+    TForm::WndProc(m);
+  }
+};
+
+class SkinMenusTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto backend = std::make_unique<THeadlessBackend>();
+    hb = backend.get();
+    InstallWindowBackend(std::move(backend));
+    hb->SetMonitors({{{0, 0, 800, 600}, {0, 0, 800, 560}, true}});
+    gLog = &log;
+    form = new TLoggingForm(&Application());
+    form->SetBorderStyle(bsNone);
+    form->SetBounds(20, 20, 300, 200);
+    Application().SetMainForm(form);
+    opener = new TOpener(form);
+    opener->SetName("opener");
+    opener->SetParent(form);
+    opener->SetBounds(10, 10, 50, 20);
+    form->Show();
+    hb->Run();
+    menu = new TspSkinPopupMenu(form);
+  }
+  void TearDown() override {
+    hb->Run();
+    Application().DestroyForms();
+    hb->Run();
+    skin.reset();
+    gLog = nullptr;
+    ResetWindowCore();
+  }
+  TMenuItem* Add(TMenuItem* parent, const std::string& caption, const std::string& tag = "") {
+    auto* item = new TMenuItem(menu);
+    item->SetCaption(caption);
+    item->OnClick = [this, tag, caption](TObject*) { log.push_back("click:" + (tag.empty() ? caption : tag)); };
+    parent->Add(item);
+    return item;
+  }
+  // File menu: Open, a separator, a disabled item, Recent > (One, Two), Exit (Ctrl+Q).
+  void BuildMenu() {
+    TMenuItem& root = menu->Items();
+    Add(&root, "&Open");
+    Add(&root, "-");
+    Add(&root, "&Disabled")->SetEnabled(false);
+    recent = Add(&root, "&Recent");
+    Add(recent, "One");
+    Add(recent, "Two");
+    TMenuItem* exit = Add(&root, "E&xit");
+    exit->SetShortCut(ShortCut('Q', ssCtrl));
+  }
+  TspSkinMenu& M() { return *menu->ActiveSkinMenu(); }
+  TspSkinPopupWindow& W(int i) { return *M().PopupWindow(i); }
+  TRect Bounds(int i) {
+    TRect r;
+    GetWindowRect(W(i).WindowHandle(), r);
+    return r;
+  }
+  TPoint Centre(int window, int item) {
+    const TRect r = W(window).Item(item)->ObjectRect, b = Bounds(window);
+    return {b.Left + (r.Left + r.Right) / 2, b.Top + (r.Top + r.Bottom) / 2};
+  }
+  void Key(unsigned vk, uint32_t ch = 0) {
+    hb->KeyDown(vk, ch);
+    hb->KeyUp(vk);
+    Application().ProcessMessages();
+  }
+  void LoadSkin(int variant) {
+    const auto dir = std::filesystem::temp_directory_path() / ("velvora-menu-skin-" + std::to_string(variant));
+    std::filesystem::create_directories(dir);
+    const auto generated = skins::GenerateWindowSkin(dir.string(), variant);
+    skin = std::make_unique<TspSkinData>(nullptr);
+    skin->LoadFromFile(generated.Definition);
+    ASSERT_FALSE(skin->Empty);
+    menu->SetSkinData(skin.get());
+  }
+  static void Save(const TBitmap& b, const std::string& name) {
+    constexpr int k = 2;
+    TBitmap big(b.Width() * k, b.Height() * k, TPixelFormat::pf32bit);
+    for (int y = 0; y < big.Height(); ++y)
+      for (int x = 0; x < big.Width(); ++x) big.SetPixel(x, y, b.Pixel(x / k, y / k) | 0xFF000000u);
+    const std::string file = (std::filesystem::temp_directory_path() / name).string();
+    SavePngToFile(big, file);
+    std::printf("snapshot: %s\n", file.c_str());
+  }
+
+  THeadlessBackend* hb = nullptr;
+  TForm* form = nullptr;
+  TOpener* opener = nullptr;
+  TspSkinPopupMenu* menu = nullptr;
+  TMenuItem* recent = nullptr;
+  std::unique_ptr<TspSkinData> skin;
+  std::vector<std::string> log;
+};
+
+TEST_F(SkinMenusTest, PlainLayoutSizesFromTheTextAndDefaultHeight) {
+  BuildMenu();
+  menu->Popup(100, 100);
+  ASSERT_EQ(M().PopupCount(), 1);
+  TspSkinPopupWindow& w = W(0);
+  ASSERT_EQ(w.ItemCount(), 5);
+  // Items 20 high, the separator 4, three pixels of frame around them.
+  EXPECT_EQ(w.Item(0)->ObjectRect, (TRect{3, 3, Bounds(0).Width() - 3, 23}));
+  EXPECT_EQ(w.Item(1)->ObjectRect.Height(), 4);
+  EXPECT_EQ(Bounds(0).Height(), 4 * 20 + 4 + 6);
+  EXPECT_EQ(Bounds(0).Left, 100);
+  EXPECT_EQ(Bounds(0).Top, 100);
+  // Width: widest text ("Exit  Ctrl+Q") + 2, the 19-pixel columns each side of the text, the
+  // items' 2-pixel margins and the 3-pixel frame: every caption fits its text area.
+  TBitmap scratch(1, 1, TPixelFormat::pf32bit);
+  TCanvas c(scratch);
+  c.Font() = M().DefaultMenuItemFont();
+  const int text = GetTextWidth(c, "E&xit  Ctrl+Q");
+  EXPECT_EQ(Bounds(0).Width(), text + 2 + 19 + 19 + 10);
+  EXPECT_GE(w.Item(4)->ObjectRect.Width() - 4 - 19 - 19, text);
+  // The first selectable item waits for the keyboard.
+  EXPECT_EQ(w.ActiveItem, 0);
+  EXPECT_TRUE(w.Item(0)->WaitCommand);
+}
+
+TEST_F(SkinMenusTest, ClickRunsTheCommandOnceAfterTheMenuClosedThenTellsTheOpener) {
+  BuildMenu();
+  menu->Popup2(opener, 100, 100);
+  const TPoint p = Centre(0, 0);
+  hb->MouseMove(p.X, p.Y);
+  hb->Run();
+  EXPECT_EQ(W(0).ActiveItem, 0);
+  EXPECT_TRUE(W(0).Item(0)->Active);
+  hb->Click(p.X, p.Y);
+  hb->Run();
+  EXPECT_FALSE(M().Visible());
+  EXPECT_EQ(M().PopupCount(), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"opener:closed", "form:closed", "click:&Open", "opener:after"}));
+}
+
+TEST_F(SkinMenusTest, DisabledItemsAndSeparatorsDoNotRun) {
+  BuildMenu();
+  menu->Popup(100, 100);
+  for (int item : {1, 2}) {
+    const TPoint p = Centre(0, item);
+    hb->Click(p.X, p.Y);
+    hb->Run();
+  }
+  EXPECT_TRUE(M().Visible());
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(SkinMenusTest, SubMenuOpensAfterTheHoverDelayAndAnotherHoverCancelsIt) {
+  BuildMenu();
+  menu->Popup(100, 100);
+  TPoint p = Centre(0, 3);
+  hb->MouseMove(p.X, p.Y);
+  hb->Run();
+  hb->Advance(TspSkinMenu::kSubMenuDelay - 10);
+  EXPECT_EQ(M().PopupCount(), 1);
+  p = Centre(0, 0);  // moving on cancels
+  hb->MouseMove(p.X, p.Y);
+  hb->Advance(TspSkinMenu::kSubMenuDelay * 2);
+  EXPECT_EQ(M().PopupCount(), 1);
+
+  p = Centre(0, 3);
+  hb->MouseMove(p.X, p.Y);
+  hb->Advance(TspSkinMenu::kSubMenuDelay);
+  ASSERT_EQ(M().PopupCount(), 2);
+  EXPECT_TRUE(W(0).Item(3)->Down);
+  // Beside its item, first sub-item level with it.
+  const TRect item = W(0).ScreenRectOf(W(0).Item(3));
+  EXPECT_EQ(Bounds(1).Left, item.Right + 1);
+  EXPECT_EQ(Bounds(1).Top + W(1).NewItemsRect.Top, item.Top);
+  // Into the sub-menu and click "Two".
+  p = Centre(1, 1);
+  hb->MouseMove(p.X, p.Y);
+  hb->Click(p.X, p.Y);
+  hb->Run();
+  EXPECT_EQ(log, (std::vector<std::string>{"form:closed", "click:Two"}));
+  EXPECT_EQ(M().PopupCount(), 0);
+}
+
+TEST_F(SkinMenusTest, ClickOnAnItemWithSubItemsOpensItAtOnce) {
+  BuildMenu();
+  menu->Popup(100, 100);
+  const TPoint p = Centre(0, 3);
+  hb->MouseMove(p.X, p.Y);
+  hb->Click(p.X, p.Y);
+  hb->Run();
+  EXPECT_EQ(M().PopupCount(), 2);
+}
+
+TEST_F(SkinMenusTest, KeyboardSkipsSeparatorsAndDisabledItemsAndWraps) {
+  BuildMenu();
+  menu->Popup(100, 100);
+  EXPECT_EQ(W(0).ActiveItem, 0);
+  Key(VK_DOWN);
+  EXPECT_EQ(W(0).ActiveItem, 3);  // past the separator and the disabled item
+  Key(VK_DOWN);
+  EXPECT_EQ(W(0).ActiveItem, 4);
+  Key(VK_DOWN);
+  EXPECT_EQ(W(0).ActiveItem, 0);  // wraps
+  Key(VK_UP);
+  EXPECT_EQ(W(0).ActiveItem, 4);
+  Key(VK_UP);
+  EXPECT_EQ(W(0).ActiveItem, 3);
+  EXPECT_EQ(M().PopupCount(), 1);  // keyboard selection opens nothing
+  // Right opens the sub-menu with its first item selected, Left closes it, Enter in it runs.
+  Key(VK_RIGHT);
+  ASSERT_EQ(M().PopupCount(), 2);
+  EXPECT_EQ(W(1).ActiveItem, 0);
+  Key(VK_LEFT);
+  EXPECT_EQ(M().PopupCount(), 1);
+  EXPECT_FALSE(W(0).Item(3)->Down);
+  Key(VK_RIGHT);
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  EXPECT_EQ(log, (std::vector<std::string>{"form:closed", "click:Two"}));
+  EXPECT_FALSE(M().Visible());
+}
+
+TEST_F(SkinMenusTest, AcceleratorLetterRunsItsItemWhateverIsSelected) {
+  BuildMenu();
+  menu->Popup(100, 100);
+  Key(VK_DOWN);
+  Key('X', 'x');
+  EXPECT_EQ(log, (std::vector<std::string>{"form:closed", "click:E&xit"}));
+  // A disabled item's letter does nothing.
+  log.clear();
+  menu->Popup(100, 100);
+  Key('D', 'd');
+  EXPECT_TRUE(M().Visible());
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(SkinMenusTest, EscClosesOneLevelAndAtTheRootTheMenuTellingTheOpener) {
+  BuildMenu();
+  menu->Popup2(opener, 100, 100);
+  Key(VK_DOWN);
+  Key(VK_RIGHT);
+  ASSERT_EQ(M().PopupCount(), 2);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(M().PopupCount(), 1);
+  EXPECT_TRUE(log.empty());
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(M().Visible());
+  EXPECT_EQ(log, (std::vector<std::string>{"opener:closed", "form:closed"}));
+  // Keys reach the form again once the menu is closed.
+  EXPECT_FALSE(static_cast<bool>(Application().OnMessage));
+}
+
+TEST_F(SkinMenusTest, PressOutsideClosesEveryLevel) {
+  BuildMenu();
+  bool closed = false;
+  menu->OnMenuClose = [&](TObject*) { closed = true; };
+  menu->Popup(100, 100);
+  Key(VK_DOWN);
+  Key(VK_RIGHT);
+  ASSERT_EQ(M().PopupCount(), 2);
+  hb->Click(600, 500);
+  hb->Run();
+  EXPECT_FALSE(M().Visible());
+  EXPECT_EQ(M().PopupCount(), 0);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(log, (std::vector<std::string>{"form:closed"}));
+}
+
+TEST_F(SkinMenusTest, HandlerThatFreesTheFormIsSafe) {
+  BuildMenu();
+  menu->Items().Items(0)->OnClick = [this](TObject*) {
+    delete form;
+    form = nullptr;
+    log.push_back("freed");
+  };
+  menu->Popup2(opener, 100, 100);
+  Key(VK_RETURN);
+  hb->Run();
+  EXPECT_EQ(log, (std::vector<std::string>{"opener:closed", "form:closed", "freed"}));
+}
+
+TEST_F(SkinMenusTest, LongMenusScrollWithMarkers) {
+  for (int i = 0; i < 30; ++i) Add(&menu->Items(), "Item " + std::to_string(i));
+  menu->OwnSkinMenu().MaxMenuItemsInWindow = 10;
+  menu->Popup(100, 100);
+  TspSkinPopupWindow& w = W(0);
+  EXPECT_EQ(Bounds(0).Height(), 10 * 20 + 6 + 20);
+  EXPECT_TRUE(w.Scroll);
+  EXPECT_EQ(w.VisibleStartIndex, 0);
+  EXPECT_EQ(w.VisibleCount, 10);
+  // The up marker does nothing at the start; the down marker scrolls every 100 ms.
+  const TRect b = Bounds(0);
+  hb->MouseMove(b.Left + 20, b.Top + 5);
+  hb->Advance(300);
+  EXPECT_EQ(w.VisibleStartIndex, 0);
+  EXPECT_EQ(w.ScrollCode, 0);
+  hb->MouseMove(b.Left + 20, b.Bottom - 5);
+  hb->Run();
+  EXPECT_EQ(w.ScrollCode, 2);
+  hb->Advance(300);
+  EXPECT_EQ(w.VisibleStartIndex, 3);
+  hb->MouseMove(b.Left + 20, b.Top + 60);  // leaving the marker stops
+  hb->Advance(300);
+  EXPECT_EQ(w.VisibleStartIndex, 3);
+  // Up past the first item wraps to the end and moves the range there; down wraps back.
+  Key(VK_ESCAPE);
+  menu->Popup(100, 100);
+  Key(VK_UP);
+  EXPECT_EQ(W(0).ActiveItem, 29);
+  EXPECT_TRUE(W(0).Item(29)->FVisible);
+  EXPECT_EQ(W(0).VisibleStartIndex, 20);
+  Key(VK_DOWN);
+  EXPECT_EQ(W(0).ActiveItem, 0);
+  EXPECT_EQ(W(0).VisibleStartIndex, 0);
+}
+
+TEST_F(SkinMenusTest, MenuTallerThanTheWorkAreaStartsAtItsTopAndScrolls) {
+  for (int i = 0; i < 40; ++i) Add(&menu->Items(), "Row " + std::to_string(i));
+  menu->Popup(100, 300);
+  EXPECT_TRUE(W(0).Scroll);
+  EXPECT_EQ(Bounds(0).Top, 0);
+  EXPECT_EQ(Bounds(0).Height(), 560);
+}
+
+TEST_F(SkinMenusTest, PlacementKeepsTheMenuInsideTheWorkArea) {
+  BuildMenu();
+  menu->Popup(790, 550);  // bottom-right corner
+  const TRect r = Bounds(0);
+  EXPECT_LE(r.Right, 800);
+  EXPECT_EQ(r.Bottom, 550);  // above the point
+  Key(VK_ESCAPE);
+  menu->PopupFromRect({200, 300, 260, 320}, true);  // above the rectangle
+  EXPECT_EQ(Bounds(0).Bottom, 300);
+  EXPECT_EQ(Bounds(0).Left, 200);
+}
+
+TEST_F(SkinMenusTest, TranslucentMenuFadesInOnTheTimerThenStays) {
+  BuildMenu();
+  TspSkinMenu& own = menu->OwnSkinMenu();
+  own.AlphaBlend = true;
+  own.AlphaBlendValue = 150;
+  own.AlphaBlendAnimation = true;
+  menu->Popup(100, 100);
+  const TNativeId native = GetNativeWindow(W(0).WindowHandle());
+  EXPECT_EQ(hb->Opacity(native), 0);
+  std::vector<int> seen;
+  while (W(0).Fading() && seen.size() < 30) {
+    hb->Advance(TspSkinPopupWindow::kFadeInterval);
+    seen.push_back(hb->Opacity(native));
+  }
+  EXPECT_EQ(seen, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150}));
+  // A sub-menu of a translucent menu is translucent at once.
+  Key(VK_DOWN);
+  Key(VK_RIGHT);
+  ASSERT_EQ(M().PopupCount(), 2);
+  EXPECT_EQ(hb->Opacity(GetNativeWindow(W(1).WindowHandle())), 150);
+}
+
+TEST_F(SkinMenusTest, LinenSkinSizesItemsFromTheRecordAndDrawsThem) {
+  LoadSkin(0);
+  BuildMenu();
+  recent->Items(0)->SetChecked(true);
+  menu->Popup(60, 60);
+  TspSkinPopupWindow& w = W(0);
+  ASSERT_NE(w.PW, nullptr);
+  ASSERT_NE(w.DSMI, nullptr);
+  const auto& rec = *w.DSMI;
+  EXPECT_EQ(w.Item(0)->ObjectRect.Height(), rec.SkinRect.Height());
+  EXPECT_EQ(w.Item(1)->ObjectRect.Height(), rec.DividerRect.Height());
+  const TBitmap& pic = *skin->ActivePicture(skin->PopupWindow.WindowPictureIndex);
+  const TRect& items = skin->PopupWindow.ItemsRect;
+  int sum = 0;
+  for (int i = 0; i < w.ItemCount(); ++i) sum += w.Item(i)->ObjectRect.Height();
+  EXPECT_EQ(Bounds(0).Height(), sum + pic.Height() - items.Height());
+  Key(VK_DOWN);
+  Key(VK_RIGHT);
+  ASSERT_EQ(M().PopupCount(), 2);
+  hb->Run();
+  const TBitmap shot = hb->SnapshotScreen();
+  Save(shot, "velvora-menu-linen.png");
+  // The selected item shows the record's active picture colour somewhere in its row.
+  const TRect sel = w.ScreenRectOf(w.Item(3));
+  const uint32_t activeMid = skin->ActivePicture(rec.ActivePictureIndex)
+                                 ->Pixel((rec.ActiveSkinRect.Left + rec.ActiveSkinRect.Right) / 2,
+                                         rec.ActiveSkinRect.Top + 2);
+  EXPECT_EQ(shot.Pixel((sel.Left + sel.Right) / 2, sel.Top + 2) & 0xFFFFFFu, activeMid & 0xFFFFFFu);
+}
+
+TEST_F(SkinMenusTest, GraphiteSnapshotAndPlainSnapshot) {
+  LoadSkin(1);
+  BuildMenu();
+  menu->Popup(60, 60);
+  Key(VK_DOWN);
+  Key(VK_RIGHT);
+  hb->Run();
+  Save(hb->SnapshotScreen(), "velvora-menu-graphite.png");
+  Key(VK_ESCAPE);
+  Key(VK_ESCAPE);
+
+  menu->SetSkinData(nullptr);
+  menu->Popup(60, 60);
+  Key(VK_DOWN);
+  Key(VK_RIGHT);
+  hb->Run();
+  const TBitmap shot = hb->SnapshotScreen();
+  Save(shot, "velvora-menu-plain.png");
+  EXPECT_EQ(W(0).PW, nullptr);
+  const TRect b = Bounds(0);
+  EXPECT_EQ(shot.Pixel(b.Left, b.Top) & 0xFFFFFFu, ColorToPixel(ColorToRGB(clBtnShadow)) & 0xFFFFFFu);
+  const TRect sel = W(0).ScreenRectOf(W(0).Item(3));
+  EXPECT_EQ(shot.Pixel(sel.Left + 1, sel.Top + 1) & 0xFFFFFFu, 0xC1D4F3u);  // selection colour
+}
+
+TEST_F(SkinMenusTest, BadSkinIndicesFallBackToThePlainLook) {
+  LoadSkin(0);
+  skin->PopupWindow.ItemsRect = {0, 0, 5000, 5000};  // outside the picture
+  BuildMenu();
+  menu->Popup(60, 60);
+  EXPECT_EQ(W(0).PW, nullptr);
+  hb->Run();
+  Key(VK_ESCAPE);
+  LoadSkin(0);
+  const int i = skin->GetIndex("menuitem");
+  ASSERT_GE(i, 0);
+  auto* rec = dynamic_cast<TspDataSkinMenuItem*>(skin->ObjectList[static_cast<size_t>(i)].get());
+  rec->ActivePictureIndex = 99;
+  rec->DividerRect = {-5, -5, 9000, 3};
+  menu->Popup(60, 60);
+  EXPECT_EQ(W(0).Item(0)->MI, nullptr);
+  hb->Run();  // draws without reading outside any picture
+  EXPECT_EQ(rec->SkinRect.IsEmpty(), false);  // the shared record is left alone
+}
+
+}  // namespace
+}  // namespace velvora::engine
