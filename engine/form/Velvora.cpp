@@ -1,0 +1,977 @@
+#include "engine/form/Velvora.h"
+
+#include <algorithm>
+
+#include "engine/skindata/ResourceStrings.h"
+#include "platform/base/Exception.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/MenuItem.h"
+#include "platform/vcl/PopupMenu.h"
+#include "platform/vcl/Screen.h"
+#include "platform/win/WinApi.h"
+
+namespace velvora::engine {
+
+using namespace platform;
+
+namespace {
+constexpr UINT_PTR kSubclassId = 0x5E70;
+
+template <class T>
+T* As(const std::unique_ptr<TspActiveSkinObject>& o) {
+  return dynamic_cast<T*>(o.get());
+}
+}  // namespace
+
+// ---------------------------------------------------------------- life
+
+TspVelvora::TspVelvora(TComponent* AOwner) : TComponent(AOwner) {
+  FForm = dynamic_cast<TForm*>(AOwner);
+  if (!FForm) throw Exception("The skinned form component must be owned by a form");
+  FHandle = FForm->Handle();
+  auto alive = FAlive;
+  SetWindowSubclass(
+      FHandle,
+      [this, alive](HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) -> LRESULT {
+        if (!*alive) return DefSubclassProc(h, m, w, l);
+        return WindowProc(h, m, w, l);
+      },
+      kSubclassId);
+}
+
+TspVelvora::~TspVelvora() {
+  *FAlive = false;
+  StopTimers();
+  *FObjectsAlive = false;
+  FObjects.clear();
+  RemoveWindowSubclass(FHandle, kSubclassId);
+  if (FSD) FSD->RemoveFreeNotification(this);
+}
+
+void TspVelvora::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == FSD) {
+    // The objects borrow the skin's records and pictures: they go with it.
+    StopTimers();
+    ClearObjects();
+    FSD = nullptr;
+  }
+}
+
+void TspVelvora::SetSkinData(TspSkinData* value) {
+  if (value == FSD) return;
+  if (FSD) FSD->RemoveFreeNotification(this);
+  FSD = value;
+  if (FSD) FSD->FreeNotification(this);
+  if (!IsDesigning()) ChangeSkinData();
+}
+
+void TspVelvora::SetSupportNCArea(bool value) {
+  if (value == FSupportNCArea) return;
+  FSupportNCArea = value;
+  if (!IsDesigning() && !IsLoading()) ChangeSkinData();
+}
+
+// ---------------------------------------------------------------- state
+
+bool TspVelvora::Skinned() const { return FSD && !FSD->Empty; }
+bool TspVelvora::FormActive() const { return !FWindowGone && GetActiveWindow() == FHandle; }
+bool TspVelvora::IsMaximized() const { return !FWindowGone && IsZoomed(FHandle); }
+bool TspVelvora::IsMinimized() const { return !FWindowGone && IsIconic(FHandle); }
+
+bool TspVelvora::IsResizableSkin() const {
+  return Skinned() && FSD->LTPoint.X != FSD->RBPoint.X && FSD->LTPoint.Y != FSD->RBPoint.Y;
+}
+
+bool TspVelvora::IsModernSkin() const { return Skinned() && FSD->ClRect.Left == 1; }
+
+void TspVelvora::SetRollUpState(bool value) {
+  if (value == FRollUpState) return;
+  if (value && Skinned() && !FSupportNCArea && FSD->FRollUpPicture.Empty()) return;
+  FRollUpState = value;
+  UpdateActiveObject(-1, -1, false);
+  if (!Skinned()) return;
+  if (!FSupportNCArea) {
+    const TBitmap& p = FRollUpState ? FSD->FRollUpPicture : FSD->FPicture;
+    FForm->SetClientSize(FRollUpState ? FFormWidth : p.Width(), p.Height());
+    TakeWindowSize();
+    ArrangeObjects();
+    SetFormRegion(IsResizableSkin());
+    InvalidateRect(FHandle, nullptr, true);
+  }
+}
+
+bool TspVelvora::IsObjectInRollUpState(const TspActiveSkinObject& o) const {
+  if (FSupportNCArea) return !o.RollUp;
+  return o.RollUp == FRollUpState;
+}
+
+// ---------------------------------------------------------------- objects
+
+TspActiveSkinObject* TspVelvora::Object(int index) const {
+  if (index < 0 || index >= static_cast<int>(FObjects.size())) return nullptr;
+  return FObjects[static_cast<size_t>(index)].get();
+}
+
+void TspVelvora::ClearObjects() {
+  *FObjectsAlive = false;
+  FObjectsAlive = std::make_shared<bool>(true);
+  FObjects.clear();
+  ActiveObject = OldActiveObject = MouseCaptureObject = -1;
+  FMenuTrackObject = nullptr;
+}
+
+void TspVelvora::CreateObjects() {
+  ClearObjects();
+  if (!Skinned()) return;
+  for (const auto& rec : FSD->ObjectList) {
+    TspDataSkinObject* d = rec.get();
+    std::unique_ptr<TspActiveSkinObject> o;
+    if (dynamic_cast<TspDataSkinMainMenuItem*>(d) || dynamic_cast<TspDataSkinMenuItem*>(d) ||
+        dynamic_cast<TspDataSkinMainMenuBarButton*>(d) || dynamic_cast<TspDataSkinCaptionTab*>(d))
+      continue;
+    if (auto* r = dynamic_cast<TspDataSkinCaptionMenuButton*>(d))
+      o = std::make_unique<TspSkinCaptionMenuButton>(this, r);
+    else if (auto* r = dynamic_cast<TspDataSkinGauge*>(d))
+      o = std::make_unique<TspSkinGaugeObject>(this, r);
+    else if (auto* r = dynamic_cast<TspDataSkinStdButton*>(d))
+      o = std::make_unique<TspSkinStdButtonObject>(this, r);
+    else if (auto* r = dynamic_cast<TspDataSkinButton*>(d))
+      o = std::make_unique<TspSkinButtonObject>(this, r);
+    else if (auto* r = dynamic_cast<TspDataSkinCaption*>(d))
+      o = std::make_unique<TspSkinCaptionObject>(this, r);
+    else if (dynamic_cast<TspDataUserObject*>(d))
+      o = std::make_unique<TspUserObject>(this, d);
+    else if (dynamic_cast<TspDataSkinSwitch*>(d))
+      o = std::make_unique<TspSkinSwitchObject>(this, d);
+    else if (auto* r = dynamic_cast<TspDataSkinTrackBar*>(d))
+      o = std::make_unique<TspSkinTrackBarObject>(this, r);
+    else if (auto* r = dynamic_cast<TspDataSkinLabel*>(d))
+      o = std::make_unique<TspSkinLabelObject>(this, r);
+    else if (auto* r = dynamic_cast<TspDataSkinAnimate*>(d))
+      o = std::make_unique<TspSkinAnimateObject>(this, r);
+    else if (auto* r = dynamic_cast<TspDataSkinBitLabel*>(d))
+      o = std::make_unique<TspSkinBitLabelObject>(this, r);
+    else if (auto* r = dynamic_cast<TspDataSkinFrameRegulatorObject*>(d))
+      o = std::make_unique<TspSkinFrameRegulatorObject>(this, r);
+    else if (auto* r = dynamic_cast<TspDataSkinFrameGaugeObject*>(d))
+      o = std::make_unique<TspSkinFrameGaugeObject>(this, r);
+    if (o) FObjects.push_back(std::move(o));
+  }
+}
+
+void TspVelvora::CheckObjects() {
+  if (FSupportNCArea) {
+    const TBorderIcons icons = FForm->BorderIcons();
+    for (const auto& o : FObjects) {
+      auto* b = As<TspSkinStdButtonObject>(o);
+      if (!b) continue;
+      switch (b->Command) {
+        case TStdCommand::cmMaximize: b->Visible = icons & biMaximize; break;
+        case TStdCommand::cmMinimize: b->Visible = icons & biMinimize; break;
+        case TStdCommand::cmSysMenu: b->Visible = icons & biSystemMenu; break;
+        case TStdCommand::cmDefault:
+          if (OnActivateCustomObject) {
+            bool visible = false;
+            OnActivateCustomObject(b->IDName, visible);
+            b->Visible = visible;
+          }
+          break;
+        default: b->Visible = true; break;
+      }
+    }
+  }
+  UpdateObjectHints();
+}
+
+void TspVelvora::UpdateObjectHints() {
+  if (!UseDefaultObjectHint) return;
+  const TspResourceStrData* rs = FSD ? FSD->ResourceStrData() : nullptr;
+  auto text = [&](const char* key, const char* fallback) {
+    std::string s = rs ? rs->GetResStr(key) : std::string();
+    return s.empty() ? std::string(fallback) : s;
+  };
+  auto hintOf = [&](TStdCommand c) -> std::string {
+    switch (c) {
+      case TStdCommand::cmClose: return text("CLOSEBUTTON_HINT", "Close");
+      case TStdCommand::cmMaximize: return text("MAXBUTTON_HINT", "Maximize");
+      case TStdCommand::cmMinimize: return text("MINBUTTON_HINT", "Minimize");
+      case TStdCommand::cmSysMenu: return text("MENUBUTTON_HINT", "System menu");
+      case TStdCommand::cmRollUp: return text("ROLLUPBUTTON_HINT", "Roll Up");
+      case TStdCommand::cmMinimizeToTray: return text("TRAYBUTTON_HINT", "Minimize to Tray");
+      case TStdCommand::cmDefault: return {};
+    }
+    return {};
+  };
+  for (const auto& o : FObjects) {
+    if (auto* b = As<TspSkinStdButtonObject>(o); b && b->Command != TStdCommand::cmDefault) {
+      b->Hint = b->FTempHint = hintOf(b->Command);
+      b->RestoreHint = text("RESTORE_HINT", "Restore");
+    } else if (auto* a = As<TspSkinAnimateObject>(o); a && a->Command != TStdCommand::cmDefault) {
+      a->Hint = a->FTempHint = hintOf(a->Command);
+      a->RestoreHint = text("RESTORE_HINT", "Restore");
+    }
+  }
+}
+
+// ---------------------------------------------------------------- skin change
+
+void TspVelvora::BeforeChangeSkinData() {
+  FStopPainting = true;
+  StopTimers();
+  ClearObjects();
+  MouseIn = false;
+  if (GlowLayer) GlowLayer->HideGlow();
+  if (MenuGlowLayer) MenuGlowLayer->HideGlow();
+}
+
+void TspVelvora::ChangeSkinData() {
+  if (FWindowGone) return;
+  auto alive = FAlive;
+  ActiveObject = OldActiveObject = MouseCaptureObject = -1;
+  FStopPainting = false;
+  if (GlowLayer) GlowLayer->HideGlow();
+  if (MenuGlowLayer) MenuGlowLayer->HideGlow();
+  if (FSupportNCArea) {
+    const bool skinnable = Skinned() && FSD->SkinnableForm();
+    if (skinnable) {
+      CreateObjects();
+      CheckObjects();
+    } else {
+      ClearObjects();
+      TakeWindowSize();
+      ApplyRegion(std::nullopt);
+    }
+    FInChangeSkinData = true;
+    // The frame comes from the skin now: the core asks for the client rectangle again.
+    SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    TakeWindowSize();
+    const int w = std::max(FFormWidth, GetMinWidth()), h = std::max(FFormHeight, GetMinHeight());
+    if (w != FFormWidth || h != FFormHeight)
+      SetWindowPos(FHandle, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    TakeWindowSize();
+    if (Skinned()) UpdateFormSkin(true);
+    RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_ALLCHILDREN);
+    StartMouseTimer();
+    if (OnChangeSkinData) OnChangeSkinData(this);
+    if (!*alive) return;
+    FInChangeSkinData = false;
+    return;
+  }
+  if (!Skinned()) {
+    ClearObjects();
+    TakeWindowSize();
+    ApplyRegion(std::nullopt);
+    InvalidateRect(FHandle, nullptr, true);
+    return;
+  }
+  if (FRollUpState && FSD->FRollUpPicture.Empty()) FRollUpState = false;
+  if (!FRollUpState) FitClientToSkin();
+  CreateObjects();
+  CheckObjects();
+  TakeWindowSize();
+  FInChangeSkinData = true;
+  if (OnChangeSkinData) OnChangeSkinData(this);
+  if (!*alive) return;
+  TakeWindowSize();
+  if (!FRollUpState && (IsResizableSkin() || (FSD->FPicture.Width() == FForm->ClientWidth() &&
+                                               FSD->FPicture.Height() == FForm->ClientHeight())))
+    UpdateFormSkin(IsResizableSkin());
+  else if (FRollUpState)
+    SetFormRegion(false);
+  ArrangeObjects();
+  FInChangeSkinData = false;
+  InvalidateRect(FHandle, nullptr, true);
+  StartMouseTimer();
+}
+
+void TspVelvora::TakeWindowSize() {
+  TRect r;
+  if (!FWindowGone && GetWindowRect(FHandle, r)) {
+    FFormWidth = r.Width();
+    FFormHeight = r.Height();
+  }
+}
+
+// ---------------------------------------------------------------- object interface
+
+int TspVelvora::GetIndex(const std::string& AIDName) const {
+  for (size_t i = 0; i < FObjects.size(); ++i)
+    if (FObjects[i]->IDName == AIDName) return static_cast<int>(i);
+  return -1;
+}
+
+namespace {
+// The first object of class T with the name, or null.
+template <class T>
+T* Find(const std::vector<std::unique_ptr<TspActiveSkinObject>>& list, const std::string& name) {
+  for (const auto& o : list)
+    if (o->IDName == name)
+      if (auto* t = dynamic_cast<T*>(o.get())) return t;
+  return nullptr;
+}
+}  // namespace
+
+void TspVelvora::UserObjectDraw(const std::string& AIDName) {
+  if (auto* o = Find<TspUserObject>(FObjects, AIDName)) DrawSkinObject(o);
+}
+
+void TspVelvora::AnimateStart(const std::string& AIDName) {
+  if (auto* o = Find<TspSkinAnimateObject>(FObjects, AIDName)) o->Start();
+}
+
+void TspVelvora::AnimateStop(const std::string& AIDName) {
+  if (auto* o = Find<TspSkinAnimateObject>(FObjects, AIDName)) o->Stop();
+}
+
+int TspVelvora::TrackBarGetValue(const std::string& AIDName) const {
+  auto* o = Find<TspSkinTrackBarObject>(FObjects, AIDName);
+  return o ? o->FValue : 0;
+}
+
+void TspVelvora::TrackBarSetValue(const std::string& AIDName, int AValue) {
+  auto* o = Find<TspSkinTrackBarObject>(FObjects, AIDName);
+  if (!o) return;
+  FInChangeSkinData ? o->SimplySetValue(AValue) : o->SetValue(AValue);
+}
+
+void TspVelvora::GaugeSetValue(const std::string& AIDName, int AValue) {
+  auto* o = Find<TspSkinGaugeObject>(FObjects, AIDName);
+  if (!o) return;
+  FInChangeSkinData ? o->SimplySetValue(AValue) : o->SetValue(AValue);
+}
+
+void TspVelvora::FrameGaugeSetValue(const std::string& AIDName, int AValue) {
+  auto* o = Find<TspSkinFrameGaugeObject>(FObjects, AIDName);
+  if (!o) return;
+  FInChangeSkinData ? o->SimplySetValue(AValue) : o->SetValue(AValue);
+}
+
+int TspVelvora::FrameRegulatorGetValue(const std::string& AIDName) const {
+  auto* o = Find<TspSkinFrameRegulatorObject>(FObjects, AIDName);
+  return o ? o->FValue : 0;
+}
+
+void TspVelvora::FrameRegulatorSetValue(const std::string& AIDName, int AValue) {
+  auto* o = Find<TspSkinFrameRegulatorObject>(FObjects, AIDName);
+  if (!o) return;
+  FInChangeSkinData ? o->SimplySetValue(AValue) : o->SetValue(AValue);
+}
+
+void TspVelvora::BitLabelSetText(const std::string& AIDName, const std::string& AValue) {
+  if (auto* o = Find<TspSkinBitLabelObject>(FObjects, AIDName))
+    o->SetTextValue(AValue, !FInChangeSkinData);
+}
+
+void TspVelvora::LabelSetText(const std::string& AIDName, const std::string& ATextValue) {
+  if (auto* o = Find<TspSkinLabelObject>(FObjects, AIDName))
+    o->SetTextValue(ATextValue, !FInChangeSkinData);
+}
+
+void TspVelvora::CaptionSetText(const std::string& AIDName, const std::string& AText) {
+  auto* o = Find<TspSkinCaptionObject>(FObjects, AIDName);
+  if (!o) return;
+  FInChangeSkinData ? o->SimpleSetTextValue(AText) : o->SetTextValue(AText);
+}
+
+void TspVelvora::SwitchSetState(const std::string& AIDName, TSwitchState Value) {
+  auto* o = Find<TspSkinSwitchObject>(FObjects, AIDName);
+  if (!o) return;
+  FInChangeSkinData ? o->SimpleSetState(Value) : o->SetState(Value);
+}
+
+TSwitchState TspVelvora::SwitchGetState(const std::string& AIDName) const {
+  auto* o = Find<TspSkinSwitchObject>(FObjects, AIDName);
+  return o ? o->FState : TSwitchState::swsOff;
+}
+
+void TspVelvora::ButtonSetDown(const std::string& AIDName, bool ADown) {
+  if (auto* o = Find<TspSkinButtonObject>(FObjects, AIDName)) o->SetDown(ADown);
+}
+
+bool TspVelvora::ButtonGetDown(const std::string& AIDName) const {
+  auto* o = Find<TspSkinButtonObject>(FObjects, AIDName);
+  return o && o->FDown;
+}
+
+void TspVelvora::SetEnabled(const std::string& AIDName, bool Value) {
+  const int i = GetIndex(AIDName);
+  if (i >= 0) FObjects[static_cast<size_t>(i)]->Enabled = Value;
+}
+
+void TspVelvora::LinkMenu(const std::string& AIDName, TMenu* AMenu, bool APopupUp) {
+  TMenuItem* items = AMenu ? &AMenu->Items() : nullptr;
+  for (const auto& o : FObjects) {
+    if (o->IDName != AIDName) continue;
+    if (auto* b = As<TspSkinButtonObject>(o)) {
+      b->MenuItem = items;
+      b->FPopupUp = APopupUp;
+      return;
+    }
+    if (auto* a = As<TspSkinAnimateObject>(o); a && a->ButtonStyle) {
+      a->MenuItem = items;
+      a->FPopupUp = APopupUp;
+      return;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- events
+
+void TspVelvora::DoMouseDown(const TspActiveSkinObject& o, int x, int y, TMouseButton b) {
+  if (OnMouseDownEvent) OnMouseDownEvent(o.IDName, x, y, o.ObjectRect, b);
+}
+void TspVelvora::DoMouseUp(const TspActiveSkinObject& o, int x, int y, TMouseButton b) {
+  if (OnMouseUpEvent) OnMouseUpEvent(o.IDName, x, y, o.ObjectRect, b);
+}
+void TspVelvora::DoMouseMove(const TspActiveSkinObject& o, int x, int y) {
+  if (OnMouseMoveEvent) OnMouseMoveEvent(o.IDName, x, y, o.ObjectRect);
+}
+void TspVelvora::DoMouseEnter(const TspActiveSkinObject& o) {
+  if (OnMouseEnterEvent) OnMouseEnterEvent(o.IDName);
+}
+void TspVelvora::DoMouseLeave(const TspActiveSkinObject& o) {
+  if (OnMouseLeaveEvent) OnMouseLeaveEvent(o.IDName);
+}
+void TspVelvora::DoPaint(const TspActiveSkinObject& o, TCanvas& c) {
+  if (OnPaintEvent) OnPaintEvent(o.IDName, c, o.ObjectRect);
+}
+void TspVelvora::DoSwitch(const TspActiveSkinObject& o, TSwitchState s) {
+  if (OnSwitchChangeStateEvent) OnSwitchChangeStateEvent(o.IDName, s);
+}
+void TspVelvora::DoTrackBar(const TspActiveSkinObject& o, int value) {
+  if (OnTrackBarChangeValueEvent) OnTrackBarChangeValueEvent(o.IDName, value);
+}
+void TspVelvora::DoRegulator(const TspActiveSkinObject& o, int value) {
+  if (OnFrameRegulatorChangeValueEvent) OnFrameRegulatorChangeValueEvent(o.IDName, value);
+}
+
+// ---------------------------------------------------------------- pointer
+
+void TspVelvora::UpdateActiveObject(int X, int Y, bool AInFrame) {
+  if (FObjects.empty() || FWindowGone) return;
+  if (FSupportNCArea && !FormActive() && AInFrame) return;
+  if (FSupportNCArea && !HasBorder()) return;
+  auto objects = FObjectsAlive;
+  OldActiveObject = ActiveObject;
+  int hit = HitObject({X, Y});
+  ActiveObject = AInFrame ? hit : -1;
+  // The pressed object keeps the pointer.
+  if (MouseCaptureObject != -1 && ActiveObject != MouseCaptureObject) ActiveObject = -1;
+  if (!Object(ActiveObject)) ActiveObject = -1;
+  if (!Object(OldActiveObject)) OldActiveObject = -1;
+  if (ActiveObject == OldActiveObject) return;
+  if (TspActiveSkinObject* old = Object(OldActiveObject); old && old->Enabled && old->Visible) {
+    old->MouseLeave();
+    if (!*objects) return;
+    if (ShowObjectHint && SkinHint && !old->Hint.empty()) SkinHint->HideObjectHint();
+  }
+  if (TspActiveSkinObject* now = Object(ActiveObject); now && now->Enabled && now->Visible) {
+    now->MouseEnter();
+    if (!*objects) return;
+    if (FormActive() && ShowObjectHint && SkinHint && !now->Hint.empty()) {
+      TPoint p;
+      GetCursorPos(p);
+      SkinHint->ShowObjectHint(now->Hint, p);
+    }
+  }
+}
+
+int TspVelvora::HitObject(TPoint P) const {
+  // A caption lies under the buttons drawn on it: it gets the point only when no other
+  // object does, or its buttons could never be pressed.
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i < FObjects.size(); ++i) {
+      TspActiveSkinObject& o = *FObjects[i];
+      if ((dynamic_cast<TspSkinCaptionObject*>(&o) != nullptr) != (pass == 1)) continue;
+      if (!IsObjectInRollUpState(o) || !o.Enabled || !o.Visible) continue;
+      if (o.ObjectRect.Contains(P) && o.InObjectMask(P.X - o.ObjectRect.Left, P.Y - o.ObjectRect.Top))
+        return static_cast<int>(i);
+    }
+  return -1;
+}
+
+void TspVelvora::CheckMouse() {
+  if (FWindowGone) return;
+  TPoint p;
+  GetCursorPos(p);
+  const bool over = WindowFromPoint(p) == FHandle;
+  if (FSupportNCArea) {
+    if (!over) {
+      KillTimer(FHandle, kMouseTimer);
+      FMouseTimerOn = false;
+      UpdateActiveObject(-1, -1, false);
+      return;
+    }
+    ScreenToWindowPoint(p);
+    if (!NewClRect.Contains(p))
+      UpdateActiveObject(p.X, p.Y, true);
+    else if (ActiveObject != -1)
+      UpdateActiveObject(-1, -1, true);
+    return;
+  }
+  if (!Skinned()) return;
+  ScreenToClient(FHandle, p);
+  auto alive = FAlive;
+  if (!FClientDragging) {
+    if (over) {
+      UpdateActiveObject(p.X, p.Y, true);
+    } else {
+      UpdateActiveObject(-1, -1, false);
+      if (!*alive) return;
+      MouseIn = false;
+      KillTimer(FHandle, kMouseTimer);
+      FMouseTimerOn = false;
+    }
+  }
+  if (*alive && UseSkinCursors) UpdateObjectCursor();
+}
+
+void TspVelvora::UpdateObjectCursor() {
+  if (!FSD) return;
+  TCursor wanted = crDefault;
+  const TspActiveSkinObject* o = Object(ActiveObject);
+  if (o && o->CursorIndex != -1)
+    wanted = o->CursorIndex + FSD->StartCursorIndex;
+  else if (FSD->CursorIndex != -1)
+    wanted = FSD->CursorIndex + FSD->StartCursorIndex;
+  if (FForm->Cursor() != wanted) FForm->SetCursor(wanted);
+}
+
+void TspVelvora::ObjectMouseDown(TMouseButton Button, int X, int Y) {
+  auto alive = FAlive;
+  if (FSupportNCArea) {
+    UpdateActiveObject(X, Y, true);
+    if (!*alive) return;
+    TspActiveSkinObject* o = Object(ActiveObject);
+    if (!o) return;
+    if (!dynamic_cast<TspSkinCaptionObject*>(o)) SetCapture(FHandle);
+    MouseCaptureObject = ActiveObject;
+    o->MouseDown(X, Y, Button);
+    return;
+  }
+  FClientDragging = false;
+  UpdateActiveObject(X, Y, true);
+  if (!*alive) return;
+  if (TspActiveSkinObject* o = Object(ActiveObject)) {
+    MouseCaptureObject = ActiveObject;
+    o->MouseDown(X, Y, Button);
+  } else if (Button == mbLeft && !IsMaximized() && DraggAble) {
+    FClientDragging = true;
+  }
+}
+
+void TspVelvora::ObjectMouseUp(TMouseButton Button, int X, int Y) {
+  auto alive = FAlive;
+  TspActiveSkinObject* o = Object(MouseCaptureObject);
+  if (FSupportNCArea) {
+    if (o && !dynamic_cast<TspSkinCaptionObject*>(o) && GetCapture() == FHandle) ReleaseCapture();
+  } else {
+    FClientDragging = false;
+    // Where the button came up decides whether the object hears of it, not the last tick of
+    // the mouse timer.
+    if (o && (X != -1 || Y != -1)) {
+      UpdateActiveObject(X, Y, true);
+      if (!*alive) return;
+      o = Object(MouseCaptureObject);
+    }
+  }
+  if (o) o->MouseUp(X, Y, Button);
+  if (!*alive) return;
+  MouseCaptureObject = -1;
+}
+
+void TspVelvora::ObjectMouseMove(int X, int Y) {
+  if (!FSupportNCArea && FClientDragging) return;
+  if (TspActiveSkinObject* o = Object(MouseCaptureObject))
+    o->MouseMove(X, Y);
+  else if (TspActiveSkinObject* a = Object(ActiveObject))
+    a->MouseMove(X, Y);
+}
+
+void TspVelvora::ObjectDblClick() {
+  if (TspActiveSkinObject* o = Object(ActiveObject)) o->DblClick();
+}
+
+// ---------------------------------------------------------------- menus and commands
+
+bool TspVelvora::PopupObjectMenu(TspActiveSkinObject* owner, TMenuItem* items,
+                                 const TRect& screenRect, bool popupUp) {
+  auto alive = FAlive;
+  auto objects = FObjectsAlive;
+  FMenuTrackObject = owner;
+  InMenu = true;
+  if (OnSkinMenuOpen) OnSkinMenuOpen(this);
+  if (!*alive || !*objects) return false;
+  if (MenuPopup) {
+    MenuPopup(items, screenRect, popupUp);
+  } else if (auto* popup = dynamic_cast<TPopupMenu*>(items->GetParentMenu())) {
+    popup->Popup(screenRect.Left, popupUp ? screenRect.Top : screenRect.Bottom);
+    // The plain menu does not tell us when it closes: the button comes up now.
+    if (*alive && *objects && InMenu) SkinMenuClose();
+  } else {
+    SkinMenuClose();
+  }
+  if (!*alive || !*objects) return false;
+  if (FMenuTrackObject == owner) FMenuTrackObject = nullptr;
+  return true;
+}
+
+void TspVelvora::SkinMenuClose() {
+  if (!InMenu) return;
+  InMenu = false;
+  if (MenuGlowLayer) MenuGlowLayer->HideGlow();
+  auto objects = FObjectsAlive;
+  for (const auto& o : FObjects) {
+    if (auto* b = As<TspSkinButtonObject>(o); b && b->MenuItem && b->FDown) {
+      b->SetDown(false);
+      break;
+    }
+    if (auto* a = As<TspSkinAnimateObject>(o); a && a->MenuItem && a->FMenuTracking) {
+      a->FMenuTracking = false;
+      a->Active = true;
+      a->Increment = false;
+      a->FFrame = a->CountFrames;
+      StartAnimationTimer();
+      break;
+    }
+  }
+  if (!*objects) return;
+  if (OnSkinMenuClose) OnSkinMenuClose(this);
+}
+
+bool TspVelvora::ExecuteCommand(TStdCommand command) {
+  auto objects = FObjectsAlive;
+  if (command == TStdCommand::cmClose || command == TStdCommand::cmMaximize ||
+      command == TStdCommand::cmMinimize || command == TStdCommand::cmMinimizeToTray) {
+    UpdateActiveObject(-1, -1, false);
+    if (!*objects) return false;
+  }
+  switch (command) {
+    case TStdCommand::cmClose: FForm->Close(); break;
+    case TStdCommand::cmMaximize:
+      ShowWindow(FHandle, IsMaximized() ? SW_RESTORE : SW_MAXIMIZE);
+      break;
+    case TStdCommand::cmMinimize:
+    case TStdCommand::cmMinimizeToTray: ShowWindow(FHandle, SW_MINIMIZE); break;
+    case TStdCommand::cmRollUp: SetRollUpState(!FRollUpState); break;
+    case TStdCommand::cmSysMenu:
+    case TStdCommand::cmDefault: break;
+  }
+  return *objects;
+}
+
+// ---------------------------------------------------------------- timers
+
+void TspVelvora::StartMorphTimer() {
+  if (FMorphTimerOn || FWindowGone) return;
+  FMorphTimerOn = SetTimer(FHandle, kMorphTimer, 25) != 0;
+}
+
+void TspVelvora::StartAnimationTimer() {
+  if (FAnimationTimerOn || FWindowGone) return;
+  FAnimationTimerOn = SetTimer(FHandle, kAnimationTimer, 25) != 0;
+}
+
+void TspVelvora::StartMouseTimer() {
+  if (FMouseTimerOn || FWindowGone) return;
+  FMouseTimerOn = SetTimer(FHandle, kMouseTimer, 50) != 0;
+}
+
+void TspVelvora::StopTimers() {
+  if (!FWindowGone) {
+    KillTimer(FHandle, kMorphTimer);
+    KillTimer(FHandle, kMouseTimer);
+    KillTimer(FHandle, kAnimationTimer);
+  }
+  FMorphTimerOn = FMouseTimerOn = FAnimationTimerOn = false;
+}
+
+void TspVelvora::MorphTimerTick() {
+  auto objects = FObjectsAlive;
+  bool any = false;
+  for (size_t i = 0; i < FObjects.size(); ++i) {
+    TspActiveSkinObject& o = *FObjects[i];
+    if (o.EnableMorphing() && o.CanMorphing()) {
+      o.DoMorphing();
+      if (!*objects) return;
+      any = true;
+    }
+  }
+  if (!any) {
+    KillTimer(FHandle, kMorphTimer);
+    FMorphTimerOn = false;
+  }
+}
+
+void TspVelvora::AnimationTimerTick() {
+  auto objects = FObjectsAlive;
+  bool any = false;
+  for (size_t i = 0; i < FObjects.size(); ++i) {
+    if (auto* a = dynamic_cast<TspSkinAnimateObject*>(FObjects[i].get())) {
+      if (!a->Active || (a->FDown && !a->DownSkinRect.IsEmpty())) continue;
+      a->ChangeFrame();
+      any = true;
+    } else if (auto* c = dynamic_cast<TspSkinCaptionObject*>(FObjects[i].get())) {
+      any = c->AnimationTick() || any;
+    }
+    if (!*objects) return;
+  }
+  if (!any) {
+    KillTimer(FHandle, kAnimationTimer);
+    FAnimationTimerOn = false;
+  }
+}
+
+void TspVelvora::HandleTimer(UINT_PTR id) {
+  if (id == kMorphTimer)
+    MorphTimerTick();
+  else if (id == kAnimationTimer)
+    AnimationTimerTick();
+  else if (id == kMouseTimer)
+    CheckMouse();
+}
+
+// ---------------------------------------------------------------- window procedure
+
+TRect TspVelvora::ObjectScreenRect(const TRect& r) const {
+  TPoint o{0, 0};
+  if (FSupportNCArea) {
+    TRect w;
+    GetWindowRect(FHandle, w);
+    o = {w.Left, w.Top};
+  } else {
+    ClientToScreen(FHandle, o);
+  }
+  return {r.Left + o.X, r.Top + o.Y, r.Right + o.X, r.Bottom + o.Y};
+}
+
+void TspVelvora::ScreenToWindowPoint(TPoint& P) const {
+  TRect w;
+  GetWindowRect(FHandle, w);
+  P.X -= w.Left;
+  P.Y -= w.Top;
+}
+
+bool TspVelvora::HandleHitTest(LPARAM lParam, LRESULT& result) {
+  TPoint p = PointFromLParam(lParam);
+  auto alive = FAlive;
+  if (!FSupportNCArea) {
+    if (!Skinned()) {
+      result = HTCLIENT;
+      return true;
+    }
+    ScreenToClient(FHandle, p);
+    if (!MouseIn) {
+      MouseIn = true;
+      UpdateActiveObject(p.X, p.Y, true);
+      if (!*alive) return false;
+      StartMouseTimer();
+    }
+    result = SkinClientHitTest(p);
+    return true;
+  }
+  if (!FSD || !FSD->SkinnableForm() || !HasBorder()) return false;
+  ScreenToWindowPoint(p);
+  result = Skinned() ? SkinNCHitTest(p) : DefaultNCHitTest(p);
+  if (result == HTOBJECT && !FMouseTimerOn) {
+    UpdateActiveObject(p.X, p.Y, true);
+    if (!*alive) return false;
+    result = Skinned() ? SkinNCHitTest(p) : DefaultNCHitTest(p);
+    StartMouseTimer();
+  }
+  return true;
+}
+
+void TspVelvora::HandleMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
+  TPoint p = PointFromLParam(lParam);
+  if (!FSupportNCArea) {
+    if (!Skinned()) return;
+    switch (msg) {
+      case WM_MOUSEMOVE:
+        if (FClientDragging) {
+          // Follows the pointer by the distance it moved since the press.
+          TPoint s = p;
+          ClientToScreen(FHandle, s);
+          TRect w;
+          GetWindowRect(FHandle, w);
+          const TPoint delta{s.X - FDragAnchor.X, s.Y - FDragAnchor.Y};
+          if (delta.X || delta.Y)
+            SetWindowPos(FHandle, nullptr, w.Left + delta.X, w.Top + delta.Y, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+          FDragAnchor = s;
+        } else {
+          ObjectMouseMove(p.X, p.Y);
+        }
+        break;
+      case WM_LBUTTONDOWN:
+        FDragAnchor = p;
+        ClientToScreen(FHandle, FDragAnchor);
+        ObjectMouseDown(mbLeft, p.X, p.Y);
+        break;
+      case WM_LBUTTONUP: ObjectMouseUp(mbLeft, p.X, p.Y); break;
+      case WM_LBUTTONDBLCLK: {
+        auto objects = FObjectsAlive;
+        ObjectMouseDown(mbLeft, p.X, p.Y);
+        if (!*objects) return;
+        ObjectDblClick();
+        if (!*objects) return;
+        if (dynamic_cast<TspSkinCaptionObject*>(Object(ActiveObject)) && NCDraggAble) {
+          FClientDragging = false;
+          if (FRollUpState)
+            SetRollUpState(false);
+          else if (FSizeable)
+            ShowWindow(FHandle, IsMaximized() ? SW_RESTORE : SW_MAXIMIZE);
+          else
+            SetRollUpState(true);
+        }
+        break;
+      }
+      case WM_RBUTTONDOWN:
+      case WM_RBUTTONDBLCLK: ObjectMouseDown(mbRight, p.X, p.Y); break;
+      case WM_RBUTTONUP: ObjectMouseUp(mbRight, p.X, p.Y); break;
+      default: break;
+    }
+    return;
+  }
+  if (!FSD || !FSD->SkinnableForm()) return;
+  auto toWindow = [&](TPoint s) {
+    ScreenToWindowPoint(s);
+    return s;
+  };
+  switch (msg) {
+    case WM_NCMOUSEMOVE: {
+      const TPoint w = toWindow(p);
+      ObjectMouseMove(w.X, w.Y);
+      break;
+    }
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCRBUTTONDBLCLK: {
+      if (wParam != static_cast<WPARAM>(HTOBJECT)) break;
+      const TPoint w = toWindow(p);
+      const TMouseButton b =
+          msg == WM_NCLBUTTONDOWN || msg == WM_NCLBUTTONDBLCLK ? mbLeft : mbRight;
+      auto objects = FObjectsAlive;
+      ObjectMouseDown(b, w.X, w.Y);
+      if (*objects && msg == WM_NCLBUTTONDBLCLK) ObjectDblClick();
+      break;
+    }
+    case WM_NCLBUTTONUP:
+    case WM_NCRBUTTONUP: {
+      const TPoint w = toWindow(p);
+      ObjectMouseUp(msg == WM_NCLBUTTONUP ? mbLeft : mbRight, w.X, w.Y);
+      break;
+    }
+    case WM_MOUSEMOVE:
+      // A captured press in the frame: the object follows in window coordinates.
+      if (MouseCaptureObject != -1) {
+        TPoint s = p;
+        ClientToScreen(FHandle, s);
+        const TPoint w = toWindow(s);
+        ObjectMouseMove(w.X, w.Y);
+      }
+      break;
+    case WM_LBUTTONUP: ObjectMouseUp(mbLeft, -1, -1); break;
+    case WM_RBUTTONUP: ObjectMouseUp(mbRight, -1, -1); break;
+    default: break;
+  }
+}
+
+LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto alive = FAlive;
+  switch (msg) {
+    case WM_BEFORECHANGESKINDATA:
+      if (FSD && wParam == reinterpret_cast<WPARAM>(FSD)) BeforeChangeSkinData();
+      break;
+    case WM_CHANGESKINDATA:
+      if (FSD && wParam == reinterpret_cast<WPARAM>(FSD)) {
+        ChangeSkinData();
+        if (!*alive) return 0;
+      }
+      break;
+    case WM_CHANGERESSTRDATA: UpdateObjectHints(); break;
+    case WM_MENUCLOSED:
+      SkinMenuClose();
+      return 0;
+    case WM_TIMER:
+      if (wParam == kMorphTimer || wParam == kMouseTimer || wParam == kAnimationTimer) {
+        HandleTimer(wParam);
+        return 0;
+      }
+      break;
+    case WM_NCHITTEST: {
+      LRESULT r = 0;
+      if (HandleHitTest(lParam, r)) return r;
+      if (!*alive) return HTNOWHERE;
+      break;
+    }
+    case WM_NCCALCSIZE:
+      if (FSupportNCArea && wParam && HasBorder() && FSD &&
+          FSD->SkinnableForm()) {
+        HandleNCCalcSize(wParam, lParam);
+        return 0;
+      }
+      break;
+    case WM_GETMINMAXINFO:
+      if (FSD && FSD->SkinnableForm()) {
+        auto* mmi = reinterpret_cast<MINMAXINFO*>(lParam);
+        mmi->ptMinTrackSize = {GetMinWidth(), GetMinHeight()};
+        mmi->ptMaxTrackSize = {GetMaxWidth(), GetMaxHeight()};
+      }
+      break;
+    case WM_ERASEBKGND:
+      if (!FSupportNCArea && wParam) {
+        if (!FStopPainting) Paint(*reinterpret_cast<TCanvas*>(wParam));
+        return 1;
+      }
+      break;
+    case WM_SIZE: {
+      const LRESULT r = DefSubclassProc(hwnd, msg, wParam, lParam);
+      if (!*alive) return r;
+      if (wParam != SIZE_MINIMIZED && Skinned()) {
+        TakeWindowSize();
+        UpdateFormSkin(FSupportNCArea || IsResizableSkin());
+      }
+      return r;
+    }
+    case WM_ACTIVATE:
+    case WM_NCACTIVATE: {
+      const LRESULT r = DefSubclassProc(hwnd, msg, wParam, lParam);
+      if (!*alive || FWindowGone) return r;
+      if (msg == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE) UpdateActiveObject(-1, -1, false);
+      if (*alive && Skinned()) RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
+      return r;
+    }
+    case WM_DESTROY:
+      StopTimers();
+      FWindowGone = true;
+      break;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_NCMOUSEMOVE:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONUP:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCRBUTTONUP:
+    case WM_NCRBUTTONDBLCLK: {
+      // The program's own handlers see the message first.
+      const LRESULT r = DefSubclassProc(hwnd, msg, wParam, lParam);
+      if (!*alive || FWindowGone) return r;
+      HandleMouse(msg, wParam, lParam);
+      return r;
+    }
+    default: break;
+  }
+  return DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace velvora::engine

@@ -1,0 +1,556 @@
+// The skinned form's geometry for any window size: corner points, client rectangle, object
+// layout, window region from the mask, size limits and the hit test. Also the simplest
+// painting of a client-mode form and of single objects.
+
+#include <algorithm>
+
+#include "engine/form/Velvora.h"
+#include "engine/graphics/SPUtils.h"
+#include "platform/base/SysColors.h"
+#include "platform/win/WinApi.h"
+
+namespace velvora::engine {
+
+using namespace platform;
+
+namespace {
+
+TRect Moved(const TRect& r, int dx, int dy) {
+  return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
+}
+
+// A pixel of a strip at a point; outside the strip counts as outside the shape.
+bool BlackAt(const TBitmap& strip, int x, int y) {
+  if (x < 0 || y < 0 || x >= strip.Width() || y >= strip.Height()) return false;
+  return (strip.Pixel(x, y) & 0xFFFFFFu) == 0;
+}
+
+}  // namespace
+
+// The border style as the window has it: the form object itself may be in its destructor when
+// the last messages arrive.
+bool TspVelvora::HasBorder() const {
+  return !FWindowGone && (GetWindowLongPtr(FHandle, GWL_STYLE) & WS_CAPTION) != 0;
+}
+
+bool TspVelvora::SizeableBorder() const {
+  return !FWindowGone && (GetWindowLongPtr(FHandle, GWL_STYLE) & WS_THICKFRAME) != 0;
+}
+
+bool TspVelvora::ToolBorder() const {
+  return !FWindowGone && (GetWindowLongPtr(FHandle, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
+}
+
+int TspVelvora::DefaultCaptionHeight() const { return ToolBorder() ? 15 : 19; }
+
+int TspVelvora::DefaultButtonSize() const { return ToolBorder() ? 13 : 17; }
+
+void TspVelvora::CalcSkinRects() {
+  if (FFormWidth == 0 || FFormHeight == 0) TakeWindowSize();
+  if (!Skinned()) return;
+  const TspSkinData& s = *FSD;
+  const int pw = s.FPicture.Width(), ph = s.FPicture.Height();
+  const int dW = FFormWidth - pw, dH = FFormHeight - ph;
+  NewLTPoint = s.LTPoint;
+  NewRTPoint = {s.RTPoint.X + dW, s.RTPoint.Y};
+  NewLBPoint = {s.LBPoint.X, s.LBPoint.Y + dH};
+  NewRBPoint = {s.RBPoint.X + dW, s.RBPoint.Y + dH};
+  NewClRect = {s.ClRect.Left, s.ClRect.Top, s.ClRect.Right + dW, s.ClRect.Bottom + dH};
+  NewCaptionRect = s.CaptionRect;
+  if (!NewCaptionRect.IsEmpty()) NewCaptionRect.Right += dW;
+  NewButtonsRect = s.ButtonsRect;
+  NewButtonsInLeft = s.CapButtonsInLeft;
+  if (!s.ButtonsRect.IsEmpty()) {
+    if (s.ButtonsRect.Left > pw / 2) NewButtonsRect = Moved(NewButtonsRect, dW, 0);
+    if (s.ButtonsRect.Left < pw / 2) ButtonsInLeft = true;
+  }
+  NewButtonsOffset = s.ButtonsOffset;
+  NewHitTestLTPoint = s.HitTestLTPoint;
+  NewHitTestRTPoint = {s.HitTestRTPoint.X + dW, s.HitTestRTPoint.Y};
+  NewHitTestLBPoint = {s.HitTestLBPoint.X, s.HitTestLBPoint.Y + dH};
+  NewHitTestRBPoint = {s.HitTestRBPoint.X + dW, s.HitTestRBPoint.Y + dH};
+  NewMaskRectArea = {s.MaskRectArea.Left, s.MaskRectArea.Top, s.MaskRectArea.Right + dW,
+                     s.MaskRectArea.Bottom + dH};
+  NewIconRect = CalcObjectRect(s.IconRect);
+  NewMainMenuRect = s.MainMenuRect;
+  if (IsResizableSkin()) {
+    NewMainMenuRect.Right += dW;
+    const TRect lbZone{0, s.LBPoint.Y, s.LBPoint.X, ph};
+    if (lbZone.Contains({NewMainMenuRect.Left, NewMainMenuRect.Top}))
+      NewMainMenuRect = Moved(NewMainMenuRect, 0, dH);
+  }
+}
+
+TRect TspVelvora::CalcObjectRect(const TRect& R) const {
+  if (!Skinned()) return R;
+  const TspSkinData& s = *FSD;
+  const int pw = s.FPicture.Width(), ph = s.FPicture.Height();
+  const TRect lt{0, 0, s.LTPoint.X, s.LTPoint.Y};
+  const TRect rt{s.RTPoint.X, 0, pw, s.RTPoint.Y};
+  const TRect lb{0, s.LBPoint.Y, s.LBPoint.X, ph};
+  const TRect rb{s.RBPoint.X, s.RBPoint.Y, pw, ph};
+  if (lt.IsEmpty() && rt.IsEmpty() && lb.IsEmpty() && rb.IsEmpty()) return R;
+  const int dX = NewRBPoint.X - s.RBPoint.X, dY = NewRBPoint.Y - s.RBPoint.Y;
+  const TPoint tl{R.Left, R.Top}, br{R.Right, R.Bottom};
+  auto in = [&](const TRect& z) { return z.Contains(tl) && z.Contains(br); };
+  if (in(lt)) return R;
+  if (in(rt)) return Moved(R, dX, 0);
+  if (in(lb)) return Moved(R, 0, dY);
+  if (in(rb)) return Moved(R, dX, dY);
+  if (lt.Contains(tl) && rb.Contains(br)) return {R.Left, R.Top, R.Right + dX, R.Bottom + dY};
+  if (lt.Contains(tl) && rt.Contains(br)) return {R.Left, R.Top, R.Right + dX, R.Bottom};
+  if (lb.Contains(tl) && rb.Contains(br)) return {R.Left, R.Top + dY, R.Right + dX, R.Bottom + dY};
+  if (lt.Contains(tl) && lb.Contains(br)) return {R.Left, R.Top, R.Right, R.Bottom + dY};
+  if (rt.Contains(tl) && rb.Contains(br)) return {R.Left + dX, R.Top, R.Right + dX, R.Bottom + dY};
+  return R;
+}
+
+void TspVelvora::ArrangeObjects() {
+  for (const auto& o : FObjects) o->ObjectRect = CalcObjectRect(o->SkinRect);
+  FSizeGripArea = Skinned() && !FSD->SizeGripArea.IsEmpty() ? CalcObjectRect(FSD->SizeGripArea)
+                                                            : TRect{};
+  if (!FSupportNCArea) return;
+  TRect base = !NewButtonsRect.IsEmpty() ? NewButtonsRect : NewCaptionRect;
+  if (base.IsEmpty()) return;
+  // The caption buttons drawn apart from the background, in their fixed order.
+  std::vector<TspActiveSkinObject*> buttons;
+  TspActiveSkinObject* sysMenu = nullptr;
+  auto command = [](TspActiveSkinObject* o, TStdCommand& c) {
+    if (auto* b = dynamic_cast<TspSkinStdButtonObject*>(o)) {
+      c = b->Command;
+      return true;
+    }
+    if (auto* a = dynamic_cast<TspSkinAnimateObject*>(o)) {
+      c = a->Command;
+      return true;
+    }
+    return false;
+  };
+  for (TStdCommand want : {TStdCommand::cmClose, TStdCommand::cmMaximize, TStdCommand::cmMinimize,
+                           TStdCommand::cmRollUp, TStdCommand::cmMinimizeToTray}) {
+    for (const auto& o : FObjects) {
+      TStdCommand c;
+      if (o->Visible && o->SkinRectInAPicture && command(o.get(), c) && c == want) {
+        buttons.push_back(o.get());
+        break;
+      }
+    }
+  }
+  for (const auto& o : FObjects) {
+    TStdCommand c;
+    if (!o->Visible || !o->SkinRectInAPicture || !command(o.get(), c)) continue;
+    if (c == TStdCommand::cmDefault) buttons.push_back(o.get());
+    if (c == TStdCommand::cmSysMenu && !sysMenu) sysMenu = o.get();
+  }
+  TspActiveSkinObject* caption = nullptr;
+  for (const auto& o : FObjects)
+    if (dynamic_cast<TspSkinCaptionObject*>(o.get())) {
+      caption = o.get();
+      break;
+    }
+  const int gap = NewButtonsOffset;
+  if (!NewButtonsInLeft) {
+    int x = base.Right;
+    for (auto* b : buttons) {
+      const int w = b->SkinRect.Width(), h = b->SkinRect.Height();
+      b->ObjectRect = {x - w, base.Top, x, base.Top + h};
+      x -= w + gap;
+    }
+    if (NewButtonsRect.IsEmpty() && caption) caption->ObjectRect.Right = x + gap;
+    if (sysMenu) {
+      int sx = NewCaptionRect.Left;
+      const int w = sysMenu->SkinRect.Width(), h = sysMenu->SkinRect.Height();
+      const int top = NewCaptionRect.Height() / 2 + NewCaptionRect.Top - h / 2;
+      sysMenu->ObjectRect = {sx, top, sx + w, top + h};
+      sx += w + gap;
+      if (caption) caption->ObjectRect.Left = sx - gap;
+    }
+  } else {
+    int x = base.Left;
+    for (auto* b : buttons) {
+      const int w = b->SkinRect.Width(), h = b->SkinRect.Height();
+      b->ObjectRect = {x, base.Top, x + w, base.Top + h};
+      x += w + gap;
+    }
+    if (NewButtonsRect.IsEmpty()) {
+      if (sysMenu) {
+        const int w = sysMenu->SkinRect.Width(), h = sysMenu->SkinRect.Height();
+        sysMenu->ObjectRect = {x, base.Top, x + w, base.Top + h};
+        x += w + gap;
+      }
+      if (caption) caption->ObjectRect.Left = x + gap;
+    }
+  }
+}
+
+void TspVelvora::CalcDefRects() {
+  if (FFormWidth == 0 || FFormHeight == 0) TakeWindowSize();
+  const int c = DefaultCaptionHeight(), s = DefaultButtonSize();
+  NewDefCaptionRect = {3, 3, FFormWidth - 3, c};
+  int x = FFormWidth - 3;
+  for (TStdCommand want : {TStdCommand::cmClose, TStdCommand::cmMaximize, TStdCommand::cmMinimize,
+                           TStdCommand::cmRollUp, TStdCommand::cmMinimizeToTray}) {
+    for (const auto& o : FObjects) {
+      auto* b = dynamic_cast<TspSkinStdButtonObject*>(o.get());
+      if (b && b->Visible && b->Command == want) {
+        b->ObjectRect = {x - s, 4, x, 4 + s};
+        x -= s;
+        break;
+      }
+    }
+  }
+  NewDefCaptionRect.Right = x;
+  for (const auto& o : FObjects) {
+    auto* b = dynamic_cast<TspSkinStdButtonObject*>(o.get());
+    if (b && b->Visible && b->Command == TStdCommand::cmSysMenu) {
+      b->ObjectRect = {3, 4, 3 + s, 4 + s};
+      NewDefCaptionRect.Left = b->ObjectRect.Right;
+      break;
+    }
+  }
+}
+
+void TspVelvora::UpdateFormSkin(bool AResizable) {
+  if (IsDesigning() || !Skinned() || FWindowGone) return;
+  auto alive = FAlive;
+  const bool skinnable = FSD->SkinnableForm();
+  if (skinnable) CalcSkinRects();
+  if (skinnable && AResizable) ArrangeObjects();
+  SetFormRegion(AResizable);
+  if (OnChangeClientRect) OnChangeClientRect(NewClRect);
+  if (!*alive) return;
+  if (FSupportNCArea)
+    RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
+  else
+    InvalidateRect(FHandle, nullptr, true);
+}
+
+void TspVelvora::ApplyRegion(std::optional<TRegion> region) {
+  if (FWindowGone) return;
+  SetWindowRgn(FHandle, region ? &*region : nullptr, true);
+  FRgn = std::move(region);
+}
+
+void TspVelvora::SetFormRegion(bool AResizable) {
+  if (FWindowGone) return;
+  if (!FSD || !FSD->SkinnableForm()) {
+    ApplyRegion(std::nullopt);
+    return;
+  }
+  if (FSupportNCArea && !HasBorder()) return;
+  const TRect whole{0, 0, FFormWidth, FFormHeight};
+  if (!Skinned()) {
+    RMTop = RMBottom = RMLeft = RMRight = TBitmap();
+    ApplyRegion(TRegion(whole));
+    return;
+  }
+  const bool rolled = !FSupportNCArea && FRollUpState && !FSD->FRollUpPicture.Empty();
+  const TBitmap& mask = rolled ? FSD->FRollUpMask : FSD->FMask;
+  if (mask.Empty()) {
+    ApplyRegion(TRegion(whole));
+    return;
+  }
+  if (rolled) {
+    ApplyRegion(CreateRegionFromBitmap(mask));
+    return;
+  }
+  const TspSkinGeometry g{FSD->LTPoint, FSD->RTPoint, FSD->LBPoint, FSD->RBPoint,
+                          FSD->MaskRectArea};
+  const TspSkinGeometry ng{NewLTPoint, NewRTPoint, NewLBPoint, NewRBPoint, NewMaskRectArea};
+  CreateSkinMask(g, ng, FFormWidth, FFormHeight, RMLeft, RMTop, RMRight, RMBottom, mask);
+  if (!AResizable) {
+    ApplyRegion(CreateRegionFromBitmap(mask));
+    return;
+  }
+  const TRect& m = NewMaskRectArea;
+  TRegion r(m);
+  r = r.Union(CreateRegionFromBitmap(RMTop, 0, 0));
+  r = r.Union(CreateRegionFromBitmap(RMBottom, 0, m.Bottom));
+  r = r.Union(CreateRegionFromBitmap(RMLeft, 0, m.Top));
+  r = r.Union(CreateRegionFromBitmap(RMRight, m.Right, m.Top));
+  ApplyRegion(std::move(r));
+}
+
+void TspVelvora::FitClientToSkin() {
+  if (!Skinned() || FWindowGone) return;
+  const int pw = FSD->FPicture.Width(), ph = FSD->FPicture.Height();
+  if (IsResizableSkin()) {
+    if (!(MinWidth > 0 && MinHeight > 0))
+      FForm->SetClientSize(std::max(FForm->ClientWidth(), pw), std::max(FForm->ClientHeight(), ph));
+  } else {
+    FForm->SetClientSize(pw, ph);
+    FSizeable = false;
+  }
+}
+
+// ---------------------------------------------------------------- size limits
+
+int TspVelvora::GetMinWidth() const {
+  const bool minimized = IsMinimized();
+  const bool none = !HasBorder();
+  if (!FSupportNCArea) {
+    if (!Skinned()) return 0;
+    const int pw = FSD->FPicture.Width();
+    return MinWidth > 0 ? std::min(MinWidth, pw) : pw;
+  }
+  if (!Skinned()) {
+    if (MinClientWidth > 0) return MinClientWidth + (none ? 0 : 6);
+    return MinWidth > 0 ? MinWidth : 130;
+  }
+  const int pw = FSD->FPicture.Width();
+  if (MinClientWidth > 0 && !minimized && FSD->SkinnableForm())
+    return none ? MinClientWidth : pw + MinClientWidth - FSD->ClRect.Width();
+  if (pw < MinWidth && !minimized) return MinWidth;
+  if (FSD->FormMinWidth < 1) return pw;
+  if (FSD->FormMinWidth >= MinWidth || minimized) return FSD->FormMinWidth;
+  return MinWidth;
+}
+
+int TspVelvora::GetMinHeight() const {
+  const bool small = IsMinimized() || FRollUpState;
+  const bool none = !HasBorder();
+  if (!FSupportNCArea) {
+    if (!Skinned()) return 0;
+    const int ph = FSD->FPicture.Height();
+    return MinHeight > 0 ? std::min(MinHeight, ph) : ph;
+  }
+  const int ch = DefaultCaptionHeight();
+  if (!Skinned()) {
+    if (MinClientHeight < 1 || small) {
+      const int h = ch + 6;
+      return MinHeight > h && !small ? MinHeight : h;
+    }
+    return none ? MinClientHeight : MinClientHeight + ch + 6;
+  }
+  const int ph = FSD->FPicture.Height();
+  if (MinClientHeight > 0 && !small && FSD->SkinnableForm())
+    return none ? MinClientHeight : ph + MinClientHeight - FSD->ClRect.Height();
+  if (FSD->FormMinHeight > 0)
+    return FSD->FormMinHeight < MinHeight && !small ? MinHeight : FSD->FormMinHeight;
+  const int frame = ph - FSD->ClRect.Height();
+  return frame >= MinHeight || small ? frame : MinHeight;
+}
+
+int TspVelvora::GetMaxWidth() const {
+  MONITORINFO mi;
+  GetMonitorInfo(MonitorFromWindow(FHandle, MONITOR_DEFAULTTONEAREST), mi);
+  const int W = mi.rcWork.Width();
+  if (MaxClientWidth <= 0 || IsMaximized() || !FSupportNCArea) return MaxWidth > 0 ? MaxWidth : W;
+  const bool none = !HasBorder();
+  if (!Skinned()) return MaxClientWidth + (none ? 0 : 6);
+  if (!FSD->SkinnableForm()) return W;
+  if (none) return MaxClientWidth;
+  return FSD->FPicture.Width() + MaxClientWidth - FSD->ClRect.Width();
+}
+
+int TspVelvora::GetMaxHeight() const {
+  MONITORINFO mi;
+  GetMonitorInfo(MonitorFromWindow(FHandle, MONITOR_DEFAULTTONEAREST), mi);
+  const int H = mi.rcWork.Height();
+  if (MaxClientHeight <= 0 || IsMaximized() || !FSupportNCArea)
+    return MaxHeight > 0 ? MaxHeight : H;
+  const bool none = !HasBorder();
+  if (!Skinned()) return MaxClientHeight + (none ? 0 : DefaultCaptionHeight() + 6);
+  if (!FSD->SkinnableForm()) return H;
+  if (none) return MaxClientHeight;
+  return FSD->FPicture.Height() + MaxClientHeight - FSD->ClRect.Height();
+}
+
+TRect TspVelvora::GetAreaRect(const std::string& AIDName) const {
+  TRect r;
+  if (!Skinned()) return r;
+  for (const auto& a : FSD->AreaList)
+    if (a.IDName == AIDName) r = a.AreaRect;
+  return r;
+}
+
+void TspVelvora::HandleNCCalcSize(WPARAM, LPARAM lParam) {
+  auto* p = reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam);
+  TRect& r = p->rgrc[0];
+  if (Skinned() && !FSD->ClRect.IsEmpty()) {
+    FFormWidth = r.Width();
+    FFormHeight = r.Height();
+    CalcSkinRects();
+    const int pw = FSD->FPicture.Width(), ph = FSD->FPicture.Height();
+    r.Left += FSD->ClRect.Left;
+    r.Top += FSD->ClRect.Top;
+    r.Right -= pw - FSD->ClRect.Right;
+    r.Bottom -= ph - FSD->ClRect.Bottom;
+  } else {
+    r.Left += 3;
+    r.Right -= 3;
+    r.Bottom -= 3;
+    r.Top += DefaultCaptionHeight() + 3;
+  }
+  r.Right = std::max(r.Right, r.Left);
+  r.Bottom = std::max(r.Bottom, r.Top);
+}
+
+// ---------------------------------------------------------------- hit test
+
+bool TspVelvora::PtInFormMask(TPoint P) const {
+  const TRect& m = NewMaskRectArea;
+  if (m.Contains(P)) return true;
+  if (P.Y < m.Top) return BlackAt(RMTop, P.X, P.Y);
+  if (P.Y < m.Bottom) {
+    if (P.X >= m.Right) return BlackAt(RMRight, P.X - m.Right, P.Y - m.Top);
+    return BlackAt(RMLeft, P.X, P.Y - m.Top);
+  }
+  return BlackAt(RMBottom, P.X, P.Y - m.Bottom);
+}
+
+bool TspVelvora::NearBorder(TPoint P) const {
+  const int b = FSD ? FSD->BorderW : 0;
+  const TPoint probes[4] = {{P.X - b, P.Y}, {P.X, P.Y - b}, {P.X + b, P.Y}, {P.X, P.Y + b}};
+  const bool masked = Skinned() && !FSD->FMask.Empty();
+  if (!masked) {
+    const TRect whole{0, 0, FFormWidth, FFormHeight};
+    for (const TPoint& q : probes)
+      if (!whole.Contains(q)) return true;
+    return false;
+  }
+  if (NewMaskRectArea.Contains(P)) return false;
+  for (const TPoint& q : probes)
+    if (!PtInFormMask(q)) return true;
+  return false;
+}
+
+int TspVelvora::BorderCode(TPoint P) const {
+  if (P.X <= NewHitTestLTPoint.X && P.Y <= NewHitTestLTPoint.Y) return HTTOPLEFT;
+  if (P.X >= NewHitTestRTPoint.X && P.Y <= NewHitTestRTPoint.Y) return HTTOPRIGHT;
+  if (P.X <= NewHitTestLBPoint.X && P.Y >= NewHitTestLBPoint.Y) return HTBOTTOMLEFT;
+  if (P.X >= NewHitTestRBPoint.X && P.Y >= NewHitTestRBPoint.Y) return HTBOTTOMRIGHT;
+  if (TRect{NewHitTestLTPoint.X, 0, NewHitTestRTPoint.X, NewClRect.Top}.Contains(P)) return HTTOP;
+  if (TRect{NewHitTestLBPoint.X, NewClRect.Bottom, NewHitTestRBPoint.X, FFormHeight}.Contains(P))
+    return HTBOTTOM;
+  if (TRect{0, NewHitTestLTPoint.Y, NewClRect.Left, NewHitTestLBPoint.Y}.Contains(P)) return HTLEFT;
+  if (TRect{NewClRect.Right, NewHitTestRTPoint.Y, FFormWidth, NewHitTestRBPoint.Y}.Contains(P))
+    return HTRIGHT;
+  return 0;
+}
+
+bool TspVelvora::IsCaptionDragPoint(TPoint P) const {
+  const int hit = HitObject(P);
+  if (hit != -1 && !dynamic_cast<TspSkinCaptionObject*>(FObjects[static_cast<size_t>(hit)].get()))
+    return false;
+  for (const auto& o : FObjects)
+    if (dynamic_cast<TspSkinCaptionObject*>(o.get()) && IsObjectInRollUpState(*o) &&
+        o->ObjectRect.Contains(P))
+      return NCDraggAble;
+  return false;
+}
+
+int TspVelvora::SkinNCHitTest(TPoint P) const {
+  const bool sizeable = FSizeable && SizeableBorder();
+  if (!FRollUpState && !IsMinimized()) {
+    if (ActiveObject != -1 && !IsCaptionDragPoint(P) && !NewClRect.Contains(P)) return HTOBJECT;
+    if (!IsMaximized() && sizeable) {
+      if (!NearBorder(P)) {
+        if (NewClRect.Contains(P)) return HTCLIENT;
+        return IsCaptionDragPoint(P) ? HTCAPTION : HTOBJECT;
+      }
+      if (const int code = BorderCode(P)) return code;
+    }
+    if (NewClRect.Contains(P)) return HTCLIENT;
+  }
+  return IsCaptionDragPoint(P) ? HTCAPTION : HTOBJECT;
+}
+
+int TspVelvora::DefaultNCHitTest(TPoint P) {
+  const bool sizeable = FSizeable && SizeableBorder();
+  TakeWindowSize();
+  const int w = FFormWidth, h = FFormHeight;
+  if (!IsMaximized() && !FRollUpState && !IsMinimized() && sizeable) {
+    if (ActiveObject != -1) return HTOBJECT;
+    if (P.X <= 2 && P.Y <= 2) return HTTOPLEFT;
+    if (P.X >= w - 2 && P.Y <= 2) return HTTOPRIGHT;
+    if (P.X <= 2 && P.Y >= h - 2) return HTBOTTOMLEFT;
+    if (P.X >= w - 2 && P.Y >= h - 2) return HTBOTTOMRIGHT;
+    if (P.X <= 2) return HTLEFT;
+    if (P.Y <= 2) return HTTOP;
+    if (P.X >= w - 2) return HTRIGHT;
+    if (P.Y >= h - 2) return HTBOTTOM;
+  }
+  CalcDefRects();
+  if (NewDefCaptionRect.Contains(P)) return HTCAPTION;
+  if (TRect{3, DefaultCaptionHeight() + 3, w - 3, h - 3}.Contains(P)) return HTCLIENT;
+  return HTOBJECT;
+}
+
+int TspVelvora::SkinClientHitTest(TPoint P) const {
+  if (!FSizeable || IsMaximized() || FRollUpState || ActiveObject != -1 || !Skinned())
+    return HTCLIENT;
+  if (!FSizeGripArea.IsEmpty() && FSizeGripArea.Contains(P)) return HTBOTTOMRIGHT;
+  if (!NearBorder(P)) return HTCLIENT;
+  const int code = BorderCode(P);
+  return code ? code : HTCLIENT;
+}
+
+// ---------------------------------------------------------------- painting
+
+void TspVelvora::Paint(TCanvas& dc) {
+  if (FFormWidth == 0 || FFormHeight == 0) TakeWindowSize();
+  if (!Skinned()) {
+    dc.Brush().SetColor(ColorToRGB(clBtnFace));
+    dc.Pen().SetColor(0);
+    TRect c;
+    GetClientRect(FHandle, c);
+    dc.Rectangle(c);
+    return;
+  }
+  const TspSkinData& s = *FSD;
+  TBitmap buffer;
+  const TRect all{0, 0, s.FPicture.Width(), s.FPicture.Height()};
+  if (FRollUpState && !s.FRollUpPicture.Empty()) {
+    const TBitmap& r = s.FRollUpPicture;
+    if (s.RollUpLeftPoint.X < s.RollUpRightPoint.X)
+      CreateHSkinImage(s.RollUpLeftPoint.X, r.Width() - s.RollUpRightPoint.X, buffer, r,
+                       {0, 0, r.Width(), r.Height()}, FFormWidth, r.Height(), false);
+    else
+      buffer = r;
+  } else if (s.LTPoint.X || s.LTPoint.Y || s.RBPoint.X || s.RBPoint.Y) {
+    const TspSkinGeometry g{s.LTPoint, s.RTPoint, s.LBPoint, s.RBPoint, s.ClRect};
+    const TspSkinGeometry ng{NewLTPoint, NewRTPoint, NewLBPoint, NewRBPoint, NewClRect};
+    CreateSkinImage(g, ng, buffer, s.FPicture, all, FFormWidth, FFormHeight, true, s.LeftStretch,
+                    s.TopStretch, s.RightStretch, s.BottomStretch, s.StretchEffect, s.StretchType);
+  } else {
+    buffer = s.FPicture;
+  }
+  buffer.SetPixelFormat(TPixelFormat::pf24bit);
+  {
+    TCanvas bc(buffer);
+    auto objects = FObjectsAlive;
+    for (size_t i = 0; i < FObjects.size(); ++i) {
+      TspActiveSkinObject& o = *FObjects[i];
+      if (o.RollUp != FRollUpState || !o.Visible) continue;
+      o.Draw(bc, false);
+      if (!*objects) return;
+    }
+  }
+  dc.Draw(0, 0, buffer);
+}
+
+void TspVelvora::DrawSkinObject(TspActiveSkinObject* AObject) {
+  if (!AObject || FWindowGone || FStopPainting || !AObject->Visible) return;
+  if (!IsObjectInRollUpState(*AObject)) return;
+  // A user object's paint handler may free the form: the handle is kept aside.
+  const HWND h = FHandle;
+  if (!FSupportNCArea) {
+    if (HDC dc = GetDC(h)) {
+      AObject->Draw(*dc, true);
+      ReleaseDC(h, dc);
+    }
+    return;
+  }
+  if (AObject->MustParentUpdate()) {
+    RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+    return;
+  }
+  if (!HasBorder()) return;
+  if (HDC dc = GetWindowDC(h)) {
+    AObject->Draw(*dc, true);
+    ReleaseDC(h, dc);
+  }
+}
+
+}  // namespace velvora::engine
