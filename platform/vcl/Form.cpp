@@ -321,7 +321,13 @@ bool TForm::IsShortCut(uint16_t key, TShiftState shift) {
     OnShortCut(m, handled);
     if (handled || !*alive) return true;
   }
-  if (FMenu && FMenu->IsShortCut(ShortCut(key, shift))) return true;
+  if (FMenu && HandleAllocated()) {
+    MSG msg;
+    msg.hwnd = Handle();
+    msg.message = (shift & ssAlt) ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    msg.wParam = key;
+    if (FMenu->TranslateShortCut(Handle(), msg)) return true;
+  }
   return false;
 }
 

@@ -64,18 +64,12 @@ bool TMainMenu::DispatchCommand(uint16_t command) {
   return true;
 }
 
-bool TMainMenu::IsShortCut(TShortCut shortCut) {
-  if (!shortCut) return false;
+void TMainMenu::CollectShortCuts(std::vector<ACCEL>& out, std::vector<TShortCut>& seen) {
   for (TMenuItem* top : MergedItems()) {
     if (!top->Visible() || !top->Enabled()) continue;
-    TMenuItem* item = top->ShortCut() == shortCut ? top : top->FindByShortCut(shortCut);
-    if (!item) continue;
-    item->InitiateAction();
-    if (!item->Enabled()) return false;
-    item->Click();
-    return true;
+    AddShortCut(*top, out, seen);
+    CollectItemShortCuts(*top, out, seen);
   }
-  return false;
 }
 
 }  // namespace velvora::platform

@@ -22,10 +22,9 @@ class TMainMenu : public TMenu {
 
   bool DispatchCommand(uint16_t command) override;
   TMenuItem* FindItem(uint16_t command) override;
-  bool IsShortCut(TShortCut shortCut) override;
-
  protected:
   void Notification(TComponent* component, TOperation operation) override;
+  void CollectShortCuts(std::vector<ACCEL>& out, std::vector<TShortCut>& seen) override;
 
  private:
   TMainMenu* FMerged = nullptr;

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/vcl/ImageList.h"
+#include "platform/win/WinApi.h"
 
 namespace velvora::platform {
 
@@ -45,6 +46,7 @@ TMenu::TMenu(TComponent* owner) : TComponent(owner), FItems(std::make_unique<TMe
 TMenu::~TMenu() {
   auto& r = Registry();
   r.erase(std::remove(r.begin(), r.end(), this), r.end());
+  if (FShortCuts) DestroyAcceleratorTable(FShortCuts);
   FItems.reset();
 }
 
@@ -74,13 +76,64 @@ bool TMenu::DispatchCommand(uint16_t command) {
   return true;
 }
 
+namespace {
+ACCEL AccelOf(TShortCut shortCut, uint16_t command) {
+  ACCEL a;
+  a.fVirt = FVIRTKEY;
+  if (shortCut & scShift) a.fVirt |= FSHIFT;
+  if (shortCut & scCtrl) a.fVirt |= FCONTROL;
+  if (shortCut & scAlt) a.fVirt |= FALT;
+  a.key = shortCut & 0xFF;
+  a.cmd = command;
+  return a;
+}
+}  // namespace
+
+// The first item with a shortcut decides it: a disabled one leaves the key to the controls
+// rather than to an item further down.
+void TMenu::AddShortCut(TMenuItem& item, std::vector<ACCEL>& out, std::vector<TShortCut>& seen) {
+  const TShortCut sc = item.ShortCut();
+  if (!sc || std::find(seen.begin(), seen.end(), sc) != seen.end()) return;
+  seen.push_back(sc);
+  item.InitiateAction();  // an action may enable or disable the item
+  if (item.Enabled() && item.Visible() && item.Command()) out.push_back(AccelOf(sc, item.Command()));
+}
+
+void TMenu::CollectItemShortCuts(TMenuItem& parent, std::vector<ACCEL>& out,
+                                 std::vector<TShortCut>& seen) {
+  for (int i = 0; i < parent.Count(); ++i) {
+    TMenuItem* item = parent.Items(i);
+    if (!item->Visible() || !item->Enabled()) continue;
+    AddShortCut(*item, out, seen);
+    CollectItemShortCuts(*item, out, seen);
+  }
+}
+
+void TMenu::CollectShortCuts(std::vector<ACCEL>& out, std::vector<TShortCut>& seen) {
+  CollectItemShortCuts(*FItems, out, seen);
+}
+
+HACCEL TMenu::ShortCutTable() {
+  std::vector<ACCEL> entries;
+  std::vector<TShortCut> seen;
+  CollectShortCuts(entries, seen);
+  if (FShortCuts && entries == FShortCutEntries) return FShortCuts;
+  if (FShortCuts) DestroyAcceleratorTable(FShortCuts);
+  FShortCutEntries = std::move(entries);
+  FShortCuts = CreateAcceleratorTable(FShortCutEntries);
+  return FShortCuts;
+}
+
+bool TMenu::TranslateShortCut(HWND target, const MSG& msg) {
+  return TranslateAccelerator(target, ShortCutTable(), msg);
+}
+
 bool TMenu::IsShortCut(TShortCut shortCut) {
-  TMenuItem* item = FItems->FindByShortCut(shortCut);
-  if (!item) return false;
-  item->InitiateAction();
-  if (!item->Enabled()) return false;
-  item->Click();
-  return true;
+  if (!shortCut) return false;
+  const ACCEL want = AccelOf(shortCut, 0);
+  for (const ACCEL& a : CopyAcceleratorTable(ShortCutTable()))
+    if (a.fVirt == want.fVirt && a.key == want.key) return DispatchCommand(a.cmd);
+  return false;
 }
 
 }  // namespace velvora::platform

@@ -27,7 +27,13 @@ class TMenu : public TComponent {
   virtual bool DispatchCommand(uint16_t command);
   virtual TMenuItem* FindItem(uint16_t command);
   // Runs the item with this shortcut (visible and enabled); false when there is none.
-  virtual bool IsShortCut(TShortCut shortCut);
+  bool IsShortCut(TShortCut shortCut);
+  // Keyboard shortcuts go through the window core's accelerators: the table holds the items a
+  // key can reach now (visible and enabled, the first item with a shortcut wins), and a match
+  // sends WM_COMMAND (HIWORD 1) to target, whose command dispatch runs the item. The table is
+  // built again when the items changed.
+  HACCEL ShortCutTable();
+  bool TranslateShortCut(HWND target, const MSG& msg);
 
   // Every menu alive, in creation order (commands from popup windows are matched here).
   static const std::vector<TMenu*>& AllMenus();
@@ -37,12 +43,19 @@ class TMenu : public TComponent {
 
  protected:
   void Notification(TComponent* component, TOperation operation) override;
+  // The items a shortcut may reach, in search order.
+  virtual void CollectShortCuts(std::vector<ACCEL>& out, std::vector<TShortCut>& seen);
+  static void CollectItemShortCuts(TMenuItem& parent, std::vector<ACCEL>& out,
+                                   std::vector<TShortCut>& seen);
+  static void AddShortCut(TMenuItem& item, std::vector<ACCEL>& out, std::vector<TShortCut>& seen);
 
  private:
   friend class TMenuItem;
   std::unique_ptr<TMenuItem> FItems;
   TImageList* FImages = nullptr;
   bool FAutoLineReduction = true;
+  HACCEL FShortCuts = nullptr;
+  std::vector<ACCEL> FShortCutEntries;
 };
 
 // The command id pool: ids from 0x100 up, so that IDOK and IDCANCEL never name an item.

@@ -440,9 +440,12 @@ bool TWinControl::HandleSetCursor(TMessage& m) {
 }
 
 bool TWinControl::DoKeyDown(uint16_t& key, TShiftState shift) {
-  const TShortCut sc = ShortCut(key, shift);
+  MSG msg;
+  msg.hwnd = FHandle;
+  msg.message = (shift & ssAlt) ? WM_SYSKEYDOWN : WM_KEYDOWN;
+  msg.wParam = key;
   for (TControl* c = this; c; c = c->Parent())
-    if (c->PopupMenu() && c->PopupMenu()->IsShortCut(sc)) return true;
+    if (c->PopupMenu() && c->PopupMenu()->TranslateShortCut(PopupListWindow(), msg)) return true;
   TForm* form = GetParentForm(this);
   if (!form) return false;
   auto alive = FAlive;

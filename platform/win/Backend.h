@@ -32,6 +32,7 @@ enum class TNativeEventKind {
   CloseRequest,    // the user asked a native window to close
   Moved,           // the window system moved or resized a native window (bounds)
   FocusLost,       // the program lost the keyboard to another program
+  TrayAppeared,    // a system tray started (again); icons waiting for one are docked
 };
 
 enum class TMouseButton : int { None = 0, Left = 1, Right = 2, Middle = 3 };
@@ -106,6 +107,17 @@ class IWindowBackend {
   virtual std::vector<TMonitorDesc> Monitors() const = 0;
   virtual bool LayeredWindowsAvailable() const = 0;
   virtual bool CompositionAvailable() const = 0;
+
+  // --- Optional services; the defaults say "none here".
+  // Clipboard text (UTF-8). False / nullopt when there is no clipboard.
+  virtual bool SetClipboardText(const std::string& /*text*/) { return false; }
+  virtual std::optional<std::string> GetClipboardText() { return std::nullopt; }
+  // System tray. A tray icon is a native window that the tray embeds and places (moves come
+  // back as Moved events). While no tray runs it shows nowhere and docks when one appears
+  // (TrayAppeared is reported then).
+  virtual bool TrayAvailable() const { return false; }
+  virtual void SetTrayIcon(TNativeId /*id*/, bool /*dock*/) {}
+  virtual bool TrayIconDocked(TNativeId /*id*/) const { return false; }
 
   // --- Events and time
   virtual uint64_t NowMs() const = 0;

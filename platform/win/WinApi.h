@@ -202,6 +202,35 @@ bool UpdateLayeredWindow(HWND hwnd, const TPoint* pos, const TSize* size, const 
                          const TPoint* srcPos, const BLENDFUNCTION& blend, DWORD flags);
 bool WindowCapabilityAvailable(TWindowCapability capability);
 
+// --- Accelerators
+// A copy of the entries; the first entry matching a key wins. Stale or null tables match nothing.
+HACCEL CreateAcceleratorTable(const std::vector<ACCEL>& entries);
+bool DestroyAcceleratorTable(HACCEL table);
+std::vector<ACCEL> CopyAcceleratorTable(HACCEL table);
+// For WM_KEYDOWN / WM_SYSKEYDOWN (FVIRTKEY entries, modifiers from the key state, all of them
+// exactly) and WM_CHAR / WM_SYSCHAR (character entries): sends WM_COMMAND
+// MAKEWPARAM(cmd, 1) to hwnd and returns true. A disabled hwnd gets nothing (false).
+bool TranslateAccelerator(HWND hwnd, HACCEL table, const MSG& msg);
+
+// --- Registered messages: one number in 0xC000..0xFFFF per name (case-insensitive), the same
+// for every caller. 0 for an empty name or when the range is used up.
+UINT RegisterWindowMessage(const std::string& name);
+
+// --- Clipboard (UTF-8 text). False / empty when the backend has no clipboard or no text.
+bool SetClipboardText(const std::string& text);
+std::string GetClipboardText();
+
+// --- Tray icons
+// NIM_ADD shows an icon for (hWnd, uID); false when there is no tray (nothing is kept; add it
+// again on the "TaskbarCreated" message) or for a stale hWnd. Adding a known icon updates it.
+// NIM_MODIFY changes what uFlags names, NIM_DELETE removes it. An icon goes with its window.
+// Every top-level window gets RegisterWindowMessage("TaskbarCreated") (posted) whenever a tray
+// appears, so icons can be added again.
+bool Shell_NotifyIcon(DWORD message, const NOTIFYICONDATA& data);
+bool TrayAvailable();
+// The core's window standing for an icon (a picture of it shows in the tray), or nullptr.
+HWND GetTrayIconWindow(HWND owner, UINT id);
+
 // --- Monitors and metrics
 HMONITOR MonitorFromPoint(TPoint p, DWORD flags);
 HMONITOR MonitorFromRect(const TRect& rect, DWORD flags);

@@ -325,6 +325,7 @@ void TearDownWindows() {
     }
   }
   c.topLevels.clear();
+  ForgetTrayIcons();
   c.timers.clear();
   c.input.clear();
   {
@@ -336,6 +337,8 @@ void TearDownWindows() {
   c.quit = false;
   c.capture = c.focus = c.active = nullptr;
   c.trackWindow = nullptr;
+  c.trackFlags = 0;
+  c.hoverTimer = 0;  // went with the timers
   c.lastClick = {};
   std::memset(c.keyState, 0, sizeof c.keyState);
   c.starved = false;
@@ -532,6 +535,8 @@ bool DestroyWindow(HWND hwnd) {
   if (w->destroying) return true;
   w->destroying = true;
   if (!w->IsChild()) {
+    DropTrayIconsOf(hwnd);  // an icon goes with its owner
+    if (!(w = Find(hwnd))) return true;
     // Owned windows go first.
     std::vector<HWND> owned;
     for (HWND t : c.topLevels)

@@ -47,7 +47,9 @@ bool InShape(const TWnd& w, TPoint windowPt) {
   if (windowPt.X < 0 || windowPt.Y < 0 || windowPt.X >= w.Width() || windowPt.Y >= w.Height())
     return false;
   if (w.region && !w.region->Contains(windowPt)) return false;
-  if (w.layeredPicture && (w.layeredPicture->Pixel(windowPt.X, windowPt.Y) >> 24) == 0) return false;
+  // A tray icon takes clicks on its whole square, also where the picture is transparent.
+  if (w.layeredPicture && !w.trayIcon && (w.layeredPicture->Pixel(windowPt.X, windowPt.Y) >> 24) == 0)
+    return false;
   return true;
 }
 
@@ -77,6 +79,7 @@ HWND TopLevelAt(TPoint screen, HWND after) {
     }
     TWnd* w = Find(t);
     if (!w || !ShownWithAncestors(*w) || (w->exStyle & WS_EX_TRANSPARENT)) continue;
+    if (w->trayIcon && !Backend().TrayIconDocked(w->native)) continue;  // shows nowhere
     if (InShape(*w, {screen.X - w->rect.Left, screen.Y - w->rect.Top})) return t;
   }
   return nullptr;
@@ -110,6 +113,50 @@ void PostLeave(HWND h, bool nonClient) {
   PostMessage(h, nonClient ? WM_NCMOUSELEAVE : WM_MOUSELEAVE, 0, 0);
 }
 
+void StopHover() {
+  TCore& c = Core();
+  if (c.hoverTimer) KillTimer(nullptr, c.hoverTimer);
+  c.hoverTimer = 0;
+}
+
+void HoverTimeUp();
+
+void StartHover() {
+  TCore& c = Core();
+  StopHover();
+  c.hoverOrigin = c.cursorPos;
+  c.hoverTimer = SetTimer(nullptr, 0, c.hoverTime, [](HWND, UINT, UINT_PTR, DWORD) { HoverTimeUp(); });
+}
+
+// The pointer rested on the tracked window for the hover time: one WM_MOUSEHOVER, and hover
+// tracking ends (leave tracking goes on).
+void HoverTimeUp() {
+  TCore& c = Core();
+  StopHover();
+  TWnd* w = Find(c.trackWindow);
+  if (!w || !(c.trackFlags & TME_HOVER)) return;
+  const HWND h = c.trackWindow;
+  c.trackFlags &= ~TME_HOVER;
+  if (!(c.trackFlags & TME_LEAVE)) c.trackWindow = nullptr;
+  if (c.trackFlags & TME_NONCLIENT) {
+    PostMessage(h, WM_NCMOUSEHOVER, static_cast<WPARAM>(DefaultHitTest(h, c.cursorPos)),
+                PointToLParam(c.cursorPos));
+  } else {
+    const TPoint o = ClientOriginOnScreen(*w);
+    PostMessage(h, WM_MOUSEHOVER, MouseKeys(), MAKELPARAM(c.cursorPos.X - o.X, c.cursorPos.Y - o.Y));
+  }
+}
+
+// Moving out of the hover rectangle starts the hover time again.
+void HoverMoved(TPoint screen) {
+  TCore& c = Core();
+  if (!c.hoverTimer) return;
+  constexpr int kHalfHoverBox = 2;  // the pointer may wander 4 pixels while hovering
+  if (std::abs(screen.X - c.hoverOrigin.X) > kHalfHoverBox ||
+      std::abs(screen.Y - c.hoverOrigin.Y) > kHalfHoverBox)
+    StartHover();
+}
+
 // Ends leave tracking when the pointer is no longer where tracking watches.
 void UpdateTracking(TPoint screen, bool known) {
   TCore& c = Core();
@@ -128,9 +175,13 @@ void UpdateTracking(TPoint screen, bool known) {
   }
   if (!stillThere) {
     HWND h = c.trackWindow;
+    const bool leave = (c.trackFlags & TME_LEAVE) != 0;
     c.trackWindow = nullptr;
     c.trackFlags = 0;
-    if (tw) PostLeave(h, wantsNonClient);
+    StopHover();
+    if (tw && leave) PostLeave(h, wantsNonClient);
+  } else {
+    HoverMoved(screen);
   }
 }
 
@@ -268,6 +319,7 @@ void HandleNativeEvent(const TNativeEvent& e) {
                      SWP_NOZORDER | SWP_NOACTIVATE);
       break;
     case TNativeEventKind::FocusLost: SetActive(nullptr, WA_INACTIVE); break;
+    case TNativeEventKind::TrayAppeared: BroadcastTaskbarCreated(); break;
   }
 }
 
@@ -279,7 +331,11 @@ void ForgetWindowInput(HWND hwnd) {
   }
   if (c.focus == hwnd) c.focus = nullptr;
   if (c.active == hwnd) c.active = nullptr;
-  if (c.trackWindow == hwnd) c.trackWindow = nullptr;
+  if (c.trackWindow == hwnd) {
+    c.trackWindow = nullptr;
+    c.trackFlags = 0;
+    StopHover();
+  }
   if (c.lastClick.hwnd == hwnd) c.lastClick = {};
   c.input.erase(std::remove_if(c.input.begin(), c.input.end(),
                                [&](const MSG& m) { return m.hwnd == hwnd; }),
@@ -363,6 +419,16 @@ LRESULT DefMouseActivate(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   return MA_ACTIVATE;
 }
 
+namespace {
+// Every top-level window hears when the program as a whole gains or loses activation.
+void SendActivateApp(bool active) {
+  for (HWND t : std::vector<HWND>(Core().topLevels)) {
+    TWnd* w = Find(t);
+    if (w && !w->destroying && !w->trayIcon) SendMessage(t, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
+  }
+}
+}  // namespace
+
 void SetActive(HWND hwnd, WPARAM how) {
   TCore& c = Core();
   if (hwnd) hwnd = TopLevelOf(hwnd);
@@ -376,8 +442,13 @@ void SetActive(HWND hwnd, WPARAM how) {
   if (hwnd && !Find(hwnd)) hwnd = nullptr;
   c.active = hwnd;
   if (!hwnd) {
-    if (c.focus) SetFocus(nullptr);
+    if (old) SendActivateApp(false);
+    if (c.focus && !c.active) SetFocus(nullptr);
     return;
+  }
+  if (!old) {
+    SendActivateApp(true);
+    if (c.active != hwnd || !Find(hwnd)) return;  // a handler moved activation elsewhere
   }
   SendMessage(hwnd, WM_NCACTIVATE, TRUE, HandleToLParam(old));
   if (c.active != hwnd) return;  // the handler moved activation elsewhere
@@ -464,13 +535,27 @@ bool TrackMouseEvent(TRACKMOUSEEVENT& tme) {
     return true;
   }
   if (!Find(tme.hwndTrack)) return false;
+  const DWORD kinds = tme.dwFlags & (TME_LEAVE | TME_HOVER);
   if (tme.dwFlags & TME_CANCEL) {
-    if (c.trackWindow == tme.hwndTrack) c.trackWindow = nullptr;
+    if (c.trackWindow == tme.hwndTrack) {
+      c.trackFlags &= ~kinds;
+      if (!(c.trackFlags & TME_HOVER)) StopHover();
+      if (!(c.trackFlags & (TME_LEAVE | TME_HOVER))) c.trackWindow = nullptr;
+    }
     return true;
   }
-  if (!(tme.dwFlags & TME_LEAVE)) return true;
+  if (!kinds) return true;
+  // Tracking is for one window (and one part of it) at a time.
+  if (c.trackWindow != tme.hwndTrack || ((c.trackFlags ^ tme.dwFlags) & TME_NONCLIENT)) {
+    StopHover();
+    c.trackFlags = 0;
+  }
   c.trackWindow = tme.hwndTrack;
-  c.trackFlags = tme.dwFlags & (TME_LEAVE | TME_NONCLIENT);
+  c.trackFlags |= kinds | (tme.dwFlags & TME_NONCLIENT);
+  if (kinds & TME_HOVER) {
+    c.hoverTime = tme.dwHoverTime == HOVER_DEFAULT ? 400 : std::max<DWORD>(1, tme.dwHoverTime);
+    StartHover();
+  }
   // Not over the window (or the wrong part of it): the leave comes at once.
   UpdateTracking(c.cursorPos, c.cursorKnown);
   return true;

@@ -73,6 +73,7 @@ struct TWnd {
   bool colorKeyed = false;
   TColor colorKey = 0;
   std::optional<TBitmap> layeredPicture;  // UpdateLayeredWindow content
+  bool trayIcon = false;  // stands for a tray icon: hit only while the tray shows it
 
   bool IsChild() const { return (style & WS_CHILD) != 0; }
   int Width() const { return rect.Width(); }
@@ -105,6 +106,15 @@ struct TClickMemory {
   uint64_t time = 0;
   TPoint pt;
   bool valid = false;
+};
+
+struct TTrayIcon {
+  HWND owner = nullptr;
+  UINT id = 0;
+  UINT callback = 0;
+  HWND window = nullptr;  // the icon's own top-level window
+  TBitmap icon;
+  std::string tip;
 };
 
 struct TCore {
@@ -146,6 +156,15 @@ struct TCore {
   HWND trackWindow = nullptr;
   DWORD trackFlags = 0;
   bool trackNonClient = false;  // where the pointer was when tracking began / last moved
+
+  DWORD hoverTime = 400;       // HOVER_DEFAULT
+  UINT_PTR hoverTimer = 0;     // runs while TME_HOVER waits
+  TPoint hoverOrigin;          // the pointer must stay near it for the hover time
+
+  std::map<uint64_t, std::vector<ACCEL>> accelTables;
+  uint64_t nextAccel = 1;
+  std::map<std::string, UINT> registeredMessages;  // lower-cased names
+  std::vector<TTrayIcon> trayIcons;
 
   DWORD messageTime = 0;
   TPoint messagePos;
@@ -214,6 +233,12 @@ LRESULT DefPrint(HWND hwnd, WPARAM wParam, LPARAM lParam);
 
 // Timers.
 void DropTimersOf(HWND hwnd);
+
+// Shell services (WinShell.cpp).
+void DropTrayIconsOf(HWND hwnd);  // icons owned by hwnd, or the icon hwnd stands for
+void ForgetTrayIcons();
+void BroadcastTaskbarCreated();
+
 
 // Metrics used by default processing.
 inline constexpr int kFrame = 4;      // sizing border

@@ -427,10 +427,12 @@ HWND WindowFromPoint(TPoint screen) {
   for (HWND t : Core().topLevels) {
     TWnd* w = Find(t);
     if (!w || !ShownWithAncestors(*w)) continue;
+    if (w->trayIcon && !Backend().TrayIconDocked(w->native)) continue;  // shows nowhere
     const TPoint p{screen.X - w->rect.Left, screen.Y - w->rect.Top};
     if (!w->rect.Contains(screen)) continue;
     if (w->region && !w->region->Contains(p)) continue;
-    if (w->layeredPicture && (w->layeredPicture->Pixel(p.X, p.Y) >> 24) == 0) continue;
+    if (w->layeredPicture && !w->trayIcon && (w->layeredPicture->Pixel(p.X, p.Y) >> 24) == 0)
+      continue;
     HWND h = t;
     for (;;) {
       TWnd* cur = Find(h);

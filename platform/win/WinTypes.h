@@ -12,6 +12,7 @@
 namespace velvora::platform {
 
 class TCanvas;
+class TBitmap;
 
 // A window handle: an id into the core's window table plus a generation, never a pointer the
 // core dereferences. The handle of a destroyed window stays invalid even when its table slot is
@@ -84,8 +85,8 @@ inline constexpr UINT
   WM_RBUTTONUP = 0x0205, WM_RBUTTONDBLCLK = 0x0206, WM_MBUTTONDOWN = 0x0207,
   WM_MBUTTONUP = 0x0208, WM_MBUTTONDBLCLK = 0x0209, WM_MOUSEWHEEL = 0x020A,
   WM_SIZING = 0x0214, WM_CAPTURECHANGED = 0x0215, WM_MOVING = 0x0216,
-  WM_ENTERSIZEMOVE = 0x0231, WM_EXITSIZEMOVE = 0x0232, WM_NCMOUSELEAVE = 0x02A2,
-  WM_MOUSELEAVE = 0x02A3, WM_PRINT = 0x0317, WM_PRINTCLIENT = 0x0318, WM_USER = 0x0400,
+  WM_ENTERSIZEMOVE = 0x0231, WM_EXITSIZEMOVE = 0x0232, WM_NCMOUSEHOVER = 0x02A0, WM_MOUSEHOVER = 0x02A1,
+  WM_NCMOUSELEAVE = 0x02A2, WM_MOUSELEAVE = 0x02A3, WM_PRINT = 0x0317, WM_PRINTCLIENT = 0x0318, WM_USER = 0x0400,
   WM_APP = 0x8000;
 
 // Messages of the engine's own protocol (numbers as the engine stores them).
@@ -141,14 +142,40 @@ inline constexpr LRESULT MA_ACTIVATE = 1, MA_ACTIVATEANDEAT = 2, MA_NOACTIVATE =
                  MA_NOACTIVATEANDEAT = 4;
 inline constexpr DWORD TME_HOVER = 0x1, TME_LEAVE = 0x2, TME_NONCLIENT = 0x10, TME_QUERY = 0x40000000,
                TME_CANCEL = 0x80000000;
+// dwHoverTime: HOVER_DEFAULT takes the system's hover time.
+inline constexpr DWORD HOVER_DEFAULT = 0xFFFFFFFFu;
 struct TRACKMOUSEEVENT {
   DWORD dwFlags = 0;
   HWND hwndTrack = nullptr;
-  DWORD dwHoverTime = 0;
+  DWORD dwHoverTime = HOVER_DEFAULT;
 };
 
 // --- Activation
 inline constexpr WPARAM WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2;
+
+// --- Accelerators: a key with modifiers (or a typed character) standing for a command.
+struct HACCEL__;
+using HACCEL = HACCEL__*;
+inline constexpr uint8_t FVIRTKEY = 0x01, FSHIFT = 0x04, FCONTROL = 0x08, FALT = 0x10;
+struct ACCEL {
+  uint8_t fVirt = FVIRTKEY;  // without FVIRTKEY, key is a character matched on WM_CHAR
+  uint16_t key = 0;          // virtual-key code or character
+  uint16_t cmd = 0;          // WM_COMMAND's LOWORD(wParam); HIWORD is 1 for accelerators
+  bool operator==(const ACCEL&) const = default;
+};
+
+// --- Tray icons. The callback message goes to hWnd with wParam = uID and lParam = the mouse
+// message (WM_MOUSEMOVE, WM_LBUTTONDOWN/UP/DBLCLK, WM_RBUTTONDOWN/UP/DBLCLK, WM_MBUTTON...).
+inline constexpr DWORD NIM_ADD = 0, NIM_MODIFY = 1, NIM_DELETE = 2;
+inline constexpr UINT NIF_MESSAGE = 0x1, NIF_ICON = 0x2, NIF_TIP = 0x4;
+struct NOTIFYICONDATA {
+  HWND hWnd = nullptr;
+  UINT uID = 0;
+  UINT uFlags = 0;                 // which of the fields below count
+  UINT uCallbackMessage = 0;       // NIF_MESSAGE
+  const TBitmap* hIcon = nullptr;  // NIF_ICON; copied, straight alpha
+  std::string szTip;               // NIF_TIP, UTF-8
+};
 
 // --- Keys (virtual-key codes)
 inline constexpr UINT

@@ -97,6 +97,12 @@ void THeadlessBackend::RequestClose(TNativeId window) {
   Queue(e);
 }
 
+void THeadlessBackend::FocusToOtherProgram() {
+  TNativeEvent e;
+  e.kind = TNativeEventKind::FocusLost;
+  Queue(e);
+}
+
 void THeadlessBackend::QueueAdvance(uint64_t ms) {
   std::lock_guard<std::mutex> guard(FLock);
   TStep step;
@@ -191,9 +197,11 @@ void THeadlessBackend::DestroyNativeWindow(TNativeId id) {
   FWindows.erase(id);
   FStacking.erase(std::remove(FStacking.begin(), FStacking.end(), id), FStacking.end());
   if (FGrab == id) FGrab = 0;
+  if (std::erase(FTrayWanted, id)) LayOutTray();
 }
 
 void THeadlessBackend::SetBounds(TNativeId id, const TRect& screenBounds) {
+  if (TrayIconDocked(id)) return;  // the tray places its icons
   if (auto it = FWindows.find(id); it != FWindows.end()) it->second.bounds = screenBounds;
 }
 
@@ -260,6 +268,68 @@ void THeadlessBackend::Present(TNativeId id, const TBitmap& backBuffer, const TR
   }
 }
 
+// --- Fake tray
+
+void THeadlessBackend::LayOutTray() {
+  if (!FConfig.tray) return;
+  int x = FConfig.trayArea.Left;
+  for (TNativeId id : FTrayWanted) {
+    auto it = FWindows.find(id);
+    if (it == FWindows.end()) continue;
+    TRect& b = it->second.bounds;
+    const int w = b.Width(), h = b.Height();
+    const int y = FConfig.trayArea.Top + (FConfig.trayArea.Height() - h) / 2;
+    const TRect place{x, y, x + w, y + h};
+    x += w + 2;
+    if (place == b) continue;
+    b = place;
+    TNativeEvent e;
+    e.kind = TNativeEventKind::Moved;
+    e.window = id;
+    e.bounds = place;
+    Queue(e);
+  }
+}
+
+void THeadlessBackend::SetTrayIcon(TNativeId id, bool dock) {
+  if (!FWindows.count(id)) return;
+  const bool wanted = std::find(FTrayWanted.begin(), FTrayWanted.end(), id) != FTrayWanted.end();
+  if (dock == wanted) return;
+  if (dock)
+    FTrayWanted.push_back(id);
+  else
+    std::erase(FTrayWanted, id);
+  LayOutTray();
+}
+
+bool THeadlessBackend::TrayIconDocked(TNativeId id) const {
+  return FConfig.tray && std::find(FTrayWanted.begin(), FTrayWanted.end(), id) != FTrayWanted.end();
+}
+
+std::vector<TNativeId> THeadlessBackend::TrayIcons() const {
+  return FConfig.tray ? FTrayWanted : std::vector<TNativeId>{};
+}
+
+void THeadlessBackend::SetTrayPresent(bool present) {
+  if (present == FConfig.tray) return;
+  FConfig.tray = present;
+  if (!present) return;
+  TNativeEvent e;
+  e.kind = TNativeEventKind::TrayAppeared;
+  Queue(e);
+  LayOutTray();
+}
+
+void THeadlessBackend::ClickTrayIcon(TNativeId id, TMouseButton button) {
+  const TRect b = Bounds(id);
+  Click((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2, button);
+}
+
+void THeadlessBackend::DoubleClickTrayIcon(TNativeId id, TMouseButton button) {
+  ClickTrayIcon(id, button);
+  ClickTrayIcon(id, button);
+}
+
 // --- Inspection
 
 const THeadlessBackend::TWindow* THeadlessBackend::Window(TNativeId id) const {
@@ -318,9 +388,17 @@ TBitmap THeadlessBackend::SnapshotScreen() const {
   }
   TBitmap out(screen.Width(), screen.Height(), TPixelFormat::pf32bit);
   out.Fill(FConfig.desktop | 0xFF000000u);
+  if (FConfig.tray) {
+    const TRect& t = FConfig.trayArea;
+    for (int y = std::max(t.Top, screen.Top); y < std::min(t.Bottom, screen.Bottom); ++y)
+      for (int x = std::max(t.Left, screen.Left); x < std::min(t.Right, screen.Right); ++x)
+        out.ScanLine(y - screen.Top)[x - screen.Left] = 0xFF202428u;
+  }
   for (auto it = FStacking.rbegin(); it != FStacking.rend(); ++it) {
     const TWindow* w = Window(*it);
     if (!w || !w->visible) continue;
+    const bool trayIcon = std::find(FTrayWanted.begin(), FTrayWanted.end(), *it) != FTrayWanted.end();
+    if (trayIcon && !FConfig.tray) continue;  // waiting for a tray: shows nowhere
     const TBitmap pic = SnapshotWindow(*it);
     for (int y = 0; y < pic.Height(); ++y) {
       const int sy = w->bounds.Top + y - screen.Top;

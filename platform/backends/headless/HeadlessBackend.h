@@ -27,6 +27,9 @@ struct THeadlessConfig {
   bool layeredWindows = true;
   bool composition = true;
   uint32_t desktop = 0xFF3A6EA5u;  // screen background in snapshots (0xAARRGGBB)
+  // A fake system tray: icons dock left to right in trayArea while it is present.
+  bool tray = false;
+  TRect trayArea{824, 736, 1024, 768};
 };
 
 class THeadlessBackend final : public IWindowBackend {
@@ -44,6 +47,8 @@ class THeadlessBackend final : public IWindowBackend {
   void KeyUp(unsigned vk);
   void PointerLeave();
   void RequestClose(TNativeId window);
+  // Another program takes the keyboard (the core deactivates ours).
+  void FocusToOtherProgram();
   // Time passes by ms while the script runs (timers fall due inside loops too).
   void QueueAdvance(uint64_t ms);
   // Lets the core run until it waits with nothing left in the script.
@@ -70,6 +75,17 @@ class THeadlessBackend final : public IWindowBackend {
   TBitmap SnapshotScreen() const;
   void SetMonitors(std::vector<TMonitorDesc> monitors) { FConfig.monitors = std::move(monitors); }
 
+  // --- Fake tray. A tray appearing docks the icons that wait and reports TrayAppeared; the
+  // report and the icons' new places reach the core in script order, like input.
+  void SetTrayPresent(bool present);
+  bool TrayPresent() const { return FConfig.tray; }
+  std::vector<TNativeId> TrayIcons() const;  // docked icons, left to right
+  // Scripted clicks in the middle of a docked icon (the core makes the second a double click).
+  void ClickTrayIcon(TNativeId id, TMouseButton button = TMouseButton::Left);
+  void DoubleClickTrayIcon(TNativeId id, TMouseButton button = TMouseButton::Left);
+  // --- Clipboard: held in memory; nullopt until something was copied.
+  const std::optional<std::string>& Clipboard() const { return FClipboard; }
+
   // --- IWindowBackend
   std::string Name() const override { return "headless"; }
   void Attach(IBackendHost* host) override { FHost = host; }
@@ -90,6 +106,14 @@ class THeadlessBackend final : public IWindowBackend {
   std::vector<TMonitorDesc> Monitors() const override { return FConfig.monitors; }
   bool LayeredWindowsAvailable() const override { return FConfig.layeredWindows; }
   bool CompositionAvailable() const override { return FConfig.composition; }
+  bool SetClipboardText(const std::string& text) override {
+    FClipboard = text;
+    return true;
+  }
+  std::optional<std::string> GetClipboardText() override { return FClipboard; }
+  bool TrayAvailable() const override { return FConfig.tray; }
+  void SetTrayIcon(TNativeId id, bool dock) override;
+  bool TrayIconDocked(TNativeId id) const override;
   uint64_t NowMs() const override;
   TWaitResult Wait(TNativeEvent& event, int64_t timeoutMs, TWaitKind kind) override;
   void Wake() override;
@@ -111,6 +135,7 @@ class THeadlessBackend final : public IWindowBackend {
     TBitmap surface;
   };
   void Queue(TNativeEvent event);
+  void LayOutTray();  // places docked icons and tells the core where they went
   const TWindow* Window(TNativeId id) const;
 
   THeadlessConfig FConfig;
@@ -124,6 +149,8 @@ class THeadlessBackend final : public IWindowBackend {
   int FStarved = 0;
   uint64_t FVirtualNow = 0;
   uint64_t FRealStart = 0;
+  std::vector<TNativeId> FTrayWanted;  // icons asking for the tray, in the order they asked
+  std::optional<std::string> FClipboard;
 
   // Guards the script and the wake flag: Wake comes from any thread. Scripting itself is done
   // on the UI thread.

@@ -692,6 +692,7 @@ struct TX11Backend::TImpl {
                    static_cast<Atom>(m.data.l[1]) == atoms.trayS) {
           for (auto& [wid, w] : windows)  // a tray (again): dock what waits
             if (w.tray && !w.docked) RequestDock(w);
+          Push(TNativeEventKind::TrayAppeared, 0, {});
         }
         break;
       }
@@ -1153,13 +1154,18 @@ bool TX11Backend::TrayIconDocked(TNativeId id) const {
   return w && w->tray && w->docked;
 }
 
+bool TX11Backend::TrayAvailable() const {
+  return XGetSelectionOwner(FImpl->dpy, FImpl->atoms.trayS) != None;
+}
+
 // --- Clipboard
 
-void TX11Backend::SetClipboardText(const std::string& text) {
+bool TX11Backend::SetClipboardText(const std::string& text) {
   TImpl& d = *FImpl;
   d.clipText = text;
   XSetSelectionOwner(d.dpy, d.atoms.clipboard, d.clipWindow, d.lastTime);
   d.ownClipboard = XGetSelectionOwner(d.dpy, d.atoms.clipboard) == d.clipWindow;
+  return d.ownClipboard;
 }
 
 std::string TX11Backend::ClipboardText(int timeoutMs) {

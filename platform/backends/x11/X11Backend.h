@@ -5,7 +5,8 @@
 // the server shares memory with us) and put to the window only once it is mapped, so Expose
 // needs no round trip to the core.
 //
-// Beyond IWindowBackend: the XEmbed system tray and a few hooks for tests and benchmarks. X11
+// Beyond IWindowBackend: clipboard reads with a timeout and a few hooks for tests and
+// benchmarks. X11
 // headers stay in the .cpp files.
 
 #include <cstdint>
@@ -25,13 +26,15 @@ class TX11Backend final : public IWindowBackend {
   // --- System tray (XEmbed). The window is handed to the tray owning
   // _NET_SYSTEM_TRAY_S<screen>; while none runs it waits and docks as soon as a tray announces
   // itself (MANAGER). The tray decides the window's position; moves come back as Moved events.
-  void SetTrayIcon(TNativeId id, bool dock);
-  bool TrayIconDocked(TNativeId id) const;  // a tray has reparented it
+  void SetTrayIcon(TNativeId id, bool dock) override;
+  bool TrayIconDocked(TNativeId id) const override;  // a tray has reparented it
+  bool TrayAvailable() const override;  // someone owns _NET_SYSTEM_TRAY_S<screen>
 
   // --- Clipboard (CLIPBOARD selection, UTF-8 text). Reading waits up to timeoutMs for the
   // owner; large transfers (INCR) are not supported and read as empty.
-  void SetClipboardText(const std::string& text);
+  bool SetClipboardText(const std::string& text) override;
   std::string ClipboardText(int timeoutMs = 1000);
+  std::optional<std::string> GetClipboardText() override { return ClipboardText(); }
 
   // --- For tests and benchmarks
   uint64_t XWindowOf(TNativeId id) const;  // the X window id, 0 for none

@@ -34,6 +34,7 @@ inline std::string MessageName(UINT m) {
       {WM_MOVING, "MOVING"}, {WM_ENTERSIZEMOVE, "ENTERSIZEMOVE"},
       {WM_EXITSIZEMOVE, "EXITSIZEMOVE"}, {WM_MOUSELEAVE, "MOUSELEAVE"},
       {WM_NCMOUSELEAVE, "NCMOUSELEAVE"}, {WM_ENABLE, "ENABLE"}, {WM_COMMAND, "COMMAND"},
+      {WM_ACTIVATEAPP, "ACTIVATEAPP"}, {WM_MOUSEHOVER, "MOUSEHOVER"},
   };
   auto it = names.find(m);
   return it != names.end() ? it->second : "0x" + std::to_string(m);

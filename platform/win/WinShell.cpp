@@ -1,0 +1,268 @@
+// Accelerator tables, registered messages, the clipboard and tray icons.
+//
+// A tray icon is a top-level window of the core (layered, no activation) that the backend hands
+// to the tray; clicks on it take the ordinary input path and come out as the owner's callback
+// message, so double clicks and capture behave as on any window.
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/base/SysColors.h"
+#include "platform/graphics/PixelOps.h"
+#include "platform/win/WinInternal.h"
+
+namespace velvora::platform {
+using namespace wincore;
+
+namespace {
+
+constexpr UINT kFirstRegisteredMessage = 0xC000;
+constexpr char kTrayClass[] = "VelvoraTrayIcon";
+constexpr int kDefaultIconSide = 22;
+constexpr int kMaxIconSide = 256;
+
+uint64_t AccelKey(HACCEL table) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(table)); }
+
+TTrayIcon* FindIcon(HWND owner, UINT id) {
+  for (TTrayIcon& t : Core().trayIcons)
+    if (t.owner == owner && t.id == id) return &t;
+  return nullptr;
+}
+
+TTrayIcon* IconOfWindow(HWND window) {
+  for (TTrayIcon& t : Core().trayIcons)
+    if (t.window == window) return &t;
+  return nullptr;
+}
+
+bool IsTrayMouseMessage(UINT msg) {
+  return msg == WM_MOUSEMOVE || (msg >= WM_LBUTTONDOWN && msg <= WM_MBUTTONDBLCLK);
+}
+
+// The icon scaled (nearest neighbour) to the window. Without per-pixel alpha on screen the
+// tray would show undefined colour under transparent pixels: blend onto the button face.
+void RenderIcon(HWND window) {
+  TTrayIcon* icon = IconOfWindow(window);
+  TWnd* w = Find(window);
+  if (!icon || !w) return;
+  const int W = std::max(1, w->Width()), H = std::max(1, w->Height());
+  TBitmap picture(W, H, TPixelFormat::pf32bit);
+  picture.Fill(0);
+  const TBitmap& src = icon->icon;
+  const bool opaque = !Backend().LayeredWindowsAvailable();
+  const uint32_t face = ColorToPixel(ColorToRGB(GetSysColor(COLOR_BTNFACE))) | 0xFF000000u;
+  for (int y = 0; y < H; ++y) {
+    uint32_t* row = picture.ScanLine(y);
+    const int sy = src.Height() > 0 ? static_cast<int>(static_cast<int64_t>(y) * src.Height() / H) : -1;
+    for (int x = 0; x < W; ++x) {
+      uint32_t p = 0;
+      if (sy >= 0 && src.Width() > 0) {
+        const int sx = static_cast<int>(static_cast<int64_t>(x) * src.Width() / W);
+        p = src.Pixel(sx, sy);
+      }
+      row[x] = opaque ? pixelops::BlendOpaque(p, p >> 24, face) : p;
+    }
+  }
+  BLENDFUNCTION blend;
+  blend.AlphaFormat = AC_SRC_ALPHA;
+  UpdateLayeredWindow(window, nullptr, nullptr, &picture, nullptr, blend, ULW_ALPHA);
+}
+
+LRESULT TrayIconProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+    case WM_SIZE:
+      RenderIcon(hwnd);
+      return 0;
+    default: break;
+  }
+  if (IsTrayMouseMessage(msg)) {
+    if (TTrayIcon* icon = IconOfWindow(hwnd); icon && icon->callback && Find(icon->owner))
+      PostMessage(icon->owner, icon->callback, icon->id, static_cast<LPARAM>(msg));
+    return 0;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+void EnsureTrayClass() {
+  WNDCLASS wc;
+  if (GetClassInfo(kTrayClass, wc)) return;
+  wc = WNDCLASS{};
+  wc.lpszClassName = kTrayClass;
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = TrayIconProc;
+  RegisterClass(wc);
+}
+
+void ApplyIconData(TTrayIcon& icon, const NOTIFYICONDATA& data) {
+  if (data.uFlags & NIF_MESSAGE) icon.callback = data.uCallbackMessage;
+  if (data.uFlags & NIF_ICON) {
+    if (data.hIcon && data.hIcon->Width() > 0 && data.hIcon->Height() > 0) {
+      icon.icon = *data.hIcon;
+      icon.icon.SetPixelFormat(TPixelFormat::pf32bit);
+    } else {
+      icon.icon = TBitmap();
+    }
+  }
+  if (data.uFlags & NIF_TIP) icon.tip = data.szTip;
+}
+
+bool AddIcon(const NOTIFYICONDATA& data) {
+  if (!Find(data.hWnd) || !OnUiThread()) return false;
+  if (TTrayIcon* known = FindIcon(data.hWnd, data.uID)) {
+    const HWND window = known->window;
+    ApplyIconData(*known, data);
+    if (data.uFlags & NIF_TIP) SetWindowText(window, known->tip);
+    RenderIcon(window);
+    return true;
+  }
+  if (!Backend().TrayAvailable()) return false;
+  TTrayIcon icon;
+  icon.owner = data.hWnd;
+  icon.id = data.uID;
+  ApplyIconData(icon, data);
+  const int w = icon.icon.Width() > 0 ? std::min(icon.icon.Width(), kMaxIconSide) : kDefaultIconSide;
+  const int h = icon.icon.Height() > 0 ? std::min(icon.icon.Height(), kMaxIconSide) : kDefaultIconSide;
+  EnsureTrayClass();
+  const HWND window =
+      CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TOPMOST | WS_EX_LAYERED,
+                     kTrayClass, icon.tip, WS_POPUP, 0, 0, w, h, nullptr);
+  TWnd* tw = Find(window);
+  if (!tw) return false;
+  tw->trayIcon = true;
+  icon.window = window;
+  Core().trayIcons.push_back(std::move(icon));
+  RenderIcon(window);
+  if (!(tw = Find(window))) return false;
+  Backend().SetTrayIcon(tw->native, true);
+  ShowWindow(window, SW_SHOWNOACTIVATE);
+  return true;
+}
+
+}  // namespace
+
+namespace wincore {
+
+void DropTrayIconsOf(HWND hwnd) {
+  auto& icons = Core().trayIcons;
+  std::vector<HWND> windows;
+  for (auto it = icons.begin(); it != icons.end();) {
+    if (it->owner == hwnd || it->window == hwnd) {
+      if (it->window != hwnd) windows.push_back(it->window);
+      it = icons.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (HWND w : windows) DestroyWindow(w);
+}
+
+void ForgetTrayIcons() { Core().trayIcons.clear(); }
+
+void BroadcastTaskbarCreated() {
+  const UINT msg = RegisterWindowMessage("TaskbarCreated");
+  for (HWND h : std::vector<HWND>(Core().topLevels)) {
+    TWnd* w = Find(h);
+    if (w && !w->trayIcon && !w->destroying) PostMessage(h, msg, 0, 0);
+  }
+}
+
+}  // namespace wincore
+
+// --- Accelerators
+
+HACCEL CreateAcceleratorTable(const std::vector<ACCEL>& entries) {
+  TCore& c = Core();
+  const uint64_t key = c.nextAccel++;  // never reused: a destroyed table stays unknown
+  c.accelTables[key] = entries;
+  return reinterpret_cast<HACCEL>(static_cast<uintptr_t>(key));
+}
+
+bool DestroyAcceleratorTable(HACCEL table) { return Core().accelTables.erase(AccelKey(table)) > 0; }
+
+std::vector<ACCEL> CopyAcceleratorTable(HACCEL table) {
+  auto& tables = Core().accelTables;
+  auto it = tables.find(AccelKey(table));
+  return it == tables.end() ? std::vector<ACCEL>{} : it->second;
+}
+
+bool TranslateAccelerator(HWND hwnd, HACCEL table, const MSG& msg) {
+  const bool keyMsg = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+  const bool charMsg = msg.message == WM_CHAR || msg.message == WM_SYSCHAR;
+  if (!keyMsg && !charMsg) return false;
+  auto& tables = Core().accelTables;
+  auto it = tables.find(AccelKey(table));
+  if (it == tables.end() || !Find(hwnd)) return false;
+  uint8_t mods = 0;
+  if (GetKeyState(VK_SHIFT) & 0x8000) mods |= FSHIFT;
+  if (GetKeyState(VK_CONTROL) & 0x8000) mods |= FCONTROL;
+  if (GetKeyState(VK_MENU) & 0x8000) mods |= FALT;
+  const uint8_t modMask = FSHIFT | FCONTROL | FALT;
+  for (const ACCEL& a : it->second) {
+    if (a.fVirt & FVIRTKEY) {
+      if (!keyMsg || a.key != (msg.wParam & 0xFFFF) || (a.fVirt & modMask) != mods) continue;
+    } else {
+      // A character already carries Shift and Ctrl; only Alt is asked.
+      if (!charMsg || a.key != msg.wParam || ((a.fVirt & FALT) != 0) != ((mods & FALT) != 0))
+        continue;
+    }
+    if (!IsWindowEnabled(hwnd)) return false;
+    SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);
+    return true;
+  }
+  return false;
+}
+
+// --- Registered messages
+
+UINT RegisterWindowMessage(const std::string& name) {
+  if (name.empty()) return 0;
+  std::string key = name;
+  std::transform(key.begin(), key.end(), key.begin(),
+                 [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+  auto& map = Core().registeredMessages;
+  if (auto it = map.find(key); it != map.end()) return it->second;
+  const size_t next = kFirstRegisteredMessage + map.size();
+  if (next > 0xFFFF) return 0;
+  map.emplace(key, static_cast<UINT>(next));
+  return static_cast<UINT>(next);
+}
+
+// --- Clipboard
+
+bool SetClipboardText(const std::string& text) { return WindowBackend().SetClipboardText(text); }
+
+std::string GetClipboardText() { return WindowBackend().GetClipboardText().value_or(std::string()); }
+
+// --- Tray icons
+
+bool Shell_NotifyIcon(DWORD message, const NOTIFYICONDATA& data) {
+  switch (message) {
+    case NIM_ADD: return AddIcon(data);
+    case NIM_MODIFY: {
+      TTrayIcon* icon = FindIcon(data.hWnd, data.uID);
+      if (!icon || !data.hWnd) return false;
+      const HWND window = icon->window;
+      ApplyIconData(*icon, data);
+      if (data.uFlags & NIF_TIP) SetWindowText(window, icon->tip);
+      if (data.uFlags & NIF_ICON) RenderIcon(window);
+      return true;
+    }
+    case NIM_DELETE: {
+      TTrayIcon* icon = FindIcon(data.hWnd, data.uID);
+      if (!icon || !data.hWnd) return false;
+      DestroyWindow(icon->window);  // drops the record too
+      return true;
+    }
+    default: return false;
+  }
+}
+
+bool TrayAvailable() { return WindowBackend().TrayAvailable(); }
+
+HWND GetTrayIconWindow(HWND owner, UINT id) {
+  const TTrayIcon* icon = owner ? FindIcon(owner, id) : nullptr;
+  return icon ? icon->window : nullptr;
+}
+
+}  // namespace velvora::platform

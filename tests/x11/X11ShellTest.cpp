@@ -1,0 +1,256 @@
+// The core's tray icons and clipboard on the x11 backend under Xvfb: the test plays a tray that
+// starts after the program asked for an icon, and another client using the clipboard.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/backends/x11/X11Backend.h"
+#include "platform/win/WinApi.h"
+#include "tests/platform/win/WinTestSupport.h"
+#include "tests/x11/XServer.h"
+
+// Last: Xlib's macros clash with names above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace velvora::platform::test {
+namespace {
+
+constexpr UINT kTrayCallback = WM_APP + 9;
+
+class X11ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VELVORA_REQUIRE_X();
+    auto backend = TX11Backend::Open(XServer().display);
+    ASSERT_TRUE(backend);
+    xb = backend.get();
+    InstallWindowBackend(std::move(backend));
+    WNDCLASS cls;
+    cls.lpszClassName = "X11ShellOwner";
+    RegisterClass(cls);
+  }
+  void TearDown() override {
+    if (xb) ResetWindowCore();
+  }
+  TX11Backend* xb = nullptr;
+};
+
+// A stand-in tray: an override-redirect strip that takes _NET_SYSTEM_TRAY_S0 and says so.
+Window StartTray(Display* d, Window root) {
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  a.background_pixel = 0x303030;
+  const Window tray = XCreateWindow(d, root, 900, 0, 200, 30, 0, CopyFromParent, InputOutput,
+                                    CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+  XMapWindow(d, tray);
+  const Atom selection = XInternAtom(d, "_NET_SYSTEM_TRAY_S0", False);
+  XSetSelectionOwner(d, selection, tray, CurrentTime);
+  XEvent manager{};
+  manager.xclient.type = ClientMessage;
+  manager.xclient.window = root;
+  manager.xclient.message_type = XInternAtom(d, "MANAGER", False);
+  manager.xclient.format = 32;
+  manager.xclient.data.l[0] = CurrentTime;
+  manager.xclient.data.l[1] = static_cast<long>(selection);
+  manager.xclient.data.l[2] = static_cast<long>(tray);
+  XSendEvent(d, root, False, StructureNotifyMask, &manager);
+  XSync(d, False);
+  return tray;
+}
+
+void FakeClick(Display* d, int x, int y, unsigned button) {
+  XTestFakeMotionEvent(d, 0, x, y, CurrentTime);
+  XTestFakeButtonEvent(d, button, True, CurrentTime);
+  XTestFakeButtonEvent(d, button, False, CurrentTime);
+  XSync(d, False);
+}
+
+TEST_F(X11ShellTest, TrayIconDocksThroughTheCoreAndItsClicksComeBack) {
+  TXConnection x;
+  HWND owner = CreateWindowEx(0, "X11ShellOwner", "", WS_POPUP, 0, 0, 10, 10, nullptr);
+  std::vector<std::string> callbacks;
+  int taskbarCreated = 0;
+  TBitmap icon(16, 16, TPixelFormat::pf32bit);
+  icon.Fill(0xFFE02020u);
+  NOTIFYICONDATA data;
+  data.hWnd = owner;
+  data.uID = 5;
+  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  data.uCallbackMessage = kTrayCallback;
+  data.hIcon = &icon;
+  data.szTip = "Velvora";
+  SetWindowSubclass(
+      owner,
+      [&](HWND h, UINT msg, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) -> LRESULT {
+        if (msg == kTrayCallback && l != WM_MOUSEMOVE) callbacks.push_back(MessageName(static_cast<UINT>(l)));
+        if (msg == RegisterWindowMessage("TaskbarCreated")) {
+          ++taskbarCreated;
+          Shell_NotifyIcon(NIM_ADD, data);
+        }
+        return DefSubclassProc(h, msg, w, l);
+      },
+      1);
+
+  // No tray yet: nothing to add to; the program would minimize as usual.
+  EXPECT_FALSE(TrayAvailable());
+  EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, data));
+
+  const Window tray = StartTray(*x, x.Root());
+  XSelectInput(*x, tray, StructureNotifyMask);
+  ASSERT_TRUE(PumpUntil([&] { return taskbarCreated == 1; })) << "no TaskbarCreated";
+  EXPECT_TRUE(TrayAvailable());
+  HWND iconWindow = GetTrayIconWindow(owner, 5);
+  ASSERT_NE(iconWindow, nullptr);
+  const TNativeId native = GetNativeWindow(iconWindow);
+  const Window iconX = static_cast<Window>(xb->XWindowOf(native));
+
+  const Atom opcode = XInternAtom(*x, "_NET_SYSTEM_TRAY_OPCODE", False);
+  Window requested = 0;
+  ASSERT_TRUE(PumpUntil([&] {
+    XEvent ev;
+    while (XCheckTypedWindowEvent(*x, tray, ClientMessage, &ev))
+      if (ev.xclient.message_type == opcode && ev.xclient.data.l[1] == 0)
+        requested = static_cast<Window>(ev.xclient.data.l[2]);
+    return requested != 0;
+  })) << "no dock request";
+  EXPECT_EQ(requested, iconX);
+  XReparentWindow(*x, iconX, tray, 10, 3);
+  XMapWindow(*x, iconX);
+  XSync(*x, False);
+  ASSERT_TRUE(PumpUntil([&] { return xb->TrayIconDocked(native); }));
+  ASSERT_TRUE(PumpUntil([&] {
+    TRect r;
+    GetWindowRect(iconWindow, r);
+    return r.Left == 910 && r.Top == 3;
+  }));
+  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(native); }));
+  PumpFor(30);
+  xb->Sync();
+
+  // The icon's picture is on the embedded window.
+  XImage* img = XGetImage(*x, iconX, 8, 8, 1, 1, AllPlanes, ZPixmap);
+  ASSERT_NE(img, nullptr);
+  EXPECT_EQ(XGetPixel(img, 0, 0) & 0xFFFFFFu, 0xE02020u);
+  XDestroyImage(img);
+
+  FakeClick(*x, 915, 8, 3);
+  ASSERT_TRUE(PumpUntil([&] { return callbacks.size() >= 2; }));
+  EXPECT_EQ(callbacks, (std::vector<std::string>{"RBUTTONDOWN", "RBUTTONUP"}));
+  callbacks.clear();
+  FakeClick(*x, 915, 8, 1);
+  FakeClick(*x, 915, 8, 1);
+  ASSERT_TRUE(PumpUntil([&] { return callbacks.size() >= 4; }));
+  EXPECT_EQ(callbacks,
+            (std::vector<std::string>{"LBUTTONDOWN", "LBUTTONUP", "LBUTTONDBLCLK", "LBUTTONUP"}));
+
+  // The tray goes and comes back: the icon is asked for again and TaskbarCreated repeats.
+  XDestroyWindow(*x, tray);
+  XSync(*x, False);
+  ASSERT_TRUE(PumpUntil([&] { return !xb->TrayIconDocked(native); }));
+  const Window tray2 = StartTray(*x, x.Root());
+  ASSERT_TRUE(PumpUntil([&] { return taskbarCreated == 2; }));
+  requested = 0;
+  ASSERT_TRUE(PumpUntil([&] {
+    XEvent ev;
+    while (XCheckTypedWindowEvent(*x, tray2, ClientMessage, &ev))
+      if (ev.xclient.message_type == opcode && ev.xclient.data.l[1] == 0)
+        requested = static_cast<Window>(ev.xclient.data.l[2]);
+    return requested != 0;
+  })) << "no dock request to the second tray";
+  EXPECT_EQ(requested, iconX);
+  EXPECT_EQ(GetTrayIconWindow(owner, 5), iconWindow);  // the same icon, not a second one
+
+  EXPECT_TRUE(Shell_NotifyIcon(NIM_DELETE, data));
+  EXPECT_EQ(xb->XWindowOf(native), 0u);
+  XDestroyWindow(*x, tray2);
+  XSync(*x, False);
+}
+
+TEST_F(X11ShellTest, ClipboardThroughTheCore) {
+  // Another client's text, read through the core.
+  const std::string outside = "von draußen";
+  std::atomic<bool> owned{false}, stop{false};
+  std::thread owner([&] {
+    TXConnection x;
+    Display* d = *x;
+    Window w = XCreateSimpleWindow(d, x.Root(), 0, 0, 1, 1, 0, 0, 0);
+    const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    XSetSelectionOwner(d, clipboard, w, CurrentTime);
+    XSync(d, False);
+    owned = true;
+    while (!stop) {
+      XEvent ev;
+      if (XCheckTypedWindowEvent(d, w, SelectionRequest, &ev)) {
+        const XSelectionRequestEvent& req = ev.xselectionrequest;
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = req.requestor;
+        reply.xselection.selection = req.selection;
+        reply.xselection.target = req.target;
+        reply.xselection.time = req.time;
+        reply.xselection.property = None;
+        if (req.target == utf8) {
+          XChangeProperty(d, req.requestor, req.property, utf8, 8, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(outside.data()),
+                          static_cast<int>(outside.size()));
+          reply.xselection.property = req.property;
+        }
+        XSendEvent(d, req.requestor, False, NoEventMask, &reply);
+        XFlush(d);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  while (!owned) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_EQ(GetClipboardText(), outside);
+  stop = true;
+  owner.join();
+
+  // Ours, read back by another client.
+  const std::string text = "copied ✓";
+  ASSERT_TRUE(SetClipboardText(text));
+  EXPECT_EQ(GetClipboardText(), text);
+  std::atomic<bool> done{false};
+  std::string received;
+  std::thread reader([&] {
+    TXConnection x;
+    Display* d = *x;
+    Window w = XCreateSimpleWindow(d, x.Root(), 0, 0, 1, 1, 0, 0, 0);
+    const Atom prop = XInternAtom(d, "TEST_PROP", False);
+    XConvertSelection(d, XInternAtom(d, "CLIPBOARD", False), XInternAtom(d, "UTF8_STRING", False),
+                      prop, w, CurrentTime);
+    XFlush(d);
+    for (int i = 0; i < 500; ++i) {
+      XEvent ev;
+      if (XCheckTypedWindowEvent(d, w, SelectionNotify, &ev)) {
+        Atom type;
+        int format;
+        unsigned long items, after;
+        unsigned char* bytes = nullptr;
+        if (ev.xselection.property != None &&
+            XGetWindowProperty(d, w, prop, 0, 1 << 20, True, AnyPropertyType, &type, &format,
+                               &items, &after, &bytes) == Success && bytes)
+          received.assign(reinterpret_cast<char*>(bytes), items);
+        if (bytes) XFree(bytes);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    done = true;
+  });
+  PumpUntil([&] { return done.load(); });
+  reader.join();
+  EXPECT_EQ(received, text);
+}
+
+}  // namespace
+}  // namespace velvora::platform::test
