@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/form/VelvoraLinks.h"
+#include "engine/form/VelvoraLayeredBorder.h"
+
 #include "engine/skindata/ResourceStrings.h"
 #include "platform/base/Exception.h"
 #include "platform/vcl/Application.h"
@@ -37,10 +40,13 @@ TspVelvora::TspVelvora(TComponent* AOwner) : TComponent(AOwner) {
         return WindowProc(h, m, w, l);
       },
       kSubclassId);
+  CreateLinks();
+  FBorderLayer = new TspFormLayerBorder(this);
 }
 
 TspVelvora::~TspVelvora() {
   *FAlive = false;
+  DestroyLinks();
   StopTimers();
   *FObjectsAlive = false;
   FObjects.clear();
@@ -77,7 +83,7 @@ void TspVelvora::SetSupportNCArea(bool value) {
 bool TspVelvora::Skinned() const { return FSD && !FSD->Empty; }
 bool TspVelvora::FormActive() const { return !FWindowGone && GetActiveWindow() == FHandle; }
 bool TspVelvora::IsMaximized() const { return !FWindowGone && IsZoomed(FHandle); }
-bool TspVelvora::IsMinimized() const { return !FWindowGone && IsIconic(FHandle); }
+bool TspVelvora::IsMinimized() const { return !FWindowGone && (FParked || IsIconic(FHandle)); }
 
 bool TspVelvora::IsResizableSkin() const {
   return Skinned() && FSD->LTPoint.X != FSD->RBPoint.X && FSD->LTPoint.Y != FSD->RBPoint.Y;
@@ -87,6 +93,10 @@ bool TspVelvora::IsModernSkin() const { return Skinned() && FSD->ClRect.Left == 
 
 void TspVelvora::SetRollUpState(bool value) {
   if (value == FRollUpState) return;
+  if (FSupportNCArea) {
+    SetNCRollUp(value);
+    return;
+  }
   if (value && Skinned() && !FSupportNCArea && FSD->FRollUpPicture.Empty()) return;
   FRollUpState = value;
   UpdateActiveObject(-1, -1, false);
@@ -601,8 +611,7 @@ bool TspVelvora::PopupObjectMenu(TspActiveSkinObject* owner, TMenuItem* items,
   auto alive = FAlive;
   auto objects = FObjectsAlive;
   FMenuTrackObject = owner;
-  InMenu = true;
-  if (OnSkinMenuOpen) OnSkinMenuOpen(this);
+  SkinMenuOpen();
   if (!*alive || !*objects) return false;
   if (MenuPopup) {
     MenuPopup(items, screenRect, popupUp);
@@ -621,6 +630,7 @@ bool TspVelvora::PopupObjectMenu(TspActiveSkinObject* owner, TMenuItem* items,
 void TspVelvora::SkinMenuClose() {
   if (!InMenu) return;
   InMenu = false;
+  EndMenuMode();
   if (MenuGlowLayer) MenuGlowLayer->HideGlow();
   auto objects = FObjectsAlive;
   for (const auto& o : FObjects) {
@@ -651,12 +661,21 @@ bool TspVelvora::ExecuteCommand(TStdCommand command) {
   switch (command) {
     case TStdCommand::cmClose: FForm->Close(); break;
     case TStdCommand::cmMaximize:
-      ShowWindow(FHandle, IsMaximized() ? SW_RESTORE : SW_MAXIMIZE);
+      SetWindowState(WindowState() == wsNormal ? wsMaximized : wsNormal);
       break;
     case TStdCommand::cmMinimize:
-    case TStdCommand::cmMinimizeToTray: ShowWindow(FHandle, SW_MINIMIZE); break;
+      if (WindowState() == wsMinimized)
+        SetWindowState(wsNormal);
+      else if (AlwaysMinimizeToTray)
+        MinimizeToTray();
+      else
+        SetWindowState(wsMinimized);
+      break;
+    case TStdCommand::cmMinimizeToTray: MinimizeToTray(); break;
     case TStdCommand::cmRollUp: SetRollUpState(!FRollUpState); break;
     case TStdCommand::cmSysMenu:
+      if (!DisableSystemMenu) ShowSystemMenuUnderButton();
+      break;
     case TStdCommand::cmDefault: break;
   }
   return *objects;
@@ -882,6 +901,10 @@ void TspVelvora::HandleMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto alive = FAlive;
+  if (LRESULT fr = 0; FrameMessage(hwnd, msg, wParam, lParam, fr)) return fr;
+  if (!*alive) return DefSubclassProc(hwnd, msg, wParam, lParam);
+  if (!CheckMenuMode(msg)) return DefSubclassProc(hwnd, msg, wParam, lParam);
+  if (LRESULT pr = 0; HandlePaintMessage(msg, wParam, pr)) return pr;
   switch (msg) {
     case WM_BEFORECHANGESKINDATA:
       if (FSD && wParam == reinterpret_cast<WPARAM>(FSD)) BeforeChangeSkinData();
@@ -920,6 +943,7 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         auto* mmi = reinterpret_cast<MINMAXINFO*>(lParam);
         mmi->ptMinTrackSize = {GetMinWidth(), GetMinHeight()};
         mmi->ptMaxTrackSize = {GetMaxWidth(), GetMaxHeight()};
+        FrameMinMaxInfo(*mmi);
       }
       break;
     case WM_ERASEBKGND:

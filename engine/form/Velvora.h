@@ -19,11 +19,13 @@
 #include <vector>
 
 #include "engine/form/VelvoraObjects.h"
+#include "engine/menus/SkinMenus.h"
 #include "engine/skindata/SkinData.h"
 #include "platform/base/Component.h"
 #include "platform/graphics/Region.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/Menu.h"
+#include "platform/vcl/PopupMenu.h"
 
 namespace velvora::engine {
 
@@ -75,7 +77,14 @@ using TChangeClientRectEvent = std::function<void(const TRect& NewClientRect)>;
 using TspObjectMenuPopup =
     std::function<void(TMenuItem* items, const TRect& screenRect, bool popupUp)>;
 
-class TspVelvora : public platform::TComponent {
+struct TspVelvoraLinks;
+class TspFormLayerBorder;
+class TspClientInActivePanel;
+enum class TspClientInActiveEffect { spieSemiTransparent, spieBlur };
+// Draws the caption of the plain frame instead of the built-in text.
+using TspCaptionPaintEvent = std::function<void(TCanvas& Cnvs, const TRect& R, bool AActive)>;
+
+class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
  public:
   // AOwner must be a form.
   explicit TspVelvora(TComponent* AOwner);
@@ -161,7 +170,15 @@ class TspVelvora : public platform::TComponent {
   void ObjectDblClick();
   void UpdateObjectCursor();
   void UpdateObjectHints();
-  void SkinMenuClose();
+  void SkinMenuClose() override;
+  // --- Skinned menus (VelvoraLinks.cpp): the form's skin menu and its menu mode, which keeps
+  // the application's keys for the open menu until it closes.
+  void SkinMenuOpen() override;
+  TspSkinMenu* HostSkinMenu() override;
+  TspSkinData* HostMenusSkinData() override { return FSD; }
+  // Opens a menu's items as a skinned menu at a screen point, or under (above) a rectangle.
+  void PopupSkinMenu(TMenu* AMenu, TPoint P);
+  void PopupSkinMenu1(TMenu* AMenu, const TRect& R, bool PopupUp);
   bool IsObjectInRollUpState(const TspActiveSkinObject& o) const;
   void ChangeSkinData();
   bool InChangeSkinData() const { return FInChangeSkinData; }
@@ -211,6 +228,36 @@ class TspVelvora : public platform::TComponent {
   // --- Painting (client mode): the whole window picture into dc.
   void Paint(TCanvas& dc);
 
+  // --- Frame and background painting (VelvoraPaint.cpp)
+  // The skinned frame into the window (or into ADC when AUseExternalDC).
+  void PaintNCSkin(platform::HDC ADC, bool AUseExternalDC);
+  // The plain frame used while no skin is loaded.
+  void PaintNCDefault(platform::HDC ADC, bool AUseExternalDC);
+  // Client background: the skin's client piece, picture BGPictureIndex, picture
+  // MDIBGPictureIndex; without a skin clBtnFace and clAppWorkSpace.
+  void PaintBG(platform::HDC DC);
+  void PaintBG2(platform::HDC DC);
+  void PaintBG3(platform::HDC DC);
+  void PaintBGDefault(platform::HDC DC);
+  void PaintMDIBGDefault(platform::HDC DC);
+  void UpDateFormNC();
+  void ShowClientInActiveEffect();
+  void HideClientInActiveEffect();
+  TspClientInActivePanel* InActivePanel() const { return FInActivePanel; }
+  TBitmap FLogoBitMap;
+  bool FLogoBitMapTransparent = false;
+  bool FClientInActiveEffect = false;
+  TspClientInActiveEffect FClientInActiveEffectType = TspClientInActiveEffect::spieSemiTransparent;
+  bool FUseRibbon = false;
+  TspCaptionPaintEvent OnCaptionPaint;
+  platform::TFont FDefCaptionFont, FDefInActiveCaptionFont;
+
+  // --- Layered border (VelvoraLayeredBorder.cpp)
+  bool AlwaysDisableLayeredFrames = false;
+  bool UseLayeredBorder() const;
+  bool FullLayeredBorder() const;  // in use and drawing the caption too
+  TspFormLayerBorder* BorderLayer() const { return FBorderLayer; }
+
   // --- Raised by the objects
   void DoMouseDown(const TspActiveSkinObject& o, int x, int y, TMouseButton b);
   void DoMouseUp(const TspActiveSkinObject& o, int x, int y, TMouseButton b);
@@ -241,6 +288,44 @@ class TspVelvora : public platform::TComponent {
   static constexpr platform::UINT_PTR kMorphTimer = 0x5E71, kMouseTimer = 0x5E72,
                                       kAnimationTimer = 0x5E73;
 
+  // --- Window frame behaviour (VelvoraFrame.cpp): states, roll-up, snapping, system menu,
+  // tray, fades.
+  bool Magnetic = false;
+  int MagneticSize = 10;
+  bool MaximizeOnFullScreen = false;
+  bool MinimizeDefault = false;  // minimize through the core instead of parking
+  bool BorderIconRollUp = true;
+  bool BorderIconMinimizeToTray = false;
+  bool AlwaysMinimizeToTray = false;
+  bool DisableSystemMenu = false;
+  bool AlphaBlend = false;
+  int AlphaBlendValue = 200;
+  bool AlphaBlendAnimation = false;
+  platform::TNotifyEvent OnMinimize, OnMaximize, OnRestore, OnChangeRollUpState,
+      OnMinimizeToTray, OnRestoreFromTray;
+  platform::TWindowState WindowState() const;
+  void SetWindowState(platform::TWindowState state);
+  // The bounds a restore returns to (the current ones when none are saved).
+  TRect GetNormalBoundsRect() const;
+  // Where maximizing puts the window: the work area of its monitor (the monitor with
+  // MaximizeOnFullScreen), 1 pixel in on every side when the work area is the whole screen.
+  TRect MaximizedRect() const;
+  bool Parked() const { return FParked; }
+  bool InTray() const { return FInTray; }
+  void MinimizeToTray();
+  void RestoreFromTray();
+  // The system menu's items for the current state (rebuilt on every call).
+  platform::TPopupMenu* GetSystemMenuItems();
+  // Opens the system menu at a screen point, or under the system-menu button.
+  void ShowSystemMenu(TPoint screen);
+  void ShowSystemMenuUnderButton();
+  // Fades the window out on the fade timer, then hides it.
+  void FadeOutAndHide();
+  int FadeAlpha() const { return FFadeAlpha; }
+  bool Fading() const { return FFadeStep != 0; }
+  static constexpr platform::UINT_PTR kFadeTimer = 0x5E74;
+  static constexpr platform::UINT kTrayMessage = platform::WM_APP + 0x5E7;
+
  protected:
   void Notification(TComponent* component, platform::TOperation operation) override;
 
@@ -264,6 +349,11 @@ class TspVelvora : public platform::TComponent {
   bool ToolBorder() const;  // the live object at a point, -1 for none
   int BorderCode(TPoint P) const;  // 0 when none of the sizing zones
   TspAliveToken AliveToken() const { return FAlive; }
+  void CreateLinks();
+  void DestroyLinks();
+  void EndMenuMode();
+  // Messages that end the menu mode; false when the component is gone afterwards.
+  bool CheckMenuMode(UINT msg);
 
   TForm* FForm = nullptr;
   HWND FHandle = nullptr;
@@ -279,6 +369,50 @@ class TspVelvora : public platform::TComponent {
   std::optional<TRegion> FRgn;
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
   std::shared_ptr<bool> FObjectsAlive = std::make_shared<bool>(true);
+  std::unique_ptr<TspVelvoraLinks> FLinks;
+
+  // Painting and layered border (VelvoraPaint.cpp, VelvoraLayeredBorder.cpp). Both run first
+  // in WindowProc; true when they answered the message.
+  bool HandlePaintMessage(UINT msg, WPARAM wParam, LRESULT& result);
+  void BorderMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  bool PaintingForm() const;
+  void EraseBackground(platform::HDC DC);
+  void PaintBackground(TCanvas& dc, const TBitmap* piece, bool stretch, TspStretchType type);
+  void DrawLogo(TCanvas& dc, int cw, int ch);
+  TspFormLayerBorder* FBorderLayer = nullptr;  // owned (component owner)
+  TspClientInActivePanel* FInActivePanel = nullptr;  // owned by the form
+  bool FClientInActiveDraw = false;
+
+  // Frame behaviour (VelvoraFrame.cpp). FrameMessage runs first in WindowProc; true when
+  // it answered the message.
+  bool FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  void FrameMinMaxInfo(platform::MINMAXINFO& mmi) const;
+  void SetNCRollUp(bool value);
+  void DoMaximize();
+  void DoRestore();
+  void DoMinimize();
+  TPoint FindParkingPlace(int w, int h) const;
+  void SnapToWorkArea(TRect& r);
+  void SnapToForms(TRect& r) const;
+  void CaptionDoubleClick();
+  void StartFadeIn();
+  void FadeTick();
+  void RunSystemMenuCommand(int command);
+  TRect WorkAreaOf() const;
+  bool FParked = false;
+  TRect FOldBounds;  // normal bounds saved by parking
+  int FOldHeight = 0;
+  bool FMaxRollUpState = false, FRollUpBeforeMaximize = false;
+  bool HMagnetized = false, VMagnetized = false, HMagnetized2 = false, VMagnetized2 = false;
+  TPoint FOnMouseDownCoord;
+  bool FCanMaximized = false, FCaptionMove = false;
+  bool FInCaptionDblClick = false;
+  bool FInTray = false;
+  bool FStartShow = true;
+  int FFadeAlpha = 255, FFadeTarget = 255, FFadeStep = 0;  // step < 0: fading out
+  UINT FTaskbarCreated = 0;
+  platform::TPopupMenu* FSysMenu = nullptr;  // owned
+  TBitmap FTrayPicture;
 };
 
 }  // namespace velvora::engine

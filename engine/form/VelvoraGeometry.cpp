@@ -61,7 +61,9 @@ void TspVelvora::CalcSkinRects() {
   NewButtonsRect = s.ButtonsRect;
   NewButtonsInLeft = s.CapButtonsInLeft;
   if (!s.ButtonsRect.IsEmpty()) {
-    if (s.ButtonsRect.Left > pw / 2) NewButtonsRect = Moved(NewButtonsRect, dW, 0);
+    // A rectangle starting right at the middle belongs to the right side too: else it would
+    // follow neither edge and stay behind when the window widens.
+    if (s.ButtonsRect.Left >= pw / 2) NewButtonsRect = Moved(NewButtonsRect, dW, 0);
     if (s.ButtonsRect.Left < pw / 2) ButtonsInLeft = true;
   }
   NewButtonsOffset = s.ButtonsOffset;

@@ -428,6 +428,8 @@ HWND WindowFromPoint(TPoint screen) {
     TWnd* w = Find(t);
     if (!w || !ShownWithAncestors(*w)) continue;
     if (w->trayIcon && !Backend().TrayIconDocked(w->native)) continue;  // shows nowhere
+    // Click-through layers (glow) are not where the pointer is.
+    if ((w->exStyle & WS_EX_LAYERED) && (w->exStyle & WS_EX_TRANSPARENT)) continue;
     const TPoint p{screen.X - w->rect.Left, screen.Y - w->rect.Top};
     if (!w->rect.Contains(screen)) continue;
     if (w->region && !w->region->Contains(p)) continue;

@@ -1,0 +1,672 @@
+// Window frame behaviour of the skinned form: window states (maximized inside the work area,
+// minimized through the application or parked at the bottom of the work area), roll-up,
+// magnetic moves, the caption double click, the system and tray menus, minimizing to the
+// tray and the alpha fades.
+//
+// Maximized and core-minimized are the core's own states (IsZoomed, IsIconic): the core keeps
+// the normal bounds and asks WM_GETMINMAXINFO where a maximized window goes. Parking and
+// roll-up are ours.
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/form/Velvora.h"
+#include "engine/skindata/ResourceStrings.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/MenuItem.h"
+#include "platform/vcl/Screen.h"
+#include "platform/win/WinApi.h"
+
+namespace velvora::engine {
+
+using namespace platform;
+
+namespace {
+
+enum TSysCommand {
+  kSysMinimize = 1,
+  kSysMaximize,
+  kSysRestore,
+  kSysRollUp,
+  kSysMinimizeToTray,
+  kSysClose,
+  kTrayRestore,
+};
+
+constexpr UINT kTrayId = 1;
+
+TRect WindowRectOf(HWND h) {
+  TRect r;
+  GetWindowRect(h, r);
+  return r;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- states
+
+TWindowState TspVelvora::WindowState() const {
+  if (FWindowGone) return wsNormal;
+  if (FParked || IsIconic(FHandle)) return wsMinimized;
+  if (IsZoomed(FHandle)) return wsMaximized;
+  return wsNormal;
+}
+
+TRect TspVelvora::GetNormalBoundsRect() const {
+  if (FParked) return FOldBounds;
+  TRect r;
+  if (IsZoomed(FHandle) && GetNormalBounds(FHandle, r)) return r;
+  return WindowRectOf(FHandle);
+}
+
+TRect TspVelvora::WorkAreaOf() const {
+  MONITORINFO mi;
+  GetMonitorInfo(MonitorFromWindow(FHandle, MONITOR_DEFAULTTONEAREST), mi);
+  return mi.rcWork;
+}
+
+TRect TspVelvora::MaximizedRect() const {
+  MONITORINFO mi;
+  GetMonitorInfo(MonitorFromWindow(FHandle, MONITOR_DEFAULTTONEAREST), mi);
+  if (MaximizeOnFullScreen) return mi.rcMonitor;
+  TRect r = mi.rcWork;
+  const TRect screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  // An auto-hiding task bar leaves no work-area edge: keep one pixel free to reach it.
+  if (r == mi.rcMonitor && r == screen) r = {r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
+  return r;
+}
+
+void TspVelvora::FrameMinMaxInfo(MINMAXINFO& mmi) const {
+  MONITORINFO mi;
+  GetMonitorInfo(MonitorFromWindow(FHandle, MONITOR_DEFAULTTONEAREST), mi);
+  const TRect r = MaximizedRect();
+  mmi.ptMaxPosition = {r.Left - mi.rcMonitor.Left, r.Top - mi.rcMonitor.Top};
+  mmi.ptMaxSize = {r.Width(), r.Height()};
+  if (MaximizeOnFullScreen) {
+    mmi.ptMaxTrackSize.X = std::max(mmi.ptMaxTrackSize.X, r.Width());
+    mmi.ptMaxTrackSize.Y = std::max(mmi.ptMaxTrackSize.Y, r.Height());
+  }
+}
+
+void TspVelvora::SetWindowState(TWindowState state) {
+  if (IsLoading() || IsDesigning() || FWindowGone) return;
+  const TWindowState current = WindowState();
+  if (state == current) return;
+  auto alive = FAlive;
+  if (current == wsMinimized) {
+    DoRestore();
+    if (!*alive || state == wsNormal) return;
+  }
+  switch (state) {
+    case wsNormal: DoRestore(); break;
+    case wsMinimized: DoMinimize(); break;
+    case wsMaximized: DoMaximize(); break;
+  }
+}
+
+void TspVelvora::DoMaximize() {
+  auto alive = FAlive;
+  FClientDragging = false;
+  // Maximized means the whole work area: a rolled-up form unrolls and rolls up again when it
+  // is restored.
+  FRollUpBeforeMaximize = FRollUpState;
+  if (FRollUpState) {
+    SetRollUpState(false);
+    if (!*alive) return;
+  }
+  FMaxRollUpState = false;
+  ShowWindow(FHandle, SW_MAXIMIZE);
+  if (!*alive || FWindowGone) return;
+  TakeWindowSize();
+  if (OnMaximize) OnMaximize(this);
+}
+
+void TspVelvora::DoRestore() {
+  auto alive = FAlive;
+  if (FParked) {
+    FParked = false;
+    const TRect r = FOldBounds;
+    FOldBounds = TRect{};
+    SetWindowPos(FHandle, nullptr, r.Left, r.Top, r.Width(), r.Height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!*alive || FWindowGone) return;
+    TakeWindowSize();
+    if (Skinned()) UpdateFormSkin(true);
+    RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
+  } else if (IsIconic(FHandle)) {
+    if (Application().Minimized() && Application().MainForm() == FForm)
+      Application().Restore();
+    else
+      ShowWindow(FHandle, SW_RESTORE);
+    if (!*alive || FWindowGone) return;
+  } else if (IsZoomed(FHandle)) {
+    // Rolled up while maximized: the restore gives the normal height back by itself.
+    const bool rollAgain = FRollUpBeforeMaximize && !FMaxRollUpState;
+    if (FRollUpState && FMaxRollUpState) FRollUpState = false;
+    FMaxRollUpState = false;
+    FRollUpBeforeMaximize = false;
+    ShowWindow(FHandle, SW_RESTORE);
+    if (!*alive || FWindowGone) return;
+    TakeWindowSize();
+    if (Skinned()) UpdateFormSkin(true);
+    if (rollAgain) {
+      SetRollUpState(true);
+      if (!*alive) return;
+    }
+  } else {
+    return;
+  }
+  StartMouseTimer();
+  if (OnRestore) OnRestore(this);
+}
+
+TPoint TspVelvora::FindParkingPlace(int w, int h) const {
+  const TRect area = WorkAreaOf();
+  TForm* mainForm = Application().MainForm();
+  auto taken = [&](int x, int y) {
+    for (TForm* f : Screen().Forms()) {
+      if (f == FForm || f == mainForm || !f->HandleAllocated() ||
+          !IsWindowVisible(f->WindowHandle()))
+        continue;
+      const TRect r = WindowRectOf(f->WindowHandle());
+      if (r.Left == x && r.Top == y) return true;
+    }
+    return false;
+  };
+  int x = area.Left, y = area.Bottom - h;
+  while (taken(x, y)) {
+    if (x + 2 * w > area.Right) {
+      x = area.Left;
+      y -= h;
+      if (y < area.Top) return {area.Left, area.Bottom - h};
+    } else {
+      x += w;
+    }
+  }
+  return {x, y};
+}
+
+void TspVelvora::DoMinimize() {
+  auto alive = FAlive;
+  FClientDragging = false;
+  UpdateActiveObject(-1, -1, false);
+  if (!*alive) return;
+  if (Application().MainForm() == FForm || !FSupportNCArea) {
+    Application().Minimize();
+    // Not the main form (client mode): it goes down with the application, and on its own
+    // when the application was already down.
+    if (*alive && !FWindowGone && Application().MainForm() != FForm && !IsIconic(FHandle) &&
+        IsWindowVisible(FHandle))
+      ShowWindow(FHandle, SW_MINIMIZE);
+  } else if (MinimizeDefault) {
+    ShowWindow(FHandle, SW_MINIMIZE);
+  } else {
+    FOldBounds = WindowRectOf(FHandle);
+    FParked = true;  // the minimum size is the caption's from here on
+    const int w = GetMinWidth(), h = GetMinHeight();
+    const TPoint p = FindParkingPlace(w, h);
+    SetWindowPos(FHandle, nullptr, p.X, p.Y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!*alive || FWindowGone) return;
+    TakeWindowSize();
+    if (Skinned()) UpdateFormSkin(true);
+    RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
+  }
+  if (!*alive) return;
+  if (OnMinimize) OnMinimize(this);
+}
+
+// ---------------------------------------------------------------- roll-up (non-client mode)
+
+void TspVelvora::SetNCRollUp(bool value) {
+  if (value == FRollUpState || FWindowGone) return;
+  if (!BorderIconRollUp || WindowState() == wsMinimized) return;
+  const bool maximized = IsZoomed(FHandle);
+  if (maximized && FRollUpState && !FMaxRollUpState) return;
+  auto alive = FAlive;
+  if (maximized) FMaxRollUpState = value;
+  UpdateActiveObject(-1, -1, false);
+  if (!*alive) return;
+  const TRect w = WindowRectOf(FHandle);
+  int height;
+  if (value) {
+    FOldHeight = w.Height();
+    FRollUpState = true;
+    height = GetMinHeight();
+  } else {
+    FRollUpState = false;
+    height = FOldHeight > 0 ? FOldHeight : w.Height();
+  }
+  SetWindowPos(FHandle, nullptr, 0, 0, w.Width(), height,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!*alive || FWindowGone) return;
+  // The same height (a skin whose frame is the whole picture) still changes the layout.
+  TakeWindowSize();
+  if (Skinned()) UpdateFormSkin(true);
+  RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
+  if (OnChangeRollUpState) OnChangeRollUpState(this);
+}
+
+// ---------------------------------------------------------------- moving
+
+void TspVelvora::SnapToWorkArea(TRect& r) {
+  const TRect A = WorkAreaOf();
+  const int M = MagneticSize;
+  TPoint c;
+  GetCursorPos(c);
+  int L = r.Left, T = r.Top;
+  const int W = r.Width(), H = r.Height();
+  // One edge: near the target it sticks, until the cursor has gone more than M on from where
+  // it stuck; then the window follows the cursor again.
+  auto edge = [M](int& pos, int target, int cursor, int& anchor, bool& snapped, int loose) {
+    const bool near = target - M < pos && pos < target + M;
+    if (near) {
+      if (!snapped) {
+        pos = target;
+        anchor = cursor;
+      } else if (std::abs(cursor - anchor) > M) {
+        pos = cursor + loose - anchor;
+      } else {
+        pos = target;
+      }
+    }
+    snapped = near;
+  };
+  edge(L, A.Left, c.X, FOnMouseDownCoord.X, HMagnetized, A.Left);
+  edge(T, A.Top, c.Y, FOnMouseDownCoord.Y, VMagnetized, A.Top);
+  int R = L + W, B = T + H;
+  edge(R, A.Right, c.X, FOnMouseDownCoord.X, HMagnetized2, A.Right);
+  edge(B, A.Bottom, c.Y, FOnMouseDownCoord.Y, VMagnetized2, A.Bottom);
+  L = R - W;
+  T = B - H;
+  r = {L, T, L + W, T + H};
+}
+
+void TspVelvora::SnapToForms(TRect& r) const {
+  const int M = MagneticSize;
+  const int W = r.Width(), H = r.Height();
+  for (TForm* f : Screen().Forms()) {
+    if (f == FForm || !f->HandleAllocated() || !IsWindowVisible(f->WindowHandle())) continue;
+    const TRect o = WindowRectOf(f->WindowHandle());
+    if (!HMagnetized && !HMagnetized2 && r.Top < o.Bottom && o.Top < r.Bottom) {
+      if (std::abs(r.Left - o.Right) < M)
+        r.Left = o.Right;
+      else if (std::abs(r.Right - o.Left) < M)
+        r.Left = o.Left - W;
+    }
+    if (!VMagnetized && !VMagnetized2 && r.Left < o.Right && o.Left < r.Right) {
+      if (std::abs(r.Top - o.Bottom) < M)
+        r.Top = o.Bottom;
+      else if (std::abs(r.Bottom - o.Top) < M)
+        r.Top = o.Top - H;
+    }
+    r.Right = r.Left + W;
+    r.Bottom = r.Top + H;
+  }
+}
+
+void TspVelvora::CaptionDoubleClick() {
+  const TWindowState st = WindowState();
+  if (FSizeable && st == wsMinimized)
+    SetWindowState(wsNormal);
+  else if (FSizeable && st == wsNormal && !FRollUpState && (FForm->BorderIcons() & biMaximize))
+    SetWindowState(wsMaximized);
+  else if (FSizeable && st == wsMaximized && !(FRollUpState && FMaxRollUpState))
+    SetWindowState(wsNormal);
+  else
+    SetRollUpState(!FRollUpState);
+}
+
+// ---------------------------------------------------------------- system and tray menus
+
+TPopupMenu* TspVelvora::GetSystemMenuItems() {
+  if (!FSysMenu) FSysMenu = new TPopupMenu(this);
+  TMenuItem& root = FSysMenu->Items();
+  root.Clear();
+  const TspResourceStrData* rs = FSD ? FSD->ResourceStrData() : nullptr;
+  auto alive = FAlive;
+  auto add = [&](const char* name, const char* key, const char* fallback, int command,
+                 bool enabled) {
+    auto* item = new TMenuItem(nullptr);
+    std::string text = rs ? rs->GetResStr(key) : std::string();
+    item->SetCaption(text.empty() ? fallback : text);
+    item->SetName(name);
+    item->SetTag(command);
+    item->SetEnabled(enabled);
+    item->OnClick = [this, alive, command](TObject*) {
+      if (*alive) RunSystemMenuCommand(command);
+    };
+    root.Add(item);
+    return item;
+  };
+  const TWindowState st = WindowState();
+  const TBorderIcons icons = FForm->BorderIcons();
+  // Shown per border icon, enabled per state.
+  if (icons & biMinimize)
+    add("VEL_MINITEM", "MI_MINCAPTION", "Mi&nimize", kSysMinimize, st != wsMinimized);
+  if (icons & biMaximize)
+    add("VEL_MAXITEM", "MI_MAXCAPTION", "Ma&ximize", kSysMaximize, st != wsMaximized);
+  add("VEL_RESTORE", "MI_RESTORECAPTION", "&Restore", kSysRestore,
+      st != wsNormal || FRollUpState);
+  if (BorderIconRollUp)
+    add("VEL_ROLLUP", "MI_ROLLUPCAPTION", "Ro&llUp", kSysRollUp,
+        !FRollUpState && st != wsMinimized);
+  if (BorderIconMinimizeToTray)
+    add("VEL_MINTOTRAY", "MI_MINTOTRAYCAPTION", "Minimize to &Tray", kSysMinimizeToTray, true);
+  auto* line = new TMenuItem(nullptr);
+  line->SetCaption("-");
+  root.Add(line);
+  add("VEL_CLOSE", "MI_CLOSECAPTION", "&Close", kSysClose, true)
+      ->SetShortCut(ShortCut(VK_F4, ssAlt));
+  return FSysMenu;
+}
+
+void TspVelvora::RunSystemMenuCommand(int command) {
+  switch (command) {
+    case kSysMinimize:
+      if (AlwaysMinimizeToTray)
+        MinimizeToTray();
+      else
+        SetWindowState(wsMinimized);
+      break;
+    case kSysMaximize: SetWindowState(wsMaximized); break;
+    case kSysRestore:
+      if (FRollUpState && WindowState() != wsMinimized)
+        SetRollUpState(false);
+      else
+        SetWindowState(wsNormal);
+      break;
+    case kSysRollUp: SetRollUpState(true); break;
+    case kSysMinimizeToTray: MinimizeToTray(); break;
+    case kSysClose: FForm->Close(); break;
+    case kTrayRestore: RestoreFromTray(); break;
+    default: break;
+  }
+}
+
+void TspVelvora::ShowSystemMenu(TPoint screen) {
+  if (FWindowGone) return;
+  TPopupMenu* menu = GetSystemMenuItems();
+  PopupObjectMenu(nullptr, &menu->Items(), {screen.X, screen.Y, screen.X, screen.Y}, false);
+}
+
+void TspVelvora::ShowSystemMenuUnderButton() {
+  if (FWindowGone) return;
+  for (const auto& o : FObjects) {
+    auto* b = dynamic_cast<TspSkinStdButtonObject*>(o.get());
+    if (!b || b->Command != TStdCommand::cmSysMenu || !b->Visible) continue;
+    TPopupMenu* menu = GetSystemMenuItems();
+    PopupObjectMenu(b, &menu->Items(), ObjectScreenRect(b->ObjectRect), false);
+    return;
+  }
+  // No button: under the caption's left end.
+  const TRect w = WindowRectOf(FHandle);
+  ShowSystemMenu({w.Left, w.Top + (Skinned() ? NewClRect.Top : DefaultCaptionHeight())});
+}
+
+// ---------------------------------------------------------------- tray
+
+void TspVelvora::MinimizeToTray() {
+  if (FInTray || FWindowGone) return;
+  auto alive = FAlive;
+  if (FTrayPicture.Empty()) {
+    // The skin's caption colour in a square: the program's own icon replaces it.
+    const uint32_t colour = Skinned() ? FSD->FPicture.Pixel(FSD->FPicture.Width() / 2, 2) : 0;
+    FTrayPicture = TBitmap(16, 16, TPixelFormat::pf32bit);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) FTrayPicture.SetPixel(x, y, 0xFF000000u | (colour ? colour : 0x808080u));
+  }
+  NOTIFYICONDATA d;
+  d.hWnd = FHandle;
+  d.uID = kTrayId;
+  d.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  d.uCallbackMessage = kTrayMessage;
+  d.hIcon = &FTrayPicture;
+  d.szTip = FForm->Caption();
+  // Without a tray the window would be unreachable once hidden: an ordinary minimize instead.
+  if (!TrayAvailable() || !Shell_NotifyIcon(NIM_ADD, d)) {
+    SetWindowState(wsMinimized);
+    return;
+  }
+  FInTray = true;
+  UpdateActiveObject(-1, -1, false);
+  if (!*alive) return;
+  if (Application().MainForm() == FForm) {
+    Application().Minimize();
+    if (!*alive || FWindowGone) return;
+  }
+  ShowWindow(FHandle, SW_HIDE);
+  if (!*alive) return;
+  if (OnMinimizeToTray) OnMinimizeToTray(this);
+}
+
+void TspVelvora::RestoreFromTray() {
+  if (!FInTray || FWindowGone) return;
+  auto alive = FAlive;
+  FInTray = false;
+  NOTIFYICONDATA d;
+  d.hWnd = FHandle;
+  d.uID = kTrayId;
+  Shell_NotifyIcon(NIM_DELETE, d);
+  if (Application().MainForm() == FForm && Application().Minimized()) {
+    Application().Restore();
+    if (!*alive || FWindowGone) return;
+  }
+  ShowWindow(FHandle, SW_SHOW);
+  if (!*alive || FWindowGone) return;
+  SetForegroundWindow(FHandle);
+  if (OnRestoreFromTray) OnRestoreFromTray(this);
+}
+
+// ---------------------------------------------------------------- fades
+
+void TspVelvora::StartFadeIn() {
+  const bool animate = AlphaBlendAnimation || (FSD && FSD->FAnimationForAllWindows);
+  if (!AlphaBlend && !animate) return;
+  if (!WindowCapabilityAvailable(TWindowCapability::LayeredWindows)) return;
+  int value = AlphaBlendValue;
+  if (FSD && FSD->FAnimationForAllWindows && value == 0) value = 255;
+  FFadeTarget = animate && !AlphaBlend ? 255 : std::clamp(value, 0, 255);
+  const LONG_PTR ex = GetWindowLongPtr(FHandle, GWL_EXSTYLE);
+  if (!animate) {
+    if (FFadeTarget < 255) {
+      SetWindowLongPtr(FHandle, GWL_EXSTYLE, ex | WS_EX_LAYERED);
+      SetLayeredWindowAttributes(FHandle, 0, static_cast<uint8_t>(FFadeTarget), LWA_ALPHA);
+    }
+    FFadeAlpha = FFadeTarget;
+    return;
+  }
+  SetWindowLongPtr(FHandle, GWL_EXSTYLE, ex | WS_EX_LAYERED);
+  FFadeAlpha = 0;
+  SetLayeredWindowAttributes(FHandle, 0, 0, LWA_ALPHA);
+  FFadeStep = std::max(1, FFadeTarget / 15);
+  SetTimer(FHandle, kFadeTimer, 5);
+}
+
+void TspVelvora::FadeOutAndHide() {
+  if (FWindowGone || !IsWindowVisible(FHandle)) return;
+  if (!WindowCapabilityAvailable(TWindowCapability::LayeredWindows)) {
+    ShowWindow(FHandle, SW_HIDE);
+    return;
+  }
+  if (FFadeStep > 0) FFadeTarget = FFadeAlpha;  // a fade-in running: go down from here
+  const LONG_PTR ex = GetWindowLongPtr(FHandle, GWL_EXSTYLE);
+  SetWindowLongPtr(FHandle, GWL_EXSTYLE, ex | WS_EX_LAYERED);
+  SetLayeredWindowAttributes(FHandle, 0, static_cast<uint8_t>(FFadeAlpha), LWA_ALPHA);
+  FFadeStep = -std::max(1, FFadeAlpha / 15);
+  SetTimer(FHandle, kFadeTimer, 5);
+}
+
+void TspVelvora::FadeTick() {
+  if (FFadeStep == 0 || FWindowGone || !IsWindowVisible(FHandle)) {
+    KillTimer(FHandle, kFadeTimer);
+    FFadeStep = 0;
+    return;
+  }
+  const bool out = FFadeStep < 0;
+  FFadeAlpha = out ? std::max(0, FFadeAlpha + FFadeStep) : std::min(FFadeTarget, FFadeAlpha + FFadeStep);
+  SetLayeredWindowAttributes(FHandle, 0, static_cast<uint8_t>(FFadeAlpha), LWA_ALPHA);
+  if (out ? FFadeAlpha > 0 : FFadeAlpha < FFadeTarget) return;
+  KillTimer(FHandle, kFadeTimer);
+  FFadeStep = 0;
+  const LONG_PTR ex = GetWindowLongPtr(FHandle, GWL_EXSTYLE);
+  if (out) {
+    auto alive = FAlive;
+    ShowWindow(FHandle, SW_HIDE);
+    if (!*alive || FWindowGone) return;
+    // Hidden: the next show starts from the form's own opacity again.
+    FFadeAlpha = AlphaBlend ? std::clamp(AlphaBlendValue, 0, 255) : 255;
+    if (FFadeAlpha == 255)
+      SetWindowLongPtr(FHandle, GWL_EXSTYLE, ex & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+    else
+      SetLayeredWindowAttributes(FHandle, 0, static_cast<uint8_t>(FFadeAlpha), LWA_ALPHA);
+  } else if (FFadeAlpha == 255) {
+    SetWindowLongPtr(FHandle, GWL_EXSTYLE, ex & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+  }
+}
+
+// ---------------------------------------------------------------- messages
+
+bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                              LRESULT& result) {
+  if (FWindowGone) return false;
+  if (!FTaskbarCreated) FTaskbarCreated = RegisterWindowMessage("TaskbarCreated");
+  auto alive = FAlive;
+  const bool skinnable = FSD && FSD->SkinnableForm();
+  result = 0;
+  if (msg == FTaskbarCreated) {
+    // A new tray knows nothing of our icon.
+    if (FInTray) {
+      NOTIFYICONDATA d;
+      d.hWnd = FHandle;
+      d.uID = kTrayId;
+      d.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+      d.uCallbackMessage = kTrayMessage;
+      d.hIcon = &FTrayPicture;
+      d.szTip = FForm->Caption();
+      Shell_NotifyIcon(NIM_ADD, d);
+    }
+    return false;
+  }
+  switch (msg) {
+    case kTrayMessage:
+      if (wParam != kTrayId) return false;
+      if (lParam == WM_LBUTTONDBLCLK) {
+        RestoreFromTray();
+      } else if (lParam == WM_RBUTTONUP && FInTray) {
+        if (!FSysMenu) FSysMenu = new TPopupMenu(this);
+        TMenuItem& root = FSysMenu->Items();
+        root.Clear();
+        const TspResourceStrData* rs = FSD ? FSD->ResourceStrData() : nullptr;
+        auto add = [&](const char* name, const char* key, const char* fallback, int command) {
+          auto* item = new TMenuItem(nullptr);
+          std::string text = rs ? rs->GetResStr(key) : std::string();
+          item->SetCaption(text.empty() ? fallback : text);
+          item->SetName(name);
+          item->OnClick = [this, alive, command](TObject*) {
+            if (*alive) RunSystemMenuCommand(command);
+          };
+          root.Add(item);
+        };
+        add("TRAY_VEL_RESTORE", "MI_RESTORECAPTION", "&Restore", kTrayRestore);
+        auto* line = new TMenuItem(nullptr);
+        line->SetCaption("-");
+        root.Add(line);
+        add("TRAY_VEL_CLOSE", "MI_CLOSECAPTION", "&Close", kSysClose);
+        TPoint p;
+        GetCursorPos(p);
+        PopupObjectMenu(nullptr, &root, {p.X, p.Y, p.X, p.Y}, true);
+      }
+      return true;
+    case WM_TIMER:
+      if (wParam != kFadeTimer) return false;
+      FadeTick();
+      return true;
+    case WM_SHOWWINDOW:
+      if (!wParam) {
+        if (FFadeStep > 0) {
+          KillTimer(FHandle, kFadeTimer);
+          FFadeStep = 0;
+        }
+        return false;
+      }
+      result = DefSubclassProc(hwnd, msg, wParam, lParam);
+      if (!*alive || FWindowGone) return true;
+      FStartShow = false;
+      if (FFadeStep >= 0) StartFadeIn();
+      return true;
+    case WM_SYSCOMMAND: {
+      if (!skinnable) return false;
+      const UINT cmd = static_cast<UINT>(wParam) & 0xFFF0u;
+      if (cmd != SC_MAXIMIZE && cmd != SC_MINIMIZE && cmd != SC_RESTORE) return false;
+      // The default caption double click: ours decides instead.
+      if (FInCaptionDblClick) return true;
+      SetWindowState(cmd == SC_MAXIMIZE ? wsMaximized : cmd == SC_MINIMIZE ? wsMinimized : wsNormal);
+      return true;
+    }
+    case WM_NCLBUTTONDBLCLK:
+      if (!FSupportNCArea || !skinnable || wParam != static_cast<WPARAM>(HTCAPTION)) return false;
+      FInCaptionDblClick = true;
+      result = DefSubclassProc(hwnd, msg, wParam, lParam);
+      if (!*alive) return true;
+      FInCaptionDblClick = false;
+      if (!FWindowGone) CaptionDoubleClick();
+      return true;
+    case WM_NCRBUTTONUP:
+      if (!FSupportNCArea || !skinnable || wParam != static_cast<WPARAM>(HTCAPTION)) return false;
+      result = DefSubclassProc(hwnd, msg, wParam, lParam);
+      if (!*alive || FWindowGone || DisableSystemMenu ||
+          !(FForm->BorderIcons() & biSystemMenu))
+        return true;
+      ShowSystemMenu(PointFromLParam(lParam));
+      return true;
+    case WM_ENTERSIZEMOVE:
+      GetCursorPos(FOnMouseDownCoord);
+      FCanMaximized = FCaptionMove = false;
+      return false;
+    case WM_MOVING: {
+      if (!skinnable) return false;
+      auto* r = reinterpret_cast<TRect*>(lParam);
+      FCaptionMove = true;
+      if (IsZoomed(FHandle)) {
+        // A maximized window stays where it is.
+        const TRect w = WindowRectOf(FHandle);
+        *r = w;
+        return true;
+      }
+      FCanMaximized = !FParked && !FRollUpState && (FForm->BorderIcons() & biMaximize) &&
+                      r->Top < WorkAreaOf().Top;
+      if (Magnetic) {
+        SnapToWorkArea(*r);
+        SnapToForms(*r);
+      }
+      return true;
+    }
+    case WM_SIZING:
+      HMagnetized = VMagnetized = HMagnetized2 = VMagnetized2 = false;
+      return false;
+    case WM_EXITSIZEMOVE: {
+      result = DefSubclassProc(hwnd, msg, wParam, lParam);
+      if (!*alive || FWindowGone) return true;
+      const bool maximize = FCaptionMove && FCanMaximized && skinnable && !FRollUpState &&
+                            !MaximizeOnFullScreen && WindowState() == wsNormal;
+      FCaptionMove = FCanMaximized = false;
+      HMagnetized = VMagnetized = HMagnetized2 = VMagnetized2 = false;
+      if (maximize) SetWindowState(wsMaximized);
+      return true;
+    }
+    case WM_DESTROY:
+      if (FInTray) {
+        FInTray = false;
+        NOTIFYICONDATA d;
+        d.hWnd = FHandle;
+        d.uID = kTrayId;
+        Shell_NotifyIcon(NIM_DELETE, d);
+      }
+      KillTimer(FHandle, kFadeTimer);
+      FFadeStep = 0;
+      return false;
+    default: return false;
+  }
+}
+
+}  // namespace velvora::engine

@@ -1,0 +1,199 @@
+#include "engine/form/VelvoraLinks.h"
+
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Menu.h"
+#include "platform/win/WinApi.h"
+
+namespace velvora::engine {
+
+using namespace platform;
+
+namespace {
+constexpr UINT kParentNotify = 0x0210;
+}  // namespace
+
+// ---------------------------------------------------------------- glow
+
+void TspGlowLayerLink::ShowGlow(int x, int y, const TBitmap& picture, const TBitmap* mask,
+                                int alpha) {
+  if (!FManager || picture.Width() <= 0 || picture.Height() <= 0) return;
+  if (mask && mask->Width() == picture.Width() && mask->Height() == picture.Height()) {
+    FManager->Show(x, y, picture, *mask, alpha);
+    return;
+  }
+  // No usable mask: the whole picture at the glow's alpha.
+  TBitmap white(picture.Width(), picture.Height(), TPixelFormat::pf32bit);
+  for (int row = 0; row < white.Height(); ++row) {
+    uint32_t* p = white.ScanLine(row);
+    std::fill(p, p + white.Width(), 0xFFFFFFFFu);
+  }
+  FManager->Show(x, y, picture, white, alpha);
+}
+
+void TspGlowLayerLink::HideGlow() {
+  if (FManager && FManager->IsVisible()) FManager->Hide();
+}
+
+// ---------------------------------------------------------------- object hints
+
+TspSkinHint* TspObjectHintLink::Find() const {
+  auto search = [](TComponent* c) -> TspSkinHint* {
+    if (!c) return nullptr;
+    for (TComponent* k : c->Components())
+      if (auto* h = dynamic_cast<TspSkinHint*>(k); h && h->Active()) return h;
+    return nullptr;
+  };
+  if (TspSkinHint* h = search(FForm)) return h;
+  return search(Application().MainForm());
+}
+
+void TspObjectHintLink::ShowObjectHint(const std::string& text, TPoint) {
+  // Below the pointer after the hint pause, like a control's hint.
+  if (TspSkinHint* h = Find()) h->ActivateHint2(text);
+}
+
+void TspObjectHintLink::HideObjectHint() {
+  if (TspSkinHint* h = Find()) h->HideHint();
+}
+
+// ---------------------------------------------------------------- the form's side
+
+void TspVelvora::CreateLinks() {
+  FLinks = std::make_unique<TspVelvoraLinks>();
+  FLinks->Glow = std::make_unique<TspGlowLayerLink>(new TspLayerManager(this));
+  FLinks->MenuGlow = std::make_unique<TspGlowLayerLink>(new TspLayerManager(this));
+  FLinks->Hint = std::make_unique<TspObjectHintLink>(FForm);
+  GlowLayer = FLinks->Glow.get();
+  MenuGlowLayer = FLinks->MenuGlow.get();
+  SkinHint = FLinks->Hint.get();
+  MenuPopup = [this](TMenuItem* items, const TRect& screenRect, bool popupUp) {
+    // Stays open: the menu sends WM_MENUCLOSED to the form when it closes.
+    if (TspSkinMenu* menu = HostSkinMenu())
+      menu->Popup(FForm, HostMenusSkinData(), popupUp, items, screenRect);
+  };
+}
+
+void TspVelvora::DestroyLinks() {
+  if (!FLinks) return;
+  // The open menu, if any, closes with its component, without telling a form that is going.
+  EndMenuMode();
+  if (GlowLayer == FLinks->Glow.get()) GlowLayer = nullptr;
+  if (MenuGlowLayer == FLinks->MenuGlow.get()) MenuGlowLayer = nullptr;
+  if (SkinHint == FLinks->Hint.get()) SkinHint = nullptr;
+  MenuPopup = nullptr;
+  FLinks.reset();  // the managers and the menu are components of ours and go with us
+}
+
+TspSkinMenu* TspVelvora::HostSkinMenu() {
+  if (!FLinks) return nullptr;  // on the way out
+  if (!FLinks->Menu) {
+    FLinks->Menu = new TspSkinMenu(this, FForm);
+    // The menu mode feeds the keys itself.
+    FLinks->Menu->HookKeyboard = false;
+  }
+  return FLinks->Menu;
+}
+
+void TspVelvora::SkinMenuOpen() {
+  if (FLinks && !FLinks->Hooked) {
+    FLinks->Hooked = true;
+    FLinks->SavedOnMessage = Application().OnMessage;
+    std::weak_ptr<bool> weak = FAlive;
+    Application().OnMessage = [this, weak](MSG& msg, bool& handled) {
+      // Closing the menu below ends the menu mode, which replaces this very handler: work
+      // from copies and return at once after anything that may close it.
+      auto alive = weak.lock();
+      if (!alive || !*alive || !FLinks) return;
+      TMessageEvent saved = FLinks->SavedOnMessage;
+      TspSkinMenu* menu = FLinks->Menu;
+      const bool open = menu && menu->Visible();
+      switch (msg.message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+          if (open) {
+            handled = true;
+            menu->PopupKeyDown(static_cast<unsigned>(msg.wParam), msg.character);
+            return;
+          }
+          break;
+        case WM_CHAR:
+        case WM_SYSCHAR:
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+          if (open) {
+            handled = true;
+            return;
+          }
+          break;
+        case WM_MOUSEWHEEL:
+          if (InMenu) {
+            handled = true;
+            return;
+          }
+          break;
+        default: break;
+      }
+      if (saved) saved(msg, handled);
+    };
+  }
+  if (InMenu) return;
+  InMenu = true;
+  if (OnSkinMenuOpen) OnSkinMenuOpen(this);
+}
+
+void TspVelvora::EndMenuMode() {
+  if (!FLinks || !FLinks->Hooked) return;
+  FLinks->Hooked = false;
+  // The handler being replaced may be the one running now (a key closed the menu): it is
+  // freed once the message is done.
+  auto running = std::make_shared<TMessageEvent>(std::move(Application().OnMessage));
+  Application().OnMessage = std::move(FLinks->SavedOnMessage);
+  FLinks->SavedOnMessage = nullptr;
+  PostCall([running] {});
+}
+
+bool TspVelvora::CheckMenuMode(UINT msg) {
+  switch (msg) {
+    case WM_MOVE:
+    case WM_SIZE:
+    case WM_ACTIVATE:
+    case WM_KILLFOCUS:
+    case WM_CANCELMODE:
+    case WM_MOUSEACTIVATE:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case kParentNotify: break;
+    default: return true;
+  }
+  auto alive = FAlive;
+  if (ShowObjectHint && SkinHint) SkinHint->HideObjectHint();
+  if (!*alive) return false;
+  TspSkinMenu* menu = FLinks ? FLinks->Menu : nullptr;
+  if (menu && menu->Visible())
+    menu->Hide();
+  else if (InMenu)
+    SkinMenuClose();
+  return *alive;
+}
+
+void TspVelvora::PopupSkinMenu(TMenu* AMenu, TPoint P) { PopupSkinMenu1(AMenu, {P.X, P.Y, P.X, P.Y}, false); }
+
+void TspVelvora::PopupSkinMenu1(TMenu* AMenu, const TRect& R, bool PopupUp) {
+  TspSkinMenu* menu = AMenu ? HostSkinMenu() : nullptr;
+  if (!menu) return;
+  auto alive = FAlive;
+  if (menu->Visible()) {
+    menu->Hide();
+    if (!*alive) return;
+  }
+  SkinMenuOpen();
+  if (!*alive) return;
+  menu->Popup(FForm, HostMenusSkinData(), PopupUp, &AMenu->Items(), R);
+  if (*alive && !menu->Visible() && InMenu) SkinMenuClose();  // nothing to show
+}
+
+}  // namespace velvora::engine

@@ -1,0 +1,551 @@
+// Window frame behaviour of the skinned form on the headless core with the Linen window skin:
+// maximize inside the work area, minimize (through the application or parked), roll-up,
+// magnetic moves, the caption double click, the system menu, minimizing to the tray and the
+// fades.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/form/Velvora.h"
+#include "platform/backends/headless/HeadlessBackend.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/MenuItem.h"
+#include "platform/win/WinApi.h"
+#include "skins/generator/Skins.h"
+
+using namespace velvora;
+using namespace velvora::engine;
+using namespace velvora::platform;
+
+namespace {
+
+std::string Linen() {
+  static const std::filesystem::path dir = [] {
+    auto d = std::filesystem::temp_directory_path() /
+             ("velvora-frame-skins-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(d);
+    skins::GenerateWindowSkin(d.string(), 0);
+    return d;
+  }();
+  return (dir / "linen/skin.ini").string();
+}
+
+TPoint Centre(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
+
+// Monitor 1024 x 768 whose work area leaves a bar on the left and top and at the bottom.
+const TMonitorDesc kMonitor{{0, 0, 1024, 768}, {40, 20, 1024, 728}, true};
+
+class FrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Install({}); }
+  void TearDown() override {
+    Application().SetMainForm(nullptr);
+    Application().DestroyForms();
+    ResetWindowCore();
+  }
+  void Install(THeadlessConfig config) {
+    if (config.monitors.size() == 1 && config.monitors[0].bounds == TRect{0, 0, 1024, 768} &&
+        config.monitors[0].workArea == TRect{0, 0, 1024, 728})
+      config.monitors = {kMonitor};
+    auto backend = std::make_unique<THeadlessBackend>(config);
+    hb = backend.get();
+    InstallWindowBackend(std::move(backend));
+  }
+  struct Framed {
+    TForm* form;
+    TspVelvora* v;
+  };
+  // A sizeable form with the Linen skin in non-client mode, shown and active.
+  Framed Make(const TRect& bounds) {
+    auto* form = new TForm(&Application());
+    form->SetBorderStyle(bsSizeable);
+    form->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+    auto* v = new TspVelvora(form);
+    auto* sd = new TspSkinData(form);
+    sd->SetShowLayeredBorders(false);
+    v->SetSkinData(sd);
+    sd->LoadFromFile(Linen());
+    form->Show();
+    SetActiveWindow(form->WindowHandle());
+    hb->Run();
+    return {form, v};
+  }
+  static TRect Bounds(const Framed& f) {
+    TRect r;
+    GetWindowRect(f.form->WindowHandle(), r);
+    return r;
+  }
+  void Shot(const Framed& f, const std::string& name) {
+    SavePngToFile(hb->SnapshotScreen(),
+                  (std::filesystem::temp_directory_path() / ("velvora-frame-" + name + ".png")).string());
+    (void)f;
+  }
+  THeadlessBackend* hb = nullptr;
+};
+
+// --- Maximize and restore
+
+TEST_F(FrameTest, MaximizeFillsTheWorkAreaAndRestoreGivesTheBoundsBack) {
+  struct Case {
+    const char* name;
+    TMonitorDesc monitor;
+    bool fullScreen;
+    TRect expected;
+  } cases[] = {
+      {"work area smaller than the monitor", kMonitor, false, {40, 20, 1024, 728}},
+      {"full screen wanted", kMonitor, true, {0, 0, 1024, 768}},
+      // No task bar edge left: one pixel stays free on every side to reach a hidden one.
+      {"auto-hiding task bar", {{0, 0, 1024, 768}, {0, 0, 1024, 768}, true}, false, {1, 1, 1023, 767}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    THeadlessConfig config;
+    config.monitors = {c.monitor};
+    Install(config);
+    Framed f = Make({100, 120, 420, 360});
+    f.v->MaximizeOnFullScreen = c.fullScreen;
+    int maximized = 0, restored = 0;
+    f.v->OnMaximize = [&](TObject*) { ++maximized; };
+    f.v->OnRestore = [&](TObject*) { ++restored; };
+
+    f.v->SetWindowState(wsMaximized);
+    hb->Run();
+    EXPECT_EQ(f.v->WindowState(), wsMaximized);
+    EXPECT_EQ(Bounds(f), c.expected);
+    // Geometry and shape follow the new size.
+    EXPECT_EQ(f.v->FFormWidth, c.expected.Width());
+    EXPECT_EQ(f.v->NewClRect.Right, c.expected.Width() - 5);
+    // The caption buttons keep to the right edge.
+    EXPECT_EQ(f.v->Object(f.v->GetIndex("closebutton"))->ObjectRect.Right, c.expected.Width() - 6);
+    ASSERT_NE(f.v->WindowRegion(), nullptr);
+    EXPECT_TRUE(f.v->WindowRegion()->Contains(c.expected.Width() / 2, c.expected.Height() - 2));
+    EXPECT_EQ(f.v->GetNormalBoundsRect(), (TRect{100, 120, 420, 360}));
+
+    f.v->SetWindowState(wsNormal);
+    hb->Run();
+    EXPECT_EQ(f.v->WindowState(), wsNormal);
+    EXPECT_EQ(Bounds(f), (TRect{100, 120, 420, 360}));
+    EXPECT_EQ(f.v->FFormWidth, 320);
+    EXPECT_EQ(maximized, 1);
+    EXPECT_EQ(restored, 1);
+    // Restoring a normal form leaves it where it is.
+    f.v->SetWindowState(wsNormal);
+    EXPECT_EQ(Bounds(f), (TRect{100, 120, 420, 360}));
+    EXPECT_EQ(restored, 1);
+  }
+}
+
+TEST_F(FrameTest, MaximizeButtonAndCaptionDoubleClickToggle) {
+  Framed f = Make({100, 120, 420, 360});
+  const TRect normal = Bounds(f);
+  // The maximize button.
+  const TRect max = f.v->Object(f.v->GetIndex("maxbutton"))->ObjectRect;
+  const TPoint bp{normal.Left + Centre(max).X, normal.Top + Centre(max).Y};
+  hb->MouseMove(bp.X, bp.Y);
+  hb->Advance(60);
+  hb->Click(bp.X, bp.Y);
+  hb->Run();
+  EXPECT_EQ(f.v->WindowState(), wsMaximized);
+  EXPECT_EQ(Bounds(f), kMonitor.workArea);
+
+  // A double click on the caption restores, a second one maximizes again.
+  for (const TWindowState want : {wsNormal, wsMaximized, wsNormal}) {
+    const TRect now = Bounds(f);
+    const TPoint cap{now.Left + 60, now.Top + 14};
+    ASSERT_EQ(f.v->SkinNCHitTest({60, 14}), HTCAPTION);
+    hb->MouseMove(cap.X, cap.Y);
+    hb->Click(cap.X, cap.Y);
+    hb->Click(cap.X, cap.Y);
+    hb->Run();
+    EXPECT_EQ(f.v->WindowState(), want);
+  }
+  EXPECT_EQ(Bounds(f), normal);
+
+  // A fixed-size form rolls up and down instead.
+  f.v->SetSizeable(false);
+  for (const bool rolled : {true, false}) {
+    const TPoint cap{normal.Left + 60, normal.Top + 14};
+    hb->MouseMove(cap.X, cap.Y);
+    hb->Click(cap.X, cap.Y);
+    hb->Click(cap.X, cap.Y);
+    hb->Run();
+    EXPECT_EQ(f.v->RollUpState(), rolled);
+    EXPECT_EQ(f.v->WindowState(), wsNormal);
+  }
+  EXPECT_EQ(Bounds(f), normal);
+}
+
+// --- Minimize
+
+TEST_F(FrameTest, MainFormMinimizesThroughTheApplicationOthersPark) {
+  Framed main = Make({300, 100, 700, 400});
+  Application().SetMainForm(main.form);
+  Framed a = Make({100, 120, 420, 360});
+  Framed b = Make({150, 160, 470, 400});
+  const int mw = a.v->GetMinWidth();
+
+  a.v->SetWindowState(wsMinimized);
+  hb->Run();
+  EXPECT_EQ(a.v->WindowState(), wsMinimized);
+  EXPECT_TRUE(a.v->Parked());
+  const int mh = a.v->GetMinHeight();
+  EXPECT_LT(mh, 60);
+  // Bottom-left of the work area at the caption's size, still visible.
+  EXPECT_EQ(Bounds(a), (TRect{40, 728 - mh, 40 + mw, 728}));
+  EXPECT_TRUE(IsWindowVisible(a.form->WindowHandle()));
+  EXPECT_EQ(a.v->GetNormalBoundsRect(), (TRect{100, 120, 420, 360}));
+  // The second one parks beside it.
+  b.v->SetWindowState(wsMinimized);
+  hb->Run();
+  EXPECT_EQ(Bounds(b), (TRect{40 + mw, 728 - mh, 40 + 2 * mw, 728}));
+
+  // Restored: its bounds come back, and the freed slot is the next one used.
+  a.v->SetWindowState(wsNormal);
+  hb->Run();
+  EXPECT_FALSE(a.v->Parked());
+  EXPECT_EQ(Bounds(a), (TRect{100, 120, 420, 360}));
+  EXPECT_EQ(a.v->FFormWidth, 320);
+  a.v->SetWindowState(wsMinimized);
+  hb->Run();
+  EXPECT_EQ((TPoint{Bounds(a).Left, Bounds(a).Top}), (TPoint{40, 728 - mh}));
+  a.v->SetWindowState(wsNormal);
+  hb->Run();
+
+  // The main form goes down with the application.
+  main.v->SetWindowState(wsMinimized);
+  hb->Run();
+  EXPECT_TRUE(Application().Minimized());
+  EXPECT_TRUE(IsIconic(main.form->WindowHandle()));
+  EXPECT_EQ(main.v->WindowState(), wsMinimized);
+  main.v->SetWindowState(wsNormal);
+  hb->Run();
+  EXPECT_FALSE(Application().Minimized());
+  EXPECT_EQ(main.v->WindowState(), wsNormal);
+  EXPECT_EQ(Bounds(main), (TRect{300, 100, 700, 400}));
+}
+
+// --- Roll-up
+
+TEST_F(FrameTest, RollUpKeepsTheCaptionAndRestoresHeightAndShape) {
+  Framed f = Make({100, 120, 420, 360});
+  int changes = 0;
+  f.v->OnChangeRollUpState = [&](TObject*) { ++changes; };
+  const TRegion before = *f.v->WindowRegion();
+
+  f.v->SetRollUpState(true);
+  hb->Run();
+  const int h = f.v->GetMinHeight();
+  EXPECT_TRUE(f.v->RollUpState());
+  EXPECT_EQ(Bounds(f), (TRect{100, 120, 420, 120 + h}));
+  EXPECT_EQ(f.v->FFormHeight, h);
+  ASSERT_NE(f.v->WindowRegion(), nullptr);
+  const TRect box = f.v->WindowRegion()->BoundingBox();
+  EXPECT_LE(box.Bottom, h);
+  EXPECT_TRUE(f.v->WindowRegion()->Contains(160, 14));  // the caption stays whole
+  Shot(f, "rolled-up");
+
+  f.v->SetRollUpState(false);
+  hb->Run();
+  EXPECT_EQ(Bounds(f), (TRect{100, 120, 420, 360}));
+  EXPECT_EQ(*f.v->WindowRegion(), before);
+  EXPECT_EQ(changes, 2);
+
+  // Rolled up before maximizing: maximized whole, rolled up again when restored.
+  f.v->SetRollUpState(true);
+  f.v->SetWindowState(wsMaximized);
+  hb->Run();
+  EXPECT_FALSE(f.v->RollUpState());
+  EXPECT_EQ(Bounds(f), kMonitor.workArea);
+  f.v->SetWindowState(wsNormal);
+  hb->Run();
+  EXPECT_TRUE(f.v->RollUpState());
+  EXPECT_EQ(Bounds(f), (TRect{100, 120, 420, 120 + h}));
+  f.v->SetRollUpState(false);
+  hb->Run();
+
+  // Rolled up while maximized: the restore unrolls to the normal bounds.
+  f.v->SetWindowState(wsMaximized);
+  f.v->SetRollUpState(true);
+  hb->Run();
+  EXPECT_EQ(Bounds(f), (TRect{40, 20, 1024, 20 + h}));
+  f.v->SetWindowState(wsNormal);
+  hb->Run();
+  EXPECT_FALSE(f.v->RollUpState());
+  EXPECT_EQ(Bounds(f), (TRect{100, 120, 420, 360}));
+
+  // A parked form does not roll up; without the roll-up icon nothing rolls.
+  f.v->SetWindowState(wsMinimized);
+  f.v->SetRollUpState(true);
+  EXPECT_FALSE(f.v->RollUpState());
+  f.v->SetWindowState(wsNormal);
+  f.v->BorderIconRollUp = false;
+  f.v->SetRollUpState(true);
+  EXPECT_FALSE(f.v->RollUpState());
+}
+
+// --- Moving
+
+TEST_F(FrameTest, MagneticMoveSnapsToTheWorkAreaAndComesLoose) {
+  Framed f = Make({200, 200, 520, 440});
+  f.v->Magnetic = true;
+  std::vector<TRect> seen;
+  SetWindowSubclass(
+      f.form->WindowHandle(),
+      [&](HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) -> LRESULT {
+        const LRESULT r = DefSubclassProc(h, m, w, l);
+        if (m == WM_MOVING) seen.push_back(*reinterpret_cast<TRect*>(l));
+        return r;
+      },
+      0x7777);
+  // Press on the caption at (260, 216); each cursor x gives a proposed left of x - 60.
+  struct Step {
+    int cursorX;
+    int left;
+  } steps[] = {
+      {300, 240},  // far from every edge
+      {109, 40},   // 9 px from the work area's left edge: snapped
+      {104, 40},   // still held
+      {98, 29},    // the cursor went 11 px on: loose, following the cursor
+      {90, 30},    // out of reach: where the cursor puts it
+  };
+  hb->MouseMove(260, 216);
+  hb->MouseDown();
+  for (const Step& s : steps) hb->MouseMove(s.cursorX, 216);
+  hb->MouseUp();
+  hb->Run();
+  ASSERT_EQ(seen.size(), std::size(steps));
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].Left, steps[i].left) << i;
+
+  // Right and bottom edges (work area right 1024, bottom 728), then another form's edge.
+  seen.clear();
+  SetWindowPos(f.form->WindowHandle(), nullptr, 200, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  hb->Advance(1000);  // no double click
+  hb->Run();
+  hb->MouseMove(260, 216);
+  hb->MouseDown();
+  hb->MouseMove(260 + 1024 - 520 - 6, 216 + 728 - 440 + 7);
+  hb->MouseUp();
+  hb->Run();
+  EXPECT_EQ(Bounds(f), (TRect{704, 488, 1024, 728}));
+
+  Framed other = Make({600, 100, 800, 300});
+  SetWindowPos(f.form->WindowHandle(), nullptr, 200, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  hb->Advance(1000);
+  hb->Run();
+  const TRect start = Bounds(f);
+  hb->MouseMove(start.Left + 60, start.Top + 16);
+  hb->MouseDown();
+  hb->MouseMove(start.Left + 60 + (600 - 320 - 200) - 4, start.Top + 16);  // 4 px short
+  hb->MouseUp();
+  hb->Run();
+  EXPECT_EQ(Bounds(f).Right, 600);
+  (void)other;
+}
+
+TEST_F(FrameTest, CaptionDraggedAboveTheWorkAreaMaximizesOnRelease) {
+  Framed f = Make({200, 200, 520, 440});
+  hb->MouseMove(260, 216);
+  hb->MouseDown();
+  hb->MouseMove(260, 5);  // the proposed top is above the work area (20)
+  hb->MouseUp();
+  hb->Run();
+  EXPECT_EQ(f.v->WindowState(), wsMaximized);
+  EXPECT_EQ(Bounds(f), kMonitor.workArea);
+  Shot(f, "maximized");
+  // A maximized window does not move by its caption.
+  hb->Advance(1000);  // no double click
+  ASSERT_EQ(f.v->SkinNCHitTest({460, 14}), HTCAPTION);
+  hb->MouseMove(500, 34);
+  hb->MouseDown();
+  hb->MouseMove(550, 80);
+  hb->MouseUp();
+  hb->Run();
+  EXPECT_EQ(Bounds(f), kMonitor.workArea);
+}
+
+// --- System menu
+
+TEST_F(FrameTest, SystemMenuFromItsButtonRunsTheChosenCommand) {
+  Framed f = Make({100, 120, 420, 360});
+  struct Seen {
+    std::vector<std::string> captions;
+    std::vector<bool> enabled;
+    TRect rect;
+  };
+  std::vector<Seen> opened;
+  std::string choose;
+  f.v->MenuPopup = [&](TMenuItem* items, const TRect& rect, bool) {
+    Seen s;
+    s.rect = rect;
+    TMenuItem* chosen = nullptr;
+    for (int i = 0; i < items->Count(); ++i) {
+      s.captions.push_back(items->Items(i)->Caption());
+      s.enabled.push_back(items->Items(i)->Enabled());
+      if (items->Items(i)->Name() == choose) chosen = items->Items(i);
+    }
+    opened.push_back(s);
+    // The menu closes, then the command runs.
+    PostMessage(f.form->WindowHandle(), engine::WM_MENUCLOSED, 0, 0);
+    if (chosen) chosen->Click();
+  };
+  const TRect button = f.v->Object(f.v->GetIndex("sysmenubutton"))->ObjectRect;
+  auto clickButton = [&] {
+    const TRect w = Bounds(f);
+    const TPoint p{w.Left + Centre(button).X, w.Top + Centre(button).Y};
+    hb->MouseMove(p.X, p.Y);
+    hb->Advance(60);
+    hb->Click(p.X, p.Y);
+    hb->Run();
+  };
+
+  choose = "VEL_MAXITEM";
+  clickButton();
+  ASSERT_EQ(opened.size(), 1u);
+  const std::vector<std::string> captions{"Mi&nimize", "Ma&ximize", "&Restore", "Ro&llUp", "-",
+                                          "&Close"};
+  EXPECT_EQ(opened[0].captions, captions);
+  EXPECT_EQ(opened[0].enabled, (std::vector<bool>{true, true, false, true, true, true}));
+  // Under the button, in screen coordinates.
+  EXPECT_EQ(opened[0].rect, (TRect{100 + button.Left, 120 + button.Top, 100 + button.Right,
+                                   120 + button.Bottom}));
+  EXPECT_EQ(f.v->WindowState(), wsMaximized);
+
+  // Opened again: the same items, once each, enabled for the maximized state.
+  choose = "VEL_RESTORE";
+  clickButton();
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[1].captions, captions);
+  EXPECT_EQ(opened[1].enabled, (std::vector<bool>{true, false, true, true, true, true}));
+  EXPECT_EQ(f.v->WindowState(), wsNormal);
+  EXPECT_EQ(Bounds(f), (TRect{100, 120, 420, 360}));
+
+  // A right click on the caption opens it at the cursor; Roll Up rolls up.
+  choose = "VEL_ROLLUP";
+  hb->MouseMove(180, 134);
+  hb->Click(180, 134, TMouseButton::Right);
+  hb->Run();
+  ASSERT_EQ(opened.size(), 3u);
+  EXPECT_EQ((TPoint{opened[2].rect.Left, opened[2].rect.Top}), (TPoint{180, 134}));
+  EXPECT_TRUE(f.v->RollUpState());
+  // Close closes.
+  choose = "VEL_CLOSE";
+  f.v->ShowSystemMenu({150, 130});
+  hb->Run();
+  EXPECT_FALSE(IsWindowVisible(f.form->WindowHandle()));
+}
+
+// --- Tray
+
+TEST_F(FrameTest, MinimizeToTrayNeedsATray) {
+  for (const bool tray : {true, false}) {
+    SCOPED_TRACE(tray);
+    THeadlessConfig config;
+    config.tray = tray;
+    config.monitors = {kMonitor};
+    Install(config);
+    Framed main = Make({300, 100, 700, 400});
+    Application().SetMainForm(main.form);
+    int toTray = 0, fromTray = 0;
+    main.v->OnMinimizeToTray = [&](TObject*) { ++toTray; };
+    main.v->OnRestoreFromTray = [&](TObject*) { ++fromTray; };
+    main.v->MinimizeToTray();
+    hb->Run();
+    if (tray) {
+      EXPECT_TRUE(main.v->InTray());
+      EXPECT_FALSE(IsWindowVisible(main.form->WindowHandle()));
+      ASSERT_EQ(hb->TrayIcons().size(), 1u);
+      EXPECT_EQ(toTray, 1);
+      hb->DoubleClickTrayIcon(hb->TrayIcons()[0]);
+      hb->Run();
+      EXPECT_FALSE(main.v->InTray());
+      EXPECT_TRUE(IsWindowVisible(main.form->WindowHandle()));
+      EXPECT_EQ(main.v->WindowState(), wsNormal);
+      EXPECT_TRUE(hb->TrayIcons().empty());
+      EXPECT_EQ(fromTray, 1);
+    } else {
+      // Nowhere to go: an ordinary minimize, the window stays reachable.
+      EXPECT_FALSE(main.v->InTray());
+      EXPECT_TRUE(IsIconic(main.form->WindowHandle()));
+      EXPECT_TRUE(IsWindowVisible(main.form->WindowHandle()));
+      EXPECT_EQ(toTray, 0);
+      main.v->SetWindowState(wsNormal);
+      hb->Run();
+      EXPECT_EQ(Bounds(main), (TRect{300, 100, 700, 400}));
+    }
+    Application().SetMainForm(nullptr);
+    Application().DestroyForms();
+  }
+}
+
+// --- Fades
+
+TEST_F(FrameTest, FadeInStepsOnTheTimerToItsTarget) {
+  struct Case {
+    bool blend, animation;
+    int value;
+    uint8_t final;
+    bool layered;
+  } cases[] = {
+      {false, true, 200, 255, false},  // animation alone ends opaque
+      {true, true, 200, 200, true},    // with AlphaBlend it ends at the value, layered
+      {true, false, 150, 150, true},   // no animation: at once
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value + c.animation * 1000);
+    Install({});
+    auto* form = new TForm(&Application());
+    form->SetBorderStyle(bsSizeable);
+    form->SetBounds(100, 100, 320, 240);
+    auto* v = new TspVelvora(form);
+    auto* sd = new TspSkinData(form);
+    sd->SetShowLayeredBorders(false);
+    v->SetSkinData(sd);
+    sd->LoadFromFile(Linen());
+    v->AlphaBlend = c.blend;
+    v->AlphaBlendAnimation = c.animation;
+    v->AlphaBlendValue = c.value;
+    form->Show();
+    const TNativeId id = GetNativeWindow(form->WindowHandle());
+    std::vector<int> steps{hb->Opacity(id)};
+    for (int i = 0; i < 30 && v->Fading(); ++i) {
+      hb->Advance(5);
+      steps.push_back(hb->Opacity(id));
+    }
+    hb->Run();
+    EXPECT_FALSE(v->Fading());
+    EXPECT_EQ(hb->Opacity(id), c.final);
+    EXPECT_EQ((GetWindowLongPtr(form->WindowHandle(), GWL_EXSTYLE) & WS_EX_LAYERED) != 0, c.layered);
+    if (c.animation) {
+      EXPECT_EQ(steps.front(), 0);
+      EXPECT_GE(steps.size(), 10u);
+      EXPECT_LE(steps.size(), 18u);
+      for (size_t i = 1; i < steps.size(); ++i) EXPECT_GT(steps[i], steps[i - 1]);
+    }
+    // Fading out steps down and hides the window.
+    v->FadeOutAndHide();
+    EXPECT_TRUE(IsWindowVisible(form->WindowHandle()));
+    hb->Advance(5);
+    EXPECT_LT(hb->Opacity(id), c.final);
+    for (int i = 0; i < 40 && v->Fading(); ++i) hb->Advance(5);
+    EXPECT_FALSE(IsWindowVisible(form->WindowHandle()));
+    Application().DestroyForms();
+  }
+}
+
+// The fade-out of a form freed half-way stops with it.
+TEST_F(FrameTest, FormFreedDuringAFadeOut) {
+  Framed f = Make({100, 100, 420, 340});
+  f.v->FadeOutAndHide();
+  hb->Advance(5);
+  delete f.form;
+  hb->Advance(100);
+  hb->Run();
+  SUCCEED();
+}
+
+}  // namespace

@@ -1,0 +1,294 @@
+// Frame and background painting of the skinned form on the headless core, the inactive look,
+// the plain frame without a skin, and the layered border windows following their form.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "engine/form/Velvora.h"
+#include "engine/form/VelvoraLayeredBorder.h"
+#include "engine/graphics/SPUtils.h"
+#include "engine/graphics/speffbmp.h"
+#include "platform/backends/headless/HeadlessBackend.h"
+#include "platform/base/SysColors.h"
+#include "platform/vcl/Application.h"
+#include "platform/win/WinApi.h"
+#include "skins/generator/Skins.h"
+
+using namespace velvora;
+using namespace velvora::engine;
+using namespace velvora::platform;
+
+namespace {
+
+std::string Linen() {
+  static const std::filesystem::path dir = [] {
+    auto d = std::filesystem::temp_directory_path() /
+             ("velvora-paint-skins-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(d);
+    skins::GenerateWindowSkin(d.string(), 0);
+    return d;
+  }();
+  return (dir / "linen/skin.ini").string();
+}
+
+uint32_t Rgb(uint32_t p) { return p & 0xFFFFFFu; }
+
+class PaintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto backend = std::make_unique<THeadlessBackend>();
+    hb = backend.get();
+    InstallWindowBackend(std::move(backend));
+  }
+  void TearDown() override {
+    Application().DestroyForms();
+    ResetWindowCore();
+  }
+  // A sizeable non-client form at (60, 50); with a skin when skin is set.
+  void MakeForm(bool skin, bool layered, int w = 320, int h = 240) {
+    form = new TForm(&Application());
+    form->SetBorderStyle(bsSizeable);
+    form->SetCaption("Paint test");
+    form->SetBounds(60, 50, w, h);
+    v = new TspVelvora(form);
+    if (skin) {
+      sd = new TspSkinData(form);
+      sd->SetShowLayeredBorders(layered);
+      v->SetSkinData(sd);
+      sd->LoadFromFile(Linen());
+    }
+    form->Show();
+    SetActiveWindow(form->WindowHandle());
+    hb->Run();
+  }
+  void Resize(int w, int h) {
+    SetWindowPos(form->WindowHandle(), nullptr, 0, 0, w, h,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    hb->Run();
+  }
+  // Another form takes the activation.
+  void Deactivate() {
+    other = new TForm(&Application());
+    other->SetBounds(700, 500, 100, 100);
+    other->Show();
+    SetActiveWindow(other->WindowHandle());
+    hb->Run();
+  }
+  TBitmap Snapshot(const std::string& name) {
+    TBitmap b = hb->SnapshotWindow(GetNativeWindow(form->WindowHandle()));
+    SavePngToFile(b, (std::filesystem::temp_directory_path() / ("velvora-paint-" + name + ".png")).string());
+    return b;
+  }
+  // The four strips the frame is composed of, from picture, at the form's size.
+  void Strips(const TBitmap& picture, TBitmap& left, TBitmap& top, TBitmap& right,
+              TBitmap& bottom) const {
+    const TspSkinGeometry g{sd->LTPoint, sd->RTPoint, sd->LBPoint, sd->RBPoint, sd->ClRect};
+    const TspSkinGeometry ng{v->NewLTPoint, v->NewRTPoint, v->NewLBPoint, v->NewRBPoint,
+                             v->NewClRect};
+    CreateSkinBorderImages(g, ng, left, top, right, bottom, picture,
+                           {0, 0, picture.Width(), picture.Height()}, v->FFormWidth,
+                           v->FFormHeight, sd->LeftStretch, sd->TopStretch, sd->RightStretch,
+                           sd->BottomStretch);
+  }
+  // Places of the frame no object covers, each checked against its strip.
+  void ExpectFrameFrom(const TBitmap& shot, const TBitmap& picture, bool effect) {
+    TBitmap l, t, r, b;
+    Strips(picture, l, t, r, b);
+    if (effect)
+      for (TBitmap* s : {&l, &t, &r, &b}) {
+        TspEffectBmp e(*s);
+        e.ApplyInActiveEffect(sd->InActiveEffect);
+        e.AssignTo(*s);
+      }
+    const int W = v->FFormWidth, H = v->FFormHeight;
+    ASSERT_EQ(shot.Width(), W);
+    ASSERT_EQ(shot.Height(), H);
+    const int th = t.Height();
+    struct Place {
+      const char* what;
+      TPoint window;
+      const TBitmap& strip;
+      TPoint inStrip;
+    } places[] = {
+        {"top", {W / 2, 0}, t, {W / 2, 0}},
+        {"top left", {2, 20}, t, {2, 20}},
+        {"left", {2, H / 2}, l, {2, H / 2 - th}},
+        {"right", {W - 3, H / 2}, r, {r.Width() - 3, H / 2 - th}},
+        {"bottom", {W / 2, H - 2}, b, {W / 2, b.Height() - 2}},
+    };
+    for (const Place& p : places)
+      EXPECT_EQ(Rgb(shot.Pixel(p.window.X, p.window.Y)), Rgb(p.strip.Pixel(p.inStrip.X, p.inStrip.Y)))
+          << p.what << " at " << p.window.X << "," << p.window.Y;
+  }
+
+  THeadlessBackend* hb = nullptr;
+  TForm* form = nullptr;
+  TForm* other = nullptr;
+  TspVelvora* v = nullptr;
+  TspSkinData* sd = nullptr;
+};
+
+TEST_F(PaintTest, FrameIsComposedAtTheWindowSizeAndTheClientShowsTheBackground) {
+  MakeForm(true, false);
+  for (const TPoint size : {TPoint{320, 240}, TPoint{520, 380}}) {
+    SCOPED_TRACE(size.X);
+    Resize(size.X, size.Y);
+    ASSERT_EQ(v->FFormWidth, size.X);
+    const TBitmap shot = Snapshot("active-" + std::to_string(size.X));
+    ExpectFrameFrom(shot, sd->FPicture, false);
+    // The client background is the skin's background picture stretched over the client area.
+    const TBitmap* bg = sd->ActivePicture(sd->BGPictureIndex);
+    ASSERT_NE(bg, nullptr);
+    const TRect c = v->NewClRect;
+    EXPECT_EQ(Rgb(shot.Pixel(c.Left, c.Top)), Rgb(bg->Pixel(0, 0)));
+    EXPECT_EQ(Rgb(shot.Pixel(c.Right - 1, c.Bottom - 1)),
+              Rgb(bg->Pixel(bg->Width() - 1, bg->Height() - 1)));
+  }
+}
+
+TEST_F(PaintTest, InactiveLookFollowsTheSkinSettings) {
+  struct Case {
+    const char* name;
+    bool keepInactivePicture;
+    bool autoRender;
+    TspInActiveEffect effect;
+  } cases[] = {
+      {"inactive-picture", true, false, TspInActiveEffect::ieBrightness},
+      {"effect-grayscale", false, true, TspInActiveEffect::ieGrayScale},
+      {"picture-and-effect", true, true, TspInActiveEffect::ieInvert},
+      {"active-picture-unchanged", false, false, TspInActiveEffect::ieInvert},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeForm(true, false);
+    if (!c.keepInactivePicture) sd->FInActivePicture = TBitmap();
+    sd->AutoRenderingInActiveImage = c.autoRender;
+    sd->InActiveEffect = c.effect;
+    Deactivate();
+    ASSERT_FALSE(v->FormActive());
+    RedrawWindow(form->WindowHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+    hb->Run();
+    const TBitmap shot = Snapshot(std::string("inactive-") + c.name);
+    ExpectFrameFrom(shot, c.keepInactivePicture ? sd->FInActivePicture : sd->FPicture, c.autoRender);
+    // Back to the active picture once the form is active again.
+    SetActiveWindow(form->WindowHandle());
+    hb->Run();
+    ExpectFrameFrom(Snapshot("reactivated"), sd->FPicture, false);
+    Application().DestroyForms();
+    hb->Run();
+  }
+}
+
+TEST_F(PaintTest, PlainFrameWithoutASkin) {
+  MakeForm(false, false);
+  const TBitmap shot = Snapshot("plain");
+  const int W = shot.Width(), H = shot.Height();
+  ASSERT_EQ(W, 320);
+  const uint32_t dk = Rgb(ColorToPixel(ColorToRGB(0xFF000015)));
+  const uint32_t face = Rgb(ColorToPixel(ColorToRGB(clBtnFace)));
+  for (const TPoint p : {TPoint{0, 0}, TPoint{W - 1, H / 2}, TPoint{W / 2, H - 1}})
+    EXPECT_EQ(Rgb(shot.Pixel(p.X, p.Y)), dk) << p.X << "," << p.Y;
+  for (const TPoint p : {TPoint{1, H / 2}, TPoint{2, H / 2}, TPoint{W - 3, H - 3}})
+    EXPECT_EQ(Rgb(shot.Pixel(p.X, p.Y)), face) << p.X << "," << p.Y;
+  // The caption text is drawn in the caption band.
+  bool text = false;
+  for (int x = 3; x < W - 3 && !text; ++x)
+    for (int y = 4; y < 3 + v->DefaultCaptionHeight() && !text; ++y)
+      text = Rgb(shot.Pixel(x, y)) != face;
+  EXPECT_TRUE(text);
+}
+
+TEST_F(PaintTest, LayeredBorderFollowsItsForm) {
+  MakeForm(true, true);
+  TspFormLayerBorder* border = v->BorderLayer();
+  ASSERT_NE(border, nullptr);
+  ASSERT_TRUE(v->UseLayeredBorder());
+  ASSERT_TRUE(border->Visible());
+  const TspDataSkinLayerFrame& d = sd->LayerFrame;
+  const int sw = d.SourceBitmap()->Width(), sh = d.SourceBitmap()->Height();
+  auto expectAround = [&](const char* what) {
+    SCOPED_TRACE(what);
+    TRect f;
+    GetWindowRect(form->WindowHandle(), f);
+    const int X = f.Left - d.ClRect.Left, Y = f.Top - d.ClRect.Top;
+    const int AW = f.Width() + sw - d.ClRect.Width(), AH = f.Height() + sh - d.ClRect.Height();
+    const int th = std::max(d.LTPoint.Y, d.RTPoint.Y);
+    const int bh = sh - std::min(d.LBPoint.Y, d.RBPoint.Y);
+    struct Want {
+      TspFormLayerBorderType type;
+      TRect rect;
+    } wants[] = {
+        {TspFormLayerBorderType::spflTop, {X, Y, X + AW, Y + th}},
+        {TspFormLayerBorderType::spflBottom, {X, Y + AH - bh, X + AW, Y + AH}},
+        {TspFormLayerBorderType::spflLeft, {X, Y + th, X + d.ClRect.Left, Y + AH - bh}},
+        {TspFormLayerBorderType::spflRight, {X + AW - (sw - d.ClRect.Right), Y + th, X + AW, Y + AH - bh}},
+    };
+    const auto z = GetTopLevelWindows();
+    const auto formAt = std::find(z.begin(), z.end(), form->WindowHandle());
+    ASSERT_NE(formAt, z.end());
+    for (const Want& w : wants) {
+      TspFormLayerWindow* win = border->Window(w.type);
+      ASSERT_NE(win, nullptr);
+      const HWND h = win->WindowHandle();
+      TRect r;
+      GetWindowRect(h, r);
+      EXPECT_EQ(r, w.rect) << int(w.type);
+      EXPECT_TRUE(IsWindowVisible(h));
+      EXPECT_EQ(border->Image(w.type)->Width(), w.rect.Width());
+      EXPECT_EQ(border->Image(w.type)->Height(), w.rect.Height());
+      // Right behind the form: nothing else between them.
+      const auto at = std::find(z.begin(), z.end(), h);
+      ASSERT_NE(at, z.end());
+      EXPECT_GT(at - z.begin(), formAt - z.begin());
+      EXPECT_LE(at - formAt, 4);
+      // The shadow record has neither border nor hit rectangle: the pointer passes through.
+      EXPECT_NE(GetWindowLongPtr(h, GWL_EXSTYLE) & WS_EX_TRANSPARENT, 0);
+    }
+  };
+  expectAround("shown");
+  SetWindowPos(form->WindowHandle(), nullptr, 200, 150, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  hb->Run();
+  expectAround("moved");
+  Resize(450, 330);
+  expectAround("resized");
+  // The shadow is opaque black where the form is and fades outwards.
+  const TspBitmap* top = border->Image(TspFormLayerBorderType::spflTop);
+  EXPECT_EQ(top->Pixel(0, 0) >> 24, 0u);
+  EXPECT_GT(top->Pixel(top->Width() / 2, top->Height() - 1) >> 24, 0u);
+  // Inactive: the inactive opacity.
+  Deactivate();
+  EXPECT_FALSE(border->Active());
+  EXPECT_TRUE(border->Visible());
+  expectAround("inactive");
+  SavePngToFile(hb->SnapshotScreen(),
+                (std::filesystem::temp_directory_path() / "velvora-paint-screen-inactive.png").string());
+  SetActiveWindow(form->WindowHandle());
+  hb->Run();
+  SavePngToFile(hb->SnapshotScreen(),
+                (std::filesystem::temp_directory_path() / "velvora-paint-screen-active.png").string());
+  form->Hide();
+  hb->Run();
+  EXPECT_FALSE(border->Visible());
+  EXPECT_EQ(border->Window(TspFormLayerBorderType::spflTop), nullptr);
+  form->Show();
+  hb->Run();
+  EXPECT_TRUE(border->Visible());
+  expectAround("shown again");
+}
+
+TEST_F(PaintTest, BorderOpacityFollowsTheFormFade) {
+  MakeForm(true, true);
+  TspFormLayerBorder* border = v->BorderLayer();
+  sd->LayerFrame.AlphaBlendValue = 255;
+  sd->LayerFrame.InActiveAlphaBlendValue = 200;
+  border->CheckFormAlpha(128, false);
+  EXPECT_EQ(border->CurrentAlphaBlendValue(), 128);
+  EXPECT_EQ(border->CurrentInActiveAlphaBlendValue(), 100);
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// The layered border of a skinned form under Xvfb with picom: four ARGB windows stacked right
+// below the form, following it when it moves and sizes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/form/Velvora.h"
+#include "engine/form/VelvoraLayeredBorder.h"
+#include "platform/backends/x11/X11Backend.h"
+#include "platform/vcl/Application.h"
+#include "platform/win/WinApi.h"
+#include "skins/generator/Skins.h"
+#include "tests/x11/XServer.h"
+
+// Last: Xlib's macros clash with names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace velvora::platform::test {
+namespace {
+
+using engine::TspFormLayerBorderType;
+
+// Root children bottom to top.
+std::vector<Window> Stacking(Display* d, Window root) {
+  Window r = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  std::vector<Window> out;
+  if (XQueryTree(d, root, &r, &parent, &children, &n)) {
+    out.assign(children, children + n);
+    XFree(children);
+  }
+  return out;
+}
+
+TRect XRect(Display* d, Window w) {
+  XWindowAttributes a{};
+  XGetWindowAttributes(d, w, &a);
+  return {a.x, a.y, a.x + a.width, a.y + a.height};
+}
+
+TEST(X11LayeredBorder, BorderWindowsAreArgbStackedWithTheFormAndFollowIt) {
+  VELVORA_REQUIRE_X();
+  if (!XServer().compositor) GTEST_SKIP() << "picom could not run here: no layered windows";
+  auto backend = TX11Backend::Open(XServer().display);
+  ASSERT_TRUE(backend);
+  TX11Backend* xb = backend.get();
+  InstallWindowBackend(std::move(backend));
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("velvora-x11-border-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  skins::GenerateWindowSkin(dir.string(), 0);
+
+  auto* form = new TForm(&Application());
+  form->SetBorderStyle(bsSizeable);
+  form->SetCaption("Layered border");
+  form->SetBounds(200, 150, 360, 260);
+  auto* v = new engine::TspVelvora(form);
+  auto* sd = new engine::TspSkinData(form);
+  v->SetSkinData(sd);
+  sd->LoadFromFile((dir / "linen/skin.ini").string());
+  form->Show();
+  SetActiveWindow(form->WindowHandle());
+  const TNativeId formId = GetNativeWindow(form->WindowHandle());
+  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(formId); }));
+  engine::TspFormLayerBorder* border = v->BorderLayer();
+  ASSERT_TRUE(v->UseLayeredBorder());
+  ASSERT_TRUE(border->Visible());
+
+  TXConnection x;
+  const TspFormLayerBorderType types[] = {TspFormLayerBorderType::spflLeft, TspFormLayerBorderType::spflTop,
+                                          TspFormLayerBorderType::spflRight,
+                                          TspFormLayerBorderType::spflBottom};
+  auto check = [&](const char* what) {
+    SCOPED_TRACE(what);
+    std::vector<TNativeId> ids;
+    for (auto t : types) ids.push_back(GetNativeWindow(border->Window(t)->WindowHandle()));
+    ASSERT_TRUE(PumpUntil([&] {
+      return std::all_of(ids.begin(), ids.end(), [&](TNativeId id) { return xb->IsMapped(id); });
+    })) << "border windows never mapped";
+    PumpFor(50);
+    xb->Sync();
+    const Window formX = static_cast<Window>(xb->XWindowOf(formId));
+    const auto order = Stacking(*x, x.Root());
+    const auto formAt = std::find(order.begin(), order.end(), formX);
+    ASSERT_NE(formAt, order.end());
+    for (size_t i = 0; i < 4; ++i) {
+      const Window w = static_cast<Window>(xb->XWindowOf(ids[i]));
+      XWindowAttributes a{};
+      ASSERT_TRUE(XGetWindowAttributes(*x, w, &a));
+      EXPECT_EQ(a.depth, 32) << "not ARGB";
+      // Where the core put it is where the server has it.
+      TRect core;
+      GetWindowRect(border->Window(types[i])->WindowHandle(), core);
+      EXPECT_EQ(XRect(*x, w), core) << i;
+      // Below the form, and nothing but border windows between them.
+      const auto at = std::find(order.begin(), order.end(), w);
+      ASSERT_NE(at, order.end());
+      EXPECT_LT(at - order.begin(), formAt - order.begin()) << i;
+      EXPECT_LE(formAt - at, 4) << i;
+    }
+    // The frame around the form.
+    TRect f;
+    GetWindowRect(form->WindowHandle(), f);
+    const TRect top = XRect(*x, static_cast<Window>(xb->XWindowOf(ids[1])));
+    const auto& d = sd->LayerFrame;
+    EXPECT_EQ(top.Left, f.Left - d.ClRect.Left);
+    EXPECT_EQ(top.Top, f.Top - d.ClRect.Top);
+    EXPECT_EQ(top.Width(), f.Width() + d.SourceBitmap()->Width() - d.ClRect.Width());
+  };
+  check("shown");
+  SetWindowPos(form->WindowHandle(), nullptr, 320, 220, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  check("moved");
+  SetWindowPos(form->WindowHandle(), nullptr, 0, 0, 480, 330, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  check("resized");
+  if (const char* shots = std::getenv("VELVORA_X11_SHOTS")) {
+    XImage* img = XGetImage(*x, x.Root(), 0, 0, kScreenWidth, kScreenHeight, AllPlanes, ZPixmap);
+    if (img) {
+      TBitmap shot(kScreenWidth, kScreenHeight, TPixelFormat::pf32bit);
+      for (int yy = 0; yy < kScreenHeight; ++yy)
+        for (int xx = 0; xx < kScreenWidth; ++xx)
+          shot.ScanLine(yy)[xx] = static_cast<uint32_t>(XGetPixel(img, xx, yy)) | 0xFF000000u;
+      XDestroyImage(img);
+      SavePngToFile(shot, std::string(shots) + "/layered-border.png");
+    }
+  }
+  form->Hide();
+  PumpFor(50);
+  EXPECT_FALSE(border->Visible());
+  Application().DestroyForms();
+  ResetWindowCore();
+}
+
+}  // namespace
+}  // namespace velvora::platform::test
