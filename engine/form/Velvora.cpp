@@ -32,6 +32,7 @@ TspVelvora::TspVelvora(TComponent* AOwner) : TComponent(AOwner) {
   FForm = dynamic_cast<TForm*>(AOwner);
   if (!FForm) throw Exception("The skinned form component must be owned by a form");
   FHandle = FForm->Handle();
+  FFormIsMDIChild = FForm->FormStyle() == fsMDIChild;
   auto alive = FAlive;
   SetWindowSubclass(
       FHandle,

@@ -364,6 +364,8 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   bool FInChangeSkinData = false;
   bool FStopPainting = false;
   bool FWindowGone = false;
+  // Read once: messages can still arrive while the form object is half destroyed.
+  bool FFormIsMDIChild = false;
   bool FMorphTimerOn = false, FMouseTimerOn = false, FAnimationTimerOn = false;
   std::vector<std::unique_ptr<TspActiveSkinObject>> FObjects;
   std::optional<TRegion> FRgn;

@@ -23,7 +23,7 @@ bool TspVelvora::UseLayeredBorder() const {
   if (AlwaysDisableLayeredFrames || !WindowCapabilityAvailable(TWindowCapability::LayeredWindows))
     return false;
   if (FSupportNCArea && !HasBorder()) return false;
-  return FForm->FormStyle() != fsMDIChild;
+  return !FFormIsMDIChild;
 }
 
 bool TspVelvora::FullLayeredBorder() const {
