@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "engine/form/Velvora.h"
+#include "engine/menus/spTrayIcon.h"
 #include "engine/skindata/ResourceStrings.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/MenuItem.h"
@@ -34,6 +35,13 @@ enum TSysCommand {
 };
 
 constexpr UINT kTrayId = 1;
+
+// The form's own tray icon component, when it has one.
+TspTrayIcon* TrayIconOf(TForm* form) {
+  for (TComponent* c : form->Components())
+    if (auto* tray = dynamic_cast<TspTrayIcon*>(c)) return tray;
+  return nullptr;
+}
 
 TRect WindowRectOf(HWND h) {
   TRect r;
@@ -408,6 +416,22 @@ void TspVelvora::ShowSystemMenuUnderButton() {
 void TspVelvora::MinimizeToTray() {
   if (FInTray || FWindowGone) return;
   auto alive = FAlive;
+  // A tray icon component on the main form is the program's icon: hide into that one.
+  if (TspTrayIcon* tray = TrayIconOf(FForm); tray && Application().MainForm() == FForm) {
+    if (!TrayAvailable()) {
+      SetWindowState(wsMinimized);
+      return;
+    }
+    UpdateActiveObject(-1, -1, false);
+    if (!*alive) return;
+    Application().Minimize();
+    if (!*alive || FWindowGone) return;
+    tray = TrayIconOf(FForm);
+    if (!tray || !tray->HideMainForm()) return;  // left minimized, never unreachable
+    FInTray = true;
+    if (OnMinimizeToTray) OnMinimizeToTray(this);
+    return;
+  }
   if (FTrayPicture.Empty()) {
     // The skin's caption colour in a square: the program's own icon replaces it.
     const uint32_t colour = Skinned() ? FSD->FPicture.Pixel(FSD->FPicture.Width() / 2, 2) : 0;
@@ -443,6 +467,12 @@ void TspVelvora::RestoreFromTray() {
   if (!FInTray || FWindowGone) return;
   auto alive = FAlive;
   FInTray = false;
+  if (TspTrayIcon* tray = TrayIconOf(FForm); tray && tray->FormHidden()) {
+    tray->ShowMainForm();
+    if (!*alive) return;
+    if (OnRestoreFromTray) OnRestoreFromTray(this);
+    return;
+  }
   NOTIFYICONDATA d;
   d.hWnd = FHandle;
   d.uID = kTrayId;
@@ -534,8 +564,9 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
   const bool skinnable = FSD && FSD->SkinnableForm();
   result = 0;
   if (msg == FTaskbarCreated) {
-    // A new tray knows nothing of our icon.
-    if (FInTray) {
+    // A new tray knows nothing of our icon (a tray icon component adds its own).
+    TspTrayIcon* tray = TrayIconOf(FForm);
+    if (FInTray && !(tray && tray->FormHidden())) {
       NOTIFYICONDATA d;
       d.hWnd = FHandle;
       d.uID = kTrayId;
@@ -548,6 +579,13 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
     return false;
   }
   switch (msg) {
+    case kTrayShowMainFormMessage:
+      // The tray icon component brought the form back.
+      if (FInTray && IsWindowVisible(FHandle)) {
+        FInTray = false;
+        if (OnRestoreFromTray) OnRestoreFromTray(this);
+      }
+      return false;
     case kTrayMessage:
       if (wParam != kTrayId) return false;
       if (lParam == WM_LBUTTONDBLCLK) {

@@ -1,0 +1,495 @@
+#include "engine/menus/spTrayIcon.h"
+
+#include <algorithm>
+
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Form.h"
+#include "platform/vcl/ImageList.h"
+#include "platform/vcl/Menu.h"
+#include "platform/vcl/MenuItem.h"
+#include "platform/vcl/PopupMenu.h"
+#include "platform/vcl/Timer.h"
+#include "platform/win/WinApi.h"
+
+namespace velvora::engine {
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* kWindowClass = "VelvoraTrayIconWindow";
+constexpr UINT kIconId = 1;
+
+// The first n characters of UTF-8 text, never cutting a character in two.
+std::string FirstChars(const std::string& text, size_t n) {
+  size_t i = 0, chars = 0;
+  while (i < text.size() && chars < n) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    if (i + len > text.size()) len = text.size() - i;
+    i += len;
+    ++chars;
+  }
+  return text.substr(0, i);
+}
+
+HWND CreateMessageWindow() {
+  WNDCLASS wc;
+  if (!GetClassInfo(kWindowClass, wc)) {
+    wc = WNDCLASS{};
+    wc.lpszClassName = kWindowClass;
+    wc.lpfnWndProc = DefWindowProc;
+    RegisterClass(wc);
+  }
+  return CreateWindowEx(WS_EX_TOOLWINDOW, kWindowClass, "", WS_POPUP, 0, 0, 0, 0, nullptr);
+}
+
+}  // namespace
+
+TspTrayIcon::TspTrayIcon(TComponent* owner) : TComponent(owner) {
+  FTaskbarCreated = RegisterWindowMessage("TaskbarCreated");
+  FWindowHandle = CreateMessageWindow();
+  if (FWindowHandle) {
+    SetWindowProc(FWindowHandle, [this](HWND h, UINT m, WPARAM w, LPARAM l) { return WindowProc(h, m, w, l); });
+  }
+  FAnimateTimer = new TTimer(this);
+  FAnimateTimer->SetEnabled(false);
+  FAnimateTimer->OnTimer = [this](TObject*) { AnimateTick(); };
+  FClickTimer = new TTimer(this);
+  FClickTimer->SetEnabled(false);
+  FClickTimer->SetInterval(std::max(1u, static_cast<unsigned>(GetDoubleClickTime())));
+  FClickTimer->OnTimer = [this](TObject*) { ClickTimerFired(); };
+  if (!IsDesigning()) {
+    FIcon = Application().Icon();
+    FAppHandle = Application().Handle();
+    SetWindowSubclass(
+        FAppHandle,
+        [this](HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) -> LRESULT {
+          AppMessage(m, w);
+          return DefSubclassProc(h, m, w, l);
+        },
+        reinterpret_cast<UINT_PTR>(this));
+  }
+  // Created in code rather than streamed: the icon shows at once.
+  if (!IsLoading() && FIconVisible && ShellAllowed()) AddIcon();
+}
+
+TspTrayIcon::~TspTrayIcon() {
+  *FAlive = false;
+  // Without the icon a form hidden in the tray could never come back.
+  if (FFormHidden && !IsDesigning()) {
+    TForm* form = MainForm();
+    if (form && !form->IsDestroying() && form->WindowHandle() && IsWindow(form->WindowHandle()))
+      ShowWindow(form->WindowHandle(), SW_SHOWNOACTIVATE);
+  }
+  DeleteIcon();
+  if (FAppHandle) RemoveWindowSubclass(FAppHandle, reinterpret_cast<UINT_PTR>(this));
+  if (FWindowHandle && IsWindow(FWindowHandle)) {
+    SetWindowProc(FWindowHandle, DefWindowProc);
+    DestroyWindow(FWindowHandle);
+  }
+  FWindowHandle = nullptr;
+  if (PopupMenu()) RemoveFreeNotification(FPopupMenu);
+  if (FIconList) RemoveFreeNotification(FIconList);
+}
+
+// ---------------------------------------------------------------- shell
+
+NOTIFYICONDATA TspTrayIcon::Data(UINT flags) const {
+  NOTIFYICONDATA d;
+  d.hWnd = FWindowHandle;
+  d.uID = kIconId;
+  d.uFlags = flags;
+  d.uCallbackMessage = kTrayIconCallback;
+  d.hIcon = FIcon.Empty() ? nullptr : &FIcon;
+  d.szTip = Tip();
+  return d;
+}
+
+std::string TspTrayIcon::Tip() const {
+  if (FHint.empty() || !FShowHint) return {};
+  return FirstChars(FHint, kMaxTipChars);
+}
+
+bool TspTrayIcon::AddIcon() {
+  if (!FWindowHandle || !ShellAllowed()) return false;
+  FInTray = Shell_NotifyIcon(NIM_ADD, Data(NIF_MESSAGE | NIF_ICON | NIF_TIP));
+  return FInTray;
+}
+
+bool TspTrayIcon::ModifyIcon() {
+  if (!FWindowHandle || !ShellAllowed() || !FIconVisible || !FInTray) return false;
+  return Shell_NotifyIcon(NIM_MODIFY, Data(NIF_MESSAGE | NIF_ICON | NIF_TIP));
+}
+
+void TspTrayIcon::DeleteIcon() {
+  if (FWindowHandle && FInTray) Shell_NotifyIcon(NIM_DELETE, Data(0));
+  FInTray = false;
+}
+
+bool TspTrayIcon::Refresh() { return ModifyIcon(); }
+
+// ---------------------------------------------------------------- properties
+
+void TspTrayIcon::SetIcon(const TBitmap& icon) {
+  FIcon = icon.Empty() && !IsDesigning() ? Application().Icon() : icon;
+  ModifyIcon();
+}
+
+void TspTrayIcon::SetIconVisible(bool value) {
+  FIconVisible = value;
+  FIconForHiding = false;
+  if (IsLoading()) return;
+  if (value) {
+    if (!FInTray) AddIcon();
+  } else {
+    DeleteIcon();
+  }
+}
+
+void TspTrayIcon::SetHint(const std::string& hint) {
+  FHint = hint;
+  ModifyIcon();
+}
+
+void TspTrayIcon::SetShowHint(bool value) {
+  FShowHint = value;
+  ModifyIcon();
+}
+
+void TspTrayIcon::SetDesignPreview(bool value) {
+  if (FDesignPreview == value) return;
+  FDesignPreview = value;
+  if (!IsDesigning() || IsLoading()) return;
+  if (value && FIconVisible)
+    AddIcon();
+  else if (!value)
+    DeleteIcon();
+}
+
+TPopupMenu* TspTrayIcon::PopupMenu() const {
+  // The menu's destructor drops the link it made as our popup component, and that link is
+  // also the one that would tell us: look the menu up among the live ones.
+  if (FPopupMenu) {
+    const auto& all = TMenu::AllMenus();
+    if (std::find(all.begin(), all.end(), FPopupMenu) == all.end()) FPopupMenu = nullptr;
+  }
+  return FPopupMenu;
+}
+
+void TspTrayIcon::SetPopupMenu(TPopupMenu* menu) {
+  if (PopupMenu() == menu) return;
+  if (FPopupMenu) RemoveFreeNotification(FPopupMenu);
+  FPopupMenu = menu;
+  if (FPopupMenu) FreeNotification(FPopupMenu);
+}
+
+void TspTrayIcon::SetIconList(TImageList* list) {
+  if (FIconList != list) {
+    if (FIconList) RemoveFreeNotification(FIconList);
+    FIconList = list;
+    if (FIconList) FreeNotification(FIconList);
+  }
+  SetIconIndex(0);
+}
+
+void TspTrayIcon::TakeListIcon(int index) {
+  TBitmap picture;
+  if (FIconList && FIconList->GetBitmap(index, picture)) FIcon = std::move(picture);
+}
+
+void TspTrayIcon::SetIconIndex(int index) {
+  // No list, or an empty one: nothing to show, the index stays at 0.
+  if (!FIconList || FIconList->Count() == 0) {
+    FIconIndex = 0;
+    return;
+  }
+  FIconIndex = std::clamp(index, 0, FIconList->Count() - 1);
+  TakeListIcon(FIconIndex);
+  ModifyIcon();
+}
+
+void TspTrayIcon::SetCycleIcons(bool value) {
+  FCycleIcons = value;
+  if (value) {
+    SetIconIndex(0);
+    FAnimateTimer->SetInterval(FAnimateTimerInterval);
+    FAnimateTimer->SetEnabled(FAnimateTimerInterval > 0);
+  } else {
+    FAnimateTimer->SetEnabled(false);
+  }
+}
+
+void TspTrayIcon::SetAnimateTimerInterval(unsigned ms) {
+  FAnimateTimerInterval = ms;
+  FAnimateTimer->SetInterval(ms);
+  FAnimateTimer->SetEnabled(FCycleIcons && ms > 0);
+}
+
+void TspTrayIcon::Animate(TImageList* list, unsigned intervalMs) {
+  SetIconList(list);
+  if (intervalMs) FAnimateTimerInterval = intervalMs;
+  SetCycleIcons(true);
+}
+
+void TspTrayIcon::AnimateTick() {
+  if (!FIconList || FIconList->Count() == 0) return;
+  const int count = FIconList->Count();
+  if (FIconIndex >= count) FIconIndex = 0;  // the list shrank
+  TakeListIcon(FIconIndex);
+  const int next = FIconIndex + 1 < count ? FIconIndex + 1 : 0;
+  if (OnCycle) {
+    auto alive = FAlive;
+    OnCycle(this, next);
+    if (!*alive) return;
+  }
+  ModifyIcon();
+  FIconIndex = next;
+}
+
+// ---------------------------------------------------------------- main form
+
+TForm* TspTrayIcon::MainForm() const {
+  if (TForm* f = Application().MainForm()) return f;
+  // Created in the first form's constructor, before the application names its main form.
+  return dynamic_cast<TForm*>(Owner());
+}
+
+void TspTrayIcon::ShowMainForm() {
+  TForm* form = MainForm();
+  if (!form) return;
+  auto alive = FAlive;
+  FFormHidden = false;
+  if (FIconForHiding) SetIconVisible(false);
+  form->SetTag(-10000);
+  Application().Restore();
+  if (!*alive) return;
+  form = MainForm();
+  if (!form) return;
+  const HWND h = form->WindowHandle();
+  if (!h || !IsWindow(h)) {
+    form->Show();
+    return;
+  }
+  ShowWindow(h, IsIconic(h) ? SW_RESTORE : SW_SHOW);
+  if (!*alive || !IsWindow(h)) return;
+  SetForegroundWindow(h);
+  PostMessage(h, kTrayShowMainFormMessage, 0, 0);
+}
+
+bool TspTrayIcon::HideMainForm() {
+  TForm* form = MainForm();
+  if (!form) return false;
+  if (!FIconVisible) {
+    FIconVisible = true;
+    FIconForHiding = true;
+  }
+  if (!FInTray) AddIcon();
+  const HWND h = form->WindowHandle();
+  if (!FInTray) {
+    // Nowhere to go: stay reachable as an ordinary minimized window.
+    if (FIconForHiding) FIconVisible = FIconForHiding = false;
+    if (h && IsWindow(h) && IsWindowVisible(h) && !IsIconic(h)) ShowWindow(h, SW_MINIMIZE);
+    return false;
+  }
+  FFormHidden = true;
+  if (h && IsWindow(h)) ShowWindow(h, SW_HIDE);
+  return true;
+}
+
+void TspTrayIcon::SetMinimizedOnStart(bool value) {
+  FMinimizedOnStart = value;
+  if (value && !IsLoading() && !IsDesigning()) ApplyMinimizedOnStart();
+}
+
+void TspTrayIcon::ApplyMinimizedOnStart() {
+  FMinimizeToTray = true;
+  FIconVisible = true;
+  if (!FInTray) AddIcon();
+  if (FInTray) {
+    Application().SetShowMainForm(false);
+    FFormHidden = true;
+    if (TForm* form = MainForm(); form && form->WindowHandle() && IsWindowVisible(form->WindowHandle()))
+      ShowWindow(form->WindowHandle(), SW_HIDE);
+  } else if (TForm* form = MainForm()) {
+    // No tray: start minimized the ordinary way instead of invisible.
+    form->SetWindowState(wsMinimized);
+  }
+}
+
+void TspTrayIcon::Loaded() {
+  TComponent::Loaded();
+  if (IsDesigning()) {
+    if (FIconVisible && FDesignPreview) AddIcon();
+    return;
+  }
+  if (FIcon.Empty()) FIcon = Application().Icon();
+  if (FMinimizedOnStart && dynamic_cast<TForm*>(Owner())) ApplyMinimizedOnStart();
+  if (FIconVisible) {
+    if (FInTray)
+      ModifyIcon();
+    else
+      AddIcon();
+  } else {
+    DeleteIcon();
+  }
+  if (FCycleIcons) SetCycleIcons(true);
+}
+
+void TspTrayIcon::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation != TOperation::opRemove) return;
+  if (component == FPopupMenu) FPopupMenu = nullptr;
+  if (component == FIconList) {
+    FIconList = nullptr;
+    FIconIndex = 0;
+  }
+  if (component == FAnimateTimer) FAnimateTimer = nullptr;
+  if (component == FClickTimer) FClickTimer = nullptr;
+}
+
+// ---------------------------------------------------------------- balloons
+
+bool TspTrayIcon::ShowBalloonHint(const std::string&, const std::string&, TspBalloonHintIcon) {
+  return false;
+}
+
+bool TspTrayIcon::HideBalloonHint() { return false; }
+
+bool TspTrayIcon::BitmapToIcon(const TBitmap& bitmap, TBitmap& icon, TColor maskColor) {
+  if (bitmap.Empty()) return false;
+  TImageList list(nullptr);
+  list.SetSize(16, 16);
+  if (list.AddMasked(bitmap, maskColor) < 0) return false;
+  return list.GetBitmap(0, icon);
+}
+
+// ---------------------------------------------------------------- messages
+
+bool TspTrayIcon::AppMessage(UINT msg, WPARAM w) {
+  if (msg == WM_SIZE && w == SIZE_MINIMIZED && FMinimizeToTray) {
+    HideMainForm();
+    return true;
+  }
+  return false;
+}
+
+LRESULT TspTrayIcon::WindowProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == kTrayIconCallback) {
+    if (w == kIconId && FEnabled) IconMessage(static_cast<UINT>(l));
+    return 0;
+  }
+  if (FTaskbarCreated && msg == FTaskbarCreated) {
+    // A new tray knows nothing of the icon.
+    FInTray = false;
+    if (FIconVisible) AddIcon();
+    return 0;
+  }
+  switch (msg) {
+    case WM_CLOSE: return 0;  // the window lives as long as the component
+    default: return DefWindowProc(h, msg, w, l);
+  }
+}
+
+void TspTrayIcon::IconMessage(UINT mouse) {
+  auto alive = FAlive;
+  TPoint p{0, 0};
+  GetCursorPos(p);
+  const TShiftState shift = KeyboardShiftState();
+  switch (mouse) {
+    case WM_MOUSEMOVE:
+      if (OnMouseMove) OnMouseMove(this, shift, p.X, p.Y);
+      break;
+    case WM_LBUTTONDOWN:
+      if (FClickTimer) {
+        FClickTimer->SetEnabled(false);
+        FClickTimer->SetEnabled(true);
+      }
+      if (OnMouseDown) OnMouseDown(this, mbLeft, shift | ssLeft, p.X, p.Y);
+      if (!*alive) return;
+      FClickStart = true;
+      if (FPopupByLeftButton) OpenMenu();
+      break;
+    case WM_LBUTTONUP: {
+      const bool started = FClickStart;
+      FClickStart = false;
+      if (started) {
+        FClickReady = true;
+        if (!FClickTimer || !FClickTimer->Enabled()) {
+          // Released after the double-click time: the click is known now.
+          FClickReady = false;
+          FIsDblClick = false;
+          if (OnClick) OnClick(this);
+          if (!*alive) return;
+        }
+      }
+      if (OnMouseUp) OnMouseUp(this, mbLeft, shift, p.X, p.Y);
+      break;
+    }
+    case WM_LBUTTONDBLCLK:
+      FClickReady = false;
+      FIsDblClick = true;
+      if (OnDblClick) OnDblClick(this);
+      if (!*alive) return;
+      if (TPopupMenu* menu = PopupMenu(); menu && menu->AutoPopup() && !FPopupByLeftButton) {
+        TMenuItem& root = menu->Items();
+        for (int i = 0; i < root.Count(); ++i)
+          if (TMenuItem* item = root.Items(i); item->Default()) {
+            item->Click();
+            if (!*alive) return;
+            break;
+          }
+      }
+      if (FRestoreOnDblClick && FFormHidden) {
+        TForm* form = MainForm();
+        if (form && !(form->WindowHandle() && IsWindowVisible(form->WindowHandle()))) ShowMainForm();
+        else FFormHidden = false;
+      }
+      break;
+    case WM_RBUTTONDOWN:
+      if (OnMouseDown) OnMouseDown(this, mbRight, shift | ssRight, p.X, p.Y);
+      if (!*alive) return;
+      OpenMenu();
+      break;
+    case WM_RBUTTONUP:
+      if (OnMouseUp) OnMouseUp(this, mbRight, shift, p.X, p.Y);
+      break;
+    case WM_MBUTTONDOWN:
+      if (OnMouseDown) OnMouseDown(this, mbMiddle, shift | ssMiddle, p.X, p.Y);
+      break;
+    case WM_MBUTTONUP:
+      if (OnMouseUp) OnMouseUp(this, mbMiddle, shift, p.X, p.Y);
+      break;
+    default: break;
+  }
+}
+
+void TspTrayIcon::ClickTimerFired() {
+  if (FClickTimer) FClickTimer->SetEnabled(false);
+  const bool click = !FIsDblClick && FClickReady;
+  FIsDblClick = false;
+  if (click) {
+    FClickReady = false;
+    if (OnClick) OnClick(this);
+  }
+}
+
+void TspTrayIcon::OpenMenu() {
+  if (!PopupMenu() || !FPopupMenu->AutoPopup()) return;
+  TPoint p;
+  if (!GetCursorPos(p)) return;
+  auto alive = FAlive;
+  Application().ProcessMessages();
+  if (!*alive || !PopupMenu()) return;
+  SetForegroundWindow(FWindowHandle);
+  TForm* form = dynamic_cast<TForm*>(Owner());
+  if (form && form->WindowHandle() && IsWindowVisible(form->WindowHandle()))
+    SetForegroundWindow(form->WindowHandle());
+  FPopupMenu->SetPopupComponent(this);
+  FPopupMenu->Popup(p.X, p.Y);
+  if (!*alive) return;
+  if (form && form->WindowHandle() && IsWindow(form->WindowHandle()))
+    PostMessage(form->WindowHandle(), WM_NULL, 0, 0);
+}
+
+}  // namespace velvora::engine

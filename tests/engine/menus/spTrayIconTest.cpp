@@ -1,0 +1,389 @@
+// The tray icon component on the headless core's fake tray and virtual clock: the icon's life in
+// the tray, clicks and double clicks, the menus, cycling through an image list, a tray that
+// appears late, hiding the main form into the tray and bringing it back, and what happens when
+// there is no tray at all.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/form/Velvora.h"
+#include "engine/menus/spTrayIcon.h"
+#include "platform/backends/headless/HeadlessBackend.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Form.h"
+#include "platform/vcl/ImageList.h"
+#include "platform/vcl/MenuItem.h"
+#include "platform/vcl/PopupMenu.h"
+#include "platform/win/WinApi.h"
+
+namespace velvora::engine {
+namespace {
+
+using namespace platform;
+
+class TrayIconTest : public ::testing::Test {
+ protected:
+  void Install(bool tray) {
+    if (hb) TearDown();
+    THeadlessConfig config;
+    config.tray = tray;
+    auto backend = std::make_unique<THeadlessBackend>(config);
+    hb = backend.get();
+    InstallWindowBackend(std::move(backend));
+    form = new TForm(&Application());
+    form->SetBounds(100, 100, 300, 200);
+    Application().SetMainForm(form);
+    form->Show();
+    hb->Run();
+  }
+  void SetUp() override { Install(true); }
+  void TearDown() override {
+    Application().SetMainForm(nullptr);
+    Application().DestroyForms();
+    Application().SetShowMainForm(true);
+    ResetWindowCore();
+    hb = nullptr;
+  }
+  HWND IconWindow(TspTrayIcon* t) { return GetTrayIconWindow(t->GetHandle(), 1); }
+  std::string Tip(TspTrayIcon* t) { return hb->Title(GetNativeWindow(IconWindow(t))); }
+  void DblClick(TspTrayIcon* t) {
+    hb->DoubleClickTrayIcon(GetNativeWindow(IconWindow(t)));
+    hb->Run();
+  }
+  void Click(TspTrayIcon* t, TMouseButton b = TMouseButton::Left) {
+    hb->ClickTrayIcon(GetNativeWindow(IconWindow(t)), b);
+    hb->Run();
+  }
+  void PastDoubleClickTime() { hb->Advance(GetDoubleClickTime() + 1); }
+  bool FormShowing() { return IsWindowVisible(form->WindowHandle()) && !IsIconic(form->WindowHandle()); }
+
+  THeadlessBackend* hb = nullptr;
+  TForm* form = nullptr;
+};
+
+TEST_F(TrayIconTest, IconComesAndGoesWithIconVisibleAndCarriesItsTip) {
+  auto* tray = new TspTrayIcon(form);
+  hb->Run();
+  ASSERT_EQ(hb->TrayIcons().size(), 1u);
+  EXPECT_TRUE(tray->InTray());
+  EXPECT_EQ(hb->TrayIcons()[0], GetNativeWindow(IconWindow(tray)));
+
+  tray->SetHint("Velvora");
+  EXPECT_EQ(Tip(tray), "Velvora");
+  tray->SetShowHint(false);
+  EXPECT_EQ(Tip(tray), "");
+  tray->SetShowHint(true);
+  // 200 characters, two bytes each: the tip keeps 127 whole characters.
+  std::string longHint;
+  for (int i = 0; i < 200; ++i) longHint += "\xC3\xA9";
+  tray->SetHint(longHint);
+  EXPECT_EQ(Tip(tray), longHint.substr(0, 254));
+
+  TBitmap red(16, 16, TPixelFormat::pf32bit);
+  red.Fill(0xFFE02020u);
+  tray->SetIcon(red);
+  EXPECT_EQ(tray->Icon().Pixel(3, 3), 0xFFE02020u);
+  EXPECT_TRUE(tray->Refresh());
+
+  tray->SetIconVisible(false);
+  hb->Run();
+  EXPECT_TRUE(hb->TrayIcons().empty());
+  EXPECT_EQ(IconWindow(tray), nullptr);
+  EXPECT_FALSE(tray->InTray());
+  tray->SetActive(true);
+  hb->Run();
+  EXPECT_EQ(hb->TrayIcons().size(), 1u);
+
+  delete tray;
+  hb->Run();
+  EXPECT_TRUE(hb->TrayIcons().empty());
+}
+
+TEST_F(TrayIconTest, ClicksAndDoubleClicksRaiseTheirEvents) {
+  auto* tray = new TspTrayIcon(form);
+  hb->Run();
+  int clicks = 0, dbl = 0;
+  std::vector<std::string> mouse;
+  tray->OnClick = [&](TObject*) { ++clicks; };
+  tray->OnDblClick = [&](TObject*) { ++dbl; };
+  tray->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState s, int, int) {
+    mouse.push_back(std::string("down") + (b == mbLeft ? "L" : b == mbRight ? "R" : "M") +
+                    ((s & (b == mbLeft ? ssLeft : ssRight)) ? "+" : ""));
+  };
+  tray->OnMouseUp = [&](TObject*, TMouseButton b, TShiftState, int, int) {
+    mouse.push_back(std::string("up") + (b == mbLeft ? "L" : "R"));
+  };
+
+  // A single click is known once the double-click time is over.
+  Click(tray);
+  EXPECT_EQ(clicks, 0);
+  PastDoubleClickTime();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(mouse, (std::vector<std::string>{"downL+", "upL"}));
+
+  // A double click fires OnDblClick and no click.
+  mouse.clear();
+  DblClick(tray);
+  PastDoubleClickTime();
+  EXPECT_EQ(dbl, 1);
+  EXPECT_EQ(clicks, 1);
+
+  // Right button: down and up, no click.
+  mouse.clear();
+  Click(tray, mbRight);
+  PastDoubleClickTime();
+  EXPECT_EQ(mouse, (std::vector<std::string>{"downR+", "upR"}));
+  EXPECT_EQ(clicks, 1);
+
+  // Disabled: nothing.
+  tray->SetEnabled(false);
+  mouse.clear();
+  Click(tray);
+  DblClick(tray);
+  PastDoubleClickTime();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(dbl, 1);
+  EXPECT_TRUE(mouse.empty());
+}
+
+TEST_F(TrayIconTest, MenuOpensOnTheRightButtonAndItsDefaultItemRunsOnADoubleClick) {
+  auto* tray = new TspTrayIcon(form);
+  auto* menu = new TPopupMenu(form);
+  int opened = 0, defaults = 0, others = 0;
+  menu->OnPopup = [&](TObject*) { ++opened; };
+  auto* other = new TMenuItem(nullptr);
+  other->SetCaption("Other");
+  other->OnClick = [&](TObject*) { ++others; };
+  auto* def = new TMenuItem(nullptr);
+  def->SetCaption("Show");
+  def->SetDefault(true);
+  def->OnClick = [&](TObject*) { ++defaults; };
+  menu->Items().Add(other);
+  menu->Items().Add(def);
+  tray->SetPopupMenu(menu);
+  hb->Run();
+
+  Click(tray, mbRight);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(menu->PopupComponent(), tray);
+  menu->CloseMenu();
+  hb->Run();
+
+  DblClick(tray);
+  EXPECT_EQ(defaults, 1);
+  EXPECT_EQ(others, 0);
+
+  // The left button opening the menu: no default item on a double click.
+  tray->SetPopupByLeftButton(true);
+  Click(tray);
+  EXPECT_EQ(opened, 2);
+  menu->CloseMenu();
+  hb->Run();
+
+  // A menu freed under the component is dropped, not opened.
+  delete menu;
+  EXPECT_EQ(tray->PopupMenu(), nullptr);
+  Click(tray, mbRight);
+}
+
+TEST_F(TrayIconTest, CyclingStepsThroughTheListOnTheTimer) {
+  auto* tray = new TspTrayIcon(form);
+  auto* list = new TImageList(form);
+  const uint32_t colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+  for (uint32_t c : colours) {
+    TBitmap b(16, 16, TPixelFormat::pf32bit);
+    b.Fill(c);
+    list->Add(b);
+  }
+  std::vector<int> next;
+  std::vector<uint32_t> shown;
+  tray->OnCycle = [&](TObject*, int n) {
+    next.push_back(n);
+    shown.push_back(tray->Icon().Pixel(8, 8));
+  };
+  tray->Animate(list, 100);
+  hb->Run();
+  for (int i = 0; i < 5; ++i) hb->Advance(100);
+  // NextIndex names an icon that exists: after the last one comes the first.
+  EXPECT_EQ(next, (std::vector<int>{1, 2, 0, 1, 2}));
+  EXPECT_EQ(shown, (std::vector<uint32_t>{colours[0], colours[1], colours[2], colours[0], colours[1]}));
+
+  tray->StopAnimation();
+  hb->Advance(500);
+  EXPECT_EQ(next.size(), 5u);
+
+  // The index is kept inside the list; without a list (or with an empty one) it stays 0.
+  tray->SetIconIndex(7);
+  EXPECT_EQ(tray->IconIndex(), 2);
+  EXPECT_EQ(tray->Icon().Pixel(8, 8), colours[2]);
+  tray->SetIconIndex(-3);
+  EXPECT_EQ(tray->IconIndex(), 0);
+  list->Clear();
+  tray->SetCycleIcons(true);
+  hb->Advance(300);
+  EXPECT_EQ(next.size(), 5u);
+  tray->SetIconIndex(2);
+  EXPECT_EQ(tray->IconIndex(), 0);
+  delete list;
+  EXPECT_EQ(tray->IconList(), nullptr);
+  hb->Advance(300);
+  EXPECT_EQ(next.size(), 5u);
+}
+
+TEST_F(TrayIconTest, ATrayAppearingLaterGetsTheIconAgain) {
+  Install(false);
+  auto* tray = new TspTrayIcon(form);
+  hb->Run();
+  EXPECT_FALSE(tray->InTray());
+  EXPECT_TRUE(hb->TrayIcons().empty());
+
+  hb->SetTrayPresent(true);
+  hb->Run();
+  EXPECT_TRUE(tray->InTray());
+  ASSERT_EQ(hb->TrayIcons().size(), 1u);
+
+  // The tray restarts: the icon is docked again, once.
+  hb->SetTrayPresent(false);
+  hb->Run();
+  hb->SetTrayPresent(true);
+  hb->Run();
+  EXPECT_EQ(hb->TrayIcons().size(), 1u);
+
+  // An icon switched off stays away.
+  tray->SetIconVisible(false);
+  hb->SetTrayPresent(false);
+  hb->Run();
+  hb->SetTrayPresent(true);
+  hb->Run();
+  EXPECT_TRUE(hb->TrayIcons().empty());
+}
+
+TEST_F(TrayIconTest, MinimizingHidesIntoTheTrayAndADoubleClickBringsTheFormBack) {
+  auto* tray = new TspTrayIcon(form);
+  tray->SetIconVisible(false);
+  tray->SetMinimizeToTray(true);
+  std::vector<UINT> received;
+  SetWindowSubclass(
+      form->WindowHandle(),
+      [&](HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) -> LRESULT {
+        if (m == kTrayShowMainFormMessage) received.push_back(m);
+        return DefSubclassProc(h, m, w, l);
+      },
+      77);
+  hb->Run();
+  EXPECT_TRUE(hb->TrayIcons().empty());
+
+  Application().Minimize();
+  hb->Run();
+  EXPECT_FALSE(IsWindowVisible(form->WindowHandle()));
+  EXPECT_TRUE(tray->FormHidden());
+  ASSERT_EQ(hb->TrayIcons().size(), 1u);
+
+  DblClick(tray);
+  EXPECT_TRUE(FormShowing());
+  EXPECT_FALSE(Application().Minimized());
+  EXPECT_EQ(form->Tag(), -10000);
+  EXPECT_EQ(received.size(), 1u);
+  // The icon was there only for the hidden form.
+  EXPECT_TRUE(hb->TrayIcons().empty());
+  EXPECT_FALSE(tray->IconVisible());
+}
+
+TEST_F(TrayIconTest, WithoutATrayTheFormIsMinimizedNeverHidden) {
+  Install(false);
+  auto* tray = new TspTrayIcon(form);
+  tray->SetMinimizeToTray(true);
+  Application().Minimize();
+  hb->Run();
+  EXPECT_TRUE(IsWindowVisible(form->WindowHandle()));
+  EXPECT_TRUE(IsIconic(form->WindowHandle()));
+  EXPECT_FALSE(tray->FormHidden());
+  Application().Restore();
+  hb->Run();
+  EXPECT_TRUE(FormShowing());
+
+  // Asked directly, too.
+  EXPECT_FALSE(tray->HideMainForm());
+  hb->Run();
+  EXPECT_TRUE(IsWindowVisible(form->WindowHandle()));
+}
+
+TEST_F(TrayIconTest, MinimizedOnStartShowsOnlyTheIconWhenThereIsATray) {
+  for (const bool present : {true, false}) {
+    SCOPED_TRACE(present);
+    Install(present);
+    form->Hide();
+    Application().SetShowMainForm(true);
+    auto* tray = new TspTrayIcon(form);
+    tray->SetMinimizedOnStart(true);
+    EXPECT_TRUE(tray->MinimizeToTray());
+    if (present) {
+      EXPECT_FALSE(Application().ShowMainForm());
+      EXPECT_EQ(hb->TrayIcons().size(), 1u);
+      tray->ShowMainForm();
+      hb->Run();
+      EXPECT_TRUE(FormShowing());
+    } else {
+      // The program starts minimized, reachable from the task bar.
+      EXPECT_TRUE(Application().ShowMainForm());
+      EXPECT_EQ(form->WindowState(), wsMinimized);
+    }
+  }
+}
+
+TEST_F(TrayIconTest, FreeingTheComponentBringsBackAFormHiddenInTheTray) {
+  auto* tray = new TspTrayIcon(form);
+  ASSERT_TRUE(tray->HideMainForm());
+  hb->Run();
+  EXPECT_FALSE(IsWindowVisible(form->WindowHandle()));
+  delete tray;
+  hb->Run();
+  EXPECT_TRUE(IsWindowVisible(form->WindowHandle()));
+}
+
+TEST_F(TrayIconTest, SkinnedFormHidesIntoItsTrayIconComponent) {
+  for (const bool present : {true, false}) {
+    SCOPED_TRACE(present);
+    Install(present);
+    auto* v = new TspVelvora(form);
+    auto* tray = new TspTrayIcon(form);
+    tray->SetIconVisible(false);
+    tray->SetHint("Deck");
+    int toTray = 0, fromTray = 0;
+    v->OnMinimizeToTray = [&](TObject*) { ++toTray; };
+    v->OnRestoreFromTray = [&](TObject*) { ++fromTray; };
+    v->MinimizeToTray();
+    hb->Run();
+    if (!present) {
+      EXPECT_FALSE(v->InTray());
+      EXPECT_TRUE(IsWindowVisible(form->WindowHandle()));
+      EXPECT_TRUE(IsIconic(form->WindowHandle()));
+      continue;
+    }
+    EXPECT_TRUE(v->InTray());
+    EXPECT_EQ(toTray, 1);
+    // One icon, the component's: its tip, its owner.
+    ASSERT_EQ(hb->TrayIcons().size(), 1u);
+    EXPECT_EQ(Tip(tray), "Deck");
+    EXPECT_FALSE(IsWindowVisible(form->WindowHandle()));
+    DblClick(tray);
+    EXPECT_FALSE(v->InTray());
+    EXPECT_EQ(fromTray, 1);
+    EXPECT_TRUE(FormShowing());
+    EXPECT_TRUE(hb->TrayIcons().empty());
+
+    // Restored by the program instead.
+    v->MinimizeToTray();
+    hb->Run();
+    ASSERT_TRUE(v->InTray());
+    v->RestoreFromTray();
+    hb->Run();
+    EXPECT_EQ(fromTray, 2);
+    EXPECT_TRUE(FormShowing());
+  }
+}
+
+}  // namespace
+}  // namespace velvora::engine

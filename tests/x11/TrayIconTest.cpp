@@ -1,0 +1,109 @@
+// The tray icon component under a real server: a stand-in tray takes the icon through XEmbed,
+// the application minimizes into it, and a click on the docked icon brings the form back.
+
+#include <gtest/gtest.h>
+
+#include "engine/menus/spTrayIcon.h"
+#include "platform/backends/x11/X11Backend.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Form.h"
+#include "platform/win/WinApi.h"
+#include "tests/x11/XServer.h"
+// Last: Xlib's macros clash with names above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace velvora::platform::test {
+namespace {
+
+// An override-redirect strip owning _NET_SYSTEM_TRAY_S0, announced with MANAGER.
+Window StartTrayOwner(Display* d, Window root) {
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  a.background_pixel = 0x303030;
+  const Window tray = XCreateWindow(d, root, 900, 0, 200, 30, 0, CopyFromParent, InputOutput,
+                                    CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+  XMapWindow(d, tray);
+  const Atom selection = XInternAtom(d, "_NET_SYSTEM_TRAY_S0", False);
+  XSetSelectionOwner(d, selection, tray, CurrentTime);
+  XEvent manager{};
+  manager.xclient.type = ClientMessage;
+  manager.xclient.window = root;
+  manager.xclient.message_type = XInternAtom(d, "MANAGER", False);
+  manager.xclient.format = 32;
+  manager.xclient.data.l[0] = CurrentTime;
+  manager.xclient.data.l[1] = static_cast<long>(selection);
+  manager.xclient.data.l[2] = static_cast<long>(tray);
+  XSendEvent(d, root, False, StructureNotifyMask, &manager);
+  XSync(d, False);
+  return tray;
+}
+
+TEST(X11TrayIcon, IconDocksAndAClickOnItRestoresTheForm) {
+  VELVORA_REQUIRE_X();
+  auto backend = TX11Backend::Open(XServer().display);
+  ASSERT_TRUE(backend);
+  TX11Backend* xb = backend.get();
+  InstallWindowBackend(std::move(backend));
+  TXConnection x;
+  const Window trayOwner = StartTrayOwner(*x, x.Root());
+  XSelectInput(*x, trayOwner, StructureNotifyMask);
+  ASSERT_TRUE(PumpUntil([] { return TrayAvailable(); }));
+
+  auto* form = new TForm(&Application());
+  form->SetBounds(200, 150, 300, 200);
+  Application().SetMainForm(form);
+  form->Show();
+  auto* tray = new engine::TspTrayIcon(form);
+  TBitmap icon(16, 16, TPixelFormat::pf32bit);
+  icon.Fill(0xFF20A020u);
+  tray->SetIcon(icon);
+  tray->SetHint("Velvora");
+  tray->SetMinimizeToTray(true);
+  tray->OnClick = [tray](TObject*) { tray->ShowMainForm(); };
+  ASSERT_TRUE(tray->InTray());
+
+  // The stand-in tray docks whatever asks for it.
+  const HWND iconWindow = GetTrayIconWindow(tray->GetHandle(), 1);
+  ASSERT_NE(iconWindow, nullptr);
+  const TNativeId native = GetNativeWindow(iconWindow);
+  const Window iconX = static_cast<Window>(xb->XWindowOf(native));
+  const Atom opcode = XInternAtom(*x, "_NET_SYSTEM_TRAY_OPCODE", False);
+  Window requested = 0;
+  ASSERT_TRUE(PumpUntil([&] {
+    XEvent ev;
+    while (XCheckTypedWindowEvent(*x, trayOwner, ClientMessage, &ev))
+      if (ev.xclient.message_type == opcode && ev.xclient.data.l[1] == 0)
+        requested = static_cast<Window>(ev.xclient.data.l[2]);
+    return requested != 0;
+  })) << "no dock request";
+  EXPECT_EQ(requested, iconX);
+  XReparentWindow(*x, iconX, trayOwner, 10, 3);
+  XMapWindow(*x, iconX);
+  XSync(*x, False);
+  ASSERT_TRUE(PumpUntil([&] { return xb->TrayIconDocked(native); }));
+  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(native); }));
+
+  Application().Minimize();
+  ASSERT_TRUE(PumpUntil([&] { return !IsWindowVisible(form->WindowHandle()); }));
+  EXPECT_TRUE(tray->FormHidden());
+
+  PumpFor(30);
+  XTestFakeMotionEvent(*x, 0, 915, 8, CurrentTime);
+  XTestFakeButtonEvent(*x, 1, True, CurrentTime);
+  XTestFakeButtonEvent(*x, 1, False, CurrentTime);
+  XSync(*x, False);
+  ASSERT_TRUE(PumpUntil([&] {
+    return IsWindowVisible(form->WindowHandle()) && !IsIconic(form->WindowHandle());
+  })) << "the click did not bring the form back";
+  EXPECT_FALSE(tray->FormHidden());
+
+  Application().SetMainForm(nullptr);
+  Application().DestroyForms();
+  ResetWindowCore();
+  XDestroyWindow(*x, trayOwner);
+  XSync(*x, False);
+}
+
+}  // namespace
+}  // namespace velvora::platform::test
