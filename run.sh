@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # ./run.sh PROGRAM [ARGS...]: installs what is missing, builds, and starts a program.
-# Programs: velvora-skin (the skin tool), shapes (the window sample). With no program, the skin tool shows a built-in sample.
+# Programs: velvora-skin (the skin tool), shapes (the window sample), tinydeck (the player demo), skinform (a form in our window skins). With no program, the skin tool shows a built-in sample.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -20,5 +20,12 @@ case "$program" in
     ;;
   # With no display the sample runs headless: it plays a short script and prints its snapshot.
   shapes) exec build/examples/shapes/shapes "$@" ;;
-  *) echo "run.sh: unknown program '$program' (known: velvora-skin, sample, shapes)" >&2; exit 2 ;;
+  # With no display TinyDeck runs under a private Xvfb and picom for a few seconds, playing,
+  # and the screen is written to a PNG.
+  tinydeck)
+    if [ -n "${DISPLAY:-}" ]; then exec build/programs/tinydeck/tinydeck "$@"; fi
+    exec scripts/tinydeck-shot.sh build/programs/tinydeck/tinydeck "$@" ;;
+  # With no display the skinned form runs headless: a short script and its snapshots.
+  skinform) exec build/examples/skinform/skinform "$@" ;;
+  *) echo "run.sh: unknown program '$program' (known: velvora-skin, sample, shapes, tinydeck, skinform)" >&2; exit 2 ;;
 esac

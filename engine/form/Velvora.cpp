@@ -632,6 +632,8 @@ void TspVelvora::SkinMenuClose() {
   if (!InMenu) return;
   InMenu = false;
   EndMenuMode();
+  // The menu took the release of the press that opened it: nothing holds the pointer now.
+  MouseCaptureObject = -1;
   if (MenuGlowLayer) MenuGlowLayer->HideGlow();
   auto objects = FObjectsAlive;
   for (const auto& o : FObjects) {

@@ -88,8 +88,11 @@ bool LoadConfig(const std::string& requested) {
 
 TextSystem& System(const std::string& fontsConf = {}, bool* loaded = nullptr) {
   std::lock_guard lock(gInitMutex);
+  // Whether the pinned configuration is in force, for every later caller too.
+  static bool configLoaded = false;
   if (!gSystem) {
     const bool ok = LoadConfig(fontsConf);
+    configLoaded = ok;
     if (loaded) *loaded = ok;
     auto* s = new TextSystem;  // lives as long as the process: Pango caches hang off it
     s->FontMap.reset(pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT));
@@ -101,7 +104,7 @@ TextSystem& System(const std::string& fontsConf = {}, bool* loaded = nullptr) {
     ApplyFontOptions(s->Draw.get());
     gSystem = s;
   } else if (loaded) {
-    *loaded = false;
+    *loaded = configLoaded;
   }
   return *gSystem;
 }

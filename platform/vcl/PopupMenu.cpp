@@ -317,7 +317,8 @@ TPopupMenu::TPopupMenu(TComponent* owner) : TMenu(owner) {}
 
 TPopupMenu::~TPopupMenu() {
   FSession.reset();
-  if (FPopupComponent) FPopupComponent->RemoveFreeNotification(this);
+  // The link to the popup component stays: the component destructor tells it this menu is
+  // gone (a component that made itself the popup component relies on that).
 }
 
 void TPopupMenu::SetPopupComponent(TComponent* component) {

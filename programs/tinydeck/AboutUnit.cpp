@@ -1,0 +1,43 @@
+#include "programs/tinydeck/AboutUnit.h"
+
+#include "programs/tinydeck/player.h"
+
+namespace velvora::tinydeck {
+
+using namespace velvora::platform;
+using namespace velvora::engine;
+
+TAboutForm::TAboutForm(TComponent* owner, TForm1* mainForm) : TForm(owner) {
+  SetName("AboutForm");
+  SetCaption("About");
+  SetBorderStyle(bsSingle);
+  SetBorderIcons(0);
+  SetClientSize(263, 191);
+  SetPosition(poDesktopCenter);
+
+  Memo1 = new TMemo(this);
+  Memo1->SetParent(this);
+  Memo1->SetBounds(0, 0, 263, 113);
+  Memo1->SetAlign(alTop);
+  Memo1->SetReadOnly(true);
+  Memo1->SetAlignment(TAlignment::taCenter);
+  TFont font;
+  font.SetName("Arial");
+  font.SetSize(10);
+  font.SetStyle(fsBold);
+  Memo1->SetFont(font);
+  Memo1->SetLines({"TinyDeck Demo", "", "Skinned by the Velvora engine",
+                   "velvora.invalid", "support@velvora.invalid"});
+
+  spVelvora1 = new TspVelvora(this);
+  spVelvora1->SetSkinData(mainForm ? mainForm->spSkinData2 : nullptr);
+  spVelvora1->SetSupportNCArea(true);
+  spVelvora1->SetSizeable(true);
+  spVelvora1->DraggAble = false;
+  spVelvora1->Magnetic = true;
+  spVelvora1->MagneticSize = 10;
+  spVelvora1->BorderIconRollUp = false;
+  spVelvora1->BorderIconMinimizeToTray = false;
+}
+
+}  // namespace velvora::tinydeck

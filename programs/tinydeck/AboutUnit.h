@@ -1,0 +1,21 @@
+#pragma once
+// TinyDeck's About box: a centred read-only memo on a form skinned with the player's second
+// skin data (the skin folder's skin.in1).
+
+#include "engine/form/Velvora.h"
+#include "platform/controls/Memo.h"
+#include "platform/vcl/Form.h"
+
+namespace velvora::tinydeck {
+
+class TForm1;
+
+class TAboutForm : public platform::TForm {
+ public:
+  TAboutForm(platform::TComponent* owner, TForm1* mainForm);
+
+  platform::TMemo* Memo1;
+  engine::TspVelvora* spVelvora1;
+};
+
+}  // namespace velvora::tinydeck

@@ -1,0 +1,277 @@
+#include "programs/tinydeck/player.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "platform/vcl/Application.h"
+#include "programs/tinydeck/AboutUnit.h"
+
+namespace velvora::tinydeck {
+
+using namespace velvora::platform;
+using namespace velvora::engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kPlayAnimate = "PlayAnimate";
+std::string Chanel(int n) { return "Chanel" + std::to_string(n); }
+
+}  // namespace
+
+std::string ProgramFolder() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::current_path().string() : exe.parent_path().string();
+}
+
+TForm1::TForm1(TComponent* owner, std::string programDir)
+    : TForm(owner), FProgramDir(programDir.empty() ? ProgramFolder() : std::move(programDir)) {
+  SetName("Form1");
+  SetCaption("TinyDeck");
+  SetBorderStyle(bsNone);
+  SetClientSize(220, 100);
+  SetPosition(poDesktopCenter);
+
+  spSkinData1 = new TspSkinData(this);
+  spSkinData2 = new TspSkinData(this);
+  for (TspSkinData* sd : {spSkinData1, spSkinData2}) {
+    sd->SetShowLayeredBorders(true);
+    sd->SetSkinnableForm(true);
+    sd->FEnableSkinEffects = true;
+    sd->FShowButtonGlowFrames = true;
+    sd->FShowCaptionButtonGlowFrames = true;
+    sd->FAnimationForAllWindows = false;
+    sd->SetChangeSystemColors(false);
+  }
+
+  Timer1 = new TTimer(this);
+  Timer1->SetEnabled(false);
+  Timer1->SetInterval(200);
+  Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
+
+  PopupMenu1 = new TPopupMenu(this);
+  PopupMenu1->SetAutoPopup(false);
+  auto item = [this](const char* name, const char* caption, std::function<void(TObject*)> click) {
+    auto* i = new TMenuItem(PopupMenu1);
+    i->SetName(name);
+    i->SetCaption(caption);
+    if (click) i->OnClick = std::move(click);
+    PopupMenu1->Items().Add(i);
+    return i;
+  };
+  Loadskin1 = item("Loadskin1", "Load skin...", [this](TObject* s) { Loadskin1Click(s); });
+  N1 = item("N1", "About...", [this](TObject* s) { N1Click(s); });
+  N2 = item("N2", "-", nullptr);
+  Stop1 = item("Stop1", "Play", [this](TObject* s) { Stop1Click(s); });
+  Stop2 = item("Stop2", "Stop", [this](TObject* s) { Stop2Click(s); });
+  Exit1 = item("Exit1", "-", nullptr);
+  MinimizeToTrauy1 = item("MinimizeToTrauy1", "Minimize To Tray", [this](TObject* s) { MinimizeToTrauy1Click(s); });
+  Close1 = item("Close1", "Close", [this](TObject* s) { Close1Click(s); });
+
+  OD = new TOpenDialog(this);
+  OD->Title = "Load skin";
+  OD->DefaultExt = "*.ini";
+  OD->Filter = {{"*.ini", "*.ini"}};
+
+  spTrayIcon1 = new TDeckTrayCycler(this);
+  spTrayIcon1->Icons() = MakeDeckIcons();
+  spTrayIcon1->SetAnimateTimerInterval(200);
+
+  spSkinHint1 = new TspSkinHint(this);
+  spSkinHint1->SetSkinData(spSkinData1);
+  spSkinHint1->SetActive(true);
+
+  VEL = new TspVelvora(this);
+  VEL->SetSupportNCArea(false);
+  VEL->SetSizeable(false);
+  VEL->DraggAble = true;
+  VEL->NCDraggAble = true;
+  VEL->Magnetic = true;
+  VEL->MagneticSize = 10;
+  SetBorderIcons(biSystemMenu | biMinimize | biMaximize);
+  VEL->BorderIconRollUp = true;
+  VEL->BorderIconMinimizeToTray = true;
+  VEL->ShowObjectHint = true;
+  VEL->UseSkinCursors = true;
+  VEL->UseDefaultObjectHint = true;
+  VEL->AlphaBlend = false;
+  VEL->SetSkinData(spSkinData1);
+  VEL->OnChangeSkinData = [this](TObject* s) { VELChangeSkinData(s); };
+  VEL->OnMouseUpEvent = [this](const std::string& n, int x, int y, const TRect& r, TMouseButton b) {
+    VELMouseUpEvent(n, x, y, r, b);
+  };
+  VEL->OnMouseDownEvent = [this](const std::string& n, int x, int y, const TRect& r, TMouseButton b) {
+    VELMouseDownEvent(n, x, y, r, b);
+  };
+  VEL->OnSwitchChangeStateEvent = [this](const std::string& n, TSwitchState s) { VELSwitchChangeStateEvent(n, s); };
+  VEL->OnTrackBarChangeValueEvent = [this](const std::string& n, int v) { VELTrackBarChangeValueEvent(n, v); };
+  VEL->OnFrameRegulatorChangeValueEvent = [this](const std::string& n, int v) {
+    VELFrameRegulatorChangeValueEvent(n, v);
+  };
+  VEL->OnMinimizeToTray = [this](TObject* s) { VELMinimizeToTray(s); };
+  VEL->OnRestoreFromTray = [this](TObject* s) { VELRestoreFromTray(s); };
+
+  // The program menu doubles as the system menu: a right click on the face outside the
+  // objects opens it where the pointer is.
+  OnMouseUp = [this](TObject*, TMouseButton b, TShiftState, int x, int y) {
+    if (b != TMouseButton::Right || VEL->ActiveObject >= 0 || VEL->InMenu) return;
+    const TPoint p = ClientToScreen({x, y});
+    VEL->PopupObjectMenu(nullptr, &PopupMenu1->Items(), {p.X, p.Y, p.X, p.Y}, false);
+  };
+
+  ChooseSkinFile = [this](std::string& f) { return DefaultChooseSkinFile(f); };
+  OnCreate = [this](TObject* s) { FormCreate(s); };
+}
+
+void TForm1::LoadSkins(const std::string& path) {
+  FCurrentSkin = path;
+  spSkinData1->LoadFromFile(path);
+  spSkinData2->LoadFromFile((fs::path(path).parent_path() / "skin.in1").string());
+}
+
+void TForm1::FormCreate(TObject*) {
+  LoadSkins((fs::path(FProgramDir) / "skins" / "default" / "skin.ini").string());
+  StereoMode = false;
+  PlayPosition = 0;
+  OD->InitialDir = FProgramDir;
+}
+
+void TForm1::StartPlaying() {
+  Timer1->SetEnabled(true);
+  VEL->AnimateStart(kPlayAnimate);
+}
+
+void TForm1::ResetMeters() {
+  for (int n = 1; n <= 11; ++n) VEL->GaugeSetValue(Chanel(n), 0);
+}
+
+void TForm1::StopPlaying() {
+  Timer1->SetEnabled(false);
+  VEL->AnimateStop(kPlayAnimate);
+  ResetMeters();
+}
+
+void TForm1::VELMouseDownEvent(const std::string& IDName, int, int, const TRect&, TMouseButton) {
+  if (IDName == "PlayButton" || IDName == "ru_PlayButton")
+    StartPlaying();
+  else if (IDName == "StopButton" || IDName == "PauseButton" || IDName == "ru_PauseButton" ||
+           IDName == "ru_StopButton")
+    StopPlaying();
+}
+
+void TForm1::VELMouseUpEvent(const std::string& IDName, int, int, const TRect&, TMouseButton) {
+  if (IDName == "LoadButton")
+    VEL->BitLabelSetText("FileName", "techno-music.mp3");
+  else if (IDName == "LeftButton")
+    VEL->TrackBarSetValue("PlayBar", VEL->TrackBarGetValue("PlayBar") - 10);
+  else if (IDName == "RightButton")
+    VEL->TrackBarSetValue("PlayBar", VEL->TrackBarGetValue("PlayBar") + 10);
+}
+
+void TForm1::Timer1Timer(TObject*) {
+  std::uniform_int_distribution<int> level(0, 99);
+  for (int n = 1; n <= 11; ++n) VEL->GaugeSetValue(Chanel(n), level(FRandom));
+  VEL->TrackBarSetValue("PlayBar", VEL->TrackBarGetValue("PlayBar") + 1);
+}
+
+std::string TForm1::SecondsText(int value) {
+  const long long scaled = static_cast<long long>(value) * 35;
+  long long q = scaled / 100, r = scaled % 100;
+  if (r < 0) {  // floor for negative values, so the halves rule below stays the same
+    r += 100;
+    --q;
+  }
+  if (r > 50 || (r == 50 && (q & 1))) ++q;
+  std::string s = std::to_string(q);
+  if (s.size() == 1) s = "0" + s;
+  return s;
+}
+
+void TForm1::VELTrackBarChangeValueEvent(const std::string& IDName, int Value) {
+  if (IDName != "PlayBar") return;
+  if (Value == 100) {
+    if (VEL->SwitchGetState("RepeatSwitch") == TSwitchState::swsOff) {
+      StopPlaying();
+      VEL->ButtonSetDown("StopButton", true);
+      VEL->ButtonSetDown("ru_StopButton", true);
+      if (spTrayIcon1->CycleIcons()) {
+        spTrayIcon1->SetCycleIcons(false);
+        spTrayIcon1->SetIconIndex(0);
+      }
+    } else {
+      VEL->TrackBarSetValue("PlayBar", 0);
+    }
+  }
+  const std::string s = SecondsText(Value);
+  VEL->BitLabelSetText("Secs", s);
+  VEL->BitLabelSetText("ru_Secs", s);
+}
+
+void TForm1::VELSwitchChangeStateEvent(const std::string& IDName, TSwitchState State) {
+  if (IDName != "MonoStereoSwitch") return;
+  if (State == TSwitchState::swsOff) {
+    StereoMode = false;
+    VEL->BitLabelSetText("MonoStereoLabel", "mono");
+  } else {
+    VEL->BitLabelSetText("MonoStereoLabel", "stereo");
+    StereoMode = true;
+  }
+}
+
+void TForm1::VELFrameRegulatorChangeValueEvent(const std::string&, int) {
+  VEL->FrameGaugeSetValue("framegauge", VEL->FrameRegulatorGetValue("frameregulator"));
+}
+
+void TForm1::VELChangeSkinData(TObject*) {
+  VEL->FrameGaugeSetValue("framegauge", 10);
+  VEL->FrameRegulatorSetValue("frameregulator", 10);
+  VEL->TrackBarSetValue("PlayBar", PlayPosition);
+  VEL->TrackBarSetValue("VolumeBar", 50);
+  VEL->TrackBarSetValue("BalanceBar", 50);
+  VEL->LinkMenu("MenuButton", PopupMenu1, true);
+  if (!StereoMode) {
+    VEL->BitLabelSetText("MonoStereoLabel", "mono");
+  } else {
+    VEL->SwitchSetState("MonoStereoSwitch", TSwitchState::swsOn);
+    VEL->BitLabelSetText("MonoStereoLabel", "stereo");
+  }
+}
+
+void TForm1::VELMinimizeToTray(TObject*) {
+  // The skinned form added its own icon (id 1) on this window; the cycler changes it.
+  spTrayIcon1->SetTarget(VEL->Handle(), 1);
+  if (Timer1->Enabled()) spTrayIcon1->SetCycleIcons(true);
+}
+
+void TForm1::VELRestoreFromTray(TObject*) { spTrayIcon1->SetCycleIcons(false); }
+
+bool TForm1::DefaultChooseSkinFile(std::string& fileName) {
+  if (!OD->Execute()) return false;
+  fileName = OD->FileName;
+  return true;
+}
+
+void TForm1::Loadskin1Click(TObject*) {
+  std::string file;
+  if (!ChooseSkinFile || !ChooseSkinFile(file)) return;
+  const bool playing = Timer1->Enabled();
+  PlayPosition = VEL->TrackBarGetValue("PlayBar");
+  Timer1->SetEnabled(false);
+  LoadSkins(file);
+  if (playing) {
+    Timer1->SetEnabled(true);
+    VEL->AnimateStart(kPlayAnimate);
+    VEL->ButtonSetDown("PlayButton", true);
+  }
+}
+
+void TForm1::N1Click(TObject*) {
+  if (AboutForm) AboutForm->Show();
+}
+
+void TForm1::MinimizeToTrauy1Click(TObject*) { VEL->MinimizeToTray(); }
+
+void TForm1::Close1Click(TObject*) { Close(); }
+
+}  // namespace velvora::tinydeck

@@ -1,0 +1,87 @@
+#pragma once
+// TinyDeck's main form: a borderless window whose whole face is a player skin in client mode.
+// It plays nothing; a 200 ms timer fakes playback on the skin's meters, play bar and display.
+
+#include <functional>
+#include <random>
+#include <string>
+
+#include "engine/form/Velvora.h"
+#include "engine/menus/SkinHint.h"
+#include "engine/skindata/SkinData.h"
+#include "platform/controls/OpenDialog.h"
+#include "platform/vcl/Form.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/Timer.h"
+#include "programs/tinydeck/TrayCycler.h"
+
+namespace velvora::tinydeck {
+
+class TAboutForm;
+
+class TForm1 : public platform::TForm {
+ public:
+  // programDir: the folder holding skins/ (empty: the folder of the running program).
+  TForm1(platform::TComponent* owner, std::string programDir = {});
+
+  engine::TspVelvora* VEL;
+  engine::TspSkinData* spSkinData1;
+  engine::TspSkinData* spSkinData2;
+  platform::TTimer* Timer1;
+  platform::TPopupMenu* PopupMenu1;
+  platform::TMenuItem *Loadskin1, *N1, *N2, *Stop1, *Stop2, *Exit1, *MinimizeToTrauy1, *Close1;
+  platform::TOpenDialog* OD;
+  TDeckTrayCycler* spTrayIcon1;
+  engine::TspSkinHint* spSkinHint1;
+  TAboutForm* AboutForm = nullptr;  // set by the program's entry
+
+  // Program state kept across skin changes.
+  int PlayPosition = 0;
+  bool StereoMode = false;
+
+  // Chooses the skin file "Load skin..." loads; false when cancelled. The default asks the
+  // open-file dialog; tests replace it.
+  std::function<bool(std::string& fileName)> ChooseSkinFile;
+  std::string InitialDir() const { return FProgramDir; }
+  const std::string& CurrentSkin() const { return FCurrentSkin; }
+
+  void LoadSkins(const std::string& path);
+  void StartPlaying();
+  void StopPlaying();
+  void Tick() { Timer1Timer(this); }
+  // The seconds display for a play bar value: value * 35 / 100, halves to even, two digits.
+  static std::string SecondsText(int value);
+
+  // Handlers (bound in the constructor).
+  void FormCreate(platform::TObject* sender);
+  void VELMouseDownEvent(const std::string& IDName, int X, int Y, const platform::TRect& ObjectRect,
+                         platform::TMouseButton Button);
+  void VELMouseUpEvent(const std::string& IDName, int X, int Y, const platform::TRect& ObjectRect,
+                       platform::TMouseButton Button);
+  void Timer1Timer(platform::TObject* sender);
+  void VELChangeSkinData(platform::TObject* sender);
+  void VELTrackBarChangeValueEvent(const std::string& IDName, int Value);
+  void VELSwitchChangeStateEvent(const std::string& IDName, engine::TSwitchState State);
+  void VELFrameRegulatorChangeValueEvent(const std::string& IDName, int Value);
+  void VELMinimizeToTray(platform::TObject* sender);
+  void VELRestoreFromTray(platform::TObject* sender);
+  void Loadskin1Click(platform::TObject* sender);
+  void N1Click(platform::TObject* sender);
+  void Stop1Click(platform::TObject*) { StartPlaying(); }
+  void Stop2Click(platform::TObject*) { StopPlaying(); }
+  void MinimizeToTrauy1Click(platform::TObject* sender);
+  void Close1Click(platform::TObject* sender);
+
+ private:
+  void ResetMeters();
+  bool DefaultChooseSkinFile(std::string& fileName);
+  std::string FProgramDir;
+  std::string FCurrentSkin;
+  // Not seeded: the same sequence in every run.
+  std::minstd_rand FRandom;
+};
+
+// The folder of the running program.
+std::string ProgramFolder();
+
+}  // namespace velvora::tinydeck

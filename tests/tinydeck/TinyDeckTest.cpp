@@ -1,0 +1,355 @@
+// TinyDeck's handlers driven through its form on the headless core with our player skins:
+// buttons, timer, switches, bars, knob, menu, skin changes and the tray icon.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/form/Velvora.h"
+#include "engine/form/VelvoraObjects.h"
+#include "platform/backends/headless/HeadlessBackend.h"
+#include "platform/vcl/Application.h"
+#include "platform/win/WinApi.h"
+#include "programs/tinydeck/AboutUnit.h"
+#include "programs/tinydeck/player.h"
+#include "skins/generator/Skins.h"
+
+using namespace velvora;
+using namespace velvora::engine;
+using namespace velvora::platform;
+using namespace velvora::tinydeck;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The program folder: skins/default and skins/tidepool as the build installs them.
+const fs::path& ProgramDir() {
+  static const fs::path dir = [] {
+    auto d = fs::temp_directory_path() / ("velvora-tinydeck-" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    skins::GeneratePlayerSkin(d.string(), 0);
+    skins::GeneratePlayerSkin(d.string(), 1);
+    return d / "TinyDeck";
+  }();
+  return dir;
+}
+std::string Ember() { return (ProgramDir() / "skins/default/skin.ini").string(); }
+std::string Tidepool() { return (ProgramDir() / "skins/tidepool/skin.ini").string(); }
+
+TPoint Centre(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
+
+class DeckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    THeadlessConfig config;
+    config.tray = true;
+    auto backend = std::make_unique<THeadlessBackend>(config);
+    hb = backend.get();
+    InstallWindowBackend(std::move(backend));
+    Application().CreateForm(form, ProgramDir().string());
+    Application().CreateForm(about, form);
+    form->AboutForm = about;
+    v = form->VEL;
+    form->Show();
+    hb->Run();
+  }
+  void TearDown() override {
+    Application().DestroyForms();
+    ResetWindowCore();
+  }
+  TRect RectOf(const std::string& name) const { return v->Object(v->GetIndex(name))->ObjectRect; }
+  TPoint Screen(TPoint p) const { return form->ClientToScreen(p); }
+  void MoveTo(TPoint client) {
+    const TPoint s = Screen(client);
+    hb->MouseMove(s.X, s.Y);
+    hb->Advance(60);  // one tick of the mouse timer
+  }
+  void Press(const std::string& name, TMouseButton button = TMouseButton::Left) {
+    MoveTo(Centre(RectOf(name)));
+    hb->MouseDown(button);
+    hb->Run();
+    hb->MouseUp(button);
+    hb->Run();
+  }
+  // Opens the program menu on the menu button and chooses item `index`; `then` scripts what
+  // follows the click (it runs inside a modal window the item opens).
+  void ChooseMenuItem(int index, const std::function<void()>& then = {}) {
+    Press("MenuButton");
+    TspSkinMenu* menu = v->HostSkinMenu();
+    ASSERT_TRUE(menu && menu->Visible());
+    TspSkinPopupWindow* w = menu->PopupWindow(0);
+    const TPoint item = Centre(w->ScreenRectOf(w->Item(index)));
+    hb->MouseMove(item.X, item.Y);
+    hb->Advance(60);
+    hb->MouseDown();
+    hb->Run();
+    hb->MouseUp();
+    if (then) then();
+    hb->Run();
+  }
+  void Keys(std::initializer_list<unsigned> keys) {
+    for (unsigned k : keys) {
+      hb->KeyDown(k);
+      hb->KeyUp(k);
+    }
+  }
+  // In the open dialog at the program folder (.., skins): into skins (.., default, tidepool),
+  // into the chosen skin's folder (.., skin.ini) and take the file.
+  void PickSkin(bool tidepool) {
+    Keys({VK_DOWN, VK_RETURN, tidepool ? VK_END : VK_DOWN, VK_RETURN, VK_END, VK_RETURN});
+  }
+  std::string Text(const std::string& name) const {
+    return dynamic_cast<TspSkinBitLabelObject*>(v->Object(v->GetIndex(name)))->FTextValue;
+  }
+  int Gauge(int n) const {
+    return dynamic_cast<TspSkinGaugeObject*>(v->Object(v->GetIndex("Chanel" + std::to_string(n))))->Value();
+  }
+  int FrameGauge() const {
+    return dynamic_cast<TspSkinFrameGaugeObject*>(v->Object(v->GetIndex("framegauge")))->FValue;
+  }
+  int AnimationFrame() const {
+    return dynamic_cast<TspSkinAnimateObject*>(v->Object(v->GetIndex("PlayAnimate")))->FFrame;
+  }
+  void Shot(const std::string& name) {
+    SavePngToFile(hb->SnapshotScreen(), (fs::temp_directory_path() / ("tinydeck-" + name + ".png")).string());
+  }
+
+  THeadlessBackend* hb = nullptr;
+  TForm1* form = nullptr;
+  TAboutForm* about = nullptr;
+  TspVelvora* v = nullptr;
+};
+
+TEST(TinyDeckSeconds, BarValueShowsRoundedSecondsWithTwoDigits) {
+  const struct { int value; const char* text; } cases[] = {
+      {0, "00"}, {1, "00"}, {2, "01"}, {10, "04"}, {30, "10"}, {50, "18"}, {70, "24"}, {100, "35"}};
+  for (const auto& c : cases) EXPECT_EQ(TForm1::SecondsText(c.value), c.text) << c.value;
+}
+
+TEST_F(DeckTest, StartsWithTheDefaultSkinAndItsValues) {
+  EXPECT_EQ(form->CurrentSkin(), Ember());
+  EXPECT_FALSE(form->spSkinData1->Empty);
+  EXPECT_FALSE(form->spSkinData2->Empty);
+  EXPECT_EQ(form->ClientWidth() > 0, true);
+  EXPECT_EQ(v->TrackBarGetValue("VolumeBar"), 50);
+  EXPECT_EQ(v->TrackBarGetValue("BalanceBar"), 50);
+  EXPECT_EQ(v->FrameRegulatorGetValue("frameregulator"), 10);
+  EXPECT_EQ(FrameGauge(), 10);
+  EXPECT_EQ(Text("MonoStereoLabel"), "mono");
+  EXPECT_EQ(Text("Secs"), "00");
+  EXPECT_FALSE(form->Timer1->Enabled());
+  Shot("start");
+}
+
+TEST_F(DeckTest, PlayWithEitherButtonRunsTimerAndAnimationAndStopResetsMeters) {
+  for (TMouseButton button : {TMouseButton::Left, TMouseButton::Right}) {
+    SCOPED_TRACE(static_cast<int>(button));
+    const int bar = v->TrackBarGetValue("PlayBar");
+    Press("PlayButton", button);
+    EXPECT_TRUE(form->Timer1->Enabled());
+    const int frame = AnimationFrame();
+    hb->Advance(1000);  // five ticks
+    EXPECT_NE(AnimationFrame(), frame);
+    EXPECT_EQ(v->TrackBarGetValue("PlayBar"), bar + 5);
+    EXPECT_EQ(Text("Secs"), TForm1::SecondsText(bar + 5));
+    int lit = 0;
+    for (int n = 1; n <= 11; ++n) lit += Gauge(n) > 0;
+    EXPECT_GT(lit, 0);
+    if (button == TMouseButton::Left) Shot("playing");
+
+    Press("StopButton");
+    EXPECT_FALSE(form->Timer1->Enabled());
+    for (int n = 1; n <= 11; ++n) EXPECT_EQ(Gauge(n), 0) << n;
+    const int stopped = AnimationFrame();
+    hb->Advance(1000);
+    EXPECT_EQ(AnimationFrame(), stopped);
+    EXPECT_EQ(v->TrackBarGetValue("PlayBar"), bar + 5);
+  }
+}
+
+TEST_F(DeckTest, PauseAndMenuItemsStartAndStop) {
+  ChooseMenuItem(3);  // Play
+  EXPECT_TRUE(form->Timer1->Enabled());
+  Press("PauseButton");
+  EXPECT_FALSE(form->Timer1->Enabled());
+  ChooseMenuItem(3);
+  EXPECT_TRUE(form->Timer1->Enabled());
+  ChooseMenuItem(4);  // Stop
+  EXPECT_FALSE(form->Timer1->Enabled());
+}
+
+TEST_F(DeckTest, MonoStereoSwitchFlipsItsLabelAndTheMode) {
+  Press("MonoStereoSwitch");
+  EXPECT_EQ(v->SwitchGetState("MonoStereoSwitch"), TSwitchState::swsOn);
+  EXPECT_EQ(Text("MonoStereoLabel"), "stereo");
+  EXPECT_TRUE(form->StereoMode);
+  Shot("stereo");
+  Press("MonoStereoSwitch");
+  EXPECT_EQ(Text("MonoStereoLabel"), "mono");
+  EXPECT_FALSE(form->StereoMode);
+}
+
+TEST_F(DeckTest, StepButtonsMoveThePlayBarAndTheEndStops) {
+  v->TrackBarSetValue("PlayBar", 5);
+  Press("LeftButton");
+  EXPECT_EQ(v->TrackBarGetValue("PlayBar"), 0);
+  Press("RightButton");
+  EXPECT_EQ(v->TrackBarGetValue("PlayBar"), 10);
+  EXPECT_EQ(Text("Secs"), "04");
+
+  Press("PlayButton");
+  v->TrackBarSetValue("PlayBar", 95);
+  Press("RightButton");
+  EXPECT_EQ(v->TrackBarGetValue("PlayBar"), 100);
+  EXPECT_FALSE(form->Timer1->Enabled());
+  EXPECT_TRUE(v->ButtonGetDown("StopButton"));
+  EXPECT_EQ(Text("Secs"), "35");
+  for (int n = 1; n <= 11; ++n) EXPECT_EQ(Gauge(n), 0) << n;
+
+  Press("LoadButton");
+  EXPECT_EQ(Text("FileName"), "techno-music.mp3");
+}
+
+TEST_F(DeckTest, RepeatSwitchStartsOverAtTheEnd) {
+  Press("RepeatSwitch");
+  ASSERT_EQ(v->SwitchGetState("RepeatSwitch"), TSwitchState::swsOn);
+  Press("PlayButton");
+  v->TrackBarSetValue("PlayBar", 99);
+  hb->Advance(200);
+  EXPECT_EQ(v->TrackBarGetValue("PlayBar"), 0);
+  EXPECT_TRUE(form->Timer1->Enabled());
+  EXPECT_EQ(Text("Secs"), "35");  // the outer event for 100 writes last
+  hb->Advance(200);
+  EXPECT_EQ(v->TrackBarGetValue("PlayBar"), 1);
+  EXPECT_EQ(Text("Secs"), "00");
+}
+
+TEST_F(DeckTest, KnobTurnedByTheMouseDrivesTheFrameGauge) {
+  const TRect k = RectOf("frameregulator");
+  const TPoint c = Centre(k);
+  const int radius = k.Width() / 2 - 4;
+  MoveTo({c.X - radius, c.Y});
+  hb->MouseDown();
+  hb->Run();
+  for (int step = 1; step <= 12; ++step) {
+    const double a = 3.14159265 * step / 16;
+    const TPoint p = Screen({c.X - static_cast<int>(radius * std::cos(a)), c.Y - static_cast<int>(radius * std::sin(a))});
+    hb->MouseMove(p.X, p.Y);
+    hb->Run();
+    EXPECT_EQ(FrameGauge(), v->FrameRegulatorGetValue("frameregulator")) << step;
+  }
+  hb->MouseUp();
+  hb->Run();
+  EXPECT_GT(v->FrameRegulatorGetValue("frameregulator"), 10);
+  EXPECT_EQ(FrameGauge(), v->FrameRegulatorGetValue("frameregulator"));
+  Shot("knob");
+}
+
+TEST_F(DeckTest, VolumeBarFollowsADrag) {
+  auto* bar = dynamic_cast<TspSkinTrackBarObject*>(v->Object(v->GetIndex("VolumeBar")));
+  const TRect r = bar->ObjectRect;
+  const TPoint grab{r.Left + bar->FButtonPos.X, r.Top + bar->FButtonPos.Y};
+  MoveTo(grab);
+  hb->MouseDown();
+  hb->Run();
+  const TPoint right = Screen({grab.X + 200, grab.Y});
+  hb->MouseMove(right.X, right.Y);
+  hb->MouseUp();
+  hb->Run();
+  EXPECT_EQ(v->TrackBarGetValue("VolumeBar"), 100);
+}
+
+// Loading a skin keeps playing (or stopped) from the same position; volume and balance go to
+// 50, the knob to 10, stereo stays stereo.
+TEST_F(DeckTest, SkinChangeKeepsStateAndResetsVolumeAndBalance) {
+  for (bool playing : {true, false}) {
+    SCOPED_TRACE(playing);
+    Press(playing ? "PlayButton" : "StopButton");
+    v->TrackBarSetValue("PlayBar", 40);
+    v->TrackBarSetValue("VolumeBar", 80);
+    v->TrackBarSetValue("BalanceBar", 20);
+    v->FrameRegulatorSetValue("frameregulator", 70);
+    if (!form->StereoMode) Press("MonoStereoSwitch");
+    ASSERT_TRUE(form->StereoMode);
+
+    ChooseMenuItem(0, [&] { PickSkin(playing); });  // Load skin...
+    EXPECT_EQ(form->CurrentSkin(), playing ? Tidepool() : Ember());
+    EXPECT_EQ(v->TrackBarGetValue("PlayBar"), 40);
+    EXPECT_EQ(Text("Secs"), "14");
+    EXPECT_EQ(v->TrackBarGetValue("VolumeBar"), 50);
+    EXPECT_EQ(v->TrackBarGetValue("BalanceBar"), 50);
+    EXPECT_EQ(v->FrameRegulatorGetValue("frameregulator"), 10);
+    EXPECT_EQ(FrameGauge(), 10);
+    EXPECT_EQ(v->SwitchGetState("MonoStereoSwitch"), TSwitchState::swsOn);
+    EXPECT_EQ(Text("MonoStereoLabel"), "stereo");
+    EXPECT_EQ(form->Timer1->Enabled(), playing);
+    if (playing) {
+      EXPECT_TRUE(v->ButtonGetDown("PlayButton"));
+      hb->Advance(200);
+      EXPECT_EQ(v->TrackBarGetValue("PlayBar"), 41);
+      Shot("tidepool");
+    }
+  }
+}
+
+TEST_F(DeckTest, CancelledSkinChoiceChangesNothing) {
+  v->TrackBarSetValue("VolumeBar", 80);
+  ChooseMenuItem(0, [&] { Keys({VK_DOWN, VK_RETURN, VK_END, VK_ESCAPE}); });
+  EXPECT_EQ(form->CurrentSkin(), Ember());
+  EXPECT_EQ(form->OD->Folder(), (ProgramDir() / "skins").string());
+  EXPECT_EQ(v->TrackBarGetValue("VolumeBar"), 80);
+}
+
+TEST_F(DeckTest, TrayIconCyclesWhilePlayingInTheTray) {
+  Press("PlayButton");
+  ChooseMenuItem(6);  // Minimize To Tray
+  ASSERT_TRUE(v->InTray());
+  EXPECT_TRUE(form->spTrayIcon1->CycleIcons());
+  std::vector<int> seen{form->spTrayIcon1->IconIndex()};
+  for (int i = 0; i < 4; ++i) {
+    hb->Advance(200);
+    seen.push_back(form->spTrayIcon1->IconIndex());
+  }
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 0}));
+  hb->Advance(200);
+  v->RestoreFromTray();
+  hb->Run();
+  EXPECT_FALSE(form->spTrayIcon1->CycleIcons());
+  const int last = form->spTrayIcon1->IconIndex();
+  hb->Advance(600);
+  EXPECT_EQ(form->spTrayIcon1->IconIndex(), last);
+  EXPECT_EQ(last, 1);  // stays on the one shown last
+
+  // Stopped: minimizing to the tray does not cycle.
+  Press("StopButton");
+  v->MinimizeToTray();
+  EXPECT_FALSE(form->spTrayIcon1->CycleIcons());
+}
+
+TEST_F(DeckTest, AboutOpensItsOwnSkinnedFormWithTheMemo) {
+  EXPECT_FALSE(about->Visible());
+  ChooseMenuItem(1);
+  hb->Run();
+  EXPECT_TRUE(about->Visible());
+  EXPECT_EQ(about->spVelvora1->SkinData(), form->spSkinData2);
+  ASSERT_FALSE(about->Memo1->Lines().empty());
+  EXPECT_EQ(about->Memo1->Lines()[0], "TinyDeck Demo");
+  EXPECT_TRUE(about->Memo1->ReadOnly());
+  EXPECT_EQ(about->Memo1->Alignment(), TAlignment::taCenter);
+  SavePngToFile(hb->SnapshotWindow(GetNativeWindow(about->WindowHandle())),
+                (fs::temp_directory_path() / "tinydeck-about.png").string());
+}
+
+TEST_F(DeckTest, CloseEndsTheProgram) {
+  EXPECT_FALSE(Application().Terminated());
+  ChooseMenuItem(7);
+  hb->Run();
+  EXPECT_TRUE(Application().Terminated());
+}
+
+}  // namespace
