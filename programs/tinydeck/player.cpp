@@ -1,6 +1,8 @@
 #include "programs/tinydeck/player.h"
 
+#include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <unistd.h>
 
 #include "platform/vcl/Application.h"
@@ -17,7 +19,29 @@ namespace {
 const char* const kPlayAnimate = "PlayAnimate";
 std::string Chanel(int n) { return "Chanel" + std::to_string(n); }
 
+// A 16 x 16 disc; with a bright bar through its centre at `angle` when `bar` is set.
+TBitmap DiscPicture(double angle, bool bar) {
+  TBitmap b(16, 16, TPixelFormat::pf32bit);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const double dx = x + 0.5 - 8, dy = y + 0.5 - 8, r = std::hypot(dx, dy);
+      uint32_t px = 0;
+      if (r <= 7.5) {
+        const double across = std::fabs(dx * std::sin(angle) - dy * std::cos(angle));
+        px = bar && across < 1.6 ? 0xFFFFD070u : r < 2.0 ? 0xFF202020u : 0xFFC04818u;
+      }
+      b.SetPixel(x, y, px);
+    }
+  return b;
+}
+
 }  // namespace
+
+std::vector<TBitmap> MakeDeckIcons() {
+  std::vector<TBitmap> icons;
+  for (int f = 0; f < 4; ++f) icons.push_back(DiscPicture(f * std::numbers::pi / 4, true));
+  return icons;
+}
 
 std::string ProgramFolder() {
   std::error_code ec;
@@ -74,9 +98,25 @@ TForm1::TForm1(TComponent* owner, std::string programDir)
   OD->DefaultExt = "*.ini";
   OD->Filter = {{"*.ini", "*.ini"}};
 
-  spTrayIcon1 = new TDeckTrayCycler(this);
-  spTrayIcon1->Icons() = MakeDeckIcons();
+  ImageList1 = new TImageList(this);
+  ImageList1->SetSize(16, 16);
+  for (const TBitmap& icon : MakeDeckIcons()) ImageList1->Add(icon);
+
+  spTrayIcon1 = new TspTrayIcon(this);
+  // Shows only while the form sits in the tray (the skinned form turns it on and off).
+  spTrayIcon1->SetIconVisible(false);
+  spTrayIcon1->SetIconList(ImageList1);
+  spTrayIcon1->SetIconIndex(0);
+  spTrayIcon1->SetIcon(DiscPicture(0, false));
   spTrayIcon1->SetAnimateTimerInterval(200);
+  spTrayIcon1->SetHint("TinyDeck");
+  spTrayIcon1->SetPopupMenu(PopupMenu1);
+  // The menu does not pop up by itself (it is the skin's menu too): open it on a right click.
+  spTrayIcon1->OnMouseUp = [this](TObject*, TMouseButton b, TShiftState, int x, int y) {
+    if (b != TMouseButton::Right) return;
+    PopupMenu1->SetPopupComponent(spTrayIcon1);
+    PopupMenu1->Popup(x, y);
+  };
 
   spSkinHint1 = new TspSkinHint(this);
   spSkinHint1->SetSkinData(spSkinData1);
@@ -239,8 +279,6 @@ void TForm1::VELChangeSkinData(TObject*) {
 }
 
 void TForm1::VELMinimizeToTray(TObject*) {
-  // The skinned form added its own icon (id 1) on this window; the cycler changes it.
-  spTrayIcon1->SetTarget(VEL->Handle(), 1);
   if (Timer1->Enabled()) spTrayIcon1->SetCycleIcons(true);
 }
 

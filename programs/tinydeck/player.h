@@ -5,15 +5,18 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/form/Velvora.h"
 #include "engine/menus/SkinHint.h"
+#include "engine/menus/spTrayIcon.h"
 #include "engine/skindata/SkinData.h"
 #include "platform/controls/OpenDialog.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/vcl/Form.h"
+#include "platform/vcl/ImageList.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Timer.h"
-#include "programs/tinydeck/TrayCycler.h"
 
 namespace velvora::tinydeck {
 
@@ -31,7 +34,8 @@ class TForm1 : public platform::TForm {
   platform::TPopupMenu* PopupMenu1;
   platform::TMenuItem *Loadskin1, *N1, *N2, *Stop1, *Stop2, *Exit1, *MinimizeToTrauy1, *Close1;
   platform::TOpenDialog* OD;
-  TDeckTrayCycler* spTrayIcon1;
+  engine::TspTrayIcon* spTrayIcon1;
+  platform::TImageList* ImageList1;
   engine::TspSkinHint* spSkinHint1;
   TAboutForm* AboutForm = nullptr;  // set by the program's entry
 
@@ -80,6 +84,9 @@ class TForm1 : public platform::TForm {
   // Not seeded: the same sequence in every run.
   std::minstd_rand FRandom;
 };
+
+// Four 16 x 16 pictures of a turning disc, the icons the tray cycles through.
+std::vector<platform::TBitmap> MakeDeckIcons();
 
 // The folder of the running program.
 std::string ProgramFolder();

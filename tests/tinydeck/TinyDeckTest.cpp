@@ -305,30 +305,94 @@ TEST_F(DeckTest, CancelledSkinChoiceChangesNothing) {
   EXPECT_EQ(v->TrackBarGetValue("VolumeBar"), 80);
 }
 
-TEST_F(DeckTest, TrayIconCyclesWhilePlayingInTheTray) {
+// The fake tray's window for the tray icon component, and what it shows.
+TNativeId TrayIconWindow(TForm1* form) {
+  return GetNativeWindow(GetTrayIconWindow(form->spTrayIcon1->GetHandle(), 1));
+}
+
+TEST_F(DeckTest, TrayIconCyclesWhilePlayingInTheTrayAndADoubleClickRestores) {
+  TspTrayIcon* tray = form->spTrayIcon1;
+  EXPECT_TRUE(hb->TrayIcons().empty());  // no icon while the form is on screen
   Press("PlayButton");
   ChooseMenuItem(6);  // Minimize To Tray
   ASSERT_TRUE(v->InTray());
-  EXPECT_TRUE(form->spTrayIcon1->CycleIcons());
-  std::vector<int> seen{form->spTrayIcon1->IconIndex()};
-  for (int i = 0; i < 4; ++i) {
+  EXPECT_FALSE(IsWindowVisible(form->WindowHandle()));
+  ASSERT_EQ(hb->TrayIcons().size(), 1u);
+  EXPECT_EQ(hb->TrayIcons()[0], TrayIconWindow(form));
+  EXPECT_TRUE(tray->CycleIcons());
+
+  // Each step shows the picture at the index it stood on, then moves on.
+  std::vector<int> indices{tray->IconIndex()};
+  std::vector<TBitmap> shown;
+  for (int i = 0; i < 5; ++i) {
     hb->Advance(200);
-    seen.push_back(form->spTrayIcon1->IconIndex());
+    indices.push_back(tray->IconIndex());
+    shown.push_back(hb->SnapshotWindow(TrayIconWindow(form)));
   }
-  EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 0}));
-  hb->Advance(200);
+  EXPECT_EQ(indices, (std::vector<int>{0, 1, 2, 3, 0, 1}));
+  auto same = [](const TBitmap& a, const TBitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x)
+        if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
+    return true;
+  };
+  for (size_t i = 0; i < 4; ++i)
+    for (size_t j = i + 1; j < 4; ++j) EXPECT_FALSE(same(shown[i], shown[j])) << i << " " << j;
+  EXPECT_TRUE(same(shown[4], shown[0]));
+
+  // A right click opens the program menu.
+  int opened = 0;
+  form->PopupMenu1->OnPopup = [&](TObject*) { ++opened; };
+  hb->ClickTrayIcon(TrayIconWindow(form), TMouseButton::Right);
+  hb->Run();
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(form->PopupMenu1->PopupComponent(), tray);
+  form->PopupMenu1->CloseMenu();
+  hb->Run();
+
+  hb->DoubleClickTrayIcon(TrayIconWindow(form));
+  hb->Run();
+  EXPECT_FALSE(v->InTray());
+  EXPECT_TRUE(IsWindowVisible(form->WindowHandle()));
+  EXPECT_FALSE(IsIconic(form->WindowHandle()));
+  EXPECT_TRUE(hb->TrayIcons().empty());
+  EXPECT_FALSE(tray->CycleIcons());
+  EXPECT_TRUE(form->Timer1->Enabled());  // still playing
+  const int last = tray->IconIndex();
+  hb->Advance(600);
+  EXPECT_EQ(tray->IconIndex(), last);  // stays where it was
+
+  // The end of the piece while cycling in the tray stops the cycle back at the first icon.
+  v->MinimizeToTray();
+  hb->Run();
+  ASSERT_TRUE(tray->CycleIcons());
+  hb->Advance(400);
+  ASSERT_NE(tray->IconIndex(), 0);
+  v->TrackBarSetValue("PlayBar", 100);
+  EXPECT_FALSE(form->Timer1->Enabled());
+  EXPECT_FALSE(tray->CycleIcons());
+  EXPECT_EQ(tray->IconIndex(), 0);
   v->RestoreFromTray();
   hb->Run();
-  EXPECT_FALSE(form->spTrayIcon1->CycleIcons());
-  const int last = form->spTrayIcon1->IconIndex();
-  hb->Advance(600);
-  EXPECT_EQ(form->spTrayIcon1->IconIndex(), last);
-  EXPECT_EQ(last, 1);  // stays on the one shown last
 
   // Stopped: minimizing to the tray does not cycle.
   Press("StopButton");
   v->MinimizeToTray();
-  EXPECT_FALSE(form->spTrayIcon1->CycleIcons());
+  hb->Run();
+  EXPECT_TRUE(v->InTray());
+  EXPECT_FALSE(tray->CycleIcons());
+}
+
+TEST_F(DeckTest, WithoutATrayMinimizeToTrayMinimizesTheWindow) {
+  hb->SetTrayPresent(false);
+  hb->Run();
+  v->MinimizeToTray();
+  hb->Run();
+  EXPECT_FALSE(v->InTray());
+  EXPECT_TRUE(IsIconic(form->WindowHandle()));
+  EXPECT_TRUE(IsWindowVisible(form->WindowHandle()));
+  EXPECT_TRUE(hb->TrayIcons().empty());
 }
 
 TEST_F(DeckTest, AboutOpensItsOwnSkinnedFormWithTheMemo) {

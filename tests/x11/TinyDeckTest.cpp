@@ -1,0 +1,164 @@
+// TinyDeck under a real server: the program's form with the default player skin, its shaped
+// window, a click on the play button, and a trip into a stand-in tray and back.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/backends/x11/X11Backend.h"
+#include "platform/vcl/Application.h"
+#include "platform/win/WinApi.h"
+#include "programs/tinydeck/player.h"
+#include "skins/generator/Skins.h"
+#include "tests/x11/XServer.h"
+// Last: Xlib's macros clash with names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
+
+namespace velvora::platform::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An override-redirect strip owning _NET_SYSTEM_TRAY_S0, announced with MANAGER.
+Window StartTrayOwner(Display* d, Window root) {
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  a.background_pixel = 0x303030;
+  const Window tray = XCreateWindow(d, root, 900, 0, 200, 30, 0, CopyFromParent, InputOutput,
+                                    CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+  XMapWindow(d, tray);
+  const Atom selection = XInternAtom(d, "_NET_SYSTEM_TRAY_S0", False);
+  XSetSelectionOwner(d, selection, tray, CurrentTime);
+  XEvent manager{};
+  manager.xclient.type = ClientMessage;
+  manager.xclient.window = root;
+  manager.xclient.message_type = XInternAtom(d, "MANAGER", False);
+  manager.xclient.format = 32;
+  manager.xclient.data.l[0] = CurrentTime;
+  manager.xclient.data.l[1] = static_cast<long>(selection);
+  manager.xclient.data.l[2] = static_cast<long>(tray);
+  XSendEvent(d, root, False, StructureNotifyMask, &manager);
+  XSync(d, False);
+  return tray;
+}
+
+std::vector<unsigned long> Grab(Display* d, Window root, const TRect& r) {
+  std::vector<unsigned long> px;
+  XImage* img = XGetImage(d, root, r.Left, r.Top, static_cast<unsigned>(r.Width()),
+                          static_cast<unsigned>(r.Height()), AllPlanes, ZPixmap);
+  if (!img) return px;
+  for (int y = 0; y < r.Height(); ++y)
+    for (int x = 0; x < r.Width(); ++x) px.push_back(XGetPixel(img, x, y));
+  XDestroyImage(img);
+  return px;
+}
+
+void Click(Display* d, int x, int y) {
+  XTestFakeMotionEvent(d, 0, x, y, CurrentTime);
+  XSync(d, False);
+  PumpFor(80);
+  XTestFakeButtonEvent(d, 1, True, CurrentTime);
+  XTestFakeButtonEvent(d, 1, False, CurrentTime);
+  XSync(d, False);
+}
+
+TEST(X11TinyDeck, StartsShapedPlaysOnAClickAndComesBackFromTheTray) {
+  VELVORA_REQUIRE_X();
+  const fs::path dir = fs::temp_directory_path() / ("velvora-x11-tinydeck-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  skins::GeneratePlayerSkin(dir.string(), 0);
+  const fs::path programDir = dir / "TinyDeck";
+
+  auto backend = TX11Backend::Open(XServer().display);
+  ASSERT_TRUE(backend);
+  TX11Backend* xb = backend.get();
+  InstallWindowBackend(std::move(backend));
+  TXConnection x;
+  const Window trayOwner = StartTrayOwner(*x, x.Root());
+  XSelectInput(*x, trayOwner, StructureNotifyMask);
+  ASSERT_TRUE(PumpUntil([] { return TrayAvailable(); }));
+
+  tinydeck::TForm1* form = nullptr;
+  Application().CreateForm(form, programDir.string());
+  engine::TspVelvora* v = form->VEL;
+  EXPECT_EQ(form->CurrentSkin(), (programDir / "skins/default/skin.ini").string());
+  form->Show();
+  const TNativeId id = GetNativeWindow(form->WindowHandle());
+  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(id); }));
+  PumpFor(150);
+  xb->Sync();
+
+  // Shaped to the skin's mask: the rounded face needs more than one rectangle.
+  int count = 0, ordering = 0;
+  XRectangle* rects =
+      XShapeGetRectangles(*x, static_cast<Window>(xb->XWindowOf(id)), ShapeBounding, &count, &ordering);
+  if (rects) XFree(rects);
+  EXPECT_GT(count, 1);
+
+  // A click on the play button starts playing and changes what the screen shows there.
+  const TRect pr = v->Object(v->GetIndex("PlayButton"))->ObjectRect;
+  const TPoint tl = form->ClientToScreen({pr.Left, pr.Top});
+  const TRect onScreen{tl.X, tl.Y, tl.X + pr.Width(), tl.Y + pr.Height()};
+  const auto before = Grab(*x, x.Root(), onScreen);
+  ASSERT_FALSE(before.empty());
+  const TPoint c = form->ClientToScreen({(pr.Left + pr.Right) / 2, (pr.Top + pr.Bottom) / 2});
+  Click(*x, c.X, c.Y);
+  ASSERT_TRUE(PumpUntil([&] { return form->Timer1->Enabled(); })) << "the click did not start playing";
+  EXPECT_TRUE(PumpUntil([&] {
+    xb->Sync();
+    return Grab(*x, x.Root(), onScreen) != before;
+  })) << "the play button looks the same";
+
+  // Into the stand-in tray: it docks the icon window that asks for it.
+  form->MinimizeToTrauy1Click(nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return v->InTray() && !IsWindowVisible(form->WindowHandle()); }));
+  EXPECT_TRUE(form->spTrayIcon1->CycleIcons());
+  const HWND iconWindow = GetTrayIconWindow(form->spTrayIcon1->GetHandle(), 1);
+  ASSERT_NE(iconWindow, nullptr);
+  const TNativeId native = GetNativeWindow(iconWindow);
+  const Window iconX = static_cast<Window>(xb->XWindowOf(native));
+  const Atom opcode = XInternAtom(*x, "_NET_SYSTEM_TRAY_OPCODE", False);
+  Window requested = 0;
+  ASSERT_TRUE(PumpUntil([&] {
+    XEvent ev;
+    while (XCheckTypedWindowEvent(*x, trayOwner, ClientMessage, &ev))
+      if (ev.xclient.message_type == opcode && ev.xclient.data.l[1] == 0)
+        requested = static_cast<Window>(ev.xclient.data.l[2]);
+    return requested != 0;
+  })) << "no dock request";
+  EXPECT_EQ(requested, iconX);
+  XReparentWindow(*x, iconX, trayOwner, 10, 3);
+  XMapWindow(*x, iconX);
+  XSync(*x, False);
+  ASSERT_TRUE(PumpUntil([&] { return xb->TrayIconDocked(native); }));
+  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(native); }));
+  PumpFor(30);
+
+  // A double click on the docked icon brings the player back, still playing.
+  XTestFakeMotionEvent(*x, 0, 915, 8, CurrentTime);
+  for (int i = 0; i < 2; ++i) {
+    XTestFakeButtonEvent(*x, 1, True, CurrentTime);
+    XTestFakeButtonEvent(*x, 1, False, CurrentTime);
+  }
+  XSync(*x, False);
+  ASSERT_TRUE(PumpUntil([&] {
+    return !v->InTray() && IsWindowVisible(form->WindowHandle()) && !IsIconic(form->WindowHandle());
+  })) << "the click on the icon did not bring the player back";
+  EXPECT_FALSE(form->spTrayIcon1->CycleIcons());
+  EXPECT_TRUE(form->Timer1->Enabled());
+
+  Application().DestroyForms();
+  ResetWindowCore();
+  XDestroyWindow(*x, trayOwner);
+  XSync(*x, False);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace velvora::platform::test
