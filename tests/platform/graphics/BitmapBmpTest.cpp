@@ -16,7 +16,7 @@ namespace velvora::platform {
 namespace {
 
 using test::Bgr;
-using test::BmpSpec;
+using test::BmpLayout;
 using test::BuildBmp;
 using test::Get32;
 using test::Indices;
@@ -31,7 +31,7 @@ struct Probe {
 
 struct RoundTripCase {
   const char* name;
-  BmpSpec spec;
+  BmpLayout layout;
   TPixelFormat format;
   std::vector<Probe> probes;
 };
@@ -56,8 +56,8 @@ TBitmap Loaded(const std::vector<uint8_t>& bytes) {
   return b;
 }
 
-BmpSpec Spec(uint32_t infoSize, int32_t w, int32_t h, uint16_t bits, uint32_t compression = 0) {
-  BmpSpec s;
+BmpLayout Layout(uint32_t infoSize, int32_t w, int32_t h, uint16_t bits, uint32_t compression = 0) {
+  BmpLayout s;
   s.infoSize = infoSize;
   s.width = w;
   s.height = h;
@@ -69,7 +69,7 @@ BmpSpec Spec(uint32_t infoSize, int32_t w, int32_t h, uint16_t bits, uint32_t co
 std::vector<RoundTripCase> RoundTripCases() {
   std::vector<RoundTripCase> cases;
   {
-    BmpSpec s = Spec(40, 10, 3, 1);
+    BmpLayout s = Layout(40, 10, 3, 1);
     s.palette = {0xFF0000, 0x0000FF};
     s.rows = {Indices(1, {1, 0, 0, 0, 0, 0, 0, 0, 0, 1}),
               Indices(1, {0, 1, 0, 0, 0, 0, 0, 0, 0, 0}),
@@ -92,7 +92,7 @@ std::vector<RoundTripCase> RoundTripCases() {
   }
   {
     // Entries 3 and 5 are the same colour: the stored indices must survive.
-    BmpSpec s = Spec(40, 5, 2, 4);
+    BmpLayout s = Layout(40, 5, 2, 4);
     for (uint32_t i = 0; i < 16; ++i) s.palette.push_back(i * 0x101010);
     s.palette[3] = s.palette[5] = 0x00FF00;
     s.rows = {Indices(4, {3, 5, 15, 0, 1}), Indices(4, {5, 3, 2, 2, 14})};
@@ -103,7 +103,7 @@ std::vector<RoundTripCase> RoundTripCases() {
          {{0, 0, 0xFF00FF00}, {1, 0, 0xFF00FF00}, {2, 0, 0xFFF0F0F0}, {4, 1, 0xFFE0E0E0}}});
   }
   {
-    BmpSpec s = Spec(40, 3, 2, 8);
+    BmpLayout s = Layout(40, 3, 2, 8);
     s.palette = {0x000000, 0x102030, 0xFFFFFF, 0x808080};
     s.rows = {Indices(8, {0, 1, 2}), Indices(8, {3, 2, 1})};
     cases.push_back(
@@ -120,7 +120,7 @@ std::vector<RoundTripCase> RoundTripCases() {
                      s,
                      TPixelFormat::pf8bit,
                      {{0, 0, 0xFF000000}, {2, 1, 0xFF102030}}});
-    BmpSpec core = Spec(12, 3, 2, 8);
+    BmpLayout core = Layout(12, 3, 2, 8);
     core.palette = {0x000000, 0x102030, 0xFFFFFF, 0x808080};
     core.rows = s.rows;
     cases.push_back({"8-bit core header",
@@ -129,7 +129,7 @@ std::vector<RoundTripCase> RoundTripCases() {
                      {{1, 0, 0xFF102030}, {0, 1, 0xFF808080}}});
   }
   {
-    BmpSpec s = Spec(40, 2, 2, 16);
+    BmpLayout s = Layout(40, 2, 2, 16);
     s.rows = {Words16({0x7C00, 0x03E0}), Words16({0x801F, 0x7FFF})};  // top bit set on one pixel
     cases.push_back(
         {"16-bit 5-5-5",
@@ -138,7 +138,7 @@ std::vector<RoundTripCase> RoundTripCases() {
          {{0, 0, 0xFFFF0000}, {1, 0, 0xFF00FF00}, {0, 1, 0xFF0000FF}, {1, 1, 0xFFFFFFFF}}});
   }
   for (uint32_t info : {40u, 52u, 108u}) {
-    BmpSpec s = Spec(info, 2, 2, 16, 3);
+    BmpLayout s = Layout(info, 2, 2, 16, 3);
     s.masks[0] = 0xF800;
     s.masks[1] = 0x07E0;
     s.masks[2] = 0x001F;
@@ -152,7 +152,7 @@ std::vector<RoundTripCase> RoundTripCases() {
          {{0, 0, 0xFFFF0000}, {1, 0, 0xFF00FF00}, {0, 1, 0xFF0000FF}, {1, 1, 0xFF080808}}});
   }
   {
-    BmpSpec s = Spec(56, 2, 1, 16, 3);
+    BmpLayout s = Layout(56, 2, 1, 16, 3);
     s.masks[0] = 0x7C00;
     s.masks[1] = 0x03E0;
     s.masks[2] = 0x001F;
@@ -162,7 +162,7 @@ std::vector<RoundTripCase> RoundTripCases() {
                      s,
                      TPixelFormat::pf16bit,
                      {{0, 0, 0xFFFF0000}, {1, 0, 0x00FF0000}}});
-    BmpSpec a = Spec(40, 2, 1, 16, 6);
+    BmpLayout a = Layout(40, 2, 1, 16, 6);
     a.masks[0] = 0x0F00;
     a.masks[1] = 0x00F0;
     a.masks[2] = 0x000F;
@@ -174,7 +174,7 @@ std::vector<RoundTripCase> RoundTripCases() {
                      {{0, 0, 0xFF00FF00}, {1, 0, 0x88880000}}});
   }
   {
-    BmpSpec s = Spec(40, 3, 2, 24);
+    BmpLayout s = Layout(40, 3, 2, 24);
     s.rows = {Bgr({0x112233, 0x445566, 0x778899}), Bgr({0xAABBCC, 0xDDEEFF, 0x000001})};
     const std::vector<Probe> probes = {
         {0, 0, 0xFF112233}, {2, 0, 0xFF778899}, {0, 1, 0xFFAABBCC}, {2, 1, 0xFF000001}};
@@ -186,7 +186,7 @@ std::vector<RoundTripCase> RoundTripCases() {
     cases.push_back({"24-bit core header", s, TPixelFormat::pf24bit, probes});
   }
   {
-    BmpSpec s = Spec(40, 2, 2, 32);
+    BmpLayout s = Layout(40, 2, 2, 32);
     s.rows = {Words32({0x80FF0000, 0x00000000}), Words32({0xFF00FF00, 0x12345678})};
     cases.push_back({"32-bit with alpha",
                      s,
@@ -200,7 +200,7 @@ std::vector<RoundTripCase> RoundTripCases() {
          {{0, 0, 0xFFFF0000}, {1, 0, 0xFF000000}, {0, 1, 0xFF000080}, {1, 1, 0xFF010203}}});
   }
   {
-    BmpSpec s = Spec(124, 2, -2, 32, 3);
+    BmpLayout s = Layout(124, 2, -2, 32, 3);
     s.masks[0] = 0x00FF0000;
     s.masks[1] = 0x0000FF00;
     s.masks[2] = 0x000000FF;
@@ -211,7 +211,7 @@ std::vector<RoundTripCase> RoundTripCases() {
                      s,
                      TPixelFormat::pf32bit,
                      {{0, 0, 0x80102030}, {1, 0, 0xFF000000}, {0, 1, 0x00FFFFFF}}});
-    BmpSpec x = Spec(108, 2, 1, 32, 3);
+    BmpLayout x = Layout(108, 2, 1, 32, 3);
     x.masks[0] = 0x00FF0000;
     x.masks[1] = 0x0000FF00;
     x.masks[2] = 0x000000FF;
@@ -220,7 +220,7 @@ std::vector<RoundTripCase> RoundTripCases() {
                      x,
                      TPixelFormat::pf32bit,
                      {{0, 0, 0xFF102030}, {1, 0, 0xFFFFFFFF}}});
-    BmpSpec t = Spec(40, 1, 1, 32, 3);
+    BmpLayout t = Layout(40, 1, 1, 32, 3);
     t.masks[0] = 0x3FF00000;
     t.masks[1] = 0x000FFC00;
     t.masks[2] = 0x000003FF;
@@ -233,7 +233,7 @@ std::vector<RoundTripCase> RoundTripCases() {
 TEST(BitmapBmp, ReadsEveryLayoutAndWritesItBackUnchanged) {
   for (const RoundTripCase& c : RoundTripCases()) {
     SCOPED_TRACE(c.name);
-    const std::vector<uint8_t> bmp = BuildBmp(c.spec);
+    const std::vector<uint8_t> bmp = BuildBmp(c.layout);
     // Another item follows in the same stream: the reader must stop exactly at bfSize.
     std::vector<uint8_t> stream = bmp;
     stream.insert(stream.end(), {'N', 'E', 'X', 'T'});
@@ -242,8 +242,8 @@ TEST(BitmapBmp, ReadsEveryLayoutAndWritesItBackUnchanged) {
     ASSERT_NO_THROW(b.LoadFromStream(s));
     EXPECT_EQ(s.Position(), int64_t(bmp.size()));
     EXPECT_EQ(b.PixelFormat(), c.format);
-    EXPECT_EQ(b.Width(), c.spec.width);
-    EXPECT_EQ(b.Height(), std::abs(c.spec.height));
+    EXPECT_EQ(b.Width(), c.layout.width);
+    EXPECT_EQ(b.Height(), std::abs(c.layout.height));
     for (const Probe& p : c.probes)
       EXPECT_EQ(b.Pixel(p.x, p.y), p.argb) << "at " << p.x << "," << p.y;
     EXPECT_EQ(Saved(b), bmp);
@@ -257,9 +257,9 @@ TEST(BitmapBmp, ReadsEveryLayoutAndWritesItBackUnchanged) {
 }
 
 TEST(BitmapBmp, ReadsBackToBackPicturesAndFiles) {
-  BmpSpec a = Spec(40, 2, 1, 24);
+  BmpLayout a = Layout(40, 2, 1, 24);
   a.rows = {Bgr({0x010203, 0x040506})};
-  BmpSpec b = Spec(40, 9, 2, 1);
+  BmpLayout b = Layout(40, 9, 2, 1);
   b.palette = {0x000000, 0xFFFFFF};
   b.rows = {Indices(1, {1, 0, 1, 0, 1, 0, 1, 0, 1}), Indices(1, {0, 0, 0, 0, 0, 0, 0, 0, 1})};
   std::vector<uint8_t> bytes = BuildBmp(a);
@@ -325,7 +325,7 @@ TEST(BitmapBmp, DecodesRle8AndRle4AndWritesThemUncompressed) {
   };
   for (const RleCase& c : cases) {
     SCOPED_TRACE(c.name);
-    BmpSpec s = Spec(40, c.width, c.height, uint16_t(c.bits), c.bits == 8 ? 1 : 2);
+    BmpLayout s = Layout(40, c.width, c.height, uint16_t(c.bits), c.bits == 8 ? 1 : 2);
     s.palette = c.palette;
     s.data = c.data;
     const std::vector<uint8_t> bmp = BuildBmp(s);
@@ -348,7 +348,7 @@ TEST(BitmapBmp, DecodesRle8AndRle4AndWritesThemUncompressed) {
 TEST(BitmapBmp, RleWrittenUncompressedKeepsItsEmbeddedProfile) {
   // A 124-byte header points at a colour profile behind the pixel data; the uncompressed pixels
   // are longer, so the pointer has to follow the profile.
-  BmpSpec s = Spec(124, 4, 2, 8, 1);
+  BmpLayout s = Layout(124, 4, 2, 8, 1);
   s.palette = {0x000000, 0xFFFFFF};
   s.data = {4, 1, 0, 0, 4, 1, 0, 1};
   s.tail = {'P', 'R', 'O', 'F', 'I', 'L', 'E'};
@@ -378,7 +378,7 @@ Outcome LoadOutcome(const std::vector<uint8_t>& bytes) {
 }
 
 TEST(BitmapBmp, RefusesHostileInput) {
-  BmpSpec base = Spec(40, 4, 2, 8);
+  BmpLayout base = Layout(40, 4, 2, 8);
   base.palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
   base.rows = {Indices(8, {0, 1, 2, 3}), Indices(8, {3, 2, 1, 0})};
   const std::vector<uint8_t> good = BuildBmp(base);
@@ -389,15 +389,15 @@ TEST(BitmapBmp, RefusesHostileInput) {
     Put32(b, at, value);
     return b;
   };
-  auto built = [](BmpSpec s) { return BuildBmp(s); };
+  auto built = [](BmpLayout s) { return BuildBmp(s); };
   auto rle = [&](int w, int h, std::vector<uint8_t> data) {
-    BmpSpec s = Spec(40, w, h, 8, 1);
+    BmpLayout s = Layout(40, w, h, 8, 1);
     s.palette = {0, 0xFFFFFF};
     s.data = std::move(data);
     return BuildBmp(s);
   };
   auto masked = [&](uint16_t bits, uint32_t r, uint32_t g, uint32_t b) {
-    BmpSpec s = Spec(40, 1, 1, bits, 3);
+    BmpLayout s = Layout(40, 1, 1, bits, 3);
     s.masks[0] = r;
     s.masks[1] = g;
     s.masks[2] = b;
@@ -460,13 +460,13 @@ TEST(BitmapBmp, RefusesHostileInput) {
        Outcome::InvalidGraphic},
       {"core header with 16 bits",
        [&] {
-         BmpSpec s = Spec(12, 1, 1, 16);
+         BmpLayout s = Layout(12, 1, 1, 16);
          return built(s);
        }(),
        Outcome::InvalidGraphic},
       {"core header with no room for a palette",
        [&] {
-         BmpSpec s = Spec(12, 1, 1, 8);
+         BmpLayout s = Layout(12, 1, 1, 8);
          s.rows = {{0}};
          return built(s);
        }(),
@@ -496,7 +496,7 @@ TEST(BitmapBmp, RefusesHostileInput) {
        Outcome::InvalidGraphic},
   };
   {
-    BmpSpec s = Spec(40, 1, 1, 24);
+    BmpLayout s = Layout(40, 1, 1, 24);
     s.rows = {Bgr({0})};
     auto b = BuildBmp(s);
     Put32(b, 30, 1);
@@ -525,7 +525,7 @@ TEST(BitmapBmp, FailedLoadKeepsPictureAndStreamPosition) {
 TEST(BitmapBmp, ChangedPixelsOfReadPicturesAreStoredAgain) {
   // Indexed: a palette colour takes its entry, another colour the nearest entry; the rest of
   // the file stays as it was.
-  BmpSpec s = Spec(40, 4, 1, 8);
+  BmpLayout s = Layout(40, 4, 1, 8);
   s.palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
   s.rows = {Indices(8, {0, 1, 2, 3})};
   const std::vector<uint8_t> bmp = BuildBmp(s);
@@ -540,7 +540,7 @@ TEST(BitmapBmp, ChangedPixelsOfReadPicturesAreStoredAgain) {
 
   // 32-bit whose fourth byte was unused: giving one pixel alpha turns the byte into alpha for
   // all, so the opaque pixels must be written opaque.
-  BmpSpec t = Spec(40, 2, 1, 32);
+  BmpLayout t = Layout(40, 2, 1, 32);
   t.rows = {Words32({0x00FF0000, 0x000000FF})};
   TBitmap c = Loaded(BuildBmp(t));
   EXPECT_FALSE(c.HasAlpha());
@@ -550,7 +550,7 @@ TEST(BitmapBmp, ChangedPixelsOfReadPicturesAreStoredAgain) {
   EXPECT_EQ(back.Pixel(1, 0), 0x800000FFu);
 
   // 16-bit through masks: a changed pixel is encoded, the others keep their stored words.
-  BmpSpec u = Spec(40, 2, 1, 16);
+  BmpLayout u = Layout(40, 2, 1, 16);
   u.rows = {Words16({0x801F, 0x0000})};
   TBitmap d = Loaded(BuildBmp(u));
   d.SetPixel(1, 0, 0xFFFF0000);

@@ -7,7 +7,7 @@
 
 namespace velvora::platform::test {
 
-struct BmpSpec {
+struct BmpLayout {
   uint32_t infoSize = 40;
   int32_t width = 0;
   int32_t height = 0;  // negative: top-down
@@ -38,7 +38,7 @@ inline uint32_t Get32(const std::vector<uint8_t>& v, size_t at) {
          uint32_t(v[at + 3]) << 24;
 }
 
-inline std::vector<uint8_t> BuildBmp(const BmpSpec& s) {
+inline std::vector<uint8_t> BuildBmp(const BmpLayout& s) {
   const bool core = s.infoSize == 12;
   const bool bitfields = s.compression == 3 || s.compression == 6;
   const size_t maskBytes = s.infoSize == 40 && bitfields ? (s.compression == 6 ? 16 : 12) : 0;

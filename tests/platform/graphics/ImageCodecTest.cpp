@@ -117,7 +117,7 @@ TBitmap JpegFrom(const std::vector<uint8_t>& bytes) {
 TEST(PngRead, DecodesEveryColourTypeToStraightArgb) {
   struct Case {
     const char* name;
-    PngSpec spec;
+    PngSpec layout;
     std::vector<uint32_t> pixels;  // row by row
   };
   std::vector<Case> cases;
@@ -169,12 +169,12 @@ TEST(PngRead, DecodesEveryColourTypeToStraightArgb) {
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<uint8_t> bytes = WritePng(c.spec);
+    const std::vector<uint8_t> bytes = WritePng(c.layout);
     ASSERT_FALSE(bytes.empty());
     const TBitmap b = PngFrom(bytes);
     EXPECT_EQ(b.PixelFormat(), TPixelFormat::pf32bit);
-    ASSERT_EQ(b.Width(), c.spec.width);
-    ASSERT_EQ(b.Height(), c.spec.height);
+    ASSERT_EQ(b.Width(), c.layout.width);
+    ASSERT_EQ(b.Height(), c.layout.height);
     for (int y = 0; y < b.Height(); ++y)
       for (int x = 0; x < b.Width(); ++x)
         EXPECT_EQ(b.Pixel(x, y), c.pixels[size_t(y) * b.Width() + x]) << x << "," << y;
