@@ -25,28 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An override-redirect strip owning _NET_SYSTEM_TRAY_S0, announced with MANAGER.
-Window StartTrayOwner(Display* d, Window root) {
-  XSetWindowAttributes a{};
-  a.override_redirect = True;
-  a.background_pixel = 0x303030;
-  const Window tray = XCreateWindow(d, root, 900, 0, 200, 30, 0, CopyFromParent, InputOutput,
-                                    CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
-  XMapWindow(d, tray);
-  const Atom selection = XInternAtom(d, "_NET_SYSTEM_TRAY_S0", False);
-  XSetSelectionOwner(d, selection, tray, CurrentTime);
-  XEvent manager{};
-  manager.xclient.type = ClientMessage;
-  manager.xclient.window = root;
-  manager.xclient.message_type = XInternAtom(d, "MANAGER", False);
-  manager.xclient.format = 32;
-  manager.xclient.data.l[0] = CurrentTime;
-  manager.xclient.data.l[1] = static_cast<long>(selection);
-  manager.xclient.data.l[2] = static_cast<long>(tray);
-  XSendEvent(d, root, False, StructureNotifyMask, &manager);
-  XSync(d, False);
-  return tray;
-}
 
 std::vector<unsigned long> Grab(Display* d, Window root, const TRect& r) {
   std::vector<unsigned long> px;
@@ -80,7 +58,7 @@ TEST(X11TinyDeck, StartsShapedPlaysOnAClickAndComesBackFromTheTray) {
   TX11Backend* xb = backend.get();
   InstallWindowBackend(std::move(backend));
   TXConnection x;
-  const Window trayOwner = StartTrayOwner(*x, x.Root());
+  const Window trayOwner = StartTestTray(*x, x.Root());
   XSelectInput(*x, trayOwner, StructureNotifyMask);
   ASSERT_TRUE(PumpUntil([] { return TrayAvailable(); }));
 

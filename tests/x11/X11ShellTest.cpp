@@ -43,28 +43,6 @@ class X11ShellTest : public ::testing::Test {
   TX11Backend* xb = nullptr;
 };
 
-// A stand-in tray: an override-redirect strip that takes _NET_SYSTEM_TRAY_S0 and says so.
-Window StartTray(Display* d, Window root) {
-  XSetWindowAttributes a{};
-  a.override_redirect = True;
-  a.background_pixel = 0x303030;
-  const Window tray = XCreateWindow(d, root, 900, 0, 200, 30, 0, CopyFromParent, InputOutput,
-                                    CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
-  XMapWindow(d, tray);
-  const Atom selection = XInternAtom(d, "_NET_SYSTEM_TRAY_S0", False);
-  XSetSelectionOwner(d, selection, tray, CurrentTime);
-  XEvent manager{};
-  manager.xclient.type = ClientMessage;
-  manager.xclient.window = root;
-  manager.xclient.message_type = XInternAtom(d, "MANAGER", False);
-  manager.xclient.format = 32;
-  manager.xclient.data.l[0] = CurrentTime;
-  manager.xclient.data.l[1] = static_cast<long>(selection);
-  manager.xclient.data.l[2] = static_cast<long>(tray);
-  XSendEvent(d, root, False, StructureNotifyMask, &manager);
-  XSync(d, False);
-  return tray;
-}
 
 void FakeClick(Display* d, int x, int y, unsigned button) {
   XTestFakeMotionEvent(d, 0, x, y, CurrentTime);
@@ -103,7 +81,7 @@ TEST_F(X11ShellTest, TrayIconDocksThroughTheCoreAndItsClicksComeBack) {
   EXPECT_FALSE(TrayAvailable());
   EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, data));
 
-  const Window tray = StartTray(*x, x.Root());
+  const Window tray = StartTestTray(*x, x.Root());
   XSelectInput(*x, tray, StructureNotifyMask);
   ASSERT_TRUE(PumpUntil([&] { return taskbarCreated == 1; })) << "no TaskbarCreated";
   EXPECT_TRUE(TrayAvailable());
@@ -155,7 +133,7 @@ TEST_F(X11ShellTest, TrayIconDocksThroughTheCoreAndItsClicksComeBack) {
   XDestroyWindow(*x, tray);
   XSync(*x, False);
   ASSERT_TRUE(PumpUntil([&] { return !xb->TrayIconDocked(native); }));
-  const Window tray2 = StartTray(*x, x.Root());
+  const Window tray2 = StartTestTray(*x, x.Root());
   ASSERT_TRUE(PumpUntil([&] { return taskbarCreated == 2; }));
   requested = 0;
   ASSERT_TRUE(PumpUntil([&] {

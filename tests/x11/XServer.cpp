@@ -154,4 +154,26 @@ void PumpFor(int ms) {
   PumpUntil([&] { return std::chrono::steady_clock::now() > end; }, ms + 1000);
 }
 
+Window StartTestTray(Display* d, Window root) {  // Window is Xlib's unsigned long
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  a.background_pixel = 0x303030;
+  const Window tray = XCreateWindow(d, root, 900, 0, 200, 30, 0, CopyFromParent, InputOutput,
+                                    CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+  XMapWindow(d, tray);
+  const Atom selection = XInternAtom(d, "_NET_SYSTEM_TRAY_S0", False);
+  XSetSelectionOwner(d, selection, tray, CurrentTime);
+  XEvent manager{};
+  manager.xclient.type = ClientMessage;
+  manager.xclient.window = root;
+  manager.xclient.message_type = XInternAtom(d, "MANAGER", False);
+  manager.xclient.format = 32;
+  manager.xclient.data.l[0] = CurrentTime;
+  manager.xclient.data.l[1] = static_cast<long>(selection);
+  manager.xclient.data.l[2] = static_cast<long>(tray);
+  XSendEvent(d, root, False, StructureNotifyMask, &manager);
+  XSync(d, False);
+  return tray;
+}
+
 }  // namespace velvora::platform::test

@@ -46,4 +46,8 @@ class TXConnection {
 bool PumpUntil(const std::function<bool()>& done, int limitMs = 5000);
 void PumpFor(int ms);
 
+// A stand-in system tray: an override-redirect strip at the top right that takes
+// _NET_SYSTEM_TRAY_S0 and announces itself with MANAGER. Returns its window.
+unsigned long StartTestTray(Display* d, unsigned long root);
+
 }  // namespace velvora::platform::test
