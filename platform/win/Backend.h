@@ -118,6 +118,9 @@ class IWindowBackend {
   virtual bool TrayAvailable() const { return false; }
   virtual void SetTrayIcon(TNativeId /*id*/, bool /*dock*/) {}
   virtual bool TrayIconDocked(TNativeId /*id*/) const { return false; }
+  // A click-through window takes no pointer input: clicks reach whatever lies below it,
+  // whatever its shape.
+  virtual void SetClickThrough(TNativeId /*id*/, bool /*clickThrough*/) {}
 
   // --- Events and time
   virtual uint64_t NowMs() const = 0;

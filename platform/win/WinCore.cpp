@@ -489,6 +489,7 @@ HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::stri
     params.noActivate = (exStyle & WS_EX_NOACTIVATE) != 0;
     params.title = windowName;
     w.native = Backend().CreateNativeWindow(params);
+    if (exStyle & WS_EX_TRANSPARENT) Backend().SetClickThrough(w.native, true);
     RestackNative();
   }
 
@@ -939,6 +940,8 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
         UpdateNative(hwnd);
         InvalidateWindowArea(hwnd, TRegion(TRect{0, 0, w->Width(), w->Height()}), true, true, true);
       }
+      if ((before ^ w->exStyle) & WS_EX_TRANSPARENT && w->native)
+        Backend().SetClickThrough(w->native, (w->exStyle & WS_EX_TRANSPARENT) != 0);
       if ((before ^ w->exStyle) & WS_EX_TOPMOST && !w->IsChild())
         SetWindowPos(hwnd, (w->exStyle & WS_EX_TOPMOST) ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0,
                      0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

@@ -186,6 +186,47 @@ TEST_F(X11Test, ClickInCutOutCornerReachesTheWindowBelow) {
   }
 }
 
+// Click-through glows over another program must not swallow its clicks, whatever their region.
+TEST_F(X11Test, ClickThroughWindowPassesClicksToTheWindowBelow) {
+  TXConnection x;
+  const Window below = ForeignWindow(*x, {520, 320, 720, 470}, 0x0000FF);
+  HWND h = CreateWindowEx(WS_EX_TRANSPARENT | WS_EX_LAYERED | WS_EX_NOACTIVATE, "X11Solid", "glow",
+                          WS_POPUP, 520, 320, 200, 150, nullptr);
+  log.Watch(h, "glow");
+  Show(h);
+  auto inputRects = [&] {
+    xb->Sync();
+    int count = 0, ordering = 0;
+    XRectangle* rects = XShapeGetRectangles(*x, XWin(h), ShapeInput, &count, &ordering);
+    if (rects) XFree(rects);
+    return count;
+  };
+  auto clickReachesBelow = [&] {
+    log.Clear();
+    XEvent ev;
+    while (XCheckTypedWindowEvent(*x, below, ButtonPress, &ev)) {}
+    Click(*x, 620, 400);
+    PumpFor(60);
+    bool gotBelow = false;
+    while (XCheckTypedWindowEvent(*x, below, ButtonPress, &ev)) gotBelow = true;
+    EXPECT_EQ(log.Of(WM_LBUTTONDOWN).size(), gotBelow ? 0u : 1u);
+    return gotBelow;
+  };
+  EXPECT_EQ(inputRects(), 0);
+  EXPECT_TRUE(clickReachesBelow());
+  // A region given later shapes what shows, not what takes clicks.
+  const TRegion shape = TRegion(TRect{0, 0, 200, 150}).Subtract(TRegion(TRect{0, 0, 40, 40}));
+  SetWindowRgn(h, &shape, true);
+  PumpFor(20);
+  EXPECT_EQ(inputRects(), 0);
+  EXPECT_TRUE(clickReachesBelow());
+  // No longer click-through: the input shape follows the region again.
+  SetWindowLongPtr(h, GWL_EXSTYLE, WS_EX_LAYERED | WS_EX_NOACTIVATE);
+  PumpFor(20);
+  EXPECT_GT(inputRects(), 0);
+  EXPECT_FALSE(clickReachesBelow());
+}
+
 TEST_F(X11Test, ArgbWindowIsBlendedByTheCompositor) {
   if (!XServer().compositor) GTEST_SKIP() << "picom could not run here: no compositor to blend";
   TXConnection x;

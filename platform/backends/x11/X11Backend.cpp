@@ -149,6 +149,7 @@ struct TX11Backend::TImpl {
     uint8_t opacity = 255;
     bool shaped = false;
     std::vector<TRect> shape;
+    bool clickThrough = false;
     bool tray = false;
     bool docked = false;
   };
@@ -212,6 +213,29 @@ struct TX11Backend::TImpl {
   }
 
   Atom Intern(const char* name) { return XInternAtom(dpy, name, False); }
+
+  // Clicks outside the shape reach whatever lies below, so the input shape follows the
+  // bounding one; a click-through window takes none at all.
+  void ApplyShape(const TWin& w, int kind) {
+    const bool empty = kind == ShapeInput && w.clickThrough;
+    if (!w.shaped && !empty) {
+      XShapeCombineMask(dpy, w.xid, kind, 0, 0, None, ShapeSet);
+      return;
+    }
+    std::vector<XRectangle> xr;
+    if (!empty) {
+      xr.reserve(w.shape.size());
+      for (const TRect& r : w.shape) {
+        if (r.IsEmpty()) continue;
+        xr.push_back({static_cast<short>(std::clamp(r.Left, -32768, 32767)),
+                      static_cast<short>(std::clamp(r.Top, -32768, 32767)),
+                      static_cast<unsigned short>(std::clamp(r.Width(), 0, 65535)),
+                      static_cast<unsigned short>(std::clamp(r.Height(), 0, 65535))});
+      }
+    }
+    XShapeCombineRectangles(dpy, w.xid, kind, 0, 0, xr.data(), static_cast<int>(xr.size()),
+                            ShapeSet, YXBanded);
+  }
 
   bool Init() {
     screen = DefaultScreen(dpy);
@@ -892,24 +916,17 @@ void TX11Backend::SetShape(TNativeId id, const TRegion* shape) {
   if (w->shaped == (shape != nullptr) && w->shape == rects) return;
   w->shaped = shape != nullptr;
   w->shape = rects;
-  if (!shape) {
-    XShapeCombineMask(d.dpy, w->xid, ShapeBounding, 0, 0, None, ShapeSet);
-    XShapeCombineMask(d.dpy, w->xid, ShapeInput, 0, 0, None, ShapeSet);
-  } else {
-    std::vector<XRectangle> xr;
-    xr.reserve(rects.size());
-    for (const TRect& r : rects) {
-      if (r.IsEmpty()) continue;
-      xr.push_back({static_cast<short>(std::clamp(r.Left, -32768, 32767)),
-                    static_cast<short>(std::clamp(r.Top, -32768, 32767)),
-                    static_cast<unsigned short>(std::clamp(r.Width(), 0, 65535)),
-                    static_cast<unsigned short>(std::clamp(r.Height(), 0, 65535))});
-    }
-    // Clicks outside the shape reach whatever lies below: the input shape follows.
-    for (int kind : {ShapeBounding, ShapeInput})
-      XShapeCombineRectangles(d.dpy, w->xid, kind, 0, 0, xr.data(), static_cast<int>(xr.size()),
-                              ShapeSet, YXBanded);
-  }
+  d.ApplyShape(*w, ShapeBounding);
+  d.ApplyShape(*w, ShapeInput);
+  XFlush(d.dpy);
+}
+
+void TX11Backend::SetClickThrough(TNativeId id, bool clickThrough) {
+  TImpl& d = *FImpl;
+  TImpl::TWin* w = d.Find(id);
+  if (!w || w->clickThrough == clickThrough) return;
+  w->clickThrough = clickThrough;
+  d.ApplyShape(*w, ShapeInput);
   XFlush(d.dpy);
 }
 

@@ -28,6 +28,7 @@ class TX11Backend final : public IWindowBackend {
   // itself (MANAGER). The tray decides the window's position; moves come back as Moved events.
   void SetTrayIcon(TNativeId id, bool dock) override;
   bool TrayIconDocked(TNativeId id) const override;  // a tray has reparented it
+  void SetClickThrough(TNativeId id, bool clickThrough) override;
   bool TrayAvailable() const override;  // someone owns _NET_SYSTEM_TRAY_S<screen>
 
   // --- Clipboard (CLIPBOARD selection, UTF-8 text). Reading waits up to timeoutMs for the
