@@ -56,10 +56,7 @@ void TspDataSkinSlider::VisitKeys(TspRecordKeyVisitor& v) {
 
 void TspDataSkinTreeView::VisitKeys(TspRecordKeyVisitor& v) {
   TspDataSkinControl::VisitKeys(v);
-  v.Str("fontname", FontName, "Tahoma");
-  v.Int("fontheight", FontHeight, 13);
-  v.FontStyle("fontstyle", FontStyle);
-  v.Color("fontcolor", FontColor, 0);
+  v.Font(FontName, FontHeight, FontStyle, FontColor);
   v.Color("bgcolor", BGColor, 0);
   v.Rect("expandimagerect", ExpandImageRect);
   v.Rect("noexpandimagerect", NoExpandImageRect);
@@ -67,19 +64,13 @@ void TspDataSkinTreeView::VisitKeys(TspRecordKeyVisitor& v) {
 
 void TspDataSkinListView::VisitKeys(TspRecordKeyVisitor& v) {
   TspDataSkinControl::VisitKeys(v);
-  v.Str("fontname", FontName, "Tahoma");
-  v.Int("fontheight", FontHeight, 13);
-  v.FontStyle("fontstyle", FontStyle);
-  v.Color("fontcolor", FontColor, 0);
+  v.Font(FontName, FontHeight, FontStyle, FontColor);
   v.Color("bgcolor", BGColor, 0);
 }
 
 void TspDataSkinRichEdit::VisitKeys(TspRecordKeyVisitor& v) {
   TspDataSkinControl::VisitKeys(v);
-  v.Str("fontname", FontName, "Tahoma");
-  v.Int("fontheight", FontHeight, 13);
-  v.FontStyle("fontstyle", FontStyle);
-  v.Color("fontcolor", FontColor, 0);
+  v.Font(FontName, FontHeight, FontStyle, FontColor);
   v.Color("bgcolor", BGColor, 0);
 }
 
@@ -119,10 +110,7 @@ void TspDataSkinTabControl::VisitKeys(TspRecordKeyVisitor& v) {
   v.Bool("bottomstretch", BottomStretch);
   v.Bool("stretcheffect", StretchEffect);
   v.StretchType("stretchtype", StretchType);
-  v.Str("fontname", FontName, "Tahoma");
-  v.Int("fontheight", FontHeight, 13);
-  v.FontStyle("fontstyle", FontStyle);
-  v.Color("fontcolor", FontColor, 0);
+  v.Font(FontName, FontHeight, FontStyle, FontColor);
   v.Color("activefontcolor", ActiveFontColor, 0);
   v.Color("focusfontcolor", FocusFontColor, 0);
   v.Color("mouseinfontcolor", MouseInFontColor, 0);
@@ -153,10 +141,7 @@ void TspDataSkinGridControl::VisitKeys(TspRecordKeyVisitor& v) {
   v.Color("linescolor", LinesColor, 0);
   v.Color("bgcolor", BGColor, 0);
   v.Picture("bgpictureindex", BGPictureIndex);
-  v.Str("fontname", FontName, "Tahoma");
-  v.Int("fontheight", FontHeight, 13);
-  v.FontStyle("fontstyle", FontStyle);
-  v.Color("fontcolor", FontColor, 0);
+  v.Font(FontName, FontHeight, FontStyle, FontColor);
   v.Color("selectfontcolor", SelectFontColor, 0);
   v.Color("focusfontcolor", FocusFontColor, 0);
   v.Str("fixedfontname", FixedFontName, "Tahoma");
@@ -170,19 +155,13 @@ void TspDataSkinGridControl::VisitKeys(TspRecordKeyVisitor& v) {
 
 void TspDataSkinStdLabelControl::VisitKeys(TspRecordKeyVisitor& v) {
   TspDataSkinControl::VisitKeys(v);
-  v.Str("fontname", FontName, "Tahoma");
-  v.Int("fontheight", FontHeight, 13);
-  v.FontStyle("fontstyle", FontStyle);
-  v.Color("fontcolor", FontColor, 0);
+  v.Font(FontName, FontHeight, FontStyle, FontColor);
   v.Color("activefontcolor", ActiveFontColor, 16711680);
 }
 
 void TspDataSkinLabelControl::VisitKeys(TspRecordKeyVisitor& v) {
   TspDataSkinCustomControl::VisitKeys(v);
-  v.Str("fontname", FontName, "Tahoma");
-  v.Int("fontheight", FontHeight, 13);
-  v.FontStyle("fontstyle", FontStyle);
-  v.Color("fontcolor", FontColor, 0);
+  v.Font(FontName, FontHeight, FontStyle, FontColor);
 }
 
 void TspDataSkinBitLabelControl::VisitKeys(TspRecordKeyVisitor& v) {
@@ -195,10 +174,7 @@ void TspDataSkinBitLabelControl::VisitKeys(TspRecordKeyVisitor& v) {
 
 void TspDataSkinButtonControl::VisitKeys(TspRecordKeyVisitor& v) {
   TspDataSkinCustomControl::VisitKeys(v);
-  v.Str("fontname", FontName, "Tahoma");
-  v.Int("fontheight", FontHeight, 13);
-  v.FontStyle("fontstyle", FontStyle);
-  v.Color("fontcolor", FontColor, 0);
+  v.Font(FontName, FontHeight, FontStyle, FontColor);
   v.Color("activefontcolor", ActiveFontColor, 0);
   v.Color("disabledfontcolor", DisabledFontColor, 0);
   v.Color("downfontcolor", DownFontColor, 0);
@@ -235,10 +211,7 @@ void TspDataSkinMenuButtonControl::VisitKeys(TspRecordKeyVisitor& v) {
 
 void TspDataSkinCheckRadioControl::VisitKeys(TspRecordKeyVisitor& v) {
   TspDataSkinCustomControl::VisitKeys(v);
-  v.Str("fontname", FontName, "Tahoma");
-  v.Int("fontheight", FontHeight, 13);
-  v.FontStyle("fontstyle", FontStyle);
-  v.Color("fontcolor", FontColor, 0);
+  v.Font(FontName, FontHeight, FontStyle, FontColor);
   v.Color("activefontcolor", ActiveFontColor, 0);
   v.Color("unenabledfontcolor", UnEnabledFontColor, 0);
   v.Color("framefontcolor", FrameFontColor, 0);
@@ -301,10 +274,7 @@ void TspDataSkinGaugeControl::VisitKeys(TspRecordKeyVisitor& v) {
   v.Int("beginoffset", BeginOffset, 0);
   v.Int("endoffset", EndOffset, 0);
   v.Bool("vertical", Vertical);
-  v.Str("fontname", FontName, "Tahoma");
-  v.Int("fontheight", FontHeight, 13);
-  v.FontStyle("fontstyle", FontStyle);
-  v.Color("fontcolor", FontColor, 0);
+  v.Font(FontName, FontHeight, FontStyle, FontColor);
   v.Bool("progresstransparent", ProgressTransparent);
   v.Color("progresstransparentcolor", ProgressTransparentColor, 0);
   v.Bool("progressstretch", ProgressStretch);
@@ -330,10 +300,7 @@ void TspDataSkinPanelControl::VisitKeys(TspRecordKeyVisitor& v) {
   v.Picture("bgpictureindex", BGPictureIndex);
   v.Area("captionrect", CaptionRect);
   v.Alignment("alignment", Alignment);
-  v.Str("fontname", FontName, "Tahoma");
-  v.Int("fontheight", FontHeight, 13);
-  v.FontStyle("fontstyle", FontStyle);
-  v.Color("fontcolor", FontColor, 0);
+  v.Font(FontName, FontHeight, FontStyle, FontColor);
   v.Rect("checkimagerect", CheckImageRect);
   v.Rect("uncheckimagerect", UnCheckImageRect);
   v.Rect("markframerect", MarkFrameRect);
@@ -372,10 +339,7 @@ void TspDataSkinExPanelControl::VisitKeys(TspRecordKeyVisitor& v) {
   v.Rect("vrestorebuttonactiverect", VRestoreButtonActiveRect);
   v.Rect("vrestorebuttondownrect", VRestoreButtonDownRect);
   v.Area("captionrect", CaptionRect);
-  v.Str("fontname", FontName, "Tahoma");
-  v.Int("fontheight", FontHeight, 13);
-  v.FontStyle("fontstyle", FontStyle);
-  v.Color("fontcolor", FontColor, 0);
+  v.Font(FontName, FontHeight, FontStyle, FontColor);
   v.Bool("buttonstransparent", ButtonsTransparent);
   v.Color("buttonstransparentcolor", ButtonsTransparentColor, 0);
 }
@@ -388,10 +352,7 @@ void TspDataSkinScrollBoxControl::VisitKeys(TspRecordKeyVisitor& v) {
 void TspDataSkinEditControl::VisitKeys(TspRecordKeyVisitor& v) {
   TspDataSkinCustomControl::VisitKeys(v);
   v.Rect("activeskinrect", ActiveSkinRect);
-  v.Str("fontname", FontName, "Tahoma");
-  v.Int("fontheight", FontHeight, 13);
-  v.FontStyle("fontstyle", FontStyle);
-  v.Color("fontcolor", FontColor, 0);
+  v.Font(FontName, FontHeight, FontStyle, FontColor);
   v.Color("disabledfontcolor", DisabledFontColor, 0);
   v.Color("activefontcolor", ActiveFontColor, 0);
   v.Rect("buttonrect", ButtonRect);
@@ -409,10 +370,7 @@ void TspDataSkinMemoControl::VisitKeys(TspRecordKeyVisitor& v) {
 void TspDataSkinSpinEditControl::VisitKeys(TspRecordKeyVisitor& v) {
   TspDataSkinCustomControl::VisitKeys(v);
   v.Rect("activeskinrect", ActiveSkinRect);
-  v.Str("fontname", FontName, "Tahoma");
-  v.Int("fontheight", FontHeight, 13);
-  v.FontStyle("fontstyle", FontStyle);
-  v.Color("fontcolor", FontColor, 0);
+  v.Font(FontName, FontHeight, FontStyle, FontColor);
   v.Color("activefontcolor", ActiveFontColor, 0);
   v.Color("disabledfontcolor", DisabledFontColor, 0);
   v.Rect("upbuttonrect", UpButtonRect);
@@ -441,10 +399,7 @@ void TspDataSkinListBox::VisitKeys(TspRecordKeyVisitor& v) {
   v.Int("itemleftoffset", ItemLeftOffset, 0);
   v.Int("itemrightoffset", ItemRightOffset, 0);
   v.Area("itemtextrect", ItemTextRect);
-  v.Str("fontname", FontName, "Tahoma");
-  v.Int("fontheight", FontHeight, 13);
-  v.FontStyle("fontstyle", FontStyle);
-  v.Color("fontcolor", FontColor, 0);
+  v.Font(FontName, FontHeight, FontStyle, FontColor);
   v.Color("activefontcolor", ActiveFontColor, 0);
   v.Color("focusfontcolor", FocusFontColor, 0);
   v.Area("captionrect", CaptionRect);
@@ -485,10 +440,7 @@ void TspDataSkinComboBox::VisitKeys(TspRecordKeyVisitor& v) {
   v.Int("itemleftoffset", ItemLeftOffset, 0);
   v.Int("itemrightoffset", ItemRightOffset, 0);
   v.Area("itemtextrect", ItemTextRect);
-  v.Str("fontname", FontName, "Tahoma");
-  v.Int("fontheight", FontHeight, 13);
-  v.FontStyle("fontstyle", FontStyle);
-  v.Color("fontcolor", FontColor, 0);
+  v.Font(FontName, FontHeight, FontStyle, FontColor);
   v.Color("focusfontcolor", FocusFontColor, 0);
   v.Color("activefontcolor", ActiveFontColor, 0);
   v.Str("listboxname", ListBoxName, "");

@@ -118,10 +118,7 @@ void TspDataSkinStdButton::VisitKeys(TspRecordKeyVisitor& v) {
 
 void TspDataSkinCaptionMenuButton::VisitKeys(TspRecordKeyVisitor& v) {
   TspDataSkinButton::VisitKeys(v);
-  v.Str("fontname", FontName, "Tahoma");
-  v.Int("fontheight", FontHeight, 13);
-  v.FontStyle("fontstyle", FontStyle);
-  v.Color("fontcolor", FontColor, 0);
+  v.Font(FontName, FontHeight, FontStyle, FontColor);
   v.Color("activefontcolor", ActiveFontColor, 0);
   v.Color("downfontcolor", DownFontColor, 0);
   v.Color("inactivefontcolor", InActiveFontColor, 0);
@@ -133,10 +130,7 @@ void TspDataSkinCaptionMenuButton::VisitKeys(TspRecordKeyVisitor& v) {
 
 void TspDataSkinCaptionTab::VisitKeys(TspRecordKeyVisitor& v) {
   TspDataSkinButton::VisitKeys(v);
-  v.Str("fontname", FontName, "Tahoma");
-  v.Int("fontheight", FontHeight, 13);
-  v.FontStyle("fontstyle", FontStyle);
-  v.Color("fontcolor", FontColor, 0);
+  v.Font(FontName, FontHeight, FontStyle, FontColor);
   v.Color("activefontcolor", ActiveFontColor, 0);
   v.Color("downfontcolor", DownFontColor, 0);
   v.Int("leftoffset", LeftOffset, 10);
@@ -149,10 +143,7 @@ void TspDataSkinCaption::VisitKeys(TspRecordKeyVisitor& v) {
   TspDataSkinObject::VisitKeys(v);
   v.Bool("defaultcaption", DefaultCaption);
   v.Area("textrect", TextRct);
-  v.Str("fontname", FontName, "Tahoma");
-  v.Int("fontheight", FontHeight, 13);
-  v.FontStyle("fontstyle", FontStyle);
-  v.Color("fontcolor", FontColor, 0);
+  v.Font(FontName, FontHeight, FontStyle, FontColor);
   v.Color("activefontcolor", ActiveFontColor, 0);
   v.Alignment("alignment", Alignment);
   v.Bool("shadow", Shadow);
@@ -200,10 +191,7 @@ void TspDataSkinMenuItem::VisitKeys(TspRecordKeyVisitor& v) {
   v.Int("dividerrightoffset", DividerRO, 0);
   v.Area("textrect", TextRct);
   v.Area("imagerect", ImageRct);
-  v.Str("fontname", FontName, "Tahoma");
-  v.Int("fontheight", FontHeight, 13);
-  v.FontStyle("fontstyle", FontStyle);
-  v.Color("fontcolor", FontColor, 0);
+  v.Font(FontName, FontHeight, FontStyle, FontColor);
   v.Color("activefontcolor", ActiveFontColor, 0);
   v.Color("unenabledfontcolor", UnEnabledFontColor, 0);
   v.Bool("stretcheffect", StretchEffect);
@@ -231,10 +219,7 @@ void TspDataSkinMainMenuItem::VisitKeys(TspRecordKeyVisitor& v) {
   v.Int("itemrightoffset", ItemRO, 0);
   v.Rect("downrect", DownRect);
   v.Area("textrect", TextRct);
-  v.Str("fontname", FontName, "Tahoma");
-  v.Int("fontheight", FontHeight, 13);
-  v.FontStyle("fontstyle", FontStyle);
-  v.Color("fontcolor", FontColor, 0);
+  v.Font(FontName, FontHeight, FontStyle, FontColor);
   v.Color("activefontcolor", ActiveFontColor, 0);
   v.Color("downfontcolor", DownFontColor, 0);
   v.Color("unenabledfontcolor", UnEnabledFontColor, 0);
@@ -284,10 +269,7 @@ void TspDataSkinFrameRegulatorObject::VisitKeys(TspRecordKeyVisitor& v) {
 
 void TspDataSkinLabel::VisitKeys(TspRecordKeyVisitor& v) {
   TspDataSkinObject::VisitKeys(v);
-  v.Str("fontname", FontName, "Tahoma");
-  v.Int("fontheight", FontHeight, 13);
-  v.FontStyle("fontstyle", FontStyle);
-  v.Color("fontcolor", FontColor, 0);
+  v.Font(FontName, FontHeight, FontStyle, FontColor);
   v.Color("activefontcolor", ActiveFontColor, 0);
   v.Alignment("alignment", Alignment);
   v.Str("textvalue", TextValue, "");

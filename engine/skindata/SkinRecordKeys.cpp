@@ -20,6 +20,14 @@ TspWordList List(const char* const (&words)[N]) {
 }
 }  // namespace
 
+void TspRecordKeyVisitor::Font(std::string& name, int32_t& height, TFontStyles& style,
+                               TColor& color) {
+  Str("fontname", name, "Tahoma");
+  Int("fontheight", height, 13);
+  FontStyle("fontstyle", style);
+  Color("fontcolor", color, 0);
+}
+
 void TspRecordKeyVisitor::Command(const char* key, TStdCommand& v) {
   Enum(key, v, List(kCommandWords), TStdCommand::cmDefault, TStdCommand::cmMinimizeToTray);
 }

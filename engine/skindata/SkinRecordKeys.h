@@ -55,6 +55,8 @@ class TspRecordKeyVisitor {
   void FramesPlacement(const char* key, TFramesPlacement& v);
   void RegulatorKind(const char* key, TRegulatorKind& v);
   void GaugeKind(const char* key, TGaugeKind& v);
+  // The usual font keys: "fontname" (Tahoma), "fontheight" (13), "fontstyle", "fontcolor" (0).
+  void Font(std::string& name, int32_t& height, TFontStyles& style, TColor& color);
 
  private:
   template <typename E>
