@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,43 +156,9 @@ TEST_F(X11ShellTest, TrayIconDocksThroughTheCoreAndItsClicksComeBack) {
 TEST_F(X11ShellTest, ClipboardThroughTheCore) {
   // Another client's text, read through the core.
   const std::string outside = "von draußen";
-  std::atomic<bool> owned{false}, stop{false};
-  std::thread owner([&] {
-    TXConnection x;
-    Display* d = *x;
-    Window w = XCreateSimpleWindow(d, x.Root(), 0, 0, 1, 1, 0, 0, 0);
-    const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
-    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
-    XSetSelectionOwner(d, clipboard, w, CurrentTime);
-    XSync(d, False);
-    owned = true;
-    while (!stop) {
-      XEvent ev;
-      if (XCheckTypedWindowEvent(d, w, SelectionRequest, &ev)) {
-        const XSelectionRequestEvent& req = ev.xselectionrequest;
-        XEvent reply{};
-        reply.xselection.type = SelectionNotify;
-        reply.xselection.requestor = req.requestor;
-        reply.xselection.selection = req.selection;
-        reply.xselection.target = req.target;
-        reply.xselection.time = req.time;
-        reply.xselection.property = None;
-        if (req.target == utf8) {
-          XChangeProperty(d, req.requestor, req.property, utf8, 8, PropModeReplace,
-                          reinterpret_cast<const unsigned char*>(outside.data()),
-                          static_cast<int>(outside.size()));
-          reply.xselection.property = req.property;
-        }
-        XSendEvent(d, req.requestor, False, NoEventMask, &reply);
-        XFlush(d);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  });
-  while (!owned) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  std::optional<TOutsideClipboardOwner> owner(std::in_place, outside);
   EXPECT_EQ(GetClipboardText(), outside);
-  stop = true;
-  owner.join();
+  owner.reset();
 
   // Ours, read back by another client.
   const std::string text = "copied ✓";

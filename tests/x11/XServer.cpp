@@ -176,4 +176,45 @@ Window StartTestTray(Display* d, Window root) {  // Window is Xlib's unsigned lo
   return tray;
 }
 
+TOutsideClipboardOwner::TOutsideClipboardOwner(std::string text) : FText(std::move(text)) {
+  FThread = std::thread([this] {
+    TXConnection x;
+    Display* d = *x;
+    Window w = XCreateSimpleWindow(d, x.Root(), 0, 0, 1, 1, 0, 0, 0);
+    const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    XSetSelectionOwner(d, clipboard, w, CurrentTime);
+    XSync(d, False);
+    FOwned = true;
+    while (!FStop) {
+      XEvent ev;
+      if (XCheckTypedWindowEvent(d, w, SelectionRequest, &ev)) {
+        const XSelectionRequestEvent& req = ev.xselectionrequest;
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = req.requestor;
+        reply.xselection.selection = req.selection;
+        reply.xselection.target = req.target;
+        reply.xselection.time = req.time;
+        reply.xselection.property = None;
+        if (req.target == utf8) {
+          XChangeProperty(d, req.requestor, req.property, utf8, 8, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(FText.data()),
+                          static_cast<int>(FText.size()));
+          reply.xselection.property = req.property;
+        }
+        XSendEvent(d, req.requestor, False, NoEventMask, &reply);
+        XFlush(d);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  while (!FOwned) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+TOutsideClipboardOwner::~TOutsideClipboardOwner() {
+  FStop = true;
+  FThread.join();
+}
+
 }  // namespace velvora::platform::test

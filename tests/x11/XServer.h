@@ -3,8 +3,10 @@
 // when it starts, picom as the compositor; both are stopped at the end, and die with the test
 // process if it crashes. No window manager runs. Tests skip when no server could be started.
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 
 // Xlib's own declaration, without its macros (None, Bool, Status) in every test.
 typedef struct _XDisplay Display;
@@ -49,5 +51,20 @@ void PumpFor(int ms);
 // A stand-in system tray: an override-redirect strip at the top right that takes
 // _NET_SYSTEM_TRAY_S0 and announces itself with MANAGER. Returns its window.
 unsigned long StartTestTray(Display* d, unsigned long root);
+
+// Another client owning CLIPBOARD with `text` (UTF8_STRING) for as long as it lives; the
+// constructor returns once the selection is owned.
+class TOutsideClipboardOwner {
+ public:
+  explicit TOutsideClipboardOwner(std::string text);
+  ~TOutsideClipboardOwner();
+  TOutsideClipboardOwner(const TOutsideClipboardOwner&) = delete;
+  TOutsideClipboardOwner& operator=(const TOutsideClipboardOwner&) = delete;
+
+ private:
+  std::string FText;
+  std::atomic<bool> FOwned{false}, FStop{false};
+  std::thread FThread;
+};
 
 }  // namespace velvora::platform::test
