@@ -101,19 +101,7 @@ TEST(X11TinyDeck, StartsShapedPlaysOnAClickAndComesBackFromTheTray) {
   ASSERT_NE(iconWindow, nullptr);
   const TNativeId native = GetNativeWindow(iconWindow);
   const Window iconX = static_cast<Window>(xb->XWindowOf(native));
-  const Atom opcode = XInternAtom(*x, "_NET_SYSTEM_TRAY_OPCODE", False);
-  Window requested = 0;
-  ASSERT_TRUE(PumpUntil([&] {
-    XEvent ev;
-    while (XCheckTypedWindowEvent(*x, trayOwner, ClientMessage, &ev))
-      if (ev.xclient.message_type == opcode && ev.xclient.data.l[1] == 0)
-        requested = static_cast<Window>(ev.xclient.data.l[2]);
-    return requested != 0;
-  })) << "no dock request";
-  EXPECT_EQ(requested, iconX);
-  XReparentWindow(*x, iconX, trayOwner, 10, 3);
-  XMapWindow(*x, iconX);
-  XSync(*x, False);
+  EXPECT_EQ(DockNextIcon(*x, trayOwner), iconX) << "no dock request";
   ASSERT_TRUE(PumpUntil([&] { return xb->TrayIconDocked(native); }));
   ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(native); }));
   PumpFor(30);

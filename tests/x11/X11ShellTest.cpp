@@ -91,19 +91,7 @@ TEST_F(X11ShellTest, TrayIconDocksThroughTheCoreAndItsClicksComeBack) {
   const TNativeId native = GetNativeWindow(iconWindow);
   const Window iconX = static_cast<Window>(xb->XWindowOf(native));
 
-  const Atom opcode = XInternAtom(*x, "_NET_SYSTEM_TRAY_OPCODE", False);
-  Window requested = 0;
-  ASSERT_TRUE(PumpUntil([&] {
-    XEvent ev;
-    while (XCheckTypedWindowEvent(*x, tray, ClientMessage, &ev))
-      if (ev.xclient.message_type == opcode && ev.xclient.data.l[1] == 0)
-        requested = static_cast<Window>(ev.xclient.data.l[2]);
-    return requested != 0;
-  })) << "no dock request";
-  EXPECT_EQ(requested, iconX);
-  XReparentWindow(*x, iconX, tray, 10, 3);
-  XMapWindow(*x, iconX);
-  XSync(*x, False);
+  EXPECT_EQ(DockNextIcon(*x, tray), iconX) << "no dock request";
   ASSERT_TRUE(PumpUntil([&] { return xb->TrayIconDocked(native); }));
   ASSERT_TRUE(PumpUntil([&] {
     TRect r;
@@ -136,15 +124,7 @@ TEST_F(X11ShellTest, TrayIconDocksThroughTheCoreAndItsClicksComeBack) {
   ASSERT_TRUE(PumpUntil([&] { return !xb->TrayIconDocked(native); }));
   const Window tray2 = StartTestTray(*x, x.Root());
   ASSERT_TRUE(PumpUntil([&] { return taskbarCreated == 2; }));
-  requested = 0;
-  ASSERT_TRUE(PumpUntil([&] {
-    XEvent ev;
-    while (XCheckTypedWindowEvent(*x, tray2, ClientMessage, &ev))
-      if (ev.xclient.message_type == opcode && ev.xclient.data.l[1] == 0)
-        requested = static_cast<Window>(ev.xclient.data.l[2]);
-    return requested != 0;
-  })) << "no dock request to the second tray";
-  EXPECT_EQ(requested, iconX);
+  EXPECT_EQ(DockNextIcon(*x, tray2), iconX) << "no dock request to the second tray";
   EXPECT_EQ(GetTrayIconWindow(owner, 5), iconWindow);  // the same icon, not a second one
 
   EXPECT_TRUE(Shell_NotifyIcon(NIM_DELETE, data));

@@ -176,6 +176,24 @@ Window StartTestTray(Display* d, Window root) {  // Window is Xlib's unsigned lo
   return tray;
 }
 
+Window DockNextIcon(Display* d, Window trayOwner) {  // Window is Xlib's unsigned long
+  const Atom opcode = XInternAtom(d, "_NET_SYSTEM_TRAY_OPCODE", False);
+  Window requested = 0;
+  PumpUntil([&] {
+    XEvent ev;
+    while (XCheckTypedWindowEvent(d, trayOwner, ClientMessage, &ev))
+      if (ev.xclient.message_type == opcode && ev.xclient.data.l[1] == 0)
+        requested = static_cast<Window>(ev.xclient.data.l[2]);
+    return requested != 0;
+  });
+  if (requested) {
+    XReparentWindow(d, requested, trayOwner, 10, 3);
+    XMapWindow(d, requested);
+    XSync(d, False);
+  }
+  return requested;
+}
+
 TOutsideClipboardOwner::TOutsideClipboardOwner(std::string text) : FText(std::move(text)) {
   FThread = std::thread([this] {
     TXConnection x;

@@ -52,6 +52,11 @@ void PumpFor(int ms);
 // _NET_SYSTEM_TRAY_S0 and announces itself with MANAGER. Returns its window.
 unsigned long StartTestTray(Display* d, unsigned long root);
 
+// Plays the tray's part of docking: waits (pumping the core) for the next dock request sent to
+// trayOwner, reparents the requested window into it at (10, 3) and maps it. Returns that
+// window, or 0 when no request came.
+unsigned long DockNextIcon(Display* d, unsigned long trayOwner);
+
 // Another client owning CLIPBOARD with `text` (UTF8_STRING) for as long as it lives; the
 // constructor returns once the selection is owned.
 class TOutsideClipboardOwner {
