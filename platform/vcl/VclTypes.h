@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "platform/win/WinTypes.h"
-#include "platform/win/Backend.h"
+#include "platform/backends/Backend.h"
 
 namespace velvora::platform {
 

@@ -12,7 +12,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Region.h"
-#include "platform/win/Backend.h"
+#include "platform/backends/Backend.h"
 #include "platform/win/WinTypes.h"
 
 namespace velvora::platform {

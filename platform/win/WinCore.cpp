@@ -5,13 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/backends/default/DefaultBackend.h"
 #include "platform/base/Exception.h"
 #include "platform/win/WinInternal.h"
-
-#include "platform/backends/headless/HeadlessBackend.h"
-#ifdef VELVORA_HAVE_X11
-#include "platform/backends/x11/X11Backend.h"
-#endif
 
 namespace velvora::platform {
 using namespace wincore;
@@ -54,21 +50,6 @@ class CoreFormDirectory final : public IFormDirectory {
   }
 };
 CoreFormDirectory gDirectory;
-
-std::unique_ptr<IWindowBackend> MakeDefaultBackend() {
-  const char* choice = std::getenv("VELVORA_PLATFORM");
-  std::string name = choice ? choice : "";
-#ifdef VELVORA_HAVE_X11
-  const char* display = std::getenv("DISPLAY");
-  if (name.empty() && display && *display) name = "x11";
-  if (name == "x11") {
-    if (auto x11 = TX11Backend::Open()) return x11;
-    throw Exception("Cannot open the X display \"" + std::string(display ? display : "") + "\"");
-  }
-#endif
-  if (name.empty() || name == "headless") return std::make_unique<THeadlessBackend>();
-  throw Exception("Window backend \"" + name + "\" is not available");
-}
 
 enum class TNext { Got, Quit, None, Starved };
 
@@ -398,7 +379,7 @@ void InstallWindowBackend(std::unique_ptr<IWindowBackend> backend) {
 
 IWindowBackend& WindowBackend() {
   TCore& c = Core();
-  if (!c.backend) InstallWindowBackend(MakeDefaultBackend());
+  if (!c.backend) InstallWindowBackend(CreateDefaultBackend());
   return *c.backend;
 }
 

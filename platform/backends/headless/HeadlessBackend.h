@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/Backend.h"
+#include "platform/backends/Backend.h"
 
 namespace velvora::platform {
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/win/Backend.h"
+#include "platform/backends/Backend.h"
 
 namespace velvora::platform {
 
