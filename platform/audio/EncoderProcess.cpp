@@ -65,6 +65,8 @@ bool TEncoderProcess::Start(const std::vector<std::string>& argv, const std::str
     FPid = pid;
   }
   FInput = fds[1];
+  // A larger pipe lets the decoder run ahead of the encoder instead of taking turns with it.
+  fcntl(FInput, F_SETPIPE_SZ, 1 << 20);
   FExitCode = -1;
   const auto header = MakeWaveHeader(rate, channels, 16, dataBytes);
   if (!Write(header.data(), header.size())) {

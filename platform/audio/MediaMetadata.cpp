@@ -41,8 +41,7 @@ bool ReadMediaMetadata(const std::string& file, TMediaMetadata& out) {
   av_log_set_level(AV_LOG_QUIET);
   AVFormatContext* fmt = nullptr;
   if (avformat_open_input(&fmt, file.c_str(), nullptr, nullptr) < 0) return false;
-  // Stream information fills in tags some demuxers only find while probing packets.
-  avformat_find_stream_info(fmt, nullptr);
+  // The demuxers read tags and attached pictures with the header; no packets need probing.
   TakeDict(fmt->metadata, out.Entries);
   const int audio = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
   if (audio >= 0) TakeDict(fmt->streams[audio]->metadata, out.Entries);

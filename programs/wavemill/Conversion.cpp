@@ -425,7 +425,7 @@ int TRunReport::Count(TConvertStatus status) const {
 
 void TConverter::Cancel() {
   FCancel = true;
-  std::lock_guard<std::mutex> lock(FLock);
+  std::lock_guard<std::recursive_mutex> lock(FLock);
   for (auto* c : FRunning) c->Cancel();
 }
 
@@ -457,20 +457,20 @@ TRunReport TConverter::Run(int jobs) {
         TConversion c(job, FSettings);
         if (FWaveLimit) c.SetWaveDataLimit(FWaveLimit);
         c.SetProgress([&](int64_t done, int64_t total) {
-          std::lock_guard<std::mutex> lock(FLock);
+          std::lock_guard<std::recursive_mutex> lock(FLock);
           if (FListener) FListener(TEvent::evProgress, i, done, total, nullptr);
         });
         {
-          std::lock_guard<std::mutex> lock(FLock);
+          std::lock_guard<std::recursive_mutex> lock(FLock);
           FRunning.push_back(&c);
           if (FCancel) c.Cancel();
           if (FListener) FListener(TEvent::evStarted, i, 0, 0, nullptr);
         }
         r = c.Run();
-        std::lock_guard<std::mutex> lock(FLock);
+        std::lock_guard<std::recursive_mutex> lock(FLock);
         FRunning.erase(std::find(FRunning.begin(), FRunning.end(), &c));
       }
-      std::lock_guard<std::mutex> lock(FLock);
+      std::lock_guard<std::recursive_mutex> lock(FLock);
       if (FListener) FListener(TEvent::evFinished, i, 0, 0, &r);
     }
   };

@@ -126,7 +126,8 @@ struct TRunReport {
 class TConverter {
  public:
   enum class TEvent { evStarted, evProgress, evFinished };
-  // Called from the job threads (never two at once); `result` only with evFinished.
+  // Called from the job threads (never two at once); `result` only with evFinished. The
+  // listener may call Cancel.
   using TListener = std::function<void(TEvent event, size_t index, int64_t done, int64_t total,
                                        const TConvertResult* result)>;
 
@@ -145,7 +146,7 @@ class TConverter {
   TListener FListener;
   uint64_t FWaveLimit = 0;
   std::atomic<bool> FCancel{false};
-  std::mutex FLock;  // guards FRunning and serialises the listener
+  std::recursive_mutex FLock;  // guards FRunning and serialises the listener
   std::vector<TConversion*> FRunning;
 };
 

@@ -269,7 +269,9 @@ int RunConverterCli(const std::vector<std::string>& args, const TCliEnvironment&
   }
   const int jobs = o.Jobs > 0 ? o.Jobs : std::max(1, env.Cores);
   TDisplay display(env, converter.Jobs());
+  // A cancel request is looked at after every block, and by the waiting thread in between.
   converter.SetListener([&](TConverter::TEvent e, size_t index, int64_t done, int64_t total, const TConvertResult* r) {
+    if (env.CancelRequest && env.CancelRequest->load() && e != TConverter::TEvent::evFinished) converter.Cancel();
     display.Event(e, index, done, total, r);
   });
   TRunReport report;
