@@ -134,7 +134,99 @@ std::vector<uint8_t> WmPicture(const TCoverArt& cover) {
   return v;
 }
 
+constexpr TGuid kMetadataObject = {0xEA, 0xCB, 0xF8, 0xC5, 0xAF, 0x5B, 0x77, 0x48,
+                                   0x84, 0x67, 0xAA, 0x8C, 0x44, 0xFA, 0x4C, 0xCA};
+
+// One WM/Picture value; false when it does not hold a whole picture.
+bool ParseWmPicture(const uint8_t* v, size_t n, TCoverArt& cover, uint8_t& type) {
+  if (n < 5) return false;
+  type = v[0];
+  const uint32_t size = Le32(v + 1);
+  size_t pos = 5;
+  auto utf16z = [&](std::string& out) {
+    size_t end = pos;
+    while (end + 1 < n && (v[end] || v[end + 1])) end += 2;
+    if (end + 1 >= n) return false;
+    out = Utf16ToUtf8(v + pos, end - pos, false);
+    pos = end + 2;
+    return true;
+  };
+  if (!utf16z(cover.Mime) || !utf16z(cover.Description)) return false;
+  if (size == 0 || size > n - pos) return false;
+  cover.Data.assign(v + pos, v + pos + size);
+  return true;
+}
+
+bool IsPictureName(const uint8_t* name, size_t bytes) {
+  static const auto kName = Utf8ToUtf16Le("WM/Picture");
+  if (bytes >= 2 && !name[bytes - 1] && !name[bytes - 2]) bytes -= 2;
+  return bytes == kName.size() && std::memcmp(name, kName.data(), bytes) == 0;
+}
+
+// Keeps the first front cover, else the first picture.
+void Offer(const TCoverArt& found, uint8_t type, TCoverArt& best, bool& front) {
+  if (best.Empty() || (type == 3 && !front)) {
+    best = found;
+    front = type == 3;
+  }
+}
+
 }  // namespace
+
+bool ParseAsfCover(const uint8_t* b, size_t size, TCoverArt& cover) {
+  cover = {};
+  if (size < 30 || std::memcmp(b, kHeaderObject.data(), 16) != 0) return false;
+  const size_t end = static_cast<size_t>(std::min<uint64_t>(Le64(b + 16), size));
+  bool front = false;
+  // Objects between `from` and `to`; the header extension's own objects are walked the same way.
+  auto walk = [&](auto& self, size_t from, size_t to, uint32_t limit) -> void {
+    size_t pos = from;
+    for (uint32_t i = 0; i < limit && pos + 24 <= to; ++i) {
+      const uint64_t objSize = Le64(b + pos + 16);
+      if (objSize < 24 || objSize > to - pos) return;
+      const size_t objEnd = pos + static_cast<size_t>(objSize);
+      const uint8_t* o = b + pos;
+      if (std::memcmp(o, kExtendedContent.data(), 16) == 0 && objSize >= 26) {
+        uint32_t count = Le16(o + 24);
+        size_t p = pos + 26;
+        while (count-- > 0 && p + 2 <= objEnd) {
+          const uint32_t nameLen = Le16(b + p);
+          if (nameLen > objEnd - p - 2 || objEnd - p - 2 - nameLen < 4) return;
+          const uint8_t* name = b + p + 2;
+          p += 2 + nameLen;
+          const uint32_t type = Le16(b + p), valueLen = Le16(b + p + 2);
+          p += 4;
+          if (valueLen > objEnd - p) return;
+          TCoverArt found;
+          uint8_t kind = 0;
+          if (type == 1 && IsPictureName(name, nameLen) && ParseWmPicture(b + p, valueLen, found, kind))
+            Offer(found, kind, cover, front);
+          p += valueLen;
+        }
+      } else if ((std::memcmp(o, kMetadataLibrary.data(), 16) == 0 || std::memcmp(o, kMetadataObject.data(), 16) == 0) &&
+                 objSize >= 26) {
+        uint32_t count = Le16(o + 24);
+        size_t p = pos + 26;
+        while (count-- > 0 && objEnd - p >= 12) {
+          const uint32_t nameLen = Le16(b + p + 4), type = Le16(b + p + 6), valueLen = Le32(b + p + 8);
+          p += 12;
+          if (nameLen > objEnd - p || valueLen > objEnd - p - nameLen) return;
+          TCoverArt found;
+          uint8_t kind = 0;
+          if (type == 1 && IsPictureName(b + p, nameLen) && ParseWmPicture(b + p + nameLen, valueLen, found, kind))
+            Offer(found, kind, cover, front);
+          p += nameLen + valueLen;
+        }
+      } else if (std::memcmp(o, kHeaderExtension.data(), 16) == 0 && objSize >= 46 && from == 30) {
+        const size_t dataEnd = std::min<size_t>(objEnd, pos + 46 + Le32(o + 42));
+        self(self, pos + 46, dataEnd, 0xFFFFFFFF);
+      }
+      pos = objEnd;
+    }
+  };
+  walk(walk, 30, end, Le32(b + 24));
+  return !cover.Empty();
+}
 
 std::string StripExtension(const std::string& name) {
   const size_t dot = name.find('.');
@@ -155,6 +247,22 @@ void ParseNumberPair(const std::string& text, int& number, int& total) {
   number = parse(slash == std::string::npos ? t : t.substr(0, slash));
   if (slash != std::string::npos) total = parse(t.substr(slash + 1));
 }
+
+namespace {
+// The header object of an ASF file, at most 64 MiB of it.
+bool ReadAsfHeader(const std::string& path, std::vector<uint8_t>& head) {
+  try {
+    platform::TFileStream stream(path, platform::fmOpenRead);
+    head = ReadAt(stream, 0, 30);
+    if (head.size() < 30) return false;
+    const uint64_t size = std::min<uint64_t>(Le64(head.data() + 16), 64u << 20);
+    head = ReadAt(stream, 0, static_cast<size_t>(size));
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+}  // namespace
 
 TTrackTags ReadSourceTags(const std::string& path) {
   TTrackTags t;
@@ -183,6 +291,12 @@ TTrackTags ReadSourceTags(const std::string& path) {
       Overlay(t.Genre, v2 ? mpeg.ID3v2().Genre() : mpeg.ID3v1().GenreName());
     }
   } else if (ext == ".wma") {
+    // FFmpeg takes no pictures from the header extension; ours sees every WM/Picture.
+    std::vector<uint8_t> head;
+    if (ReadAsfHeader(path, head)) {
+      TCoverArt cover;
+      if (ParseAsfCover(head.data(), head.size(), cover)) t.Cover = std::move(cover);
+    }
     TWMAfile wma;
     if (wma.ReadFileInfo(path)) {
       Overlay(t.Title, wma.Title());

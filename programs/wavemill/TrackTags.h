@@ -52,6 +52,11 @@ std::vector<std::pair<std::string, std::string>> WmaTagList(const TTrackTags& ta
 // Adds the cover as WM/Picture to the ASF header of a finished WMA file.
 bool AddWmaCover(const std::string& file, const TCoverArt& cover);
 
+// The front cover (WM/Picture) of an ASF header, from the extended content description or the
+// metadata (library) objects of the header extension, where pictures above 64 KiB live.
+// `data` is the file's start (at least the header object); false when none is found.
+bool ParseAsfCover(const uint8_t* data, size_t size, TCoverArt& cover);
+
 // The FLAC picture block (front cover) that METADATA_BLOCK_PICTURE carries in base64.
 std::vector<uint8_t> FlacPictureBlock(const TCoverArt& cover);
 std::string Base64(const std::vector<uint8_t>& bytes);

@@ -80,7 +80,8 @@ TEST_F(TagCarry, LargeCoverCrossesTheFormats) {
   for (uint32_t i = 0; big.Cover.Data.size() < 150000; ++i) big.Cover.Data.push_back(static_cast<uint8_t>(i * 2654435761u >> 24));
   WriteSource(Dir / "big.wav", 22050, 1, 0.3, &big);
   std::string from = (Dir / "big.wav").string();
-  for (auto f : {TOutputFormat::ofOgg, TOutputFormat::ofMp3, TOutputFormat::ofWav, TOutputFormat::ofOgg}) {
+  for (auto f : {TOutputFormat::ofWma, TOutputFormat::ofOgg, TOutputFormat::ofWma, TOutputFormat::ofMp3,
+                 TOutputFormat::ofWma, TOutputFormat::ofWav}) {
     const auto r = ConvertOne(from, Dir / "big", std::string("big-") + std::to_string(static_cast<int>(f)) + "-" +
                                                      fs::path(from).extension().string().substr(1) + "." +
                                                      FormatExtension(f), f);
@@ -88,6 +89,28 @@ TEST_F(TagCarry, LargeCoverCrossesTheFormats) {
     EXPECT_TRUE(r.Warning.empty()) << r.Warning;
     EXPECT_EQ(ReadSourceTags(r.Output), big) << r.Output;
     from = r.Output;
+  }
+}
+
+// The WMA cover reader on every cut of a real header, and on a header whose sizes lie.
+TEST_F(TagCarry, AsfCoverReaderTakesNoMoreThanItIsGiven) {
+  ASSERT_FALSE(Made[TOutputFormat::ofWma].empty());
+  auto bytes = FileBytes(Made[TOutputFormat::ofWma]);
+  const size_t header = bytes[16] | bytes[17] << 8 | bytes[18] << 16;
+  ASSERT_LT(header, bytes.size());
+  bytes.resize(header);
+  TCoverArt cover;
+  ASSERT_TRUE(ParseAsfCover(bytes.data(), bytes.size(), cover));
+  EXPECT_EQ(cover, Expected.Cover);
+  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+    ParseAsfCover(part.data(), part.size(), cover);  // must not read past `part` (sanitizer builds)
+  }
+  // Every object size byte set to 0xFF in turn.
+  for (size_t at = 30; at + 24 <= bytes.size(); ++at) {
+    auto bad = bytes;
+    bad[at] = 0xFF;
+    ParseAsfCover(bad.data(), bad.size(), cover);
   }
 }
 
@@ -274,7 +297,7 @@ TEST(TagCarryWave, PeerSoxReadsTheWaveHeader) {
 
 // In WMA a cover above 64 KiB does not fit a content descriptor: it goes to the metadata
 // library of the header extension, where mutagen finds it (FFmpeg's reader takes no values
-// above 64 KiB there).
+// above 64 KiB there, so ours reads WMA covers).
 TEST_F(TagCarry, PeerMutagenFindsALargeWmaCover) {
   if (!HaveTool("/usr/bin/python3") || RunTool({"/usr/bin/python3", "-c", "import mutagen"}).Exit != 0)
     GTEST_SKIP() << "mutagen is not installed for /usr/bin/python3";
