@@ -114,6 +114,47 @@ TEST_F(TagCarry, AsfCoverReaderTakesNoMoreThanItIsGiven) {
   }
 }
 
+// Inputs our own readers do not know (FLAC, Opus, AAC in MP4), tagged by ffmpeg, give every tag
+// through FFmpeg's metadata, and the cover where the container holds one.
+TEST_F(TagCarry, PeerFfmpegTaggedInputsOfOtherFormats) {
+  VELVORA_REQUIRE_TOOL("ffmpeg");
+  PutBytes(Dir / "cover.png", Expected.Cover.Data);
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Codec;
+    bool Cover;
+  } cases[] = {
+      {"in.flac", {"-c:a", "flac"}, true},
+      {"in.m4a", {"-c:a", "aac", "-b:a", "96k"}, true},
+      {"in.opus", {"-c:a", "libopus", "-b:a", "64k"}, false},
+  };
+  const TTrackTags& e = Expected;
+  for (const auto& c : cases) {
+    std::vector<std::string> argv = {"ffmpeg", "-v", "error", "-y", "-i", (Dir / "source.wav").string()};
+    if (c.Cover) argv.insert(argv.end(), {"-i", (Dir / "cover.png").string(), "-map", "0:a", "-map", "1", "-c:v", "copy",
+                                          "-disposition:v", "attached_pic"});
+    argv.insert(argv.end(), c.Codec.begin(), c.Codec.end());
+    const std::pair<const char*, std::string> meta[] = {
+        {"title", e.Title}, {"artist", e.Artist}, {"album", e.Album}, {"album_artist", e.AlbumArtist},
+        {"date", e.Date}, {"genre", e.Genre}, {"composer", e.Composer}, {"comment", e.Comment}, {"lyrics", e.Lyrics},
+        {"track", "3/12"}, {"disc", "1/2"}};
+    for (const auto& [k, v] : meta) argv.insert(argv.end(), {"-metadata", std::string(k) + "=" + v});
+    argv.push_back((Dir / c.Name).string());
+    const auto made = RunTool(argv);
+    if (made.Exit != 0) {
+      ADD_FAILURE() << c.Name << ": ffmpeg could not make it: " << made.Output;
+      continue;
+    }
+    TTrackTags want = Expected;
+    if (!c.Cover) want.Cover = {};
+    else want.Cover.Description.clear();  // ffmpeg stores none
+    EXPECT_EQ(ReadSourceTags((Dir / c.Name).string()), want) << c.Name;
+    const auto r = ConvertOne(Dir / c.Name, Dir / "others", std::string(c.Name) + ".mp3", TOutputFormat::ofMp3);
+    ASSERT_EQ(r.Status, TConvertStatus::csConverted) << c.Name << ": " << r.Reason;
+    EXPECT_EQ(ReadSourceTags(r.Output), want) << c.Name << " -> mp3";
+  }
+}
+
 // The ID3v1 choice for MP3 keeps what the block can hold.
 TEST_F(TagCarry, Id3v1ForMp3KeepsTheFiveItHolds) {
   TEncoderSettings s;
