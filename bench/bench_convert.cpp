@@ -5,7 +5,7 @@
 //     decoding runs beside the encoder);
 //   - converting to WAV against decoding alone;
 //   - eight files to OGG with two jobs against one job.
-// Memory per job: the engine's resident growth during one conversion and the encoder's peak.
+// Memory per job: the converting process's peak and the encoder's, printed at the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -109,10 +109,50 @@ void Engine(benchmark::State& state, TOutputFormat format) {
     });
     if (c.Run().Status != TConvertStatus::csConverted) return state.SkipWithError("conversion failed");
   }
-  rusage children{};
-  getrusage(RUSAGE_CHILDREN, &children);
-  state.counters["engine_MiB"] = static_cast<double>(peak) / 1024;
-  state.counters["encoder_peak_MiB"] = static_cast<double>(children.ru_maxrss) / 1024;
+  state.counters["engine_growth_MiB"] = static_cast<double>(peak) / 1024;
+}
+
+// Memory of one job, measured in a fresh process that converts one file: its own peak (the
+// whole converting process: libraries, decoder, buffers) and its one child's, the encoder.
+void PrintMemoryPerJob(TOutputFormat format) {
+  const std::string src = Mp3Source();
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    TConversion c({src, (Dir() / "memory").string(), std::string("out.") + FormatExtension(format), format}, {});
+    // The encoder's own high-water mark, read while it runs (its rusage would count ours too:
+    // a spawned child shares our memory until it execs).
+    long encoderKiB = 0;
+    int blocks = 0;
+    c.SetProgress([&](int64_t, int64_t) {
+      if (++blocks % 16) return;
+      std::ifstream children("/proc/self/task/" + std::to_string(gettid()) + "/children");
+      long child = 0;
+      while (children >> child) {
+        std::ifstream status("/proc/" + std::to_string(child) + "/status");
+        std::string key;
+        long value = 0;
+        while (status >> key)
+          if (key == "VmHWM:" && status >> value) encoderKiB = std::max(encoderKiB, value);
+      }
+    });
+    const bool ok = c.Run().Status == TConvertStatus::csConverted;
+    rusage self{};
+    getrusage(RUSAGE_SELF, &self);
+    const long values[3] = {ok ? 1L : 0L, self.ru_maxrss, encoderKiB};
+    if (write(fds[1], values, sizeof values) != sizeof values) _exit(1);
+    _exit(0);
+  }
+  close(fds[1]);
+  long values[3] = {};
+  const bool got = read(fds[0], values, sizeof values) == sizeof values;
+  close(fds[0]);
+  waitpid(pid, nullptr, 0);
+  if (got && values[0])
+    std::printf("memory per job (%s): converting process peak %.1f MiB, encoder peak %.1f MiB\n",
+                FormatExtension(format), values[1] / 1024.0, values[2] / 1024.0);
 }
 
 void Encoder(benchmark::State& state, TOutputFormat format) {
@@ -187,6 +227,8 @@ int main(int argc, char** argv) {
                                                 {"BM_EngineToMp3/iterations:2/real_time", "BM_EncoderMp3Direct/iterations:2/real_time"},
                                                 {"BM_EngineToWav/iterations:3/real_time", "BM_DecodeOnly/iterations:3/real_time"},
                                                 {"BM_EightFilesJobs2/iterations:1/real_time", "BM_EightFilesJobs1/iterations:1/real_time"}});
+  for (auto format : {TOutputFormat::ofOgg, TOutputFormat::ofMp3, TOutputFormat::ofWav, TOutputFormat::ofWma})
+    PrintMemoryPerJob(format);
   std::error_code ec;
   fs::remove_all(Dir(), ec);
   return rc;
