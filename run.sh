@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # ./run.sh PROGRAM [ARGS...]: installs what is missing, builds, and starts a program.
-# Programs: velvora-skin (the skin tool), shapes (the window sample), tinydeck (the player demo), skinform (a form in our window skins). With no program, the skin tool shows a built-in sample.
+# Programs: velvora-skin (the skin tool), shapes (the window sample), tinydeck (the player demo), skinform (a form in our window skins), wavemill-cli (the batch sound converter). With no program, the skin tool shows a built-in sample.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -27,5 +27,7 @@ case "$program" in
     exec scripts/tinydeck-shot.sh build/programs/tinydeck/tinydeck "$@" ;;
   # With no display the skinned form runs headless: a short script and its snapshots.
   skinform) exec build/examples/skinform/skinform "$@" ;;
-  *) echo "run.sh: unknown program '$program' (known: velvora-skin, sample, shapes, tinydeck, skinform)" >&2; exit 2 ;;
+  # The batch converter: ./run.sh wavemill-cli -f ogg -o ~/converted FILES...
+  wavemill-cli) exec build/programs/wavemill/wavemill-cli "$@" ;;
+  *) echo "run.sh: unknown program '$program' (known: velvora-skin, sample, shapes, tinydeck, skinform, wavemill-cli)" >&2; exit 2 ;;
 esac

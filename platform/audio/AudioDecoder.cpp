@@ -77,6 +77,17 @@ class TFFmpegDecoder final : public TAudioDecoder {
   int64_t PositionFrames() const override { return FPosition; }
   bool Ended() const override { return FEnded && FPendingPos >= FPending.size(); }
 
+  int64_t EstimatedLengthFrames() const override {
+    if (FLength >= 0) return FLength;
+    if (!FFormat || FStream < 0) return -1;
+    const AVStream* st = FFormat->streams[FStream];
+    if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
+      return av_rescale_q(st->duration, st->time_base, AVRational{1, FRate});
+    if (FFormat->duration != AV_NOPTS_VALUE && FFormat->duration > 0)
+      return av_rescale_q(FFormat->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, FRate});
+    return -1;
+  }
+
   int64_t LengthFrames() override {
     if (FLength >= 0) return FLength;
     TFFmpegDecoder probe(FFile);

@@ -29,6 +29,9 @@ class TAudioDecoder {
   // second handle; the result is cached.
   virtual int64_t LengthFrames() = 0;
   int64_t LengthBytes() { return LengthFrames() * BytesPerFrame(); }
+  // The container's own idea of the length, without decoding (may be off by the encoder's delay
+  // and padding, or wrong for a broken header); -1 when it gives none. For progress displays.
+  virtual int64_t EstimatedLengthFrames() const { return -1; }
 
   // Frame index of the next frame Read delivers.
   virtual int64_t PositionFrames() const = 0;

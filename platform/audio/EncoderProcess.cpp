@@ -19,9 +19,16 @@ TEncoderProcess::~TEncoderProcess() { Stop(); }
 bool TEncoderProcess::Start(const std::vector<std::string>& argv, const std::string& workDir, int rate,
                             int channels, int64_t dataBytes) {
   Stop();
-  if (argv.empty() || argv[0].empty() || rate <= 0 || channels <= 0) return false;
+  FSpawnError = 0;
+  if (argv.empty() || argv[0].empty() || rate <= 0 || channels <= 0) {
+    FSpawnError = EINVAL;
+    return false;
+  }
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    FSpawnError = errno;
+    return false;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
@@ -31,16 +38,35 @@ bool TEncoderProcess::Start(const std::vector<std::string>& argv, const std::str
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  // The encoder gets the default signal handling and its own process group: a terminal's
+  // Ctrl-C reaches us, and we end the encoders ourselves (removing their partial output).
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, sig);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  const int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[0]);
   if (rc != 0) {
+    FSpawnError = rc;
     close(fds[1]);
     return false;
   }
-  FPid = pid;
+  {
+    std::lock_guard<std::mutex> lock(FPidLock);
+    FPid = pid;
+  }
   FInput = fds[1];
+  // A larger pipe lets the decoder run ahead of the encoder instead of taking turns with it.
+  fcntl(FInput, F_SETPIPE_SZ, 1 << 20);
   FExitCode = -1;
   const auto header = MakeWaveHeader(rate, channels, 16, dataBytes);
   if (!Write(header.data(), header.size())) {
@@ -81,13 +107,29 @@ bool TEncoderProcess::Write(const void* data, size_t bytes) {
   return ok;
 }
 
-bool TEncoderProcess::IsActive() {
-  if (FPid <= 0) return false;
-  int status = 0;
-  const pid_t r = waitpid(FPid, &status, WNOHANG);
-  if (r == FPid) {
-    FExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+void TEncoderProcess::Reap(pid_t pid) {
+  {
+    std::lock_guard<std::mutex> lock(FPidLock);
     FPid = -1;
+  }
+  int status = 0;
+  pid_t r;
+  do r = waitpid(pid, &status, 0);
+  while (r < 0 && errno == EINTR);
+  FExitCode = (r == pid && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+}
+
+bool TEncoderProcess::IsActive() {
+  pid_t pid;
+  {
+    std::lock_guard<std::mutex> lock(FPidLock);
+    pid = FPid;
+  }
+  if (pid <= 0) return false;
+  // Look without reaping, so that Kill never signals a pid the system may have given away.
+  siginfo_t info{};
+  if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
+    Reap(pid);
     if (FInput >= 0) close(FInput);
     FInput = -1;
     return false;
@@ -98,15 +140,28 @@ bool TEncoderProcess::IsActive() {
 int TEncoderProcess::Stop() {
   if (FInput >= 0) close(FInput);
   FInput = -1;
-  if (FPid > 0) {
-    int status = 0;
-    pid_t r;
-    do r = waitpid(FPid, &status, 0);
-    while (r < 0 && errno == EINTR);
-    FExitCode = (r == FPid && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
-    FPid = -1;
+  pid_t pid;
+  {
+    std::lock_guard<std::mutex> lock(FPidLock);
+    pid = FPid;
+  }
+  if (pid > 0) {
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    Reap(pid);
   }
   return FExitCode;
+}
+
+void TEncoderProcess::Kill() {
+  std::lock_guard<std::mutex> lock(FPidLock);
+  if (FPid > 0) kill(FPid, SIGKILL);
+}
+
+int TEncoderProcess::Abort() {
+  Kill();
+  return Stop();
 }
 
 }  // namespace velvora::platform

@@ -186,6 +186,50 @@ void TID3v2::ResetData() {
       FLanguage = FLinkUrl = FOriginalArtist = "";
   FTrack = 0;
   FFrames.clear();
+  FExtraFrames.clear();
+}
+
+void TID3v2::SetTrackText(const std::string& v) {
+  FTrackText = Trim(v);
+  FTrack = static_cast<uint16_t>(std::min(LeadingNumber(FTrackText), 0xFFFF));
+}
+
+void TID3v2::SetExtraFrame(const std::string& id, std::vector<uint8_t> data) {
+  FExtraFrames.erase(std::remove_if(FExtraFrames.begin(), FExtraFrames.end(),
+                                    [&](const TFrame& f) { return f.Id == id; }),
+                     FExtraFrames.end());
+  if (id.size() == 4 && !data.empty()) FExtraFrames.push_back({id, 0, std::move(data)});
+}
+
+std::vector<uint8_t> TID3v2::TextFrameData(const std::string& text) {
+  const uint8_t enc = EncodingFor(text);
+  std::vector<uint8_t> d{enc};
+  AppendEncoded(d, text, enc, false);
+  return d;
+}
+
+std::vector<uint8_t> TID3v2::DescribedTextFrameData(const std::string& language, const std::string& description,
+                                                    const std::string& text) {
+  const uint8_t enc = EncodingFor(description + text);
+  std::vector<uint8_t> d{enc};
+  for (size_t i = 0; i < 3; ++i) d.push_back(static_cast<uint8_t>(i < language.size() ? language[i] : ' '));
+  AppendEncoded(d, description, enc, true);
+  AppendEncoded(d, text, enc, false);
+  return d;
+}
+
+std::vector<uint8_t> TID3v2::PictureFrameData(const std::string& mime, uint8_t type, const std::string& description,
+                                              const std::vector<uint8_t>& picture) {
+  const uint8_t enc = EncodingFor(description);
+  std::vector<uint8_t> d{enc};
+  std::string latin;
+  Utf8ToLatin1(mime, latin);
+  d.insert(d.end(), latin.begin(), latin.end());
+  d.push_back(0);
+  d.push_back(type);
+  AppendEncoded(d, description, enc, true);
+  d.insert(d.end(), picture.begin(), picture.end());
+  return d;
 }
 
 void TID3v2::SetTitle(const std::string& v) { FTitle = Trim(v); }
@@ -350,12 +394,15 @@ bool TID3v2::WriteTag(const std::string& file) {
         LinkText(Content(f, version), &desc);
         managed = desc.empty();
       }
+      for (const auto& extra : FExtraFrames)
+        if (f.Id == extra.Id) managed = true;
       if (!managed) kept.push_back(f);
     }
   }
 
   uint64_t total = 10;
   for (const auto& f : frames) total += 10 + f.Data.size();
+  for (const auto& f : FExtraFrames) total += 10 + f.Data.size();
   for (const auto& f : kept) total += 10 + f.Data.size();
   if (total - 10 >= (1u << 28)) return false;
   const bool rewrite = oldSize == 0 || oldSize < total || oldSize > kDefaultArea;
@@ -377,6 +424,7 @@ bool TID3v2::WriteTag(const std::string& file) {
     tag.insert(tag.end(), d.begin(), d.end());
   };
   for (const auto& f : frames) putFrame(f.Id, 0, f.Data);
+  for (const auto& f : FExtraFrames) putFrame(f.Id, 0, f.Data);
   for (const auto& f : kept) putFrame(f.Id, f.Flags, f.Data);
   tag.resize(tag.size() + padding, 0);
 

@@ -58,6 +58,20 @@ class TID3v2 {
   void SetLanguage(const std::string& v);
   void SetLinkUrl(const std::string& v);
   void SetOriginalArtist(const std::string& v);
+  // The whole TRCK text, e.g. "3/12"; Track becomes its leading number.
+  void SetTrackText(const std::string& v);
+
+  // Frames written after the fields by WriteTag (version-3 form), e.g. TPE2, TPOS, USLT, APIC:
+  // one per name; a frame of the same name in the old tag is dropped. Empty data removes it.
+  void SetExtraFrame(const std::string& id, std::vector<uint8_t> data);
+  const std::vector<TFrame>& ExtraFrames() const { return FExtraFrames; }
+  // Frame bodies for SetExtraFrame: a text frame; a frame of language, description and text
+  // (COMM, USLT); a picture (APIC; `type` 3 is the front cover).
+  static std::vector<uint8_t> TextFrameData(const std::string& text);
+  static std::vector<uint8_t> DescribedTextFrameData(const std::string& language, const std::string& description,
+                                                     const std::string& text);
+  static std::vector<uint8_t> PictureFrameData(const std::string& mime, uint8_t type, const std::string& description,
+                                               const std::vector<uint8_t>& picture);
 
   // Every frame of the last parsed tag, in file order.
   const std::vector<TFrame>& Frames() const { return FFrames; }
@@ -73,6 +87,7 @@ class TID3v2 {
       FLanguage, FLinkUrl, FOriginalArtist;
   uint16_t FTrack = 0;
   std::vector<TFrame> FFrames;
+  std::vector<TFrame> FExtraFrames;
 };
 
 // Whole tag size from a 10-byte header (footer included); 0 when there is no tag or it would

@@ -225,6 +225,11 @@ void TOggVorbis::SetTrack(int v) {
 void TOggVorbis::SetDate(const std::string& v) { FDate = Trim(v); }
 void TOggVorbis::SetGenre(const std::string& v) { FGenre = Trim(v); }
 void TOggVorbis::SetComment(const std::string& v) { FComment = Trim(v); }
+void TOggVorbis::SetAddedComments(std::vector<std::string> items) {
+  FAdded.clear();
+  for (auto& item : items)
+    if (item.find('=') != std::string::npos && item.find('=') > 0) FAdded.push_back(std::move(item));
+}
 
 bool TOggVorbis::ReadFileInfo(const std::string& file) {
   ResetData();
@@ -339,9 +344,17 @@ bool TOggVorbis::RewriteComments(const std::vector<uint8_t>& in, std::vector<uin
   const std::string values[kWritten] = {FTitle, FArtist, FAlbum, track, FDate, FGenre, FComment};
   for (int k = 0; k < kWritten; ++k)
     if (!Trim(values[k]).empty()) items.push_back(std::string(kKnown[k]) + "=" + Trim(values[k]));
+  auto nameOf = [](const std::string& item) { return UpperAscii(item.substr(0, item.find('='))); };
+  auto replaced = [&](const std::string& item) {
+    for (const auto& added : FAdded)
+      if (nameOf(added) == nameOf(item)) return true;
+    return false;
+  };
   const auto managed = ManagedItems(old.Items);
   for (size_t i = 0; i < old.Items.size(); ++i)
-    if (!managed[i] && old.Items[i].find('=') != std::string::npos) items.push_back(old.Items[i]);
+    if (!managed[i] && old.Items[i].find('=') != std::string::npos && !replaced(old.Items[i]))
+      items.push_back(old.Items[i]);
+  items.insert(items.end(), FAdded.begin(), FAdded.end());
 
   std::vector<uint8_t> packet = {3, 'v', 'o', 'r', 'b', 'i', 's'};
   PutLe32(packet, static_cast<uint32_t>(old.Vendor.size()));

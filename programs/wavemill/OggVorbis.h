@@ -47,6 +47,10 @@ class TOggVorbis {
   void SetDate(const std::string& v);
   void SetGenre(const std::string& v);
   void SetComment(const std::string& v);
+  // Comments written after the fields by WriteTag, each "NAME=value" (e.g. ALBUMARTIST,
+  // DISCNUMBER, LYRICS, METADATA_BLOCK_PICTURE); comments of the file with one of these names
+  // are replaced by them. Items without '=' are ignored.
+  void SetAddedComments(std::vector<std::string> items);
 
   double DurationSec() const;
   int BitRateKbps() const;
@@ -64,6 +68,7 @@ class TOggVorbis {
   std::string FPerformer, FDescription;
   int FTrack = 0;
   std::vector<std::string> FExtra;
+  std::vector<std::string> FAdded;
 };
 
 }  // namespace velvora::wavemill

@@ -1,0 +1,504 @@
+#include "programs/wavemill/TrackTags.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/audio/MediaMetadata.h"
+#include "programs/wavemill/ID3v1.h"
+#include "programs/wavemill/ID3v2.h"
+#include "programs/wavemill/MPEGaudio.h"
+#include "programs/wavemill/OggVorbis.h"
+#include "programs/wavemill/TagText.h"
+#include "programs/wavemill/WMAfile.h"
+
+namespace velvora::wavemill {
+namespace {
+
+std::string LowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::string FirstOf(const platform::TMediaMetadata& md, std::initializer_list<const char*> keys) {
+  for (const char* k : keys) {
+    const std::string v = Trim(md.Get(k));
+    if (!v.empty()) return v;
+  }
+  return {};
+}
+
+void FromMetadata(const platform::TMediaMetadata& md, TTrackTags& t) {
+  t.Title = FirstOf(md, {"title"});
+  t.Artist = FirstOf(md, {"artist", "author", "performer"});
+  t.Album = FirstOf(md, {"album"});
+  t.AlbumArtist = FirstOf(md, {"album_artist", "albumartist", "album artist", "WM/AlbumArtist"});
+  t.Date = FirstOf(md, {"date", "year", "WM/Year", "TYER", "TDRC", "creation_time"});
+  if (t.Date.size() > 10 && md.Get("date").empty() && md.Get("year").empty()) t.Date = t.Date.substr(0, 10);
+  t.Genre = FirstOf(md, {"genre"});
+  t.Composer = FirstOf(md, {"composer", "WM/Composer"});
+  t.Comment = FirstOf(md, {"comment", "description"});
+  t.Lyrics = FirstOf(md, {"lyrics", "unsyncedlyrics", "WM/Lyrics"});
+  if (t.Lyrics.empty())
+    for (const auto& [k, v] : md.Entries)
+      if (LowerAscii(k).rfind("lyrics-", 0) == 0 && !Trim(v).empty()) {
+        t.Lyrics = Trim(v);
+        break;
+      }
+  int total = 0;
+  ParseNumberPair(FirstOf(md, {"track", "tracknumber", "WM/TrackNumber"}), t.Track, total);
+  if (total == 0) ParseNumberPair(FirstOf(md, {"tracktotal", "totaltracks", "TotalTracks"}), total, total);
+  t.TrackTotal = total;
+  total = 0;
+  ParseNumberPair(FirstOf(md, {"disc", "discnumber", "WM/PartOfSet"}), t.Disc, total);
+  if (total == 0) ParseNumberPair(FirstOf(md, {"disctotal", "totaldiscs", "TotalDiscs"}), total, total);
+  t.DiscTotal = total;
+  // The front cover; a file that labels none gives its first picture.
+  const platform::TAttachedPicture* pick = nullptr;
+  for (const auto& p : md.Pictures)
+    if (!p.Data.empty() && (!pick || (p.Kind == "Cover (front)" && pick->Kind != "Cover (front)"))) pick = &p;
+  if (pick) {
+    t.Cover.Mime = pick->Mime.empty() ? "image/jpeg" : pick->Mime;
+    t.Cover.Description = pick->Description;
+    t.Cover.Data = pick->Data;
+  }
+}
+
+void Overlay(std::string& field, const std::string& value) {
+  if (!Trim(value).empty()) field = Trim(value);
+}
+
+std::string NumberPair(int n, int total) {
+  if (n <= 0) return {};
+  return total > 0 ? std::to_string(n) + "/" + std::to_string(total) : std::to_string(n);
+}
+
+void PutLe16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void PutLe32(std::vector<uint8_t>& out, uint32_t v) {
+  PutLe16(out, v & 0xFFFF);
+  PutLe16(out, v >> 16);
+}
+void PutBe32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 3; i >= 0; --i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void SetLe32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void SetLe64(std::vector<uint8_t>& b, size_t at, uint64_t v) {
+  for (int i = 0; i < 8; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// ASF GUIDs as stored: the first three groups little-endian.
+using TGuid = std::array<uint8_t, 16>;
+constexpr TGuid kHeaderObject = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
+                                 0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
+constexpr TGuid kFileProperties = {0xA1, 0xDC, 0xAB, 0x8C, 0x47, 0xA9, 0xCF, 0x11,
+                                   0x8E, 0xE4, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
+constexpr TGuid kExtendedContent = {0x40, 0xA4, 0xD0, 0xD2, 0x07, 0xE3, 0xD2, 0x11,
+                                    0x97, 0xF0, 0x00, 0xA0, 0xC9, 0x5E, 0xA8, 0x50};
+constexpr TGuid kHeaderExtension = {0xB5, 0x03, 0xBF, 0x5F, 0x2E, 0xA9, 0xCF, 0x11,
+                                    0x8E, 0xE3, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
+constexpr TGuid kMetadataLibrary = {0x94, 0x1C, 0x23, 0x44, 0x98, 0x94, 0xD1, 0x49,
+                                    0xA1, 0x41, 0x1D, 0x13, 0x4E, 0x45, 0x70, 0x54};
+
+bool IsGuid(const std::vector<uint8_t>& b, size_t at, const TGuid& g) {
+  return at + 16 <= b.size() && std::memcmp(b.data() + at, g.data(), 16) == 0;
+}
+
+std::vector<uint8_t> Utf16z(const std::string& text) {
+  auto u = Utf8ToUtf16Le(text);
+  u.push_back(0);
+  u.push_back(0);
+  return u;
+}
+
+// WM/Picture value: type, length, MIME and description (UTF-16, terminated), the picture.
+std::vector<uint8_t> WmPicture(const TCoverArt& cover) {
+  std::vector<uint8_t> v;
+  v.push_back(3);
+  PutLe32(v, static_cast<uint32_t>(cover.Data.size()));
+  const auto mime = Utf16z(cover.Mime);
+  const auto desc = Utf16z(cover.Description);
+  v.insert(v.end(), mime.begin(), mime.end());
+  v.insert(v.end(), desc.begin(), desc.end());
+  v.insert(v.end(), cover.Data.begin(), cover.Data.end());
+  return v;
+}
+
+constexpr TGuid kMetadataObject = {0xEA, 0xCB, 0xF8, 0xC5, 0xAF, 0x5B, 0x77, 0x48,
+                                   0x84, 0x67, 0xAA, 0x8C, 0x44, 0xFA, 0x4C, 0xCA};
+
+// One WM/Picture value; false when it does not hold a whole picture.
+bool ParseWmPicture(const uint8_t* v, size_t n, TCoverArt& cover, uint8_t& type) {
+  if (n < 5) return false;
+  type = v[0];
+  const uint32_t size = Le32(v + 1);
+  size_t pos = 5;
+  auto utf16z = [&](std::string& out) {
+    size_t end = pos;
+    while (end + 1 < n && (v[end] || v[end + 1])) end += 2;
+    if (end + 1 >= n) return false;
+    out = Utf16ToUtf8(v + pos, end - pos, false);
+    pos = end + 2;
+    return true;
+  };
+  if (!utf16z(cover.Mime) || !utf16z(cover.Description)) return false;
+  if (size == 0 || size > n - pos) return false;
+  cover.Data.assign(v + pos, v + pos + size);
+  return true;
+}
+
+bool IsPictureName(const uint8_t* name, size_t bytes) {
+  static const auto kName = Utf8ToUtf16Le("WM/Picture");
+  if (bytes >= 2 && !name[bytes - 1] && !name[bytes - 2]) bytes -= 2;
+  return bytes == kName.size() && std::memcmp(name, kName.data(), bytes) == 0;
+}
+
+// Keeps the first front cover, else the first picture.
+void Offer(const TCoverArt& found, uint8_t type, TCoverArt& best, bool& front) {
+  if (best.Empty() || (type == 3 && !front)) {
+    best = found;
+    front = type == 3;
+  }
+}
+
+}  // namespace
+
+bool ParseAsfCover(const uint8_t* b, size_t size, TCoverArt& cover) {
+  cover = {};
+  if (size < 30 || std::memcmp(b, kHeaderObject.data(), 16) != 0) return false;
+  const size_t end = static_cast<size_t>(std::min<uint64_t>(Le64(b + 16), size));
+  bool front = false;
+  // Objects between `from` and `to`; the header extension's own objects are walked the same way.
+  auto walk = [&](auto& self, size_t from, size_t to, uint32_t limit) -> void {
+    size_t pos = from;
+    for (uint32_t i = 0; i < limit && pos + 24 <= to; ++i) {
+      const uint64_t objSize = Le64(b + pos + 16);
+      if (objSize < 24 || objSize > to - pos) return;
+      const size_t objEnd = pos + static_cast<size_t>(objSize);
+      const uint8_t* o = b + pos;
+      if (std::memcmp(o, kExtendedContent.data(), 16) == 0 && objSize >= 26) {
+        uint32_t count = Le16(o + 24);
+        size_t p = pos + 26;
+        while (count-- > 0 && p + 2 <= objEnd) {
+          const uint32_t nameLen = Le16(b + p);
+          if (nameLen > objEnd - p - 2 || objEnd - p - 2 - nameLen < 4) return;
+          const uint8_t* name = b + p + 2;
+          p += 2 + nameLen;
+          const uint32_t type = Le16(b + p), valueLen = Le16(b + p + 2);
+          p += 4;
+          if (valueLen > objEnd - p) return;
+          TCoverArt found;
+          uint8_t kind = 0;
+          if (type == 1 && IsPictureName(name, nameLen) && ParseWmPicture(b + p, valueLen, found, kind))
+            Offer(found, kind, cover, front);
+          p += valueLen;
+        }
+      } else if ((std::memcmp(o, kMetadataLibrary.data(), 16) == 0 || std::memcmp(o, kMetadataObject.data(), 16) == 0) &&
+                 objSize >= 26) {
+        uint32_t count = Le16(o + 24);
+        size_t p = pos + 26;
+        while (count-- > 0 && objEnd - p >= 12) {
+          const uint32_t nameLen = Le16(b + p + 4), type = Le16(b + p + 6), valueLen = Le32(b + p + 8);
+          p += 12;
+          if (nameLen > objEnd - p || valueLen > objEnd - p - nameLen) return;
+          TCoverArt found;
+          uint8_t kind = 0;
+          if (type == 1 && IsPictureName(b + p, nameLen) && ParseWmPicture(b + p + nameLen, valueLen, found, kind))
+            Offer(found, kind, cover, front);
+          p += nameLen + valueLen;
+        }
+      } else if (std::memcmp(o, kHeaderExtension.data(), 16) == 0 && objSize >= 46 && from == 30) {
+        const size_t dataEnd = std::min<size_t>(objEnd, pos + 46 + Le32(o + 42));
+        self(self, pos + 46, dataEnd, 0xFFFFFFFF);
+      }
+      pos = objEnd;
+    }
+  };
+  walk(walk, 30, end, Le32(b + 24));
+  return !cover.Empty();
+}
+
+std::string StripExtension(const std::string& name) {
+  const size_t dot = name.find('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+void ParseNumberPair(const std::string& text, int& number, int& total) {
+  const std::string t = Trim(text);
+  auto parse = [](const std::string& s) {
+    long v = 0;
+    size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    const size_t start = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && v < 1000000) v = v * 10 + (s[i++] - '0');
+    return i > start ? static_cast<int>(v) : 0;
+  };
+  const size_t slash = t.find('/');
+  number = parse(slash == std::string::npos ? t : t.substr(0, slash));
+  if (slash != std::string::npos) total = parse(t.substr(slash + 1));
+}
+
+namespace {
+// The header object of an ASF file, at most 64 MiB of it.
+bool ReadAsfHeader(const std::string& path, std::vector<uint8_t>& head) {
+  try {
+    platform::TFileStream stream(path, platform::fmOpenRead);
+    head = ReadAt(stream, 0, 30);
+    if (head.size() < 30) return false;
+    const uint64_t size = std::min<uint64_t>(Le64(head.data() + 16), 64u << 20);
+    head = ReadAt(stream, 0, static_cast<size_t>(size));
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+}  // namespace
+
+TTrackTags ReadSourceTags(const std::string& path) {
+  TTrackTags t;
+  platform::TMediaMetadata md;
+  if (platform::ReadMediaMetadata(path, md)) FromMetadata(md, t);
+  const std::string name = std::filesystem::path(path).filename().string();
+  const size_t dot = name.rfind('.');
+  const std::string ext = dot == std::string::npos ? "" : LowerAscii(name.substr(dot));
+  if (ext == ".ogg") {
+    TOggVorbis ogg;
+    if (ogg.ReadFileInfo(path)) {
+      Overlay(t.Title, ogg.Title());
+      Overlay(t.Album, ogg.Album());
+      Overlay(t.Artist, ogg.Artist());
+      Overlay(t.Date, ogg.Date());
+      Overlay(t.Genre, ogg.Genre());
+    }
+  } else if (ext == ".mp3") {
+    TMPEGaudio mpeg;
+    if (mpeg.ReadFileInfo(path)) {
+      const bool v2 = !mpeg.ID3v2().Title().empty();
+      Overlay(t.Title, v2 ? mpeg.ID3v2().Title() : mpeg.ID3v1().Title());
+      Overlay(t.Album, v2 ? mpeg.ID3v2().Album() : mpeg.ID3v1().Album());
+      Overlay(t.Artist, v2 ? mpeg.ID3v2().Artist() : mpeg.ID3v1().Artist());
+      Overlay(t.Date, v2 ? mpeg.ID3v2().Year() : mpeg.ID3v1().Year());
+      Overlay(t.Genre, v2 ? mpeg.ID3v2().Genre() : mpeg.ID3v1().GenreName());
+    }
+  } else if (ext == ".wma") {
+    // FFmpeg takes no pictures from the header extension; ours sees every WM/Picture.
+    std::vector<uint8_t> head;
+    if (ReadAsfHeader(path, head)) {
+      TCoverArt cover;
+      if (ParseAsfCover(head.data(), head.size(), cover)) t.Cover = std::move(cover);
+    }
+    TWMAfile wma;
+    if (wma.ReadFileInfo(path)) {
+      Overlay(t.Title, wma.Title());
+      Overlay(t.Album, wma.Album());
+      Overlay(t.Artist, wma.Artist());
+      Overlay(t.Date, wma.Year());
+      Overlay(t.Genre, wma.Genre());
+    }
+  }
+  if (t.Title.empty()) t.Title = StripExtension(name);
+  return t;
+}
+
+std::string Base64(const std::vector<uint8_t>& b) {
+  static const char* const kChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((b.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < b.size(); i += 3) {
+    const uint32_t v = (b[i] << 16) | (i + 1 < b.size() ? b[i + 1] << 8 : 0) | (i + 2 < b.size() ? b[i + 2] : 0);
+    out += kChars[(v >> 18) & 63];
+    out += kChars[(v >> 12) & 63];
+    out += i + 1 < b.size() ? kChars[(v >> 6) & 63] : '=';
+    out += i + 2 < b.size() ? kChars[v & 63] : '=';
+  }
+  return out;
+}
+
+std::vector<uint8_t> FlacPictureBlock(const TCoverArt& cover) {
+  std::vector<uint8_t> b;
+  PutBe32(b, 3);
+  PutBe32(b, static_cast<uint32_t>(cover.Mime.size()));
+  b.insert(b.end(), cover.Mime.begin(), cover.Mime.end());
+  PutBe32(b, static_cast<uint32_t>(cover.Description.size()));
+  b.insert(b.end(), cover.Description.begin(), cover.Description.end());
+  for (int i = 0; i < 4; ++i) PutBe32(b, 0);  // width, height, depth, colours: not known
+  PutBe32(b, static_cast<uint32_t>(cover.Data.size()));
+  b.insert(b.end(), cover.Data.begin(), cover.Data.end());
+  return b;
+}
+
+bool WriteOggTags(const std::string& file, const TTrackTags& t) {
+  TOggVorbis ogg;
+  ogg.SetTitle(t.Title);
+  ogg.SetArtist(t.Artist);
+  ogg.SetAlbum(t.Album);
+  ogg.SetDate(t.Date);
+  ogg.SetGenre(t.Genre);
+  ogg.SetTrack(t.Track);
+  ogg.SetComment(t.Comment);
+  std::vector<std::string> added;
+  auto add = [&](const char* name, const std::string& value) {
+    if (!value.empty()) added.push_back(std::string(name) + "=" + value);
+  };
+  add("ALBUMARTIST", t.AlbumArtist);
+  add("TRACKTOTAL", t.TrackTotal > 0 ? std::to_string(t.TrackTotal) : "");
+  add("DISCNUMBER", t.Disc > 0 ? std::to_string(t.Disc) : "");
+  add("DISCTOTAL", t.DiscTotal > 0 ? std::to_string(t.DiscTotal) : "");
+  add("COMPOSER", t.Composer);
+  add("LYRICS", t.Lyrics);
+  if (!t.Cover.Empty()) add("METADATA_BLOCK_PICTURE", Base64(FlacPictureBlock(t.Cover)));
+  ogg.SetAddedComments(std::move(added));
+  return ogg.WriteTag(file);
+}
+
+namespace {
+void FillId3v2(TID3v2& tag, const TTrackTags& t) {
+  tag.SetTitle(t.Title);
+  tag.SetArtist(t.Artist);
+  tag.SetAlbum(t.Album);
+  tag.SetTrackText(NumberPair(t.Track, t.TrackTotal));
+  tag.SetYear(t.Date);
+  tag.SetGenre(t.Genre);
+  tag.SetComment(t.Comment);
+  tag.SetComposer(t.Composer);
+  if (!t.AlbumArtist.empty()) tag.SetExtraFrame("TPE2", TID3v2::TextFrameData(t.AlbumArtist));
+  if (t.Disc > 0) tag.SetExtraFrame("TPOS", TID3v2::TextFrameData(NumberPair(t.Disc, t.DiscTotal)));
+  if (!t.Lyrics.empty()) tag.SetExtraFrame("USLT", TID3v2::DescribedTextFrameData("eng", "", t.Lyrics));
+  if (!t.Cover.Empty())
+    tag.SetExtraFrame("APIC", TID3v2::PictureFrameData(t.Cover.Mime, 3, t.Cover.Description, t.Cover.Data));
+}
+}  // namespace
+
+bool WriteMp3Tags(const std::string& file, const TTrackTags& t, bool id3v2) {
+  if (id3v2) {
+    TID3v2 tag;
+    FillId3v2(tag, t);
+    return tag.WriteTag(file);
+  }
+  TID3v1 v1;
+  v1.SetTitle(t.Title);
+  v1.SetArtist(t.Artist);
+  v1.SetAlbum(t.Album);
+  v1.SetYear(t.Date);
+  return v1.WriteTag(file);
+}
+
+bool BuildId3v2Tag(const TTrackTags& t, const std::string& scratchFolder, std::vector<uint8_t>& out) {
+  static std::atomic<unsigned> counter{0};
+  const std::string scratch = (std::filesystem::path(scratchFolder) /
+                               (".wavemill-tag-" + std::to_string(getpid()) + "-" + std::to_string(counter++)))
+                                  .string();
+  {
+    std::FILE* f = std::fopen(scratch.c_str(), "wb");
+    if (!f) return false;
+    std::fclose(f);
+  }
+  TID3v2 tag;
+  FillId3v2(tag, t);
+  const bool ok = tag.WriteTag(scratch) && ReadWholeFile(scratch, out);
+  std::remove(scratch.c_str());
+  return ok;
+}
+
+std::vector<std::pair<std::string, std::string>> WmaTagList(const TTrackTags& t) {
+  std::vector<std::pair<std::string, std::string>> list = {
+      {"Title", t.Title}, {"Author", t.Artist}, {"WM/AlbumTitle", t.Album}, {"WM/Genre", t.Genre}, {"WM/Year", t.Date}};
+  auto add = [&](const char* name, const std::string& value) {
+    if (!value.empty()) list.emplace_back(name, value);
+  };
+  add("WM/AlbumArtist", t.AlbumArtist);
+  add("WM/TrackNumber", t.Track > 0 ? std::to_string(t.Track) : "");
+  add("TotalTracks", t.TrackTotal > 0 ? std::to_string(t.TrackTotal) : "");
+  add("WM/PartOfSet", NumberPair(t.Disc, t.DiscTotal));
+  add("WM/Composer", t.Composer);
+  add("Description", t.Comment);
+  add("WM/Lyrics", t.Lyrics);
+  return list;
+}
+
+bool AddWmaCover(const std::string& file, const TCoverArt& cover) {
+  if (cover.Empty()) return true;
+  std::vector<uint8_t> b;
+  if (!ReadWholeFile(file, b) || b.size() < 30 || !IsGuid(b, 0, kHeaderObject)) return false;
+  const uint64_t headerSize = Le64(b.data() + 16);
+  if (headerSize < 30 || headerSize > b.size()) return false;
+  const uint32_t count = Le32(b.data() + 24);
+  const auto name = Utf16z("WM/Picture");
+  const auto value = WmPicture(cover);
+  size_t pos = 30;
+  size_t extended = 0, headerExt = 0, fileProps = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (pos + 24 > headerSize) return false;
+    const uint64_t size = Le64(b.data() + pos + 16);
+    if (size < 24 || size > headerSize - pos) return false;
+    if (IsGuid(b, pos, kExtendedContent)) extended = pos;
+    if (IsGuid(b, pos, kHeaderExtension)) headerExt = pos;
+    if (IsGuid(b, pos, kFileProperties)) fileProps = pos;
+    pos += size;
+  }
+  std::vector<uint8_t> insert;
+  size_t at = 0;
+  size_t grownObject = 0;  // the object whose size grows with the insert
+  if (value.size() <= 0xFFFF) {
+    // One more descriptor of the extended content description; the object is made when missing.
+    std::vector<uint8_t> d;
+    PutLe16(d, static_cast<uint32_t>(name.size()));
+    d.insert(d.end(), name.begin(), name.end());
+    PutLe16(d, 1);  // byte array
+    PutLe16(d, static_cast<uint32_t>(value.size()));
+    d.insert(d.end(), value.begin(), value.end());
+    if (extended) {
+      if (extended + 26 > b.size()) return false;
+      const uint32_t n = Le16(b.data() + extended + 24);
+      if (n == 0xFFFF) return false;
+      b[extended + 24] = static_cast<uint8_t>((n + 1) & 0xFF);
+      b[extended + 25] = static_cast<uint8_t>((n + 1) >> 8);
+      at = extended + Le64(b.data() + extended + 16);
+      grownObject = extended;
+      insert = std::move(d);
+    } else {
+      insert.assign(kExtendedContent.begin(), kExtendedContent.end());
+      const uint64_t size = 26 + d.size();
+      for (int i = 0; i < 8; ++i) insert.push_back(static_cast<uint8_t>(size >> (8 * i)));
+      PutLe16(insert, 1);
+      insert.insert(insert.end(), d.begin(), d.end());
+      at = headerSize;
+      SetLe32(b, 24, count + 1);
+    }
+  } else {
+    // Larger pictures go into a metadata library object inside the header extension.
+    if (!headerExt || headerExt + 46 > b.size()) return false;
+    insert.assign(kMetadataLibrary.begin(), kMetadataLibrary.end());
+    const uint64_t size = 26 + 12 + name.size() + value.size();
+    for (int i = 0; i < 8; ++i) insert.push_back(static_cast<uint8_t>(size >> (8 * i)));
+    PutLe16(insert, 1);  // one record
+    PutLe16(insert, 0);  // language list index
+    PutLe16(insert, 0);  // stream number: the whole file
+    PutLe16(insert, static_cast<uint32_t>(name.size()));
+    PutLe16(insert, 1);  // byte array
+    PutLe32(insert, static_cast<uint32_t>(value.size()));
+    insert.insert(insert.end(), name.begin(), name.end());
+    insert.insert(insert.end(), value.begin(), value.end());
+    at = headerExt + Le64(b.data() + headerExt + 16);
+    grownObject = headerExt;
+    SetLe32(b, headerExt + 42, Le32(b.data() + headerExt + 42) + static_cast<uint32_t>(insert.size()));
+  }
+  if (grownObject) SetLe64(b, grownObject + 16, Le64(b.data() + grownObject + 16) + insert.size());
+  SetLe64(b, 16, headerSize + insert.size());
+  b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), insert.begin(), insert.end());
+  if (fileProps >= at) fileProps += insert.size();
+  if (fileProps && fileProps + 48 <= b.size()) SetLe64(b, fileProps + 40, b.size());
+  return ReplaceFile(file, b);
+}
+
+}  // namespace velvora::wavemill

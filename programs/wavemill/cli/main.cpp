@@ -1,0 +1,29 @@
+// wavemill-cli: converts sound files in batches (see programs/wavemill/ConverterCli.h).
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "programs/wavemill/ConverterCli.h"
+
+namespace {
+std::atomic<bool> gCancel{false};
+void OnSignal(int) { gCancel = true; }
+}  // namespace
+
+int main(int argc, char** argv) {
+  struct sigaction sa{};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  velvora::wavemill::TCliEnvironment env;
+  env.ProgramFolder = velvora::wavemill::ProgramFolder();
+  env.Home = velvora::wavemill::HomeFolder();
+  env.Terminal = isatty(STDOUT_FILENO) == 1;
+  env.Cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  env.CancelRequest = &gCancel;
+  return velvora::wavemill::RunConverterCli(std::vector<std::string>(argv + 1, argv + argc), env);
+}
