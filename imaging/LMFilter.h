@@ -75,6 +75,13 @@ class TLMFilter : public TLMPersistent {
   static TLMImage* Ready(TLMImage* image);
   const std::vector<TLMProperty>* InheritedProperties() const override;
   TLMImage* Output() const { return FOutputImage.get(); }
+  // A composition hands out its last inner filter's image as its own: the image's filter
+  // becomes the composition, so whoever brings the image up to date goes through it (and its
+  // inputs reach the inner filters).
+  TLMImage* Adopt(TLMImage* image) {
+    image->SetFilter(this);
+    return image;
+  }
 
  private:
   std::unique_ptr<TLMImage> FOutputImage;

@@ -191,7 +191,7 @@ void TLMRotationFilter::ValueChanged() {
 TLMImage* TLMRotationFilter::OutputImage() {
   FAffine->SetInputImage(FInputImage);
   FAffine->SetInputTransform(MatrixRotation(FInputAngle));
-  return FAffine->OutputImage();
+  return Adopt(FAffine->OutputImage());
 }
 
 // --- Gaussian ------------------------------------------------------------------------------------
@@ -293,7 +293,7 @@ TLMImage* TLMGaussianBlurFilter::OutputImage() {
   FHorz->SetInputRadius(FInputRadius);
   FVert->SetInputImage(FHorz->OutputImage());
   FVert->SetInputRadius(FInputRadius);
-  return FVert->OutputImage();
+  return Adopt(FVert->OutputImage());
 }
 
 // --- BoxBlur -------------------------------------------------------------------------------------
@@ -539,7 +539,7 @@ TLMImage* TLMGlowFilter::OutputImage() {
     FOver->SetInputImage(FCrop->OutputImage());
   }
   FOver->SetInputBackgroundImage(FMono->OutputImage());
-  return FOver->OutputImage();
+  return Adopt(FOver->OutputImage());
 }
 
 TLMShadowFilter::TLMShadowFilter(bool clamped)
@@ -592,7 +592,7 @@ TLMImage* TLMShadowFilter::OutputImage() {
     shadow->SetExtent(RectOffset(shadow->Extent(), -FInputOffset.X, -FInputOffset.Y));
     FOver->SetInputImage(FInputImage);
     FOver->SetInputBackgroundImage(shadow);
-    return FOver->OutputImage();
+    return Adopt(FOver->OutputImage());
   }
   const TLMRect e = blurred->Extent();
   const TLMRect area = RectUnion(e, RectOffset(e, FInputOffset.X, FInputOffset.Y));
@@ -602,7 +602,7 @@ TLMImage* TLMShadowFilter::OutputImage() {
   FShadowCrop->SetInputRect(RectOffset(area, -FInputOffset.X, -FInputOffset.Y));
   FOver->SetInputImage(FCrop->OutputImage());
   FOver->SetInputBackgroundImage(FShadowCrop->OutputImage());
-  return FOver->OutputImage();
+  return Adopt(FOver->OutputImage());
 }
 
 // --- generators ----------------------------------------------------------------------------------
