@@ -71,6 +71,11 @@ std::vector<std::string> TLMFilter::FilterNamesInCategory(const std::string& cat
 
 std::vector<std::string> TLMFilter::KernelNames() { return Kernels().Keys(); }
 
+TDXShader* TLMFilter::FindKernel(const std::string& className) {
+  auto* kernel = Kernels().TryGetValue(className);
+  return kernel ? kernel->get() : nullptr;
+}
+
 TDXShader* TLMFilter::Kernel() {
   const std::string name = ClassName();
   if (auto* kernel = Kernels().TryGetValue(name)) return kernel->get();

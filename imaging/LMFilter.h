@@ -62,6 +62,8 @@ class TLMFilter : public TLMPersistent {
   static std::vector<std::string> FilterNamesInCategory(const std::string& category);
   // Names of the classes whose programs are made (the kernel registry's keys).
   static std::vector<std::string> KernelNames();
+  // The program of a filter class once one of its instances has rendered, else null.
+  static TDXShader* FindKernel(const std::string& className);
 
  protected:
   // Works out the descriptor from the inputs and calls RenderKernel.
