@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # ./run.sh PROGRAM [ARGS...]: installs what is missing, builds, and starts a program.
-# Programs: velvora-skin (the skin tool), shapes (the window sample), tinydeck (the player demo), skinform (a form in our window skins). With no program, the skin tool shows a built-in sample.
+# Programs: velvora-skin (the skin tool), shapes (the window sample), tinydeck (the player demo), skinform (a form in our window skins), imaging-sheet (the imaging kit's contact sheet). With no program, the skin tool shows a built-in sample.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -27,5 +27,7 @@ case "$program" in
     exec scripts/tinydeck-shot.sh build/programs/tinydeck/tinydeck "$@" ;;
   # With no display the skinned form runs headless: a short script and its snapshots.
   skinform) exec build/examples/skinform/skinform "$@" ;;
-  *) echo "run.sh: unknown program '$program' (known: velvora-skin, sample, shapes, tinydeck, skinform)" >&2; exit 2 ;;
+  # Every imaging filter applied to one picture; writes docs/imaging (or the folder given).
+  imaging-sheet) exec build/tools/velvora-imaging-sheet "${1:-docs/imaging}" ;;
+  *) echo "run.sh: unknown program '$program' (known: velvora-skin, sample, shapes, tinydeck, skinform, imaging-sheet)" >&2; exit 2 ;;
 esac
