@@ -828,6 +828,40 @@ void main() {
   return shader;
 }
 
+// --- layer compose -------------------------------------------------------------------------------
+
+const std::vector<TLMProperty>& TLMLayerComposeFilter::OwnProperties() const {
+  using C = TLMLayerComposeFilter;
+  static const std::vector<TLMProperty> p = {
+      ImageProperty(), MakeProperty("InputRect", &C::InputRect, &C::SetInputRect),
+      MakeProperty("InputImageDest", &C::InputImageDest, &C::SetInputImageDest),
+      MakeProperty("InputBackgroundColor", &C::InputBackgroundColor, &C::SetInputBackgroundColor),
+      MakeProperty("InputImageExists", &C::InputImageExists, &C::SetInputImageExists)};
+  return p;
+}
+
+void TLMLayerComposeFilter::Render() {
+  Ready(FInputImage);
+  TLMRenderDescriptor d;
+  d.Extent = FInputRect;
+  d.InputRect = TLMRect(FInputImageDest.X() - FInputRect.X(), FInputImageDest.Y() - FInputRect.Y(),
+                        FInputImageDest.Width(), FInputImageDest.Height());
+  RenderKernel(Kernel(), d, {"InputImage", "InputImageExists", "InputBackgroundColor"});
+}
+
+std::unique_ptr<TDXShader> TLMLayerComposeFilter::CreateKernel() const {
+  auto shader = PixelProgram(3, R"(
+void main() {
+  vec4 c = P[0].x > 0.0 ? texture(InputImage, uv) : vec4(0.0);
+  result = c + (1.0 - c.a) * P[2];
+}
+)");
+  shader->DefineVariable(ptPixel, "InputImageExists", 4, 0);
+  shader->DefineVariable(ptPixel, "InputBackgroudRect", 16, 16);
+  shader->DefineVariable(ptPixel, "InputBackgroundColor", 16, 32);
+  return shader;
+}
+
 // --- registry ------------------------------------------------------------------------------------
 
 void RegisterStandardFilters() {

@@ -497,6 +497,32 @@ class TLMSharpenFilter : public TLMPointFilter {
   float FInputAmount = 1, FInputAmountMin = 0, FInputAmountMax = 2;
 };
 
+// The layers' compose step (not registered): the image placed on InputImageDest (filter space)
+// within the output extent InputRect, over InputBackgroundColor; without an image
+// (InputImageExists <= 0) only the background colour.
+class TLMLayerComposeFilter : public TLMImageInputFilter {
+  LM_FILTER_CLASS(LayerCompose, "Composite")
+  TLMLayerComposeFilter() = default;
+  TLMRect InputRect() const { return FInputRect; }
+  void SetInputRect(TLMRect r) { FInputRect = r; }
+  TLMRect InputImageDest() const { return FInputImageDest; }
+  void SetInputImageDest(TLMRect r) { FInputImageDest = r; }
+  TLMColorF InputBackgroundColor() const { return FInputBackgroundColor; }
+  void SetInputBackgroundColor(TLMColorF c) { FInputBackgroundColor = c; }
+  float InputImageExists() const { return FInputImageExists; }
+  void SetInputImageExists(float v) { FInputImageExists = v; }
+
+ protected:
+  void Render() override;
+  std::unique_ptr<TDXShader> CreateKernel() const override;
+
+ private:
+  TLMRect FInputRect;
+  TLMRect FInputImageDest;
+  TLMColorF FInputBackgroundColor;
+  float FInputImageExists = 0;
+};
+
 #undef LM_FILTER_CLASS
 
 }  // namespace velvora::imaging

@@ -302,6 +302,39 @@ void TDXRenderTexture::Deactivate(int channel) {
   if (FTexture) gpu::TGpuTexture::Unbind(channel);
 }
 
+TDXRenderWindow::TDXRenderWindow(int width, int height, uint32_t attrs)
+    : FAttrs(attrs), FWidth(width), FHeight(height) {
+  if (width <= 0 || height <= 0) throw Exception("Can't create render window");
+  CreateResources();
+}
+
+TDXRenderWindow::~TDXRenderWindow() = default;
+
+void TDXRenderWindow::CreateResources() {
+  TLMTextureAttrs attrs = kImageTextureAttrs;
+  if (FAttrs & waDepthStencil) attrs |= taDepthStencil;
+  if (FAttrs & waMultisampling) attrs |= taMultisampling;
+  FBackBuffer = std::make_unique<TDXRenderTexture>(attrs, TLMPixelFormat::pfBGRA, FWidth, FHeight);
+}
+
+void TDXRenderWindow::Resize(int width, int height) {
+  if (width <= 0 || height <= 0 || (width == FWidth && height == FHeight)) return;
+  FWidth = width;
+  FHeight = height;
+  FBackBuffer.reset();
+  CreateResources();
+}
+
+void TDXRenderWindow::ReadPixels(uint8_t* bits, const TLMRect& rect, bool flip) {
+  FBackBuffer->ReadPixels(bits, rect, flip);
+}
+
+void TDXRenderWindow::Present() {
+  FPresented.resize(size_t(FWidth) * FHeight * 4);
+  FBackBuffer->ReadPixels(FPresented.data(), {0, 0, float(FWidth), float(FHeight)}, false);
+  if (OnPresent) OnPresent(FPresented.data(), FWidth, FHeight);
+}
+
 std::unique_ptr<TDXRenderTexture> ComposeIntoRenderTexture(TLMTexture& texture, int width,
                                                            int height) {
   auto target = std::make_unique<TDXRenderTexture>(kImageTextureAttrs, TLMPixelFormat::pfBGRA,

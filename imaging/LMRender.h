@@ -8,6 +8,7 @@
 // is false (said once on stderr), textures exist without pixels, reading gives transparent
 // black, and rendering draws nothing.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +116,38 @@ class TDXRenderTexture : public TLMRenderTexture {
   std::unique_ptr<platform::gpu::TGpuTexture> FTexture;
   std::unique_ptr<TDXRenderHelper> FRender;
 };
+
+// A window's render target. The kit draws into an off-screen back buffer of the window's size;
+// Present reads it (premultiplied B, G, R, A rows, top-down) and hands the rows to OnPresent,
+// where the window copies them into its own surface. On the software rasteriser this read-back
+// into the window core's back buffer is how windows get the kit's pictures (a direct EGL window
+// surface on X11 is not used).
+class TDXRenderWindow {
+ public:
+  // Raises Exception "Can't create render window" for a width or height <= 0.
+  TDXRenderWindow(int width, int height, uint32_t attrs = 0);  // attrs: TLMRenderWindowAttr
+  ~TDXRenderWindow();
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  // Ignores non-positive or unchanged sizes; else makes the back buffer anew.
+  void Resize(int width, int height);
+  TDXRenderHelper& Render() { return FBackBuffer->Render(); }
+  TDXRenderTexture& BackBuffer() { return *FBackBuffer; }
+  void Present();
+  // Reads the back buffer as B, G, R, A rows (rect in pixels).
+  void ReadPixels(uint8_t* bits, const TLMRect& rect, bool flip);
+  std::function<void(const uint8_t* bgra, int width, int height)> OnPresent;
+
+ private:
+  void CreateResources();
+  uint32_t FAttrs;
+  int FWidth;
+  int FHeight;
+  std::unique_ptr<TDXRenderTexture> FBackBuffer;
+  std::vector<uint8_t> FPresented;
+};
+
+enum TLMRenderWindowAttr : uint32_t { waMultisampling = 1, waDepthStencil = 2 };
 
 // Composes any texture of the kit into a new pfBGRA render texture of its size (to read it).
 std::unique_ptr<TDXRenderTexture> ComposeIntoRenderTexture(TLMTexture& texture, int width,
