@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # ./run.sh PROGRAM [ARGS...]: installs what is missing, builds, and starts a program.
-# Programs: velvora-skin (the skin tool), shapes (the window sample), tinydeck (the player demo), skinform (a form in our window skins), wavemill-cli (the batch sound converter). With no program, the skin tool shows a built-in sample.
+# Programs: velvora-skin (the skin tool), shapes (the window sample), tinydeck (the player demo), skinform (a form in our window skins), wavemill-cli (the batch sound converter), imaging-sheet (the imaging kit's contact sheet). With no program, the skin tool shows a built-in sample.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -29,5 +29,7 @@ case "$program" in
   skinform) exec build/examples/skinform/skinform "$@" ;;
   # The batch converter: ./run.sh wavemill-cli -f ogg -o ~/converted FILES...
   wavemill-cli) exec build/programs/wavemill/wavemill-cli "$@" ;;
-  *) echo "run.sh: unknown program '$program' (known: velvora-skin, sample, shapes, tinydeck, skinform, wavemill-cli)" >&2; exit 2 ;;
+  # Every imaging filter applied to one picture; writes docs/imaging (or the folder given).
+  imaging-sheet) exec build/tools/velvora-imaging-sheet "${1:-docs/imaging}" ;;
+  *) echo "run.sh: unknown program '$program' (known: velvora-skin, sample, shapes, tinydeck, skinform, wavemill-cli, imaging-sheet)" >&2; exit 2 ;;
 esac

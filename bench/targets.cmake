@@ -8,3 +8,10 @@ if(TARGET velvora_platform_x11)
   velvora_bench(bench_x11_present bench_x11_present.cpp velvora_platform_x11 X11::X11)
 endif()
 velvora_bench(bench_convert bench_convert.cpp velvora_wavemill_core)
+velvora_bench(bench_imaging bench_imaging.cpp velvora_imaging velvora_platform_gpu)
+if(TARGET velvora_platform_x11)
+  # The reference draws with EGL straight into an X window, so it needs EGL and GLES itself.
+  pkg_check_modules(VELVORA_BENCH_GLES REQUIRED IMPORTED_TARGET egl glesv2)
+  velvora_bench(bench_gpu_window bench_gpu_window.cpp velvora_imaging velvora_platform_x11 X11::X11
+    PkgConfig::VELVORA_BENCH_GLES)
+endif()
