@@ -1,0 +1,109 @@
+#include "platform/controls/CoreStandIns.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+
+#include "platform/vcl/WinControl.h"
+#include "platform/win/WinApi.h"
+
+namespace velvora::platform {
+
+namespace {
+
+std::unordered_map<HWND, std::array<SCROLLINFO, 2>>& ScrollState() {
+  static std::unordered_map<HWND, std::array<SCROLLINFO, 2>> state;
+  return state;
+}
+
+SCROLLINFO* BarOf(HWND hwnd, int bar, bool create) {
+  if ((bar != SB_HORZ && bar != SB_VERT) || !IsWindow(hwnd)) return nullptr;
+  auto& state = ScrollState();
+  auto it = state.find(hwnd);
+  if (it == state.end()) {
+    if (!create) return nullptr;
+    it = state.emplace(hwnd, std::array<SCROLLINFO, 2>{}).first;
+  }
+  return &it->second[bar == SB_VERT ? 1 : 0];
+}
+
+}  // namespace
+
+int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO& in, bool) {
+  SCROLLINFO* s = BarOf(hwnd, bar, true);
+  if (!s) return 0;
+  if (in.fMask & SIF_RANGE) {
+    s->nMin = in.nMin;
+    s->nMax = std::max(in.nMin, in.nMax);
+  }
+  if (in.fMask & SIF_PAGE) s->nPage = in.nPage;
+  if (in.fMask & SIF_POS) s->nPos = in.nPos;
+  const int64_t span = int64_t(s->nMax) - s->nMin + 1;
+  if (s->nPage > span) s->nPage = static_cast<UINT>(span);
+  const int64_t top = int64_t(s->nMax) - std::max<int64_t>(int64_t(s->nPage) - 1, 0);
+  s->nPos = static_cast<int>(std::clamp<int64_t>(s->nPos, s->nMin, std::max<int64_t>(top, s->nMin)));
+  s->nTrackPos = s->nPos;
+  return s->nPos;
+}
+
+bool GetScrollInfo(HWND hwnd, int bar, SCROLLINFO& out) {
+  const SCROLLINFO* s = BarOf(hwnd, bar, false);
+  if (!s) return false;
+  if (out.fMask & SIF_RANGE) {
+    out.nMin = s->nMin;
+    out.nMax = s->nMax;
+  }
+  if (out.fMask & SIF_PAGE) out.nPage = s->nPage;
+  if (out.fMask & SIF_POS) out.nPos = s->nPos;
+  if (out.fMask & SIF_TRACKPOS) out.nTrackPos = s->nTrackPos;
+  return true;
+}
+
+int GetScrollPos(HWND hwnd, int bar) {
+  const SCROLLINFO* s = BarOf(hwnd, bar, false);
+  return s ? s->nPos : 0;
+}
+
+bool GetScrollRange(HWND hwnd, int bar, int& minPos, int& maxPos) {
+  const SCROLLINFO* s = BarOf(hwnd, bar, false);
+  minPos = s ? s->nMin : 0;
+  maxPos = s ? s->nMax : 0;
+  return IsWindow(hwnd);
+}
+
+void ForgetScrollInfo(HWND hwnd) { ScrollState().erase(hwnd); }
+
+WPARAM MakeScrollWParam(int code, int pos) {
+  const uint64_t low = static_cast<uint64_t>(MAKEWPARAM(code, pos));
+  if constexpr (sizeof(WPARAM) >= 8) {
+    const uint64_t whole = static_cast<uint32_t>(pos);
+    return static_cast<WPARAM>(low | (whole << 32));
+  } else {
+    return static_cast<WPARAM>(low);
+  }
+}
+
+int ScrollMessagePos(WPARAM wParam) {
+  if constexpr (sizeof(WPARAM) >= 8) {
+    const auto whole = static_cast<uint32_t>(static_cast<uint64_t>(wParam) >> 32);
+    if (whole != 0) return static_cast<int>(whole);
+  }
+  return HIWORD(wParam);
+}
+
+LRESULT SendNotify(TWinControl* control, NMHDR& header) {
+  if (!control || !control->HandleAllocated()) return 0;
+  header.hwndFrom = control->WindowHandle();
+  header.idFrom = static_cast<UINT_PTR>(GetWindowLongPtr(header.hwndFrom, GWLP_ID));
+  const HWND self = header.hwndFrom;
+  LRESULT result = 0;
+  if (HWND parent = GetParent(self))
+    result = SendMessage(parent, WM_NOTIFY, static_cast<WPARAM>(header.idFrom),
+                         reinterpret_cast<LPARAM>(&header));
+  // The parent's handler may have destroyed the control: ask the (generation-checked) handle.
+  if (result == 0 && IsWindow(self) && FindControl(self) == control)
+    result = control->Perform(CN_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+  return result;
+}
+
+}  // namespace velvora::platform
