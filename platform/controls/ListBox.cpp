@@ -178,6 +178,8 @@ void TCustomListBox::RecreateWnd() {
   if (focused && CanFocus()) SetFocus();
 }
 
+size_t TCustomListBox::ItemStorageBytes() const { return FItems.capacity() * sizeof(TItem); }
+
 int TCustomListBox::ItemIndex() const {
   return static_cast<int>(const_cast<TCustomListBox*>(this)->Perform(LB_GETCURSEL, 0, 0));
 }

@@ -114,6 +114,9 @@ class TCustomListBox : public TCustomControl {
   int RowsPerPage() const;
   int ColumnWidth() const;
 
+  // Bytes the item records take (texts' own heap blocks not counted), for measurements.
+  size_t ItemStorageBytes() const;
+
   // Creates the window afresh; items, objects, selection and top index stay.
   void RecreateWnd();
 
