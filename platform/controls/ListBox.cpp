@@ -5,6 +5,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/SysColors.h"
 #include "platform/base/TextCodec.h"
+#include "platform/controls/ControlUtils.h"
 #include "platform/win/WinApi.h"
 
 namespace velvora::platform {
@@ -853,7 +854,7 @@ void TCustomListBox::WndProc(TMessage& m) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       // The list acts first (focus, selection), then the mouse events see the new state.
-      if (CanFocus() && !Focused()) SetFocus();
+      FocusOnPress(this);
       if (!*alive) return;
       FTracking = true;
       ClickAt(PointFromLParam(m.LParam), KeysToShiftState(m.WParam), false);
@@ -865,16 +866,15 @@ void TCustomListBox::WndProc(TMessage& m) {
       break;
     }
     case WM_MOUSEMOVE:
-      if (FTracking && (m.WParam & MK_LBUTTON) && IsExtended() != false) {
-        ClickAt(PointFromLParam(m.LParam), KeysToShiftState(m.WParam), true);
-        if (!*alive) return;
-      } else if (FTracking && (m.WParam & MK_LBUTTON) && !IsMulti()) {
-        ClickAt(PointFromLParam(m.LParam), 0, true);
+      // A press drags the selection (not in plain multiple selection, where presses toggle).
+      // The press may be forwarded by a host holding the mouse, so the button state decides.
+      if (!(m.WParam & MK_LBUTTON)) FTracking = false;
+      if (FTracking && (!IsMulti() || IsExtended())) {
+        ClickAt(PointFromLParam(m.LParam), IsMulti() ? KeysToShiftState(m.WParam) : 0, true);
         if (!*alive) return;
       }
       break;
-    case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED: FTracking = false; break;
+    case WM_LBUTTONUP: FTracking = false; break;
     case WM_SIZE:
       TCustomControl::WndProc(m);
       if (*alive) ItemsChanged();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/SysColors.h"
+#include "platform/controls/ControlUtils.h"
 #include "platform/vcl/ShortCut.h"
 #include "platform/win/WinApi.h"
 
@@ -413,7 +414,7 @@ void TCustomTabControl::WndProc(TMessage& m) {
       const auto index = static_cast<int>(Perform(TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)));
       if (!*alive) return;
       if (index >= 0) {
-        if (CanFocus() && !Focused()) SetFocus();
+        FocusOnPress(this);
         if (!*alive) return;
         SelectTabByUser(index);
         if (!*alive) return;
