@@ -171,14 +171,6 @@ void TCustomListBox::DestroyWnd() {
   TCustomControl::DestroyWnd();
 }
 
-void TCustomListBox::RecreateWnd() {
-  if (!HandleAllocated()) return;
-  const bool focused = Focused();
-  DestroyHandle();
-  HandleNeeded();
-  if (focused && CanFocus()) SetFocus();
-}
-
 size_t TCustomListBox::ItemStorageBytes() const { return FItems.capacity() * sizeof(TItem); }
 
 int TCustomListBox::ItemIndex() const {

@@ -117,9 +117,6 @@ class TCustomListBox : public TCustomControl {
   // Bytes the item records take (texts' own heap blocks not counted), for measurements.
   size_t ItemStorageBytes() const;
 
-  // Creates the window afresh; items, objects, selection and top index stay.
-  void RecreateWnd();
-
   TDrawItemEvent OnDrawItem;
 
  protected:

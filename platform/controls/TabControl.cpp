@@ -82,12 +82,14 @@ void TCustomTabControl::SetTabHeight(int value) {
 void TCustomTabControl::SetStyle(TTabStyle value) {
   if (value == FStyle) return;
   FStyle = value;
+  RecreateWnd();  // the style bits change
   LayoutChanged();
 }
 
 void TCustomTabControl::SetTabPosition(TTabPosition value) {
   if (value == FTabPosition) return;
   FTabPosition = value;
+  RecreateWnd();  // the style bits change
   LayoutChanged();
 }
 
@@ -95,12 +97,14 @@ void TCustomTabControl::SetMultiLine(bool value) {
   if (value == FMultiLine) return;
   FMultiLine = value;
   FFirstVisible = 0;
+  RecreateWnd();
   LayoutChanged();
 }
 
 void TCustomTabControl::SetOwnerDraw(bool value) {
   if (value == FOwnerDraw) return;
   FOwnerDraw = value;
+  RecreateWnd();
   Invalidate();
 }
 
