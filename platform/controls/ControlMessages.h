@@ -13,23 +13,11 @@
 
 namespace velvora::platform {
 
-// --- Owner drawing
-inline constexpr UINT WM_DRAWITEM = 0x002B, CN_DRAWITEM = CN_BASE + WM_DRAWITEM;
+// --- Owner drawing (WM_DRAWITEM and DRAWITEMSTRUCT come with the window core)
 inline constexpr UINT ODT_LISTBOX = 2, ODT_TAB = 101;
 inline constexpr UINT ODA_DRAWENTIRE = 0x1, ODA_SELECT = 0x2, ODA_FOCUS = 0x4;
 inline constexpr UINT ODS_SELECTED = 0x1, ODS_GRAYED = 0x2, ODS_DISABLED = 0x4,
                       ODS_CHECKED = 0x8, ODS_FOCUS = 0x10;
-struct DRAWITEMSTRUCT {
-  UINT CtlType = 0;
-  UINT CtlID = 0;
-  UINT itemID = 0;
-  UINT itemAction = ODA_DRAWENTIRE;
-  UINT itemState = 0;
-  HWND hwndItem = nullptr;
-  HDC hDC = nullptr;
-  TRect rcItem;
-  uintptr_t itemData = 0;
-};
 
 // --- List box
 inline constexpr UINT

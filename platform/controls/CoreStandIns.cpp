@@ -22,7 +22,10 @@ SCROLLINFO* BarOf(HWND hwnd, int bar, bool create) {
   auto it = state.find(hwnd);
   if (it == state.end()) {
     if (!create) return nullptr;
-    it = state.emplace(hwnd, std::array<SCROLLINFO, 2>{}).first;
+    std::erase_if(state, [](const auto& entry) { return !IsWindow(entry.first); });  // the dead
+    SCROLLINFO empty;
+    empty.fMask = 0;
+    it = state.emplace(hwnd, std::array<SCROLLINFO, 2>{empty, empty}).first;
   }
   return &it->second[bar == SB_VERT ? 1 : 0];
 }
@@ -71,24 +74,13 @@ bool GetScrollRange(HWND hwnd, int bar, int& minPos, int& maxPos) {
   return IsWindow(hwnd);
 }
 
-void ForgetScrollInfo(HWND hwnd) { ScrollState().erase(hwnd); }
+namespace {
+const NMHDR* gReflecting = nullptr;  // the notification SendNotify is sending
+bool gReflected = false;
+}  // namespace
 
-WPARAM MakeScrollWParam(int code, int pos) {
-  const uint64_t low = static_cast<uint64_t>(MAKEWPARAM(code, pos));
-  if constexpr (sizeof(WPARAM) >= 8) {
-    const uint64_t whole = static_cast<uint32_t>(pos);
-    return static_cast<WPARAM>(low | (whole << 32));
-  } else {
-    return static_cast<WPARAM>(low);
-  }
-}
-
-int ScrollMessagePos(WPARAM wParam) {
-  if constexpr (sizeof(WPARAM) >= 8) {
-    const auto whole = static_cast<uint32_t>(static_cast<uint64_t>(wParam) >> 32);
-    if (whole != 0) return static_cast<int>(whole);
-  }
-  return HIWORD(wParam);
+void NotifyReflected(const NMHDR* header) {
+  if (header && header == gReflecting) gReflected = true;
 }
 
 LRESULT SendNotify(TWinControl* control, NMHDR& header) {
@@ -96,12 +88,19 @@ LRESULT SendNotify(TWinControl* control, NMHDR& header) {
   header.hwndFrom = control->WindowHandle();
   header.idFrom = static_cast<UINT_PTR>(GetWindowLongPtr(header.hwndFrom, GWLP_ID));
   const HWND self = header.hwndFrom;
+  const NMHDR* outer = gReflecting;
+  const bool outerReflected = gReflected;
+  gReflecting = &header;
+  gReflected = false;
   LRESULT result = 0;
   if (HWND parent = GetParent(self))
     result = SendMessage(parent, WM_NOTIFY, static_cast<WPARAM>(header.idFrom),
                          reinterpret_cast<LPARAM>(&header));
+  const bool reflected = gReflected;
+  gReflecting = outer;
+  gReflected = outerReflected;
   // The parent's handler may have destroyed the control: ask the (generation-checked) handle.
-  if (result == 0 && IsWindow(self) && FindControl(self) == control)
+  if (!reflected && IsWindow(self) && FindControl(self) == control)
     result = control->Perform(CN_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
   return result;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // STAND-IN, to be replaced at merge by the window core's own: the standard scroll-bar state
-// (SetScrollInfo and friends), WM_HSCROLL / WM_VSCROLL, WM_NOTIFY with its reflection as
-// CN_NOTIFY. The controls here are written against these documented names only, so switching
-// over means deleting this header and its .cpp and including the core's instead; the only
-// behaviour to re-check is SendNotify (see there).
+// (SetScrollInfo and friends), WM_HSCROLL / WM_VSCROLL with 32-bit thumb positions, owner-draw
+// items (WM_DRAWITEM), WM_NOTIFY with its reflection as CN_NOTIFY. The controls here use only
+// these documented names, with the same meaning as the core's, so switching over means
+// deleting this header and its .cpp (and the include in ControlMessages.h); SendNotify stays
+// correct either way (see there).
 
 #include "platform/vcl/VclTypes.h"
 #include "platform/win/WinTypes.h"
@@ -12,9 +13,10 @@ namespace velvora::platform {
 
 class TWinControl;
 
-inline constexpr UINT WM_NOTIFY = 0x004E, WM_HSCROLL = 0x0114, WM_VSCROLL = 0x0115;
-inline constexpr UINT CN_NOTIFY = CN_BASE + WM_NOTIFY, CN_HSCROLL = CN_BASE + WM_HSCROLL,
-                      CN_VSCROLL = CN_BASE + WM_VSCROLL;
+inline constexpr UINT WM_DRAWITEM = 0x002B, WM_NOTIFY = 0x004E, WM_HSCROLL = 0x0114,
+                      WM_VSCROLL = 0x0115;
+inline constexpr UINT CN_NOTIFY = CN_BASE + WM_NOTIFY, CN_DRAWITEM = CN_BASE + WM_DRAWITEM,
+                      CN_HSCROLL = CN_BASE + WM_HSCROLL, CN_VSCROLL = CN_BASE + WM_VSCROLL;
 
 // Scroll request codes (LOWORD of WM_HSCROLL / WM_VSCROLL's wParam).
 inline constexpr int SB_LINEUP = 0, SB_LINELEFT = 0, SB_LINEDOWN = 1, SB_LINERIGHT = 1,
@@ -27,28 +29,35 @@ inline constexpr UINT SIF_RANGE = 0x1, SIF_PAGE = 0x2, SIF_POS = 0x4, SIF_DISABL
                       SIF_TRACKPOS = 0x10, SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
 
 struct SCROLLINFO {
-  UINT cbSize = sizeof(SCROLLINFO);
-  UINT fMask = 0;
-  int nMin = 0;
-  int nMax = 0;
+  UINT fMask = SIF_ALL;
+  int nMin = 0, nMax = 0;
   UINT nPage = 0;
-  int nPos = 0;
-  int nTrackPos = 0;
+  int nPos = 0, nTrackPos = 0;
 };
 
-// The position is kept within nMin .. nMax - max(nPage - 1, 0). Returns the new position.
-int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO& info, bool redraw);
-bool GetScrollInfo(HWND hwnd, int bar, SCROLLINFO& info);
+// A window's scroll state per bar (SB_HORZ, SB_VERT); the position is kept within
+// nMin .. nMax - max(nPage - 1, 0), 32-bit throughout. The state of a destroyed window is
+// dropped. (The stand-in keeps the state only: it draws no bars.)
+int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO& info, bool redraw);  // the new position
+bool GetScrollInfo(HWND hwnd, int bar, SCROLLINFO& info);  // fills what info.fMask names
 int GetScrollPos(HWND hwnd, int bar);
 bool GetScrollRange(HWND hwnd, int bar, int& minPos, int& maxPos);
-// Drops the state kept for a window that goes away.
-void ForgetScrollInfo(HWND hwnd);
 
-// Scroll messages carry the thumb position in HIWORD(wParam), 16 bits. Positions beyond that
-// travel whole in the upper 32 bits of the (64-bit) wParam as well; ScrollMessagePos reads
-// them when present and falls back to HIWORD for senders that only fill the low word.
-WPARAM MakeScrollWParam(int code, int pos);
-int ScrollMessagePos(WPARAM wParam);
+// WM_HSCROLL / WM_VSCROLL: LOWORD(wParam) the code; for SB_THUMBPOSITION and SB_THUMBTRACK the
+// position travels whole (32 bits) from bit 16 up (HIWORD gives only its low 16 bits).
+inline constexpr WPARAM MakeScrollWParam(int code, int pos) {
+  return (static_cast<WPARAM>(static_cast<uint32_t>(pos)) << 16) | static_cast<WPARAM>(code & 0xFFFF);
+}
+inline constexpr int ScrollPosFromWParam(WPARAM w) { return static_cast<int>(static_cast<uint32_t>(w >> 16)); }
+
+// WM_DRAWITEM's lParam: the owner-drawn control's item.
+struct DRAWITEMSTRUCT {
+  UINT CtlType = 0, CtlID = 0, itemID = 0, itemAction = 0, itemState = 0;
+  HWND hwndItem = nullptr;
+  HDC hDC = nullptr;
+  TRect rcItem;
+  uintptr_t itemData = 0;
+};
 
 struct NMHDR {
   HWND hwndFrom = nullptr;
@@ -56,9 +65,12 @@ struct NMHDR {
   UINT code = 0;
 };
 
-// Sends WM_NOTIFY (lParam: the NMHDR) to control's parent window and returns the answer.
-// Until the core reflects WM_NOTIFY, this also performs CN_NOTIFY on the control itself when
-// the parent left the message unanswered (0), which is what reflection will do.
+// Sends WM_NOTIFY (lParam: the NMHDR, hwndFrom and idFrom filled in) to control's parent
+// window and returns the answer. A control's CN_NOTIFY handler calls NotifyReflected(header);
+// when the parent did not reflect the notification to the control (a parent without
+// reflection), SendNotify performs CN_NOTIFY on the control itself, so the control hears its
+// own notification exactly once either way.
 LRESULT SendNotify(TWinControl* control, NMHDR& header);
+void NotifyReflected(const NMHDR* header);
 
 }  // namespace velvora::platform

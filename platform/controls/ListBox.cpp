@@ -166,10 +166,6 @@ void TCustomListBox::CreateWnd() {
   UpdateScrollInfo();
 }
 
-void TCustomListBox::DestroyWnd() {
-  if (FHandle) ForgetScrollInfo(FHandle);
-  TCustomControl::DestroyWnd();
-}
 
 size_t TCustomListBox::ItemStorageBytes() const { return FItems.capacity() * sizeof(TItem); }
 
@@ -265,11 +261,14 @@ void TCustomListBox::SetSorted(bool value) {
 
 int TCustomListBox::ItemHeight() const {
   if (FStyle == TListBoxStyle::lbOwnerDrawFixed) return FItemHeight;
-  // Standard rows are one line of the font high.
-  static TBitmap bitmap(1, 1, TPixelFormat::pf32bit);
-  static TCanvas canvas(bitmap);
-  canvas.Font() = const_cast<TCustomListBox*>(this)->Font();
-  return std::max(1, canvas.TextHeight("Wg"));
+  // Standard rows are one line of the font high (measured once per font).
+  if (FFontItemHeight == 0) {
+    static TBitmap bitmap(1, 1, TPixelFormat::pf32bit);
+    static TCanvas canvas(bitmap);
+    canvas.Font() = const_cast<TCustomListBox*>(this)->Font();
+    FFontItemHeight = std::max(1, canvas.TextHeight("Wg"));
+  }
+  return FFontItemHeight;
 }
 
 void TCustomListBox::SetItemHeight(int value) {
@@ -282,10 +281,7 @@ void TCustomListBox::SetColumns(int value) {
   if (value == FColumns) return;
   const bool modeChange = (value > 0) != (FColumns > 0);
   FColumns = value;
-  if (modeChange) {
-    if (HandleAllocated()) ForgetScrollInfo(FHandle);
-    RecreateWnd();
-  }
+  if (modeChange) RecreateWnd();
   SetTopIndex(FTopIndex);
   UpdateScrollInfo();
   Invalidate();
@@ -366,6 +362,10 @@ void TCustomListBox::UpdateScrollInfo() {
   SCROLLINFO si;
   si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
   si.nMin = 0;
+  // The bar of the other direction has nothing to scroll.
+  SCROLLINFO none;
+  none.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  SetScrollInfo(FHandle, FColumns > 0 ? SB_VERT : SB_HORZ, none, true);
   if (FColumns > 0) {
     const int columns = (Count() + rows - 1) / rows;
     si.nMax = std::max(0, columns - 1);
@@ -408,7 +408,7 @@ void TCustomListBox::ScrollMessage(int code, WPARAM wParam) {
     case SB_PAGEUP: top -= page; break;
     case SB_PAGEDOWN: top += page; break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: top = ScrollMessagePos(wParam) * step; break;
+    case SB_THUMBTRACK: top = ScrollPosFromWParam(wParam) * step; break;
     case SB_TOP: top = 0; break;
     case SB_BOTTOM: top = MaxTopIndex(); break;
     default: return;
@@ -675,8 +675,8 @@ LRESULT TCustomListBox::ListMessage(TMessage& m, bool& handled) {
     case LB_SETCURSEL:
       if (IsMulti()) return LB_ERR;
       if (!validIndex(index)) {
-        SelectOnly(-1);
-        return index == -1 ? 0 : LB_ERR;  // -1 clears (and answers LB_ERR in the standard list)
+        if (index == -1) SelectOnly(-1);  // -1 clears, and answers LB_ERR as the standard list
+        return LB_ERR;
       }
       SelectOnly(index);
       FCaretIndex = FAnchorIndex = index;
@@ -834,6 +834,7 @@ void TCustomListBox::WndProc(TMessage& m) {
       return;
     }
     case CM_FONTCHANGED:
+      FFontItemHeight = 0;
       ItemsChanged();
       break;
     case WM_SETFOCUS:

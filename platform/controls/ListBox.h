@@ -122,7 +122,6 @@ class TCustomListBox : public TCustomControl {
  protected:
   void CreateParams(TCreateParams& params) override;
   void CreateWnd() override;
-  void DestroyWnd() override;
   std::string WindowClassName() const override { return "ListBox"; }
   void WndProc(TMessage& message) override;
   void DefaultHandler(TMessage& message) override;
@@ -170,6 +169,7 @@ class TCustomListBox : public TCustomControl {
   int FAnchorIndex = -1;
   int FTopIndex = 0;
   int FItemHeight = 16;  // owner-draw row height; standard rows follow the font
+  mutable int FFontItemHeight = 0;  // 0: to be measured
   int FColumns = 0;
   bool FMultiSelect = false;
   bool FExtendedSelect = true;

@@ -393,6 +393,7 @@ void TCustomTabControl::WndProc(TMessage& m) {
     case WM_GETDLGCODE: m.Result = DLGC_WANTARROWS; return;
     case CN_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(m.LParam);
+      NotifyReflected(header);
       if (header && header->code == TCN_SELCHANGING) {
         m.Result = CanChange() ? FALSE : TRUE;
         return;

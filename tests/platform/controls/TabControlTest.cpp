@@ -202,6 +202,41 @@ TEST_F(TabControlTest, PressesAndKeysChangePagesWithNotificationsAndVeto) {
   }
 }
 
+TEST_F(TabControlTest, AParentThatReflectsNotificationsRaisesEachEventOnce) {
+  AddPage("A");
+  AddPage("B");
+  form->Show();
+  hb->Run();
+  // Reflection as the window core does it: WM_NOTIFY comes back to the sender as CN_NOTIFY.
+  TWndMethod formProc = form->WindowProc;
+  form->WindowProc = [&](TMessage& m) {
+    if (m.Msg == WM_NOTIFY) {
+      const auto* header = reinterpret_cast<const NMHDR*>(m.LParam);
+      if (TWinControl* child = FindControl(header->hwndFrom)) {
+        m.Result = child->Perform(CN_NOTIFY, m.WParam, m.LParam);
+        return;
+      }
+    }
+    formProc(m);
+  };
+  int changing = 0, changes = 0;
+  bool allow = true;
+  pages->OnChanging = [&](TObject*, bool& a) {
+    ++changing;
+    a = allow;
+  };
+  pages->OnChange = [&](TObject*) { ++changes; };
+  allow = false;
+  ClickAt(pages, Centre(pages->TabRect(1)));
+  EXPECT_EQ(pages->ActivePageIndex(), 0);  // the veto travels back through the parent
+  allow = true;
+  ClickAt(pages, Centre(pages->TabRect(1)));
+  EXPECT_EQ(pages->ActivePageIndex(), 1);
+  EXPECT_EQ(changing, 2);
+  EXPECT_EQ(changes, 1);
+  form->WindowProc = formProc;
+}
+
 TEST_F(TabControlTest, HiddenTabsLeaveTheStrip) {
   TTabSheet* a = AddPage("A");
   TTabSheet* b = AddPage("B");
