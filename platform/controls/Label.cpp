@@ -32,6 +32,12 @@ void TCustomLabel::SetTransparent(bool value) {
   Invalidate();
 }
 
+void TCustomLabel::SetParentColor(bool value) {
+  if (value == FParentColor) return;
+  FParentColor = value;
+  Invalidate();
+}
+
 void TCustomLabel::SetShowAccelChar(bool value) {
   if (value == FShowAccelChar) return;
   FShowAccelChar = value;
@@ -125,7 +131,7 @@ TRect TCustomLabel::TextRect() {
 void TCustomLabel::Paint() {
   TCanvas& c = Canvas();
   if (!FTransparent) {
-    c.Brush().SetColor(ColorToRGB(Color()));
+    c.Brush().SetColor(ColorToRGB(FParentColor && Parent() ? Parent()->Color() : Color()));
     c.FillRect(ClientRect());
   }
   TRect rect = TextRect();
@@ -150,6 +156,7 @@ void TCustomLabel::WndProc(TMessage& m) {
       AdjustBounds();
       Invalidate();
       break;
+    case CM_COLORCHANGED: FParentColor = false; break;
     case CM_DIALOGCHAR: {
       const uint32_t hot = GetHotkey(GetLabelText());
       const uint32_t typed = m.WParam >= 'A' && m.WParam <= 'Z' ? static_cast<uint32_t>(m.WParam) + 32

@@ -4,7 +4,8 @@
 // ellipsis. With AutoSize on (the default) it takes the size of its text whenever the caption,
 // font, word wrap or accelerator setting changes; a right-aligned label keeps its right edge.
 // With ShowAccelChar, "&x" underlines x and the key focuses FocusControl (CM_DIALOGCHAR).
-// Transparent leaves the background to the parent; otherwise the label fills it with Color.
+// Transparent leaves the background to the parent; otherwise the label fills it with Color, or
+// with its parent's colour while ParentColor is on (the default; setting Color turns it off).
 // A disabled label draws its text embossed (highlight offset by one pixel, then shadow).
 // Subclasses change the text drawing by overriding DoDrawText, which also measures
 // (DT_CALCRECT) for AutoSize and Layout.
@@ -28,6 +29,8 @@ class TCustomLabel : public TGraphicControl {
   void SetAutoSize(bool value);
   bool Transparent() const { return FTransparent; }
   void SetTransparent(bool value);
+  bool ParentColor() const { return FParentColor; }
+  void SetParentColor(bool value);
   bool ShowAccelChar() const { return FShowAccelChar; }
   void SetShowAccelChar(bool value);
   TWinControl* FocusControl() const { return FFocusControl; }
@@ -60,6 +63,7 @@ class TCustomLabel : public TGraphicControl {
  private:
   bool FAutoSize = true;
   bool FTransparent = false;
+  bool FParentColor = true;
   bool FShowAccelChar = true;
   TWinControl* FFocusControl = nullptr;
   TTextLayout FLayout = TTextLayout::tlTop;

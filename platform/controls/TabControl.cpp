@@ -771,6 +771,15 @@ void TPageControl::SelectNextPage(bool goForward) {
   if (next && next != FActivePage) SelectTabByUser(next->TabIndex());
 }
 
+void TPageControl::WndProc(TMessage& m) {
+  if (m.Msg == CM_DIALOGKEY && m.WParam == VK_TAB && (KeyboardShiftState() & ssCtrl) && PageCount() > 0) {
+    SelectNextPage(!(KeyboardShiftState() & ssShift));
+    m.Result = 1;
+    return;
+  }
+  TCustomTabControl::WndProc(m);
+}
+
 void TPageControl::Change() {
   if (TTabSheet* page = PageForTab(TabIndex())) SetActivePage(page);
   TCustomTabControl::Change();

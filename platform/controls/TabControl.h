@@ -18,7 +18,8 @@
 //
 // A user's change of tab (press, arrow keys) asks the parent first with WM_NOTIFY
 // TCN_SELCHANGING (reflected as CN_NOTIFY: OnChanging may veto by clearing allowChange), then
-// selects and tells TCN_SELCHANGE (OnChange). Setting TabIndex in code raises neither.
+// selects and tells TCN_SELCHANGE (OnChange). Setting TabIndex in code raises neither. Left and
+// Right (Up and Down) change tabs while the control has the focus.
 
 #include <functional>
 #include <string>
@@ -186,6 +187,8 @@ class TPageControl : public TCustomTabControl {
   int GetImageIndex(int tabIndex) override;
   void Change() override;
   void AlignControls(TRect& rect) override;
+  // Ctrl+Tab / Ctrl+Shift+Tab (CM_DIALOGKEY) move to the next / previous page with a tab.
+  void WndProc(TMessage& message) override;
 
  private:
   friend class TTabSheet;

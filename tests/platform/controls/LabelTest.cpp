@@ -197,6 +197,7 @@ TEST_F(LabelTest, PlainLookOpaqueTransparentDisabledAndEllipsis) {
   opaque->SetColor(0x80FFFF);  // light yellow
   TLabel* transparent = NewLabel("Transparent", 10, 40);
   transparent->SetTransparent(true);
+  TLabel* plain = NewLabel("Parent's colour", 120, 40);
   TLabel* disabled = NewLabel("Disabled", 10, 70);
   disabled->Font().SetHeight(-20);
   disabled->SetEnabled(false);
@@ -220,6 +221,7 @@ TEST_F(LabelTest, PlainLookOpaqueTransparentDisabledAndEllipsis) {
   const TBitmap shot = SaveScreen(hb, "labels");
   EXPECT_EQ(PixelAt(shot, opaque, opaque->Width() - 1, 1), Rgb(0x80FFFF));
   EXPECT_EQ(PixelAt(shot, transparent, transparent->Width() - 1, 1), Rgb(0xE0E0E0));
+  EXPECT_EQ(PixelAt(shot, plain, plain->Width() - 1, 1), Rgb(0xE0E0E0));
   // Embossed: both the highlight and the shadow colour appear in the disabled text.
   bool highlight = false, shadow = false;
   for (int y = 0; y < disabled->Height(); ++y)

@@ -189,6 +189,13 @@ TEST_F(TabControlTest, PressesAndKeysChangePagesWithNotificationsAndVeto) {
       {"SelectNextPage wraps", [&] { pages->SelectNextPage(true); pages->SelectNextPage(true); }, false, 0,
        {"parent: changing", "OnChanging", "parent: change", "OnChange 2", "parent: changing", "OnChanging",
         "parent: change", "OnChange 0"}},
+      {"Ctrl+Tab as a dialog key", [&] {
+         hb->KeyDown(VK_CONTROL);
+         hb->Run();
+         pages->Perform(CM_DIALOGKEY, VK_TAB, 0);
+         hb->KeyUp(VK_CONTROL);
+         hb->Run();
+       }, false, 1, {"parent: changing", "OnChanging", "parent: change", "OnChange 1"}},
       {"in code: no events", [&] { pages->SetActivePageIndex(1); }, false, 1, {}},
   };
   for (const Case& c : cases) {
