@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers the native controls share.
 
+#include "platform/controls/ControlMessages.h"
 #include "platform/vcl/WinControl.h"
 #include "platform/win/WinApi.h"
 
@@ -14,5 +15,13 @@ inline void FocusOnPress(TWinControl* control) {
   if (root && (GetWindowLongPtr(root, GWL_EXSTYLE) & WS_EX_NOACTIVATE)) return;
   control->SetFocus();
 }
+
+// Sends WM_NOTIFY (lParam: the NMHDR, hwndFrom and idFrom filled in) to control's parent
+// window and returns the answer. A control's CN_NOTIFY handler calls NotifyReflected(header);
+// when the parent did not reflect the notification to the control (a parent without
+// reflection), SendNotify performs CN_NOTIFY on the control itself, so the control hears its
+// own notification exactly once either way.
+LRESULT SendNotify(TWinControl* control, NMHDR& header);
+void NotifyReflected(const NMHDR* header);
 
 }  // namespace velvora::platform

@@ -3,15 +3,12 @@
 // (SetScrollInfo and friends), WM_HSCROLL / WM_VSCROLL with 32-bit thumb positions, owner-draw
 // items (WM_DRAWITEM), WM_NOTIFY with its reflection as CN_NOTIFY. The controls here use only
 // these documented names, with the same meaning as the core's, so switching over means
-// deleting this header and its .cpp (and the include in ControlMessages.h); SendNotify stays
-// correct either way (see there).
+// deleting this header and its .cpp (and the include in ControlMessages.h).
 
 #include "platform/vcl/VclTypes.h"
 #include "platform/win/WinTypes.h"
 
 namespace velvora::platform {
-
-class TWinControl;
 
 inline constexpr UINT WM_DRAWITEM = 0x002B, WM_NOTIFY = 0x004E, WM_HSCROLL = 0x0114,
                       WM_VSCROLL = 0x0115;
@@ -64,13 +61,5 @@ struct NMHDR {
   UINT_PTR idFrom = 0;
   UINT code = 0;
 };
-
-// Sends WM_NOTIFY (lParam: the NMHDR, hwndFrom and idFrom filled in) to control's parent
-// window and returns the answer. A control's CN_NOTIFY handler calls NotifyReflected(header);
-// when the parent did not reflect the notification to the control (a parent without
-// reflection), SendNotify performs CN_NOTIFY on the control itself, so the control hears its
-// own notification exactly once either way.
-LRESULT SendNotify(TWinControl* control, NMHDR& header);
-void NotifyReflected(const NMHDR* header);
 
 }  // namespace velvora::platform
