@@ -12,7 +12,9 @@ namespace velvora::platform {
 
 namespace {
 
-constexpr DWORD kTypeAheadMs = 1000;  // typing pause after which the search prefix restarts
+constexpr DWORD kTypeAheadMs = 1000;
+constexpr UINT_PTR kDragScrollTimer = 1;
+constexpr UINT kDragScrollMs = 60;  // typing pause after which the search prefix restarts
 
 uint32_t Fold(uint32_t c) {
   if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 32 : c;
@@ -329,7 +331,7 @@ int TCustomListBox::ItemAtPos(TPoint p, bool existing) const {
   const TRect client = ClientRect();
   const int h = ItemHeight();
   int index;
-  if (p.X < 0 || p.Y < 0 || p.X >= client.Right) return existing ? -1 : Count();
+  if (!client.Contains(p)) return existing ? -1 : Count();
   if (FColumns > 0) {
     const int rows = RowsPerPage();
     const int row = p.Y / h;
@@ -481,12 +483,30 @@ void TCustomListBox::MoveCaret(int index, TShiftState shift) {
 void TCustomListBox::ClickAt(TPoint p, TShiftState shift, bool dragging) {
   if (Count() == 0) return;
   int index = ItemAtPos(p, true);
-  if (index < 0) {
-    if (!dragging) return;
-    // Dragging above or below the rows selects the item next to them and scrolls.
-    index = p.Y < 0 ? std::max(0, FTopIndex - 1) : std::min(Count() - 1, ItemAtPos(p, false) - 1);
-    if (FColumns == 0 && p.Y >= ClientHeight()) index = std::min(Count() - 1, FTopIndex + RowsPerPage());
+  if (index >= 0) {
+    StopDragScroll();
+  } else {
+    // Dragging above or below a single column selects the item next to the rows and scrolls,
+    // one row now and one every kDragScrollMs while the pointer stays out; elsewhere outside
+    // the items nothing changes.
+    if (!dragging || FColumns > 0 || (p.Y >= 0 && p.Y < ClientHeight())) return;
+    FDragPoint = p;
+    FDragShift = shift;
+    if (FDragScrolling) return;  // the timer steps
+    FDragScrolling = true;
+    if (HandleAllocated()) SetTimer(FHandle, kDragScrollTimer, kDragScrollMs);
+    index = p.Y < 0 ? std::max(0, FTopIndex - 1) : std::min(Count() - 1, FTopIndex + RowsPerPage());
   }
+  SelectByPointer(index, shift, dragging);
+}
+
+void TCustomListBox::StopDragScroll() {
+  if (!FDragScrolling) return;
+  FDragScrolling = false;
+  if (HandleAllocated()) KillTimer(FHandle, kDragScrollTimer);
+}
+
+void TCustomListBox::SelectByPointer(int index, TShiftState shift, bool dragging) {
   bool changed = false;
   InvalidateItem(FCaretIndex);
   FCaretIndex = index;
@@ -861,13 +881,31 @@ void TCustomListBox::WndProc(TMessage& m) {
     case WM_MOUSEMOVE:
       // A press drags the selection (not in plain multiple selection, where presses toggle).
       // The press may be forwarded by a host holding the mouse, so the button state decides.
-      if (!(m.WParam & MK_LBUTTON)) FTracking = false;
+      if (!(m.WParam & MK_LBUTTON)) {
+        FTracking = false;
+        StopDragScroll();
+      }
       if (FTracking && (!IsMulti() || IsExtended())) {
         ClickAt(PointFromLParam(m.LParam), IsMulti() ? KeysToShiftState(m.WParam) : 0, true);
         if (!*alive) return;
       }
       break;
-    case WM_LBUTTONUP: FTracking = false; break;
+    case WM_LBUTTONUP:
+      FTracking = false;
+      StopDragScroll();
+      break;
+    case WM_TIMER:
+      if (m.WParam == kDragScrollTimer) {
+        if (!FTracking || Count() == 0) {
+          StopDragScroll();
+          return;
+        }
+        const int index = FDragPoint.Y < 0 ? std::max(0, FTopIndex - 1)
+                                            : std::min(Count() - 1, FTopIndex + RowsPerPage());
+        SelectByPointer(index, FDragShift, true);
+        return;
+      }
+      break;
     case WM_SIZE:
       TCustomControl::WndProc(m);
       if (*alive) ItemsChanged();

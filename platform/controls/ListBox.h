@@ -157,6 +157,8 @@ class TCustomListBox : public TCustomControl {
   bool SelectRange(int from, int to, bool keepOthers);
   void MoveCaret(int index, TShiftState shift);
   void ClickAt(TPoint p, TShiftState shift, bool dragging);
+  void SelectByPointer(int index, TShiftState shift, bool dragging);
+  void StopDragScroll();
   void KeyNavigate(uint16_t key, TShiftState shift);
   void TypeAhead(uint32_t ch);
   bool NotifyParent(int code);  // false when the list was destroyed meanwhile
@@ -178,6 +180,9 @@ class TCustomListBox : public TCustomControl {
   TFormBorderStyle FBorderStyle = bsSingle;
   int FUpdateCount = 0;
   bool FTracking = false;  // a left press is selecting
+  bool FDragScrolling = false;  // the pointer is held above or below the rows
+  TPoint FDragPoint;
+  TShiftState FDragShift = 0;
   std::string FSearch;
   DWORD FSearchTime = 0;
 };

@@ -287,6 +287,40 @@ TEST_F(ListBoxTest, UserChangesNotifyProgrammaticOnesDoNot) {
   EXPECT_EQ(list->ItemIndex(), 1);
 }
 
+TEST_F(ListBoxTest, DraggingSelectsAndScrollsPastTheEdges) {
+  Fill(20);
+  const TPoint o = list->ClientOrigin();
+  struct Case {
+    const char* what;
+    int x, y;     // pointer position while the button is held, client coordinates
+    int waitMs;   // then time passes
+    int itemIndex, top;
+  };
+  hb->MouseMove(o.X + 5, o.Y + 10);
+  hb->MouseDown();
+  hb->Run();
+  const std::vector<Case> cases = {
+      {"down over the rows", 5, 70, 0, 3, 0},
+      {"below the list: the next item scrolls in", 5, 130, 0, 5, 1},
+      {"moving while out adds nothing", 5, 140, 0, 5, 1},
+      {"held out: a row every 60 ms", 5, 140, 120, 7, 3},
+      {"back over a row: the scrolling stops", 5, 30, 200, 4, 3},
+      {"beside the list: nothing", 400, 30, 0, 4, 3},
+  };
+  for (const Case& c : cases) {
+    hb->MouseMove(o.X + c.x, o.Y + c.y);
+    hb->Run();
+    if (c.waitMs) hb->Advance(static_cast<uint64_t>(c.waitMs));
+    EXPECT_EQ(list->ItemIndex(), c.itemIndex) << c.what;
+    EXPECT_EQ(list->TopIndex(), c.top) << c.what;
+  }
+  hb->MouseUp();
+  hb->Run();
+  hb->MouseMove(o.X + 5, o.Y + 90);  // no button: no selection
+  hb->Run();
+  EXPECT_EQ(list->ItemIndex(), 4);
+}
+
 TEST_F(ListBoxTest, TypingSearchesByPrefix) {
   for (const char* s : {"alpha", "banana", "beta", "berry", "blue", "cherry", "bend"}) list->Items().Add(s);
   list->SetFocus();
