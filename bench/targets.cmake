@@ -15,3 +15,4 @@ if(TARGET velvora_platform_x11)
   velvora_bench(bench_gpu_window bench_gpu_window.cpp velvora_imaging velvora_platform_x11 X11::X11
     PkgConfig::VELVORA_BENCH_GLES)
 endif()
+velvora_bench(bench_controls bench_controls.cpp velvora_platform_controls velvora_platform_headless)

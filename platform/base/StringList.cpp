@@ -23,17 +23,81 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
+TStringList& TStringList::operator=(const TStringList& other) {
+  if (this == &other) return *this;
+  Changing();
+  FLines = other.FLines;
+  Changed();
+  return *this;
+}
+
+TStringList& TStringList::operator=(TStringList&& other) {
+  if (this == &other) return *this;
+  Changing();
+  FLines = std::move(other.FLines);
+  other.FLines.clear();
+  Changed();
+  return *this;
+}
+
+void TStringList::Changing() {
+  if (FUpdateCount == 0) OnChanging(this);
+}
+
+void TStringList::Changed() {
+  if (FUpdateCount > 0)
+    FChangedInUpdate = true;
+  else
+    OnChange(this);
+}
+
+void TStringList::BeginUpdate() {
+  if (FUpdateCount++ == 0) {
+    FChangedInUpdate = false;
+    OnChanging(this);
+  }
+}
+
+void TStringList::EndUpdate() {
+  if (FUpdateCount == 0) return;
+  if (--FUpdateCount == 0 && FChangedInUpdate) {
+    FChangedInUpdate = false;
+    OnChange(this);
+  }
+}
+
 int TStringList::Add(const std::string& line) {
+  Changing();
   FLines.push_back(line);
+  Changed();
   return Count() - 1;
 }
 
 void TStringList::Insert(int index, const std::string& line) {
+  Changing();
   FLines.insert(FLines.begin() + std::clamp(index, 0, Count()), line);
+  Changed();
 }
 
 void TStringList::Delete(int index) {
-  if (index >= 0 && index < Count()) FLines.erase(FLines.begin() + index);
+  if (index < 0 || index >= Count()) return;
+  Changing();
+  FLines.erase(FLines.begin() + index);
+  Changed();
+}
+
+void TStringList::Clear() {
+  if (FLines.empty()) return;
+  Changing();
+  FLines.clear();
+  Changed();
+}
+
+void TStringList::Put(int index, const std::string& line) {
+  if (index < 0 || index >= Count() || FLines[static_cast<size_t>(index)] == line) return;
+  Changing();
+  FLines[static_cast<size_t>(index)] = line;
+  Changed();
 }
 
 int TStringList::IndexOf(std::string_view line) const {
@@ -52,6 +116,7 @@ std::string TStringList::Text() const {
 }
 
 void TStringList::SetText(std::string_view text) {
+  Changing();
   FLines.clear();
   size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -62,6 +127,7 @@ void TStringList::SetText(std::string_view text) {
     }
   }
   if (start < text.size()) FLines.emplace_back(text.substr(start));
+  Changed();
 }
 
 std::string TStringList::Names(int index) const {
@@ -100,7 +166,7 @@ void TStringList::SetValue(std::string_view name, std::string_view value) {
   if (i < 0)
     Add(line);
   else
-    FLines[static_cast<size_t>(i)] = line;
+    Put(i, line);
 }
 
 void TStringList::LoadFromBytes(std::string_view bytes) { SetText(DecodeText(bytes)); }

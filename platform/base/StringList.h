@@ -1,11 +1,15 @@
 #pragma once
 // An ordered list of UTF-8 lines. Text joins lines with CR LF; name=value lines are looked up
 // by name without regard to case, first match wins.
+// Every change through the members raises OnChanging before and OnChange after it; between
+// BeginUpdate and the matching EndUpdate they are held back and raised once at the end (when
+// something changed). Writing through the non-const operator[] bypasses them: use Put.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/base/ChangeHandler.h"
 #include "platform/base/Component.h"
 
 namespace velvora::platform {
@@ -16,6 +20,11 @@ class TStringList : public TObject {
  public:
   TStringList() = default;
   TStringList(std::initializer_list<std::string> lines) : FLines(lines) {}
+  TStringList(const TStringList& other) : TObject(), FLines(other.FLines) {}
+  TStringList(TStringList&& other) noexcept : TObject(), FLines(std::move(other.FLines)) {}
+  // Take other's lines as one change; this list's handlers and update level stay.
+  TStringList& operator=(const TStringList& other);
+  TStringList& operator=(TStringList&& other);
 
   int Count() const { return static_cast<int>(FLines.size()); }
   const std::string& operator[](int i) const { return FLines.at(static_cast<size_t>(i)); }
@@ -27,7 +36,14 @@ class TStringList : public TObject {
   int Add(const std::string& line);
   void Insert(int index, const std::string& line);
   void Delete(int index);
-  void Clear() { FLines.clear(); }
+  void Clear();
+  void Put(int index, const std::string& line);  // out of range: nothing
+  void Assign(const TStringList& other) { *this = other; }
+
+  void BeginUpdate();
+  void EndUpdate();
+  int UpdateCount() const { return FUpdateCount; }
+  TChangeHandler OnChanging, OnChange;
   int IndexOf(std::string_view line) const;  // case-insensitive, as names
 
   // Every line followed by CR LF.
@@ -55,7 +71,11 @@ class TStringList : public TObject {
   friend bool operator==(const TStringList& a, const TStringList& b) { return a.FLines == b.FLines; }
 
  private:
+  void Changing();
+  void Changed();
   std::vector<std::string> FLines;
+  int FUpdateCount = 0;
+  bool FChangedInUpdate = false;
 };
 
 bool SameText(std::string_view a, std::string_view b);

@@ -16,5 +16,10 @@ std::string Utf8ToCp1252(std::string_view text);
 std::string DecodeText(std::string_view bytes);
 // Appends the code point as UTF-8.
 void AppendUtf8(std::string& out, uint32_t codepoint);
+// Decodes the code point at text[i] and moves i past it. A malformed, overlong, surrogate or
+// truncated sequence gives U+FFFD and moves i by one byte.
+uint32_t NextUtf8(std::string_view text, size_t& i);
+// The text with every malformed sequence replaced by U+FFFD (unchanged when it is valid).
+std::string ValidUtf8(std::string_view text);
 
 }  // namespace velvora::platform

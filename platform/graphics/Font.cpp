@@ -11,7 +11,18 @@ int TFont::Size() const {
 }
 
 void TFont::SetSize(int points) {
-  FHeight = -static_cast<int>(std::lround(points * double(kScreenPixelsPerInch) / 72.0));
+  SetHeight(-static_cast<int>(std::lround(points * double(kScreenPixelsPerInch) / 72.0)));
+}
+
+TFont& TFont::operator=(const TFont& other) {
+  if (this == &other || *this == other) return *this;
+  FName = other.FName;
+  FHeight = other.FHeight;
+  FStyle = other.FStyle;
+  FColor = other.FColor;
+  FOrientation = other.FOrientation;
+  OnChange(this);
+  return *this;
 }
 
 }  // namespace velvora::platform

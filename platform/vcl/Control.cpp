@@ -51,6 +51,8 @@ TForm* GetParentForm(TControl* control) {
 
 TControl::TControl(TComponent* owner) : TComponent(owner) {
   WindowProc = [this](TMessage& m) { WndProc(m); };
+  // Changes made through Font() repaint and re-size like SetFont does.
+  FFont.OnChange = [this](TObject*) { Perform(CM_FONTCHANGED, 0, 0); };
 }
 
 TControl::~TControl() {
@@ -168,9 +170,7 @@ void TControl::SetColor(TColor color) {
 }
 
 void TControl::SetFont(const TFont& font) {
-  if (font == FFont) return;
-  FFont = font;
-  Perform(CM_FONTCHANGED, 0, 0);
+  FFont = font;  // raises CM_FONTCHANGED through OnChange when the value changed
 }
 
 void TControl::SetCursor(TCursor cursor) {

@@ -80,6 +80,15 @@ void TWinControl::HandleNeeded() {
   CreateHandle();
 }
 
+void TWinControl::RecreateWnd() {
+  if (!HandleAllocated()) return;
+  const HWND focus = GetFocus();
+  const bool hadFocus = focus && (focus == FHandle || IsChild(FHandle, focus));
+  DestroyHandle();
+  HandleNeeded();
+  if (hadFocus && HandleAllocated() && CanFocus()) SetFocus();
+}
+
 void TWinControl::CreateParams(TCreateParams& p) {
   p.Caption = FCaption;
   p.Style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;

@@ -31,6 +31,10 @@ class TWinControl : public TControl {
   HWND WindowHandle() const { return FHandle; }
   bool HandleAllocated() const;
   void HandleNeeded();
+  // Destroys the window (and its children's) and creates new ones, for changes that only a
+  // new window takes (styles). What the control keeps in itself stays; the focus comes back
+  // when the control or one of its children had it. Nothing happens without a window.
+  void RecreateWnd();
 
   // --- Children, in z-order from back to front (the last one paints last and is hit first).
   int ControlCount() const { return static_cast<int>(FControls.size()); }
