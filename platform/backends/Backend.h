@@ -33,6 +33,11 @@ enum class TNativeEventKind {
   Moved,           // the window system moved or resized a native window (bounds)
   FocusLost,       // the program lost the keyboard to another program
   TrayAppeared,    // a system tray started (again); icons waiting for one are docked
+  // The window manager, not the program, changed a window's state: minimized it (task bar,
+  // keyboard) or brought a minimized window back. The core answers as to the matching
+  // system command, so a form minimizes or restores the way it does for its own button.
+  Iconified,
+  Restored,
 };
 
 enum class TMouseButton : int { None = 0, Left = 1, Right = 2, Middle = 3 };
@@ -88,6 +93,10 @@ class IWindowBackend {
   virtual void Restack(const std::vector<TNativeId>& frontToBack) = 0;
   // Window coordinates; nullptr: the whole rectangle.
   virtual void SetShape(TNativeId id, const TRegion* shape) = 0;
+  // A shown window that is minimized stays known to task bars and window switchers (iconic),
+  // it does not go away. SetVisible(false) hides it for good; a window minimized before it is
+  // first shown appears minimized.
+  virtual void SetMinimized(TNativeId id, bool minimized) = 0;
   // Constant opacity applied to whatever the window shows.
   virtual void SetOpacity(TNativeId id, uint8_t opacity) = 0;
   // Pixels of this colour (0x00BBGGRR) show nothing; nullopt: no key.

@@ -320,6 +320,15 @@ void HandleNativeEvent(const TNativeEvent& e) {
       break;
     case TNativeEventKind::FocusLost: SetActive(nullptr, WA_INACTIVE); break;
     case TNativeEventKind::TrayAppeared: BroadcastTaskbarCreated(); break;
+    // The window manager's minimize and restore take the path of the window's own commands.
+    case TNativeEventKind::Iconified:
+      if (HWND h = NativeToWindow(e.window); h && !IsIconic(h))
+        PostMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+      break;
+    case TNativeEventKind::Restored:
+      if (HWND h = NativeToWindow(e.window); h && IsIconic(h))
+        PostMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+      break;
   }
 }
 

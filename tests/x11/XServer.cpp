@@ -15,7 +15,8 @@
 
 #include "platform/win/WinApi.h"
 
-#include <X11/Xlib.h>  // last: its macros clash with names above
+#include <X11/Xatom.h>  // last: Xlib's macros clash with names above
+#include <X11/Xlib.h>
 
 namespace velvora::platform::test {
 
@@ -131,6 +132,74 @@ class XServerEnvironment : public ::testing::Environment {
 }  // namespace
 
 const TXServer& XServer() { return gServer; }
+
+namespace {
+// The window named by a window property of `on`, 0 when there is none.
+Window WindowProperty(Display* d, Window on, Atom prop) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  Window value = 0;
+  if (XGetWindowProperty(d, on, prop, 0, 1, False, XA_WINDOW, &type, &format, &items, &after,
+                         &data) == Success &&
+      data && type == XA_WINDOW && format == 32 && items == 1)
+    value = static_cast<Window>(*reinterpret_cast<const unsigned long*>(data));
+  if (data) XFree(data);
+  return value;
+}
+
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+bool WindowManagerAnnounced(Display* d) {
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  auto old = XSetErrorHandler(&IgnoreXError);
+  const Window w = WindowProperty(d, DefaultRootWindow(d), check);
+  const bool ok = w && WindowProperty(d, w, check) == w;
+  XSync(d, False);
+  XSetErrorHandler(old);
+  return ok;
+}
+}  // namespace
+
+TWindowManager::TWindowManager(const std::string& name) {
+  if (!gServer.available) {
+    FWhy = "no X server";
+    return;
+  }
+  std::vector<std::string> args{name};
+  if (name == "openbox") args.push_back("--sm-disable");
+  if (name == "xfwm4") args.insert(args.end(), {"--compositor=off", "--sm-client-disable"});
+  FPid = Spawn(args);
+  TXConnection x;
+  for (int i = 0; i < 250 && FPid > 0; ++i) {  // up to five seconds to announce itself
+    if (WindowManagerAnnounced(*x)) {
+      FRunning = true;
+      break;
+    }
+    if (waitpid(FPid, nullptr, WNOHANG) == FPid) {
+      FPid = 0;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (!FRunning) {
+    FWhy = name + " did not start (is the " + name + " package installed?)";
+    pid_t pid = FPid;
+    Stop(pid);
+    FPid = 0;
+  }
+}
+
+TWindowManager::~TWindowManager() {
+  pid_t pid = FPid;
+  Stop(pid);
+  if (FRunning) {
+    TXConnection x;
+    for (int i = 0; i < 100 && WindowManagerAnnounced(*x); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
 
 TXConnection::TXConnection() : FDisplay(XOpenDisplay(gServer.display.c_str())) {}
 unsigned long TXConnection::Root() const { return DefaultRootWindow(FDisplay); }

@@ -49,6 +49,9 @@ class THeadlessBackend final : public IWindowBackend {
   void RequestClose(TNativeId window);
   // Another program takes the keyboard (the core deactivates ours).
   void FocusToOtherProgram();
+  // A window manager minimizes a window (task bar, keyboard) or brings a minimized one back.
+  void WindowManagerMinimize(TNativeId window);
+  void WindowManagerRestore(TNativeId window);
   // Time passes by ms while the script runs (timers fall due inside loops too).
   void QueueAdvance(uint64_t ms);
   // Lets the core run until it waits with nothing left in the script.
@@ -62,7 +65,8 @@ class THeadlessBackend final : public IWindowBackend {
   TNativeId GrabWindow() const { return FGrab; }
   int StarvedWaits() const { return FStarved; }  // nested loops that ran out of script
   bool HasWindow(TNativeId id) const { return FWindows.count(id) > 0; }
-  bool IsVisible(TNativeId id) const;
+  bool IsVisible(TNativeId id) const;    // shown and not minimized: on the screen
+  bool IsMinimized(TNativeId id) const;  // shown minimized: in task bars only
   TRect Bounds(TNativeId id) const;
   std::string Title(TNativeId id) const;
   uint8_t Opacity(TNativeId id) const;
@@ -93,6 +97,7 @@ class THeadlessBackend final : public IWindowBackend {
   void DestroyNativeWindow(TNativeId id) override;
   void SetBounds(TNativeId id, const TRect& screenBounds) override;
   void SetVisible(TNativeId id, bool visible) override;
+  void SetMinimized(TNativeId id, bool minimized) override;
   void SetTitle(TNativeId id, const std::string& title) override;
   void Restack(const std::vector<TNativeId>& frontToBack) override;
   void SetShape(TNativeId id, const TRegion* shape) override;
@@ -127,6 +132,7 @@ class THeadlessBackend final : public IWindowBackend {
   struct TWindow {
     TRect bounds;
     bool visible = false;
+    bool minimized = false;
     std::string title;
     std::optional<TRegion> shape;
     uint8_t opacity = 255;

@@ -57,7 +57,8 @@ struct TAtoms {
   Atom wmProtocols, wmDeleteWindow, netWmPing, netWmName, utf8String, netWmPid,
       netWmWindowType, typeNormal, typePopupMenu, netWmState, stateAbove, stateSkipTaskbar,
       motifHints, netWmOpacity, netWorkarea, netCurrentDesktop, netCmS, trayS, trayOpcode,
-      manager, xembedInfo, clipboard, targets, text, clipProperty, incr;
+      manager, xembedInfo, clipboard, targets, text, clipProperty, incr, wmState, wmChangeState,
+      supportingWmCheck, stateHidden;
 };
 
 // Opaque content: alpha forced to 255, colour-keyed pixels fully transparent.
@@ -138,6 +139,12 @@ struct TX11Backend::TImpl {
     std::deque<TRect> pendingBounds;  // configure requests whose ConfigureNotify is due
     bool popup = false;
     bool wantVisible = false;
+    bool wantMinimized = false;  // shown minimized (iconic) when visible
+    bool mapRequested = false;   // mapped by us since the last withdrawal
+    bool iconic = false;         // the window manager's WM_STATE says Iconic
+    // A state we asked the window manager for and it has not reported yet: what it reports
+    // meanwhile is older than our request.
+    bool awaitIconic = false, awaitNormal = false;
     bool mapped = false;
     bool reparented = false;
     XImage* image = nullptr;
@@ -186,6 +193,9 @@ struct TX11Backend::TImpl {
 
   Window trayOwner = 0;
   Window clipWindow = 0;
+  int wmRunning = -1;  // a window manager announces itself on the root; -1: not read
+  Window wmCheck = 0;  // its check window, watched so its end is noticed
+
   bool ownClipboard = false;
   std::string clipText;
 
@@ -292,6 +302,10 @@ struct TX11Backend::TImpl {
     atoms.text = Intern("TEXT");
     atoms.clipProperty = Intern("VELVORA_CLIPBOARD");
     atoms.incr = Intern("INCR");
+    atoms.wmState = Intern("WM_STATE");
+    atoms.wmChangeState = Intern("WM_CHANGE_STATE");
+    atoms.supportingWmCheck = Intern("_NET_SUPPORTING_WM_CHECK");
+    atoms.stateHidden = Intern("_NET_WM_STATE_HIDDEN");
 
     XSetWindowAttributes a{};
     a.event_mask = PropertyChangeMask;
@@ -446,6 +460,115 @@ struct TX11Backend::TImpl {
     }
     cursors[id] = c;
     return c;
+  }
+
+  // --- Window manager
+
+  // A window manager runs when _NET_SUPPORTING_WM_CHECK on the root names a window that names
+  // itself the same way (a stale property left by a dead one does not count).
+  Window ReadWindowProperty(Window on, Atom prop) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window value = 0;
+    const unsigned long before = gXErrors;
+    if (XGetWindowProperty(dpy, on, prop, 0, 1, False, XA_WINDOW, &type, &format, &items, &after,
+                           &data) == Success &&
+        data && type == XA_WINDOW && format == 32 && items == 1)
+      value = static_cast<Window>(*reinterpret_cast<const unsigned long*>(data));
+    if (data) XFree(data);
+    return gXErrors == before ? value : 0;
+  }
+  bool WindowManagerRunning() {
+    if (wmRunning < 0) {
+      const Window check = ReadWindowProperty(root, atoms.supportingWmCheck);
+      XSync(dpy, False);  // a dead check window raises BadWindow, counted before we look
+      wmRunning = check && ReadWindowProperty(check, atoms.supportingWmCheck) == check ? 1 : 0;
+      wmCheck = wmRunning == 1 ? check : 0;
+      if (wmCheck) XSelectInput(dpy, wmCheck, StructureNotifyMask);
+    }
+    return wmRunning == 1;
+  }
+
+  // WM_STATE as the window manager keeps it: 1 normal, 3 iconic, 0 withdrawn or none.
+  long ReadWmState(Window xid) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    long state = 0;
+    if (XGetWindowProperty(dpy, xid, atoms.wmState, 0, 2, False, atoms.wmState, &type, &format,
+                           &items, &after, &data) == Success &&
+        data && format == 32 && items >= 1)
+      state = *reinterpret_cast<const long*>(data);
+    if (data) XFree(data);
+    return state;
+  }
+
+  void SetInitialState(TWin& w, int state) {
+    XWMHints* old = XGetWMHints(dpy, w.xid);
+    XWMHints hints = old ? *old : XWMHints{};
+    if (old) XFree(old);
+    hints.flags |= StateHint;
+    hints.initial_state = state;
+    XSetWMHints(dpy, w.xid, &hints);
+  }
+
+  // Puts a window that should show into its state: normal, or iconic when minimized. Without
+  // a window manager nobody keeps an icon, so a minimized window is simply not mapped.
+  void ApplyShownState(TWin& w) {
+    if (w.popup) {
+      if (w.wantMinimized)
+        XUnmapWindow(dpy, w.xid);
+      else
+        XMapWindow(dpy, w.xid);
+      return;
+    }
+    if (w.wantMinimized) {
+      w.awaitNormal = false;
+      if (!WindowManagerRunning()) {
+        XUnmapWindow(dpy, w.xid);
+        return;
+      }
+      SetInitialState(w, IconicState);
+      w.awaitIconic = true;
+      if (w.mapRequested)
+        XIconifyWindow(dpy, w.xid, screen);
+      else
+        XMapWindow(dpy, w.xid);  // appears iconic
+      w.mapRequested = true;
+      return;
+    }
+    w.awaitIconic = false;
+    SetInitialState(w, NormalState);
+    // Mapping an iconic window asks the window manager to bring it back.
+    if (w.iconic) w.awaitNormal = true;
+    XMapWindow(dpy, w.xid);
+    w.mapRequested = true;
+  }
+
+  void OnWmState(TNativeId id, TWin& w) {
+    const long state = ReadWmState(w.xid);
+    if (state == IconicState) {
+      w.iconic = true;
+      w.awaitNormal = false;
+      if (w.awaitIconic) {
+        w.awaitIconic = false;
+        return;
+      }
+      if (w.wantVisible && !w.wantMinimized) Push(TNativeEventKind::Iconified, id, {});
+    } else if (state == NormalState) {
+      w.iconic = false;
+      w.awaitIconic = false;
+      if (w.awaitNormal) {
+        w.awaitNormal = false;
+        return;
+      }
+      if (w.wantVisible && w.wantMinimized) Push(TNativeEventKind::Restored, id, {});
+    } else {
+      w.iconic = false;
+    }
   }
 
   // --- Tray
@@ -689,6 +812,10 @@ struct TX11Backend::TImpl {
         }
         break;
       case DestroyNotify:
+        if (ev.xdestroywindow.window == wmCheck && wmCheck) {
+          wmCheck = 0;
+          wmRunning = -1;
+        }
         if (ev.xdestroywindow.window == trayOwner && trayOwner) {
           trayOwner = 0;
           for (auto& [wid, w] : windows)
@@ -699,6 +826,10 @@ struct TX11Backend::TImpl {
         if (ev.xproperty.window == root && (ev.xproperty.atom == atoms.netWorkarea ||
                                             ev.xproperty.atom == atoms.netCurrentDesktop))
           monitorsValid = false;
+        if (ev.xproperty.window == root && ev.xproperty.atom == atoms.supportingWmCheck)
+          wmRunning = -1;
+        if (ev.xproperty.atom == atoms.wmState && id)
+          if (TWin* w = Find(id)) OnWmState(id, *w);
         lastTime = ev.xproperty.time;
         break;
       case ClientMessage: {
@@ -879,12 +1010,23 @@ void TX11Backend::SetVisible(TNativeId id, bool visible) {
         XUnmapWindow(d.dpy, w->xid);
     }
   } else if (visible) {
-    XMapWindow(d.dpy, w->xid);
+    d.ApplyShownState(*w);
   } else if (w->popup) {
     XUnmapWindow(d.dpy, w->xid);
   } else {
     XWithdrawWindow(d.dpy, w->xid, d.screen);
+    w->mapRequested = w->awaitIconic = w->awaitNormal = false;
   }
+  XFlush(d.dpy);
+}
+
+void TX11Backend::SetMinimized(TNativeId id, bool minimized) {
+  TImpl& d = *FImpl;
+  TImpl::TWin* w = d.Find(id);
+  if (!w || w->wantMinimized == minimized) return;
+  w->wantMinimized = minimized;
+  if (!w->wantVisible || w->tray) return;  // applied when it is shown
+  d.ApplyShownState(*w);
   XFlush(d.dpy);
 }
 
@@ -1252,6 +1394,8 @@ bool TX11Backend::IsMapped(TNativeId id) const {
   const TImpl::TWin* w = FImpl->Find(id);
   return w && w->mapped;
 }
+
+bool TX11Backend::WindowManagerRunning() const { return FImpl->WindowManagerRunning(); }
 
 bool TX11Backend::UsesSharedMemory() const { return FImpl->shmAvailable; }
 

@@ -40,6 +40,7 @@ class TX11Backend final : public IWindowBackend {
   // --- For tests and benchmarks
   uint64_t XWindowOf(TNativeId id) const;  // the X window id, 0 for none
   bool IsMapped(TNativeId id) const;       // MapNotify seen and no UnmapNotify since
+  bool WindowManagerRunning() const;       // one announces itself (_NET_SUPPORTING_WM_CHECK)
   bool UsesSharedMemory() const;
   void Sync();  // XSync: every request sent so far is done by the server
 
@@ -50,6 +51,7 @@ class TX11Backend final : public IWindowBackend {
   void DestroyNativeWindow(TNativeId id) override;
   void SetBounds(TNativeId id, const TRect& screenBounds) override;
   void SetVisible(TNativeId id, bool visible) override;
+  void SetMinimized(TNativeId id, bool minimized) override;
   void SetTitle(TNativeId id, const std::string& title) override;
   void Restack(const std::vector<TNativeId>& frontToBack) override;
   void SetShape(TNativeId id, const TRegion* shape) override;

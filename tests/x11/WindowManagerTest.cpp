@@ -1,0 +1,202 @@
+// Our windows under a real reparenting window manager (openbox, started by each test): a
+// skinned form minimized by its own button and by the window manager, and brought back either
+// way; it stays iconic (in task bars), never withdrawn.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/form/Velvora.h"
+#include "platform/backends/x11/X11Backend.h"
+#include "platform/vcl/Application.h"
+#include "platform/win/WinApi.h"
+#include "skins/generator/Skins.h"
+#include "tests/x11/XServer.h"
+// Last: Xlib's macros clash with names above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace velvora::platform::test {
+namespace {
+
+using engine::TspVelvora;
+
+TPoint Centre(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
+
+class X11WindowManager : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!XServer().available) GTEST_SKIP() << "no X server: " << XServer().why;
+    wm = std::make_unique<TWindowManager>("openbox");
+    VELVORA_REQUIRE_WM(*wm);
+    auto backend = TX11Backend::Open(XServer().display);
+    ASSERT_TRUE(backend);
+    xb = backend.get();
+    InstallWindowBackend(std::move(backend));
+    ASSERT_TRUE(xb->WindowManagerRunning());
+    dir = std::filesystem::temp_directory_path() / ("velvora-x11-wm-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    skins::GenerateWindowSkin(dir.string(), 0);
+  }
+  void TearDown() override {
+    Application().SetMainForm(nullptr);
+    Application().DestroyForms();
+    ResetWindowCore();
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+    wm.reset();
+  }
+
+  // A skinned main form in the Linen skin, shown and active.
+  void MakeForm() {
+    form = new TForm(&Application());
+    form->SetBorderStyle(bsSizeable);
+    form->SetCaption("Linen sample");
+    form->SetBounds(200, 150, 420, 300);
+    v = new TspVelvora(form);
+    sd = new engine::TspSkinData(form);
+    v->SetSkinData(sd);
+    sd->LoadFromFile((dir / "linen/skin.ini").string());
+    Application().SetMainForm(form);
+    form->Show();
+    SetActiveWindow(form->WindowHandle());
+    id = GetNativeWindow(form->WindowHandle());
+    ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(id); }));
+    PumpFor(200);
+  }
+
+  Window XOf(HWND h) { return static_cast<Window>(xb->XWindowOf(GetNativeWindow(h))); }
+
+  // WM_STATE as the window manager keeps it: 1 normal, 3 iconic, 0 withdrawn or none.
+  long WmState(Window w) {
+    xb->Sync();
+    const Atom prop = XInternAtom(*x, "WM_STATE", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    long state = 0;
+    if (XGetWindowProperty(*x, w, prop, 0, 2, False, prop, &type, &format, &items, &after, &data) ==
+            Success &&
+        data && items >= 1)
+      state = *reinterpret_cast<const long*>(data);
+    if (data) XFree(data);
+    return state;
+  }
+  std::vector<std::string> NetWmState(Window w) {
+    const Atom prop = XInternAtom(*x, "_NET_WM_STATE", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<std::string> names;
+    if (XGetWindowProperty(*x, w, prop, 0, 32, False, XA_ATOM, &type, &format, &items, &after,
+                           &data) == Success &&
+        data) {
+      const auto* atoms = reinterpret_cast<const Atom*>(data);
+      for (unsigned long i = 0; i < items; ++i) {
+        char* n = XGetAtomName(*x, atoms[i]);
+        names.push_back(n ? n : "");
+        if (n) XFree(n);
+      }
+    }
+    if (data) XFree(data);
+    return names;
+  }
+  bool Has(const std::vector<std::string>& list, const std::string& name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+  }
+  // What another client (a task bar, a pager) sends to the root to act on a window.
+  void SendToRoot(Window w, const char* type, long l0, long l1 = 0, long l2 = 0) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = XInternAtom(*x, type, False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = l0;
+    ev.xclient.data.l[1] = l1;
+    ev.xclient.data.l[2] = l2;
+    XSendEvent(*x, x.Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XSync(*x, False);
+  }
+  TRect Bounds() const {
+    TRect r;
+    GetWindowRect(form->WindowHandle(), r);
+    return r;
+  }
+  void MoveTo(TPoint screen) {
+    XTestFakeMotionEvent(*x, 0, screen.X, screen.Y, CurrentTime);
+    XSync(*x, False);
+    PumpFor(40);
+  }
+  void Click(TPoint screen) {
+    MoveTo(screen);
+    PumpFor(80);  // the object under the pointer becomes the active one
+    XTestFakeButtonEvent(*x, 1, True, CurrentTime);
+    XTestFakeButtonEvent(*x, 1, False, CurrentTime);
+    XSync(*x, False);
+    PumpFor(60);
+  }
+  TPoint ButtonCentre(const char* name) {
+    const int i = v->GetIndex(name);
+    EXPECT_GE(i, 0) << name;
+    if (i < 0) return {0, 0};
+    const TRect w = Bounds();
+    const TPoint c = Centre(v->Object(i)->ObjectRect);
+    return {w.Left + c.X, w.Top + c.Y};
+  }
+
+  std::unique_ptr<TWindowManager> wm;
+  TXConnection x;
+  TX11Backend* xb = nullptr;
+  TNativeId id{};
+  std::filesystem::path dir;
+  TForm* form = nullptr;
+  TspVelvora* v = nullptr;
+  engine::TspSkinData* sd = nullptr;
+};
+
+TEST_F(X11WindowManager, MinimizeAndRestoreByOurButtonAndByTheWindowManager) {
+  MakeForm();
+  const Window xw = XOf(form->WindowHandle());
+  ASSERT_EQ(WmState(xw), NormalState);
+  const TRect normal = Bounds();
+
+  // Our minimize button: iconic, still managed, hidden for the task bar's eyes.
+  Click(ButtonCentre("minbutton"));
+  ASSERT_TRUE(PumpUntil([&] { return WmState(xw) == IconicState; }))
+      << "not iconified; WM_STATE " << WmState(xw);
+  EXPECT_TRUE(Has(NetWmState(xw), "_NET_WM_STATE_HIDDEN"));
+  EXPECT_EQ(v->WindowState(), wsMinimized);
+  EXPECT_TRUE(Application().Minimized());
+
+  // The task bar brings it back (_NET_ACTIVE_WINDOW from a pager): the form notices.
+  SendToRoot(xw, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
+  ASSERT_TRUE(PumpUntil([&] { return v->WindowState() == wsNormal; })) << "restore not noticed";
+  EXPECT_FALSE(Application().Minimized());
+  EXPECT_EQ(WmState(xw), NormalState);
+  EXPECT_FALSE(Has(NetWmState(xw), "_NET_WM_STATE_HIDDEN"));
+  EXPECT_EQ(Bounds(), normal);
+
+  // The window manager minimizes it (WM_CHANGE_STATE, as a task bar does): the form follows.
+  XIconifyWindow(*x, xw, DefaultScreen(*x));
+  XSync(*x, False);
+  ASSERT_TRUE(PumpUntil([&] { return v->WindowState() == wsMinimized; })) << "minimize not noticed";
+  EXPECT_TRUE(Application().Minimized());
+  EXPECT_EQ(WmState(xw), IconicState);
+
+  // And our own restore maps it back through the window manager.
+  v->SetWindowState(wsNormal);
+  ASSERT_TRUE(PumpUntil([&] { return WmState(xw) == NormalState && xb->IsMapped(id); }));
+  EXPECT_EQ(v->WindowState(), wsNormal);
+  EXPECT_FALSE(Application().Minimized());
+  PumpFor(100);
+  EXPECT_EQ(v->WindowState(), wsNormal) << "a stale report minimized it again";
+}
+
+}  // namespace
+}  // namespace velvora::platform::test
