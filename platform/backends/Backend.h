@@ -38,6 +38,8 @@ enum class TNativeEventKind {
   // system command, so a form minimizes or restores the way it does for its own button.
   Iconified,
   Restored,
+  // Another client destroyed a native window; the core takes down what stood on it.
+  Destroyed,
 };
 
 enum class TMouseButton : int { None = 0, Left = 1, Right = 2, Middle = 3 };

@@ -378,6 +378,12 @@ void TForm::WndProc(TMessage& m) {
           if (dynamic_cast<TPopupMenu*>(menu) && menu->DispatchCommand(command)) return;
       }
       break;
+    case WM_DESTROY:
+      // Another program destroyed the window under us (its native window went first): a main
+      // form without its window ends the program instead of running on with nothing shown.
+      if (Application().MainForm() == this && !GetNativeWindow(FHandle) && !IsDestroying())
+        Application().Terminate();
+      break;
     case CM_RELEASE: delete this; return;
     default: break;
   }

@@ -325,6 +325,15 @@ void HandleNativeEvent(const TNativeEvent& e) {
       if (HWND h = NativeToWindow(e.window); h && !IsIconic(h))
         PostMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
       break;
+    case TNativeEventKind::Destroyed:
+      if (HWND h = NativeToWindow(e.window)) {
+        // Nothing native is left to take down; the window's own procedure sees WM_DESTROY
+        // while its native window is already 0.
+        Backend().DestroyNativeWindow(e.window);
+        if (TWnd* w = Find(h)) w->native = 0;
+        DestroyWindow(h);
+      }
+      break;
     case TNativeEventKind::Restored:
       if (HWND h = NativeToWindow(e.window); h && IsIconic(h))
         PostMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);

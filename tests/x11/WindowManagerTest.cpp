@@ -65,7 +65,8 @@ class X11WindowManager : public ::testing::Test {
     form->Show();
     SetActiveWindow(form->WindowHandle());
     id = GetNativeWindow(form->WindowHandle());
-    ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(id); }));
+    ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(id); }))
+        << "WM_STATE " << WmState(XOf(form->WindowHandle()));
     PumpFor(200);
   }
 
@@ -196,6 +197,30 @@ TEST_F(X11WindowManager, MinimizeAndRestoreByOurButtonAndByTheWindowManager) {
   EXPECT_FALSE(Application().Minimized());
   PumpFor(100);
   EXPECT_EQ(v->WindowState(), wsNormal) << "a stale report minimized it again";
+}
+
+// Another client destroys the main form's window (xkill-like, without killing us): the
+// program ends instead of running on without a window. No window manager is needed for this.
+TEST(X11Desktop, MainWindowDestroyedByAnotherClientEndsTheProgram) {
+  VELVORA_REQUIRE_X();
+  auto backend = TX11Backend::Open(XServer().display);
+  ASSERT_TRUE(backend);
+  TX11Backend* xb = backend.get();
+  InstallWindowBackend(std::move(backend));
+  TXConnection x;
+  auto* form = new TForm(&Application());
+  form->SetBounds(100, 100, 200, 120);
+  Application().SetMainForm(form);
+  form->Show();
+  const TNativeId id = GetNativeWindow(form->WindowHandle());
+  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(id); }));
+  XDestroyWindow(*x, static_cast<Window>(xb->XWindowOf(id)));
+  XSync(*x, False);
+  EXPECT_TRUE(PumpUntil([] { return Application().Terminated(); }));
+  EXPECT_FALSE(form->HandleAllocated());
+  Application().SetMainForm(nullptr);
+  Application().DestroyForms();
+  ResetWindowCore();
 }
 
 }  // namespace

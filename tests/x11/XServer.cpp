@@ -175,6 +175,8 @@ TWindowManager::TWindowManager(const std::string& name) {
   for (int i = 0; i < 250 && FPid > 0; ++i) {  // up to five seconds to announce itself
     if (WindowManagerAnnounced(*x)) {
       FRunning = true;
+      // It announces itself before it has taken in what the server already shows.
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
       break;
     }
     if (waitpid(FPid, nullptr, WNOHANG) == FPid) {

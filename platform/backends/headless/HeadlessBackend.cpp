@@ -117,6 +117,13 @@ void THeadlessBackend::WindowManagerRestore(TNativeId window) {
   Queue(e);
 }
 
+void THeadlessBackend::DestroyByOtherClient(TNativeId window) {
+  TNativeEvent e;
+  e.kind = TNativeEventKind::Destroyed;
+  e.window = window;
+  Queue(e);
+}
+
 void THeadlessBackend::QueueAdvance(uint64_t ms) {
   std::lock_guard<std::mutex> guard(FLock);
   TStep step;

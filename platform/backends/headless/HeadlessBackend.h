@@ -52,6 +52,8 @@ class THeadlessBackend final : public IWindowBackend {
   // A window manager minimizes a window (task bar, keyboard) or brings a minimized one back.
   void WindowManagerMinimize(TNativeId window);
   void WindowManagerRestore(TNativeId window);
+  // Another client destroys a native window.
+  void DestroyByOtherClient(TNativeId window);
   // Time passes by ms while the script runs (timers fall due inside loops too).
   void QueueAdvance(uint64_t ms);
   // Lets the core run until it waits with nothing left in the script.

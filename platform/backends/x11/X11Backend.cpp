@@ -816,6 +816,14 @@ struct TX11Backend::TImpl {
           wmCheck = 0;
           wmRunning = -1;
         }
+        if (id && ev.xdestroywindow.window == ev.xdestroywindow.event) {
+          // Ours, destroyed by someone else (our own are forgotten before they go).
+          if (TWin* w = Find(id)) {
+            w->mapped = false;
+            Push(TNativeEventKind::Destroyed, id, {});
+          }
+          break;
+        }
         if (ev.xdestroywindow.window == trayOwner && trayOwner) {
           trayOwner = 0;
           for (auto& [wid, w] : windows)

@@ -77,6 +77,30 @@ TEST_F(VclTest, ClosingTheMainFormEndsTheRunAndOtherFormsHide) {
   EXPECT_EQ(events, expected);
 }
 
+// Another program destroys our windows: a secondary form just loses its window, the main
+// form's loss ends the run (no program left running with nothing on the screen).
+TEST_F(VclTest, MainWindowDestroyedByAnotherProgramEndsTheRun) {
+  TForm* main = NewForm(50, 50, 300, 200, bsSizeable);
+  TForm* second = NewForm(400, 50, 100, 100, bsSingle);
+  Application().SetMainForm(main);
+  second->Show();
+  const TNativeId secondId = GetNativeWindow(second->WindowHandle());
+  hb->DestroyByOtherClient(secondId);
+  hb->Run();
+  EXPECT_FALSE(Application().Terminated());
+  EXPECT_FALSE(second->HandleAllocated());
+  EXPECT_FALSE(hb->HasWindow(secondId));
+
+  main->Show();
+  const TNativeId mainId = GetNativeWindow(main->WindowHandle());
+  ASSERT_NE(mainId, 0u);
+  hb->QueueAdvance(5);
+  hb->DestroyByOtherClient(mainId);
+  Application().Run();
+  EXPECT_TRUE(Application().Terminated());
+  EXPECT_FALSE(main->HandleAllocated());
+}
+
 TEST_F(VclTest, PositionCentresOnFirstShow) {
   hb->SetMonitors({{{0, 0, 1000, 800}, {0, 0, 1000, 760}, true}});
   struct Case {
