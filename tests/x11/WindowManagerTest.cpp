@@ -199,6 +199,53 @@ TEST_F(X11WindowManager, MinimizeAndRestoreByOurButtonAndByTheWindowManager) {
   EXPECT_EQ(v->WindowState(), wsNormal) << "a stale report minimized it again";
 }
 
+// The window manager moves the frame behind our back (no ConfigureNotify reaches us, as after
+// some re-maps and restores): the first pointer event over the window tells the core where it
+// really is, and the click lands on the button under the pointer.
+TEST_F(X11WindowManager, PositionFollowsTheFrameAndClicksHitWhereTheWindowIs) {
+  MakeForm();
+  const Window xw = XOf(form->WindowHandle());
+  Window rootRet = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  ASSERT_TRUE(XQueryTree(*x, xw, &rootRet, &parent, &children, &count));
+  if (children) XFree(children);
+  ASSERT_NE(parent, x.Root()) << "not reparented by the window manager";
+  Window frame = parent;  // the child of the root that holds ours
+  for (;;) {
+    Window r = 0, p = 0, *c = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(*x, frame, &r, &p, &c, &n)) break;
+    if (c) XFree(c);
+    if (p == x.Root()) break;
+    frame = p;
+  }
+  const TRect before = Bounds();
+  // Moved directly, not through the window manager (which would send a synthetic notify).
+  XSetWindowAttributes attrs{};
+  attrs.override_redirect = True;
+  XChangeWindowAttributes(*x, frame, CWOverrideRedirect, &attrs);
+  XMoveWindow(*x, frame, 610, 359);
+  attrs.override_redirect = False;
+  XChangeWindowAttributes(*x, frame, CWOverrideRedirect, &attrs);
+  XSync(*x, False);
+  PumpFor(100);
+  int sx = 0, sy = 0;
+  Window child = 0;
+  XTranslateCoordinates(*x, xw, x.Root(), 0, 0, &sx, &sy, &child);
+  ASSERT_NE((TPoint{sx, sy}), (TPoint{before.Left, before.Top}));
+
+  // Over the window at its real place: the core learns it, the minimize button takes the click.
+  const int i = v->GetIndex("minbutton");
+  ASSERT_GE(i, 0);
+  const TPoint c = Centre(v->Object(i)->ObjectRect);
+  MoveTo({sx + c.X, sy + c.Y});
+  ASSERT_TRUE(PumpUntil([&] { return Bounds().Left == sx && Bounds().Top == sy; }))
+      << "core keeps " << Bounds().Left << "," << Bounds().Top << ", server " << sx << "," << sy;
+  EXPECT_EQ(Bounds().Width(), before.Width());
+  Click({sx + c.X, sy + c.Y});
+  EXPECT_TRUE(PumpUntil([&] { return v->WindowState() == wsMinimized; }));
+}
+
 // Another client destroys the main form's window (xkill-like, without killing us): the
 // program ends instead of running on without a window. No window manager is needed for this.
 TEST(X11Desktop, MainWindowDestroyedByAnotherClientEndsTheProgram) {

@@ -137,6 +137,7 @@ struct TX11Backend::TImpl {
     Window xid = 0;
     TRect bounds;  // as we last know it (requested or reported)
     std::deque<TRect> pendingBounds;  // configure requests whose ConfigureNotify is due
+    uint64_t lastRequestMs = 0;       // when the last of them was sent
     bool popup = false;
     bool wantVisible = false;
     bool wantMinimized = false;  // shown minimized (iconic) when visible
@@ -663,6 +664,34 @@ struct TX11Backend::TImpl {
     pending.push_back(e);
   }
 
+  // Where the server has the window, learnt from an event that gives both root and window
+  // coordinates of one point (pointer events), or from a query. A window manager moves frames
+  // without telling the client in every case (re-mapping, reparenting, some restores); the core
+  // must not keep a stale position, or every click lands beside its target.
+  void NoteOrigin(TNativeId id, TPoint origin) {
+    TWin* w = Find(id);
+    if (!w) return;
+    if (!w->pendingBounds.empty()) {
+      // Our own move is on its way; a request the window manager never echoed is forgotten.
+      if (SteadyMs() - w->lastRequestMs < 500) return;
+      w->pendingBounds.clear();
+    }
+    if (origin.X == w->bounds.Left && origin.Y == w->bounds.Top) return;
+    w->bounds = {origin.X, origin.Y, origin.X + w->bounds.Width(), origin.Y + w->bounds.Height()};
+    TNativeEvent e;
+    e.kind = TNativeEventKind::Moved;
+    e.window = id;
+    e.bounds = w->bounds;
+    pending.push_back(e);
+  }
+  void QueryOrigin(TNativeId id) {
+    TWin* w = Find(id);
+    if (!w) return;
+    int x = 0, y = 0;
+    Window child;
+    if (XTranslateCoordinates(dpy, w->xid, root, 0, 0, &x, &y, &child)) NoteOrigin(id, {x, y});
+  }
+
   void OnKey(TNativeId id, XKeyEvent& ev, bool down) {
     if (!down && XEventsQueued(dpy, QueuedAfterReading)) {
       XEvent next;
@@ -710,6 +739,8 @@ struct TX11Backend::TImpl {
           XNextEvent(dpy, &ev);
         }
         lastTime = ev.xmotion.time;
+        if (const TNativeId mid = IdOf(ev.xmotion.window))
+          NoteOrigin(mid, {ev.xmotion.x_root - ev.xmotion.x, ev.xmotion.y_root - ev.xmotion.y});
         Push(TNativeEventKind::MouseMove, IdOf(ev.xmotion.window), {ev.xmotion.x_root, ev.xmotion.y_root});
         break;
       }
@@ -717,6 +748,7 @@ struct TX11Backend::TImpl {
       case ButtonRelease: {
         const XButtonEvent& b = ev.xbutton;
         lastTime = b.time;
+        if (id) NoteOrigin(id, {b.x_root - b.x, b.y_root - b.y});
         const bool down = ev.type == ButtonPress;
         if (b.button == 4 || b.button == 5) {
           if (!down) break;
@@ -781,6 +813,8 @@ struct TX11Backend::TImpl {
         if (TWin* w = Find(id)) {
           w->mapped = true;
           if (w->image) PutRects(*w, {TRect{0, 0, w->image->width, w->image->height}});
+          // Mapped again (restored, docked): the window manager may have put it elsewhere.
+          if (!w->popup) QueryOrigin(id);
         }
         break;
       case UnmapNotify:
@@ -995,6 +1029,7 @@ void TX11Backend::SetBounds(TNativeId id, const TRect& screenBounds) {
   const bool sizes = b.Width() != w->bounds.Width() || b.Height() != w->bounds.Height();
   w->bounds = b;
   if (moves || sizes) w->pendingBounds.push_back(b);
+  w->lastRequestMs = SteadyMs();
   if (w->pendingBounds.size() > 64) w->pendingBounds.pop_front();
   d.SetSizeHints(*w);
   XMoveResizeWindow(d.dpy, w->xid, b.Left, b.Top, static_cast<unsigned>(b.Width()),
