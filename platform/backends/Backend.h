@@ -40,6 +40,9 @@ enum class TNativeEventKind {
   Restored,
   // Another client destroyed a native window; the core takes down what stood on it.
   Destroyed,
+  // The window system gave a window the keyboard (window manager, alt-tab, a task bar click);
+  // the core makes it the active window.
+  Activated,
 };
 
 enum class TMouseButton : int { None = 0, Left = 1, Right = 2, Middle = 3 };
@@ -108,6 +111,10 @@ class IWindowBackend {
   virtual void SetLayeredPicture(TNativeId id, const TBitmap* picture) = 0;
   // Copies the damaged part (window coordinates) of the back buffer to the screen.
   virtual void Present(TNativeId id, const TBitmap& backBuffer, const TRegion& damage) = 0;
+
+  // The program activated a shown window: ask the window system to give it the keyboard and
+  // bring it up (a window manager may refuse). Not called for activations it reported itself.
+  virtual void RequestActivation(TNativeId id) = 0;
 
   // --- Pointer and keyboard
   virtual void GrabPointer(TNativeId id) = 0;  // 0 releases

@@ -334,6 +334,19 @@ void HandleNativeEvent(const TNativeEvent& e) {
         DestroyWindow(h);
       }
       break;
+    case TNativeEventKind::Activated:
+      if (HWND h = NativeToWindow(e.window)) {
+        TWnd* w = Find(h);
+        if (!w || h == c.active || w->trayIcon || (w->exStyle & WS_EX_NOACTIVATE) ||
+            (w->style & WS_DISABLED) || !ShownWithAncestors(*w))
+          break;
+        struct TFromSystem {
+          TFromSystem() { Core().systemActivation = true; }
+          ~TFromSystem() { Core().systemActivation = false; }
+        } fromSystem;
+        SetActive(h, WA_ACTIVE);
+      }
+      break;
     case TNativeEventKind::Restored:
       if (HWND h = NativeToWindow(e.window); h && IsIconic(h))
         PostMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
@@ -459,6 +472,8 @@ void SetActive(HWND hwnd, WPARAM how) {
   }
   if (hwnd && !Find(hwnd)) hwnd = nullptr;
   c.active = hwnd;
+  if (hwnd && !c.systemActivation)
+    if (TWnd* w = Find(hwnd); w && w->native) Backend().RequestActivation(w->native);
   if (!hwnd) {
     if (old) SendActivateApp(false);
     if (c.focus && !c.active) SetFocus(nullptr);

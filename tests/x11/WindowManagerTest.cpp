@@ -246,6 +246,42 @@ TEST_F(X11WindowManager, PositionFollowsTheFrameAndClicksHitWhereTheWindowIs) {
   EXPECT_TRUE(PumpUntil([&] { return v->WindowState() == wsMinimized; }));
 }
 
+// Activation by the window manager (a task bar asks with _NET_ACTIVE_WINDOW): the focus change
+// reaches the forms, the skinned caption turns active and keys go to the new window; the
+// program's own activation asks the window manager, which then gives our window the focus.
+TEST_F(X11WindowManager, ActivationByTheWindowManagerAndByTheProgram) {
+  MakeForm();
+  auto* other = new TForm(&Application());
+  other->SetBounds(700, 420, 260, 160);
+  other->SetCaption("Other");
+  other->Show();
+  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(GetNativeWindow(other->WindowHandle())); }));
+  ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == other->WindowHandle(); }));
+  ASSERT_TRUE(PumpUntil([&] { return !v->FormActive(); }));
+  const Window formX = XOf(form->WindowHandle()), otherX = XOf(other->WindowHandle());
+  auto focusIs = [&](Window w) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(*x, &focus, &revert);
+    return focus == w;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return focusIs(otherX); })) << "the new window did not get the focus";
+
+  // A task bar click on the skinned form.
+  SendToRoot(formX, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
+  ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == form->WindowHandle(); }))
+      << "activation by the window manager not noticed";
+  EXPECT_TRUE(PumpUntil([&] { return v->FormActive(); }));
+  EXPECT_TRUE(focusIs(formX));
+
+  // The program activates the other form: the window manager follows.
+  SetActiveWindow(other->WindowHandle());
+  EXPECT_TRUE(PumpUntil([&] { return focusIs(otherX); })) << "the window manager was not asked";
+  PumpFor(100);
+  EXPECT_EQ(GetActiveWindow(), other->WindowHandle()) << "activation went back and forth";
+  EXPECT_FALSE(v->FormActive());
+}
+
 // Another client destroys the main form's window (xkill-like, without killing us): the
 // program ends instead of running on without a window. No window manager is needed for this.
 TEST(X11Desktop, MainWindowDestroyedByAnotherClientEndsTheProgram) {

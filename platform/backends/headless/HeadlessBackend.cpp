@@ -124,6 +124,13 @@ void THeadlessBackend::DestroyByOtherClient(TNativeId window) {
   Queue(e);
 }
 
+void THeadlessBackend::WindowManagerActivate(TNativeId window) {
+  TNativeEvent e;
+  e.kind = TNativeEventKind::Activated;
+  e.window = window;
+  Queue(e);
+}
+
 void THeadlessBackend::QueueAdvance(uint64_t ms) {
   std::lock_guard<std::mutex> guard(FLock);
   TStep step;

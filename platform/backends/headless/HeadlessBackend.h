@@ -54,6 +54,8 @@ class THeadlessBackend final : public IWindowBackend {
   void WindowManagerRestore(TNativeId window);
   // Another client destroys a native window.
   void DestroyByOtherClient(TNativeId window);
+  // The window manager gives a window the keyboard (alt-tab, a task bar click).
+  void WindowManagerActivate(TNativeId window);
   // Time passes by ms while the script runs (timers fall due inside loops too).
   void QueueAdvance(uint64_t ms);
   // Lets the core run until it waits with nothing left in the script.
@@ -65,6 +67,8 @@ class THeadlessBackend final : public IWindowBackend {
   TPoint Pointer() const { return FPointer; }
   int Cursor() const { return FCursor; }
   TNativeId GrabWindow() const { return FGrab; }
+  // Windows the program asked the window system to activate, oldest first.
+  const std::vector<TNativeId>& ActivationRequests() const { return FActivationRequests; }
   int StarvedWaits() const { return FStarved; }  // nested loops that ran out of script
   bool HasWindow(TNativeId id) const { return FWindows.count(id) > 0; }
   bool IsVisible(TNativeId id) const;    // shown and not minimized: on the screen
@@ -107,6 +111,7 @@ class THeadlessBackend final : public IWindowBackend {
   void SetColorKey(TNativeId id, std::optional<TColor> key) override;
   void SetLayeredPicture(TNativeId id, const TBitmap* picture) override;
   void Present(TNativeId id, const TBitmap& backBuffer, const TRegion& damage) override;
+  void RequestActivation(TNativeId id) override { FActivationRequests.push_back(id); }
   void GrabPointer(TNativeId id) override { FGrab = id; }
   void SetCursor(int cursorId) override { FCursor = cursorId; }
   void WarpPointer(TPoint screen) override { FPointer = screen; }
@@ -157,6 +162,7 @@ class THeadlessBackend final : public IWindowBackend {
   int FStarved = 0;
   uint64_t FVirtualNow = 0;
   uint64_t FRealStart = 0;
+  std::vector<TNativeId> FActivationRequests;
   std::vector<TNativeId> FTrayWanted;  // icons asking for the tray, in the order they asked
   std::optional<std::string> FClipboard;
 

@@ -58,7 +58,7 @@ struct TAtoms {
       netWmWindowType, typeNormal, typePopupMenu, netWmState, stateAbove, stateSkipTaskbar,
       motifHints, netWmOpacity, netWorkarea, netCurrentDesktop, netCmS, trayS, trayOpcode,
       manager, xembedInfo, clipboard, targets, text, clipProperty, incr, wmState, wmChangeState,
-      supportingWmCheck, stateHidden;
+      supportingWmCheck, stateHidden, netActiveWindow;
 };
 
 // Opaque content: alpha forced to 255, colour-keyed pixels fully transparent.
@@ -307,6 +307,7 @@ struct TX11Backend::TImpl {
     atoms.wmChangeState = Intern("WM_CHANGE_STATE");
     atoms.supportingWmCheck = Intern("_NET_SUPPORTING_WM_CHECK");
     atoms.stateHidden = Intern("_NET_WM_STATE_HIDDEN");
+    atoms.netActiveWindow = Intern("_NET_ACTIVE_WINDOW");
 
     XSetWindowAttributes a{};
     a.event_mask = PropertyChangeMask;
@@ -790,6 +791,14 @@ struct TX11Backend::TImpl {
         Push(TNativeEventKind::PointerLeft, id, {c.x_root, c.y_root});
         break;
       }
+      case FocusIn: {
+        const XFocusChangeEvent& f = ev.xfocus;
+        if (!id || f.mode == NotifyGrab || f.mode == NotifyUngrab || f.detail == NotifyPointer ||
+            f.detail == NotifyPointerRoot || f.detail == NotifyDetailNone)
+          break;
+        Push(TNativeEventKind::Activated, id, {});
+        break;
+      }
       case FocusOut: {
         const XFocusChangeEvent& f = ev.xfocus;
         if (!id || f.mode == NotifyGrab || f.mode == NotifyUngrab || f.detail == NotifyInferior ||
@@ -1070,6 +1079,24 @@ void TX11Backend::SetMinimized(TNativeId id, bool minimized) {
   w->wantMinimized = minimized;
   if (!w->wantVisible || w->tray) return;  // applied when it is shown
   d.ApplyShownState(*w);
+  XFlush(d.dpy);
+}
+
+void TX11Backend::RequestActivation(TNativeId id) {
+  TImpl& d = *FImpl;
+  TImpl::TWin* w = d.Find(id);
+  // A window on its way to the screen gets the focus from the window manager as it maps it;
+  // without a window manager the focus stays where the user's pointer gives it.
+  if (!w || w->popup || w->tray || !w->mapped || !d.WindowManagerRunning()) return;
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w->xid;
+  ev.xclient.message_type = d.atoms.netActiveWindow;
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = 1;  // from an application
+  ev.xclient.data.l[1] = static_cast<long>(d.lastTime);
+  ev.xclient.data.l[2] = 0;
+  XSendEvent(d.dpy, d.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
   XFlush(d.dpy);
 }
 
