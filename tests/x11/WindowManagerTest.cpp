@@ -282,6 +282,74 @@ TEST_F(X11WindowManager, ActivationByTheWindowManagerAndByTheProgram) {
   EXPECT_FALSE(v->FormActive());
 }
 
+// Minimize to the tray hides the form only into a tray that shows the icon: with a 24-bit tray
+// (the icon takes the tray's visual and depth) and a 32-bit one it docks; without a tray, and
+// with a tray that never embeds the icon, the form minimizes the ordinary way (iconic, in the
+// task bar) instead of vanishing.
+TEST_F(X11WindowManager, TrayDockingWithTheTraysVisualAndFallbackWithoutOne) {
+  MakeForm();
+  const Window xw = XOf(form->WindowHandle());
+  auto iconic = [&] { return v->WindowState() == wsMinimized && WmState(xw) == IconicState; };
+  auto backToNormal = [&] {
+    v->SetWindowState(wsNormal);
+    ASSERT_TRUE(PumpUntil([&] { return WmState(xw) == NormalState && xb->IsMapped(id); }));
+    PumpFor(100);
+  };
+
+  // No tray at all.
+  ASSERT_FALSE(TrayAvailable());
+  v->MinimizeToTray();
+  ASSERT_TRUE(PumpUntil(iconic)) << "not minimized; WM_STATE " << WmState(xw);
+  EXPECT_FALSE(v->InTray());
+  backToNormal();
+
+  // A tray that takes the selection but never embeds anything.
+  {
+    const Window deaf = StartTestTray(*x, x.Root());
+    ASSERT_TRUE(PumpUntil([] { return TrayAvailable(); }));
+    v->MinimizeToTray();
+    ASSERT_TRUE(PumpUntil(iconic)) << "hidden into a tray that shows nothing";
+    EXPECT_FALSE(v->InTray());
+    EXPECT_EQ(GetTrayIconWindow(form->WindowHandle(), 1), nullptr) << "the unshown icon stayed";
+    backToNormal();
+    XDestroyWindow(*x, deaf);
+    XSync(*x, False);
+    ASSERT_TRUE(PumpUntil([] { return !TrayAvailable(); }));
+  }
+
+  for (const int depth : {24, 32}) {
+    SCOPED_TRACE(depth);
+    TBackgroundTray tray(depth);
+    ASSERT_TRUE(PumpUntil([] { return TrayAvailable(); }));
+    const int dockedBefore = tray.Docked();
+    v->MinimizeToTray();
+    ASSERT_TRUE(PumpUntil([&] { return v->InTray(); })) << "not hidden into the tray";
+    EXPECT_EQ(tray.Docked(), dockedBefore + 1);
+    const HWND iconWindow = GetTrayIconWindow(form->WindowHandle(), 1);
+    ASSERT_NE(iconWindow, nullptr);
+    const TNativeId icon = GetNativeWindow(iconWindow);
+    EXPECT_TRUE(xb->TrayIconDocked(icon));
+    EXPECT_EQ(xb->Depth(icon), depth) << "not the tray's visual";
+    XWindowAttributes ia{};
+    XGetWindowAttributes(*x, static_cast<Window>(xb->XWindowOf(icon)), &ia);
+    EXPECT_EQ(ia.depth, depth);
+    EXPECT_EQ(ia.map_state, IsViewable);
+    // The icon keeps a usable size (trays that read size hints get a minimum).
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(*x, static_cast<Window>(xb->XWindowOf(icon)), &hints, &supplied));
+    EXPECT_TRUE(hints.flags & PMinSize);
+    EXPECT_GE(hints.min_width, 16);
+    EXPECT_FALSE(IsWindowVisible(form->WindowHandle()));
+
+    v->RestoreFromTray();
+    ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(id) && WmState(xw) == NormalState; }));
+    EXPECT_FALSE(v->InTray());
+    EXPECT_EQ(v->WindowState(), wsNormal);
+    PumpFor(100);
+  }
+}
+
 // Another client destroys the main form's window (xkill-like, without killing us): the
 // program ends instead of running on without a window. No window manager is needed for this.
 TEST(X11Desktop, MainWindowDestroyedByAnotherClientEndsTheProgram) {

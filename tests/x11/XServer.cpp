@@ -17,6 +17,7 @@
 
 #include <X11/Xatom.h>  // last: Xlib's macros clash with names above
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace velvora::platform::test {
 
@@ -263,6 +264,69 @@ Window DockNextIcon(Display* d, Window trayOwner) {  // Window is Xlib's unsigne
     XSync(d, False);
   }
   return requested;
+}
+
+TBackgroundTray::TBackgroundTray(int advertisedDepth) : FDepth(advertisedDepth) {
+  FThread = std::thread([this] {
+    TXConnection x;
+    Display* d = *x;
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = 0x303030;
+    const Window tray = XCreateWindow(d, x.Root(), 900, 0, 200, 30, 0, CopyFromParent, InputOutput,
+                                      CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+    XMapWindow(d, tray);
+    if (FDepth) {
+      XVisualInfo vi;
+      if (XMatchVisualInfo(d, DefaultScreen(d), FDepth, TrueColor, &vi)) {
+        unsigned long id = vi.visualid;
+        XChangeProperty(d, tray, XInternAtom(d, "_NET_SYSTEM_TRAY_VISUAL", False), XA_VISUALID, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(&id), 1);
+      }
+    }
+    const Atom selection = XInternAtom(d, "_NET_SYSTEM_TRAY_S0", False);
+    const Atom opcode = XInternAtom(d, "_NET_SYSTEM_TRAY_OPCODE", False);
+    XSetSelectionOwner(d, selection, tray, CurrentTime);
+    XEvent manager{};
+    manager.xclient.type = ClientMessage;
+    manager.xclient.window = x.Root();
+    manager.xclient.message_type = XInternAtom(d, "MANAGER", False);
+    manager.xclient.format = 32;
+    manager.xclient.data.l[1] = static_cast<long>(selection);
+    manager.xclient.data.l[2] = static_cast<long>(tray);
+    XSendEvent(d, x.Root(), False, StructureNotifyMask, &manager);
+    XSync(d, False);
+    FReady = true;
+    std::vector<Window> icons;
+    while (!FStop) {
+      while (XPending(d)) {
+        XEvent ev;
+        XNextEvent(d, &ev);
+        if (ev.type == ClientMessage && ev.xclient.message_type == opcode && ev.xclient.data.l[1] == 0) {
+          const Window icon = static_cast<Window>(ev.xclient.data.l[2]);
+          // Each new icon at the left end (the tests keep one live icon at a time).
+          XReparentWindow(d, icon, tray, 10, 3);
+          XMapWindow(d, icon);
+          XSync(d, False);
+          icons.push_back(icon);
+          ++FDocked;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (Window icon : icons) {
+      XUnmapWindow(d, icon);
+      XReparentWindow(d, icon, x.Root(), 0, 0);
+    }
+    XDestroyWindow(d, tray);
+    XSync(d, False);
+  });
+  while (!FReady) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+TBackgroundTray::~TBackgroundTray() {
+  FStop = true;
+  FThread.join();
 }
 
 TOutsideClipboardOwner::TOutsideClipboardOwner(std::string text) : FText(std::move(text)) {

@@ -81,6 +81,26 @@ unsigned long StartTestTray(Display* d, unsigned long root);
 // window, or 0 when no request came.
 unsigned long DockNextIcon(Display* d, unsigned long trayOwner);
 
+// A stand-in tray on a thread of its own, so it docks icons while the core waits for the tray
+// (hiding a form into the tray waits until the icon is shown). advertisedDepth 24 or 32 puts
+// a visual of that depth into _NET_SYSTEM_TRAY_VISUAL; 0 advertises none (the screen's default
+// visual applies). Every icon docks at (10, 3) in a strip at (900, 0). On destruction the icons
+// go back to the root, as when a tray quits.
+class TBackgroundTray {
+ public:
+  explicit TBackgroundTray(int advertisedDepth);
+  ~TBackgroundTray();
+  TBackgroundTray(const TBackgroundTray&) = delete;
+  TBackgroundTray& operator=(const TBackgroundTray&) = delete;
+  int Docked() const { return FDocked; }  // icons embedded so far
+
+ private:
+  int FDepth;
+  std::atomic<bool> FReady{false}, FStop{false};
+  std::atomic<int> FDocked{0};
+  std::thread FThread;
+};
+
 // Another client owning CLIPBOARD with `text` (UTF8_STRING) for as long as it lives; the
 // constructor returns once the selection is owned.
 class TOutsideClipboardOwner {

@@ -58,6 +58,7 @@ struct TAtoms {
       netWmWindowType, typeNormal, typePopupMenu, netWmState, stateAbove, stateSkipTaskbar,
       motifHints, netWmOpacity, netWorkarea, netCurrentDesktop, netCmS, trayS, trayOpcode,
       manager, xembedInfo, clipboard, targets, text, clipProperty, incr, wmState, wmChangeState,
+      trayVisual,
       supportingWmCheck, stateHidden, netActiveWindow;
 };
 
@@ -160,6 +161,12 @@ struct TX11Backend::TImpl {
     bool clickThrough = false;
     bool tray = false;
     bool docked = false;
+    Window dockAskedOf = 0;  // the tray asked to embed it (once per tray)
+    // A tray icon made with the tray's own visual (when it is not ours): its colormap, and
+    // its depth when that has no alpha (transparent pixels are then cut out by a shape).
+    Visual* visual = nullptr;
+    int depth = 0;
+    Colormap colormap = 0;
   };
 
   Display* dpy = nullptr;
@@ -170,6 +177,7 @@ struct TX11Backend::TImpl {
   bool argb = false;
   Colormap colormap = 0;
   GC gc = nullptr;
+  GC gc24 = nullptr;  // for windows of depth 24 when ours are 32
   bool shmAvailable = false;
   bool shmInFlight = false;  // a shared-memory put the server may still be reading
   bool randr = false;
@@ -205,10 +213,12 @@ struct TX11Backend::TImpl {
     for (auto& [id, w] : windows) {
       FreeImage(w);
       XDestroyWindow(dpy, w.xid);
+      if (w.colormap) XFreeColormap(dpy, w.colormap);
     }
     for (auto& [id, c] : cursors) XFreeCursor(dpy, c);
     if (clipWindow) XDestroyWindow(dpy, clipWindow);
     if (gc) XFreeGC(dpy, gc);
+    if (gc24) XFreeGC(dpy, gc24);
     if (colormap) XFreeColormap(dpy, colormap);
     XCloseDisplay(dpy);
     if (wakeFd >= 0) close(wakeFd);
@@ -297,6 +307,7 @@ struct TX11Backend::TImpl {
     atoms.trayS = Intern(("_NET_SYSTEM_TRAY_S" + sn).c_str());
     atoms.trayOpcode = Intern("_NET_SYSTEM_TRAY_OPCODE");
     atoms.manager = Intern("MANAGER");
+    atoms.trayVisual = Intern("_NET_SYSTEM_TRAY_VISUAL");
     atoms.xembedInfo = Intern("_XEMBED_INFO");
     atoms.clipboard = Intern("CLIPBOARD");
     atoms.targets = Intern("TARGETS");
@@ -343,7 +354,7 @@ struct TX11Backend::TImpl {
   }
 
   XImage* CreateShmImage(TWin& w, int width, int height) {
-    XImage* img = XShmCreateImage(dpy, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
+    XImage* img = XShmCreateImage(dpy, VisualOf(w), static_cast<unsigned>(DepthOf(w)), ZPixmap, nullptr,
                                   &w.shm, static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (!img) return nullptr;
     const size_t bytes = static_cast<size_t>(img->bytes_per_line) * static_cast<size_t>(height);
@@ -368,6 +379,18 @@ struct TX11Backend::TImpl {
     return img;
   }
 
+  Visual* VisualOf(const TWin& w) const { return w.visual ? w.visual : visual; }
+  int DepthOf(const TWin& w) const { return w.depth ? w.depth : depth; }
+  GC GcOf(const TWin& w) {
+    if (DepthOf(w) == depth) return gc;
+    if (!gc24) {
+      Pixmap scratch = XCreatePixmap(dpy, root, 1, 1, 24);
+      gc24 = XCreateGC(dpy, scratch, 0, nullptr);
+      XFreePixmap(dpy, scratch);
+    }
+    return gc24;
+  }
+
   // Makes the window's image width x height; true when it is new (its content is unset).
   bool EnsureImage(TWin& w, int width, int height) {
     width = std::max(1, width);
@@ -380,7 +403,7 @@ struct TX11Backend::TImpl {
     }
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
     char* data = static_cast<char*>(std::calloc(bytes, 1));
-    w.image = XCreateImage(dpy, visual, static_cast<unsigned>(depth), ZPixmap, 0, data,
+    w.image = XCreateImage(dpy, VisualOf(w), static_cast<unsigned>(DepthOf(w)), ZPixmap, 0, data,
                            static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
     if (!w.image) std::free(data);
     return w.image != nullptr;
@@ -396,15 +419,52 @@ struct TX11Backend::TImpl {
       r = ClipTo(r, w.image->width, w.image->height);
       if (r.IsEmpty()) continue;
       if (w.shmImage) {
-        XShmPutImage(dpy, w.xid, gc, w.image, r.Left, r.Top, r.Left, r.Top,
+        XShmPutImage(dpy, w.xid, GcOf(w), w.image, r.Left, r.Top, r.Left, r.Top,
                      static_cast<unsigned>(r.Width()), static_cast<unsigned>(r.Height()), False);
         shmInFlight = true;
       } else {
-        XPutImage(dpy, w.xid, gc, w.image, r.Left, r.Top, r.Left, r.Top,
+        XPutImage(dpy, w.xid, GcOf(w), w.image, r.Left, r.Top, r.Left, r.Top,
                   static_cast<unsigned>(r.Width()), static_cast<unsigned>(r.Height()));
       }
     }
     XFlush(dpy);
+  }
+
+  // A picture with straight alpha as the window's content. A window without alpha (a tray icon
+  // in a 24-bit tray) shows its opaque half and lets the tray show through the rest.
+  void UploadPicture(TWin& w, const TBitmap& picture) {
+    w.layered = true;
+    w.picture = picture;
+    if (!EnsureImage(w, picture.Width(), picture.Height()) && !w.image) return;
+    WaitForPuts();
+    const int width = std::min(picture.Width(), w.image->width);
+    const int height = std::min(picture.Height(), w.image->height);
+    if (DepthOf(w) == 32) {
+      for (int y = 0; y < height; ++y) ConvertPremultiplied(picture.ScanLine(y), ImageRow(w, y), width);
+    } else {
+      std::vector<TRect> opaque;
+      for (int y = 0; y < height; ++y) {
+        const uint32_t* src = picture.ScanLine(y);
+        uint32_t* dst = ImageRow(w, y);
+        for (int x = 0; x < width;) {
+          dst[x] = src[x] | 0xFF000000u;
+          if ((src[x] >> 24) < 128) {
+            ++x;
+            continue;
+          }
+          int end = x;
+          while (end < width && (src[end] >> 24) >= 128) dst[end] = src[end] | 0xFF000000u, ++end;
+          opaque.push_back({x, y, end, y + 1});
+          x = end;
+        }
+      }
+      w.shaped = true;
+      w.shape = opaque;
+      ApplyShape(w, ShapeBounding);
+      // Clicks count on the whole square, as on any tray icon.
+      XShapeCombineMask(dpy, w.xid, ShapeInput, 0, 0, None, ShapeSet);
+    }
+    PutRects(w, {TRect{0, 0, w.image->width, w.image->height}});
   }
 
   // --- Window properties
@@ -421,6 +481,11 @@ struct TX11Backend::TImpl {
     hints.y = w.bounds.Top;
     hints.width = std::max(1, w.bounds.Width());
     hints.height = std::max(1, w.bounds.Height());
+    if (w.tray) {  // trays that read hints would otherwise squeeze an icon to a sliver
+      hints.flags |= PMinSize | PBaseSize;
+      hints.min_width = hints.base_width = hints.width;
+      hints.min_height = hints.base_height = hints.height;
+    }
     XSetWMNormalHints(dpy, w.xid, &hints);
   }
 
@@ -575,9 +640,93 @@ struct TX11Backend::TImpl {
 
   // --- Tray
 
+  // The visual the tray wants its icons in: _NET_SYSTEM_TRAY_VISUAL on its window, else the
+  // screen's default one. A tray embeds only windows of its visual and depth (a 24-bit tray
+  // refuses our 32-bit windows).
+  Visual* TrayVisual(Window owner, int& trayDepth) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    VisualID id = XVisualIDFromVisual(DefaultVisual(dpy, screen));
+    if (XGetWindowProperty(dpy, owner, atoms.trayVisual, 0, 1, False, XA_VISUALID, &type, &format,
+                           &items, &after, &data) == Success &&
+        data && format == 32 && items == 1)
+      id = static_cast<VisualID>(*reinterpret_cast<const unsigned long*>(data));
+    if (data) XFree(data);
+    XVisualInfo want{};
+    want.visualid = id;
+    want.screen = screen;
+    int n = 0;
+    XVisualInfo* found = XGetVisualInfo(dpy, VisualIDMask | VisualScreenMask, &want, &n);
+    Visual* v = nullptr;
+    trayDepth = 0;
+    if (found && n > 0 && (found[0].depth == 24 || found[0].depth == 32) && found[0].c_class == TrueColor) {
+      v = found[0].visual;
+      trayDepth = found[0].depth;
+    }
+    if (found) XFree(found);
+    return v;
+  }
+
+  // Gives a tray icon the tray's visual, making its X window anew when it differs.
+  void MatchTrayVisual(TNativeId id, TWin& w, Window owner) {
+    int trayDepth = 0;
+    Visual* v = TrayVisual(owner, trayDepth);
+    if (!v || v == VisualOf(w)) return;
+    FreeImage(w);
+    XSetWindowAttributes a{};
+    const Colormap cmap = v == visual ? colormap : XCreateColormap(dpy, root, v, AllocNone);
+    a.colormap = cmap;
+    a.border_pixel = 0;
+    a.background_pixmap = None;
+    a.bit_gravity = NorthWestGravity;
+    a.override_redirect = False;
+    a.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
+                   PointerMotionMask | EnterWindowMask | LeaveWindowMask | PropertyChangeMask;
+    a.cursor = CursorFor(cursorId);
+    const Window fresh = XCreateWindow(
+        dpy, root, w.bounds.Left, w.bounds.Top, static_cast<unsigned>(std::max(1, w.bounds.Width())),
+        static_cast<unsigned>(std::max(1, w.bounds.Height())), 0, trayDepth, InputOutput, v,
+        CWColormap | CWBorderPixel | CWBackPixmap | CWBitGravity | CWOverrideRedirect |
+            CWEventMask | CWCursor,
+        &a);
+    // Name and tip go along; the old window is ours to destroy (no Destroyed report).
+    XTextProperty name{};
+    if (XGetWMName(dpy, w.xid, &name)) {
+      XSetWMName(dpy, fresh, &name);
+      if (name.value) XFree(name.value);
+    }
+    byXid.erase(w.xid);
+    XDestroyWindow(dpy, w.xid);
+    if (w.colormap) XFreeColormap(dpy, w.colormap);
+    w.xid = fresh;
+    w.colormap = cmap == colormap ? 0 : cmap;
+    w.visual = v == visual ? nullptr : v;
+    w.depth = trayDepth == depth ? 0 : trayDepth;
+    w.mapped = w.reparented = w.docked = false;
+    w.picture.reset();  // uploaded again below
+    w.layered = false;
+    byXid[fresh] = id;
+    SetSizeHints(w);
+    unsigned long info[2] = {0, w.wantVisible ? static_cast<unsigned long>(kXEmbedMapped) : 0ul};
+    XChangeProperty(dpy, fresh, atoms.xembedInfo, atoms.xembedInfo, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(info), 2);
+    if (w.shaped) {
+      ApplyShape(w, ShapeBounding);
+      ApplyShape(w, ShapeInput);
+    }
+  }
+
   void RequestDock(TWin& w) {
     const Window owner = XGetSelectionOwner(dpy, atoms.trayS);
     if (owner == None) return;  // docks when a tray announces itself
+    if (w.dockAskedOf == owner) return;  // a late MANAGER for the tray already asked
+    if (const TNativeId id = IdOf(w.xid)) {
+      std::optional<TBitmap> picture = w.picture;
+      MatchTrayVisual(id, w, owner);
+      if (picture && !w.layered) UploadPicture(w, *picture);
+    }
     if (owner != trayOwner) {
       trayOwner = owner;
       XSelectInput(dpy, owner, StructureNotifyMask);
@@ -591,6 +740,7 @@ struct TX11Backend::TImpl {
     ev.xclient.data.l[1] = kTrayRequestDock;
     ev.xclient.data.l[2] = static_cast<long>(w.xid);
     XSendEvent(dpy, owner, False, NoEventMask, &ev);
+    w.dockAskedOf = owner;
     XFlush(dpy);
   }
 
@@ -867,10 +1017,12 @@ struct TX11Backend::TImpl {
           }
           break;
         }
-        if (ev.xdestroywindow.window == trayOwner && trayOwner) {
+        // (A new tray may already own the selection under the same, reused window id.)
+        if (ev.xdestroywindow.window == trayOwner && trayOwner &&
+            XGetSelectionOwner(dpy, atoms.trayS) != trayOwner) {
           trayOwner = 0;
           for (auto& [wid, w] : windows)
-            if (w.tray) w.docked = false;
+            if (w.tray) w.docked = false, w.dockAskedOf = 0;
         }
         break;
       case PropertyNotify:
@@ -1020,6 +1172,7 @@ void TX11Backend::DestroyNativeWindow(TNativeId id) {
   if (d.grab == id) GrabPointer(0);
   d.FreeImage(*w);
   XDestroyWindow(d.dpy, w->xid);
+  if (w->colormap) XFreeColormap(d.dpy, w->colormap);
   XFlush(d.dpy);
   d.byXid.erase(w->xid);
   d.windows.erase(id);
@@ -1124,6 +1277,8 @@ void TX11Backend::SetShape(TNativeId id, const TRegion* shape) {
   TImpl& d = *FImpl;
   TImpl::TWin* w = d.Find(id);
   if (!w) return;
+  // A tray icon without alpha is shaped by its picture's alpha.
+  if (!shape && w->tray && w->layered && d.DepthOf(*w) != 32) return;
   std::vector<TRect> rects = shape ? shape->Rects() : std::vector<TRect>{};
   if (w->shaped == (shape != nullptr) && w->shape == rects) return;
   w->shaped = shape != nullptr;
@@ -1176,14 +1331,7 @@ void TX11Backend::SetLayeredPicture(TNativeId id, const TBitmap* picture) {
     return true;
   };
   if (w->layered && same()) return;
-  w->layered = true;
-  w->picture = *picture;
-  if (!d.EnsureImage(*w, picture->Width(), picture->Height()) && !w->image) return;
-  d.WaitForPuts();
-  const int width = std::min(picture->Width(), w->image->width);
-  for (int y = 0; y < std::min(picture->Height(), w->image->height); ++y)
-    ConvertPremultiplied(picture->ScanLine(y), d.ImageRow(*w, y), width);
-  d.PutRects(*w, {TRect{0, 0, w->image->width, w->image->height}});
+  d.UploadPicture(*w, *picture);
 }
 
 void TX11Backend::Present(TNativeId id, const TBitmap& backBuffer, const TRegion& damage) {
@@ -1365,6 +1513,8 @@ void TX11Backend::SetTrayIcon(TNativeId id, bool dock) {
     unsigned long info[2] = {0, w->wantVisible ? static_cast<unsigned long>(kXEmbedMapped) : 0ul};
     XChangeProperty(d.dpy, w->xid, d.atoms.xembedInfo, d.atoms.xembedInfo, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(info), 2);
+    d.SetSizeHints(*w);
+    w->dockAskedOf = 0;
     d.RequestDock(*w);
   } else {
     XDeleteProperty(d.dpy, w->xid, d.atoms.xembedInfo);
@@ -1372,6 +1522,7 @@ void TX11Backend::SetTrayIcon(TNativeId id, bool dock) {
       XUnmapWindow(d.dpy, w->xid);
       XReparentWindow(d.dpy, w->xid, d.root, w->bounds.Left, w->bounds.Top);
       w->docked = false;
+      w->dockAskedOf = 0;
     }
     if (w->wantVisible) XMapWindow(d.dpy, w->xid);
   }
@@ -1380,7 +1531,12 @@ void TX11Backend::SetTrayIcon(TNativeId id, bool dock) {
 
 bool TX11Backend::TrayIconDocked(TNativeId id) const {
   const TImpl::TWin* w = FImpl->Find(id);
-  return w && w->tray && w->docked;
+  return w && w->tray && w->docked && (w->mapped || !w->wantVisible);  // embedded and shown
+}
+
+int TX11Backend::Depth(TNativeId id) const {
+  const TImpl::TWin* w = FImpl->Find(id);
+  return w ? FImpl->DepthOf(*w) : 0;
 }
 
 bool TX11Backend::TrayAvailable() const {
