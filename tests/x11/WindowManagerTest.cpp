@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/form/Velvora.h"
+#include "engine/form/VelvoraLayeredBorder.h"
 #include "platform/backends/x11/X11Backend.h"
 #include "platform/vcl/Application.h"
 #include "platform/win/WinApi.h"
@@ -348,6 +349,83 @@ TEST_F(X11WindowManager, TrayDockingWithTheTraysVisualAndFallbackWithoutOne) {
     EXPECT_EQ(v->WindowState(), wsNormal);
     PumpFor(100);
   }
+}
+
+// The layered border's shadow windows lie directly below the window manager's frame of the
+// form (not over it, not over other programs), also after another window came and went in
+// front; they go away while the form is minimized and come back with it.
+TEST_F(X11WindowManager, ShadowWindowsStayDirectlyBelowTheFrame) {
+  if (!XServer().compositor) GTEST_SKIP() << "picom could not run here: no layered windows";
+  MakeForm();
+  engine::TspFormLayerBorder* border = v->BorderLayer();
+  ASSERT_TRUE(v->UseLayeredBorder());
+  ASSERT_TRUE(PumpUntil([&] { return border->Visible(); }));
+  using engine::TspFormLayerBorderType;
+  std::vector<Window> pieces;
+  for (auto t : {TspFormLayerBorderType::spflLeft, TspFormLayerBorderType::spflTop,
+                 TspFormLayerBorderType::spflRight, TspFormLayerBorderType::spflBottom})
+    pieces.push_back(XOf(border->Window(t)->WindowHandle()));
+  const Window xw = XOf(form->WindowHandle());
+  auto rootChildren = [&] {  // bottom to top
+    Window r = 0, p = 0, *c = nullptr;
+    unsigned n = 0;
+    std::vector<Window> out;
+    if (XQueryTree(*x, x.Root(), &r, &p, &c, &n) && c) {
+      out.assign(c, c + n);
+      XFree(c);
+    }
+    return out;
+  };
+  auto frameOf = [&](Window w) {
+    for (;;) {
+      Window r = 0, p = 0, *c = nullptr;
+      unsigned n = 0;
+      if (!XQueryTree(*x, w, &r, &p, &c, &n)) return w;
+      if (c) XFree(c);
+      if (p == x.Root()) return w;
+      w = p;
+    }
+  };
+  auto check = [&](const char* what) {
+    SCOPED_TRACE(what);
+    PumpFor(100);
+    xb->Sync();
+    const Window frame = frameOf(xw);
+    ASSERT_NE(frame, xw) << "not reparented";
+    const auto order = rootChildren();
+    const auto frameAt = std::find(order.begin(), order.end(), frame);
+    ASSERT_NE(frameAt, order.end());
+    for (Window piece : pieces) {
+      const auto at = std::find(order.begin(), order.end(), piece);
+      ASSERT_NE(at, order.end());
+      EXPECT_LT(at, frameAt) << "over the form";
+      EXPECT_LE(frameAt - at, 4) << "not right below the frame";
+    }
+  };
+  check("shown");
+
+  auto* other = new TForm(&Application());
+  other->SetBounds(150, 120, 300, 200);
+  other->Show();
+  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(GetNativeWindow(other->WindowHandle())); }));
+  SendToRoot(xw, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
+  ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == form->WindowHandle(); }));
+  check("after another window was in front");
+
+  v->SetWindowState(wsMinimized);
+  ASSERT_TRUE(PumpUntil([&] { return WmState(xw) == IconicState; }));
+  PumpFor(100);
+  XWindowAttributes a{};
+  for (Window piece : pieces)
+    EXPECT_TRUE(!XGetWindowAttributes(*x, piece, &a) || a.map_state != IsViewable)
+        << "a shadow shows without its form";
+  v->SetWindowState(wsNormal);
+  ASSERT_TRUE(PumpUntil([&] { return border->Visible() && WmState(xw) == NormalState; }));
+  pieces.clear();
+  for (auto t : {TspFormLayerBorderType::spflLeft, TspFormLayerBorderType::spflTop,
+                 TspFormLayerBorderType::spflRight, TspFormLayerBorderType::spflBottom})
+    pieces.push_back(XOf(border->Window(t)->WindowHandle()));
+  check("restored");
 }
 
 // Another client destroys the main form's window (xkill-like, without killing us): the

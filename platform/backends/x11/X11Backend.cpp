@@ -149,6 +149,7 @@ struct TX11Backend::TImpl {
     bool awaitIconic = false, awaitNormal = false;
     bool mapped = false;
     bool reparented = false;
+    Window frame = 0;  // the root child holding it while a window manager has reparented it
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
     bool shmImage = false;
@@ -530,6 +531,20 @@ struct TX11Backend::TImpl {
   }
 
   // --- Window manager
+
+  // The child of the root that holds xid (a window manager's frame), or xid itself.
+  Window TopFrame(Window xid) {
+    Window w = xid;
+    for (int guard = 0; guard < 16; ++guard) {
+      Window r = 0, parent = 0, *children = nullptr;
+      unsigned n = 0;
+      if (!XQueryTree(dpy, w, &r, &parent, &children, &n)) return xid;
+      if (children) XFree(children);
+      if (parent == root || parent == 0) return w;
+      w = parent;
+    }
+    return xid;
+  }
 
   // A window manager runs when _NET_SUPPORTING_WM_CHECK on the root names a window that names
   // itself the same way (a stale property left by a dead one does not count).
@@ -982,6 +997,7 @@ struct TX11Backend::TImpl {
       case ReparentNotify:
         if (TWin* w = Find(IdOf(ev.xreparent.window))) {
           w->reparented = ev.xreparent.parent != root;
+          w->frame = w->reparented && !w->tray ? TopFrame(w->xid) : 0;
           if (w->tray) w->docked = w->reparented;
           int x = 0, y = 0;
           Window child;
@@ -1265,11 +1281,27 @@ void TX11Backend::SetTitle(TNativeId id, const std::string& title) {
 }
 
 void TX11Backend::Restack(const std::vector<TNativeId>& frontToBack) {
+  // Windows a window manager holds in frames are stacked by it; they only serve as siblings.
+  // Each window of ours that is stacked by us (popups, layered borders and glows, everything
+  // without a window manager) goes directly below the window in front of it, or below that
+  // one's frame: a form's shadow stays right under the form, not over it or over others.
   TImpl& d = *FImpl;
-  std::vector<Window> order;
-  for (TNativeId id : frontToBack)
-    if (TImpl::TWin* w = d.Find(id); w && !w->tray && !w->reparented) order.push_back(w->xid);
-  if (order.size() > 1) XRestackWindows(d.dpy, order.data(), static_cast<int>(order.size()));
+  Window above = 0;
+  for (TNativeId id : frontToBack) {
+    TImpl::TWin* w = d.Find(id);
+    if (!w || w->tray) continue;
+    if (w->reparented) {
+      above = w->frame ? w->frame : 0;
+      continue;
+    }
+    if (above) {
+      XWindowChanges c{};
+      c.sibling = above;
+      c.stack_mode = Below;
+      XConfigureWindow(d.dpy, w->xid, CWSibling | CWStackMode, &c);
+    }
+    above = w->xid;
+  }
   XFlush(d.dpy);
 }
 
