@@ -98,6 +98,9 @@ class IWindowBackend {
   virtual void Restack(const std::vector<TNativeId>& frontToBack) = 0;
   // Window coordinates; nullptr: the whole rectangle.
   virtual void SetShape(TNativeId id, const TRegion* shape) = 0;
+  // A dialog belongs to another window (0: to none): a window manager keeps it above that one
+  // and out of task bars.
+  virtual void SetTransientFor(TNativeId id, TNativeId owner) = 0;
   // A shown window that is minimized stays known to task bars and window switchers (iconic),
   // it does not go away. SetVisible(false) hides it for good; a window minimized before it is
   // first shown appears minimized.

@@ -428,6 +428,37 @@ TEST_F(X11WindowManager, ShadowWindowsStayDirectlyBelowTheFrame) {
   check("restored");
 }
 
+// A dialog (an About box: no minimize of its own) is transient for the main form and typed as
+// a dialog; openbox keeps it above its owner even when the owner is activated.
+TEST_F(X11WindowManager, DialogsAreTransientForTheirOwner) {
+  MakeForm();
+  auto* about = new TForm(&Application());
+  about->SetBorderStyle(bsSingle);
+  about->SetBorderIcons(0);
+  about->SetBounds(300, 200, 220, 140);
+  about->Show();
+  const Window aboutX = XOf(about->WindowHandle()), mainX = XOf(form->WindowHandle());
+  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(GetNativeWindow(about->WindowHandle())); }));
+  Window owner = 0;
+  ASSERT_TRUE(XGetTransientForHint(*x, aboutX, &owner));
+  EXPECT_EQ(owner, mainX);
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string typeName;
+  if (XGetWindowProperty(*x, aboutX, XInternAtom(*x, "_NET_WM_WINDOW_TYPE", False), 0, 1, False,
+                         XA_ATOM, &type, &format, &items, &after, &data) == Success && data && items) {
+    char* n = XGetAtomName(*x, *reinterpret_cast<const Atom*>(data));
+    typeName = n ? n : "";
+    if (n) XFree(n);
+  }
+  if (data) XFree(data);
+  EXPECT_EQ(typeName, "_NET_WM_WINDOW_TYPE_DIALOG");
+  // The main form is no dialog of anyone.
+  EXPECT_FALSE(XGetTransientForHint(*x, mainX, &owner));
+}
+
 // Another client destroys the main form's window (xkill-like, without killing us): the
 // program ends instead of running on without a window. No window manager is needed for this.
 TEST(X11Desktop, MainWindowDestroyedByAnotherClientEndsTheProgram) {

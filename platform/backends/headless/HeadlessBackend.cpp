@@ -241,6 +241,15 @@ void THeadlessBackend::SetMinimized(TNativeId id, bool minimized) {
   if (auto it = FWindows.find(id); it != FWindows.end()) it->second.minimized = minimized;
 }
 
+void THeadlessBackend::SetTransientFor(TNativeId id, TNativeId owner) {
+  if (auto it = FWindows.find(id); it != FWindows.end()) it->second.transientFor = owner;
+}
+
+TNativeId THeadlessBackend::TransientFor(TNativeId id) const {
+  const TWindow* w = Window(id);
+  return w ? w->transientFor : 0;
+}
+
 void THeadlessBackend::SetTitle(TNativeId id, const std::string& title) {
   if (auto it = FWindows.find(id); it != FWindows.end()) it->second.title = title;
 }

@@ -76,6 +76,7 @@ class THeadlessBackend final : public IWindowBackend {
   TRect Bounds(TNativeId id) const;
   std::string Title(TNativeId id) const;
   uint8_t Opacity(TNativeId id) const;
+  TNativeId TransientFor(TNativeId id) const;  // the window a dialog belongs to, 0: none
   const std::vector<TNativeId>& Stacking() const { return FStacking; }  // front to back
 
   // One window as it shows (straight alpha: shape, colour key and opacity applied).
@@ -104,6 +105,7 @@ class THeadlessBackend final : public IWindowBackend {
   void SetBounds(TNativeId id, const TRect& screenBounds) override;
   void SetVisible(TNativeId id, bool visible) override;
   void SetMinimized(TNativeId id, bool minimized) override;
+  void SetTransientFor(TNativeId id, TNativeId owner) override;
   void SetTitle(TNativeId id, const std::string& title) override;
   void Restack(const std::vector<TNativeId>& frontToBack) override;
   void SetShape(TNativeId id, const TRegion* shape) override;
@@ -140,6 +142,7 @@ class THeadlessBackend final : public IWindowBackend {
     TRect bounds;
     bool visible = false;
     bool minimized = false;
+    TNativeId transientFor = 0;
     std::string title;
     std::optional<TRegion> shape;
     uint8_t opacity = 255;

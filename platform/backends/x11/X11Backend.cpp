@@ -55,7 +55,7 @@ struct TMotifHints {
 
 struct TAtoms {
   Atom wmProtocols, wmDeleteWindow, netWmPing, netWmName, utf8String, netWmPid,
-      netWmWindowType, typeNormal, typePopupMenu, netWmState, stateAbove, stateSkipTaskbar,
+      netWmWindowType, typeNormal, typePopupMenu, typeDialog, netWmState, stateAbove, stateSkipTaskbar,
       motifHints, netWmOpacity, netWorkarea, netCurrentDesktop, netCmS, trayS, trayOpcode,
       manager, xembedInfo, clipboard, targets, text, clipProperty, incr, wmState, wmChangeState,
       trayVisual,
@@ -150,6 +150,7 @@ struct TX11Backend::TImpl {
     bool mapped = false;
     bool reparented = false;
     Window frame = 0;  // the root child holding it while a window manager has reparented it
+    TNativeId transientFor = 0;
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
     bool shmImage = false;
@@ -297,6 +298,7 @@ struct TX11Backend::TImpl {
     atoms.netWmWindowType = Intern("_NET_WM_WINDOW_TYPE");
     atoms.typeNormal = Intern("_NET_WM_WINDOW_TYPE_NORMAL");
     atoms.typePopupMenu = Intern("_NET_WM_WINDOW_TYPE_POPUP_MENU");
+    atoms.typeDialog = Intern("_NET_WM_WINDOW_TYPE_DIALOG");
     atoms.netWmState = Intern("_NET_WM_STATE");
     atoms.stateAbove = Intern("_NET_WM_STATE_ABOVE");
     atoms.stateSkipTaskbar = Intern("_NET_WM_STATE_SKIP_TASKBAR");
@@ -531,6 +533,32 @@ struct TX11Backend::TImpl {
   }
 
   // --- Window manager
+
+  // Windows a window manager holds in frames are stacked by it; they only serve as siblings.
+  // Each window of ours that is stacked by us (popups, layered borders and glows, everything
+  // without a window manager) goes directly below the window in front of it in the core's
+  // last order, or below that one's frame: a form's shadow stays right under the form, not
+  // over it or over others. Run again when a frame appears or the manager raises one.
+  std::vector<TNativeId> stackOrder;
+  void ApplyStacking() {
+    Window above = 0;
+    for (TNativeId id : stackOrder) {
+      TWin* w = Find(id);
+      if (!w || w->tray) continue;
+      if (w->reparented) {
+        above = w->frame;
+        continue;
+      }
+      if (above) {
+        XWindowChanges c{};
+        c.sibling = above;
+        c.stack_mode = Below;
+        XConfigureWindow(dpy, w->xid, CWSibling | CWStackMode, &c);
+      }
+      above = w->xid;
+    }
+    XFlush(dpy);
+  }
 
   // The child of the root that holds xid (a window manager's frame), or xid itself.
   Window TopFrame(Window xid) {
@@ -962,6 +990,7 @@ struct TX11Backend::TImpl {
             f.detail == NotifyPointerRoot || f.detail == NotifyDetailNone)
           break;
         Push(TNativeEventKind::Activated, id, {});
+        ApplyStacking();  // the window manager may have raised the frame over our shadows
         break;
       }
       case FocusOut: {
@@ -998,6 +1027,7 @@ struct TX11Backend::TImpl {
         if (TWin* w = Find(IdOf(ev.xreparent.window))) {
           w->reparented = ev.xreparent.parent != root;
           w->frame = w->reparented && !w->tray ? TopFrame(w->xid) : 0;
+          if (!w->tray) ApplyStacking();
           if (w->tray) w->docked = w->reparented;
           int x = 0, y = 0;
           Window child;
@@ -1251,6 +1281,23 @@ void TX11Backend::SetMinimized(TNativeId id, bool minimized) {
   XFlush(d.dpy);
 }
 
+void TX11Backend::SetTransientFor(TNativeId id, TNativeId owner) {
+  TImpl& d = *FImpl;
+  TImpl::TWin* w = d.Find(id);
+  // Unchanged: no property traffic (a window manager re-reads and may restack on each change).
+  if (!w || w->popup || w->tray || w->transientFor == owner) return;
+  w->transientFor = owner;
+  const TImpl::TWin* o = owner ? d.Find(owner) : nullptr;
+  if (o)
+    XSetTransientForHint(d.dpy, w->xid, o->xid);
+  else
+    XDeleteProperty(d.dpy, w->xid, XA_WM_TRANSIENT_FOR);
+  Atom type = o ? d.atoms.typeDialog : d.atoms.typeNormal;
+  XChangeProperty(d.dpy, w->xid, d.atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&type), 1);
+  XFlush(d.dpy);
+}
+
 void TX11Backend::RequestActivation(TNativeId id) {
   TImpl& d = *FImpl;
   TImpl::TWin* w = d.Find(id);
@@ -1281,28 +1328,8 @@ void TX11Backend::SetTitle(TNativeId id, const std::string& title) {
 }
 
 void TX11Backend::Restack(const std::vector<TNativeId>& frontToBack) {
-  // Windows a window manager holds in frames are stacked by it; they only serve as siblings.
-  // Each window of ours that is stacked by us (popups, layered borders and glows, everything
-  // without a window manager) goes directly below the window in front of it, or below that
-  // one's frame: a form's shadow stays right under the form, not over it or over others.
-  TImpl& d = *FImpl;
-  Window above = 0;
-  for (TNativeId id : frontToBack) {
-    TImpl::TWin* w = d.Find(id);
-    if (!w || w->tray) continue;
-    if (w->reparented) {
-      above = w->frame ? w->frame : 0;
-      continue;
-    }
-    if (above) {
-      XWindowChanges c{};
-      c.sibling = above;
-      c.stack_mode = Below;
-      XConfigureWindow(d.dpy, w->xid, CWSibling | CWStackMode, &c);
-    }
-    above = w->xid;
-  }
-  XFlush(d.dpy);
+  FImpl->stackOrder = frontToBack;
+  FImpl->ApplyStacking();
 }
 
 void TX11Backend::SetShape(TNativeId id, const TRegion* shape) {

@@ -56,6 +56,7 @@ class TX11Backend final : public IWindowBackend {
   void SetBounds(TNativeId id, const TRect& screenBounds) override;
   void SetVisible(TNativeId id, bool visible) override;
   void SetMinimized(TNativeId id, bool minimized) override;
+  void SetTransientFor(TNativeId id, TNativeId owner) override;
   void RequestActivation(TNativeId id) override;
   void SetTitle(TNativeId id, const std::string& title) override;
   void Restack(const std::vector<TNativeId>& frontToBack) override;
