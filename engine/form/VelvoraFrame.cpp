@@ -451,6 +451,14 @@ void TspVelvora::MinimizeToTray() {
     SetWindowState(wsMinimized);
     return;
   }
+  // Hidden only once the tray really shows the icon.
+  const bool shown = TrayIconShown(FHandle, kTrayId, kTrayShowWaitMs);
+  if (!*alive || FWindowGone) return;
+  if (!shown) {
+    Shell_NotifyIcon(NIM_DELETE, d);
+    SetWindowState(wsMinimized);
+    return;
+  }
   FInTray = true;
   UpdateActiveObject(-1, -1, false);
   if (!*alive) return;

@@ -286,9 +286,16 @@ bool TspTrayIcon::HideMainForm() {
   }
   if (!FInTray) AddIcon();
   const HWND h = form->WindowHandle();
-  if (!FInTray) {
-    // Nowhere to go: stay reachable as an ordinary minimized window.
-    if (FIconForHiding) FIconVisible = FIconForHiding = false;
+  auto alive = FAlive;
+  const bool shown = FInTray && TrayIconShown(FWindowHandle, kIconId, kTrayShowWaitMs);
+  if (!*alive) return false;
+  if (!shown) {
+    // Nowhere to go (no tray, or one that does not show the icon): stay reachable as an
+    // ordinary minimized window.
+    if (FIconForHiding) {
+      FIconVisible = FIconForHiding = false;
+      DeleteIcon();
+    }
     if (h && IsWindow(h) && IsWindowVisible(h) && !IsIconic(h)) ShowWindow(h, SW_MINIMIZE);
     return false;
   }

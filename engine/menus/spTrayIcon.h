@@ -34,6 +34,9 @@ using TCycleEvent = std::function<void(platform::TObject* sender, int nextIndex)
 inline constexpr platform::UINT kTrayShowMainFormMessage = 1426;
 // The icon's callback message on the hidden window.
 inline constexpr platform::UINT kTrayIconCallback = 2048;
+// How long a form about to hide into the tray waits for the tray to show the icon; a tray that
+// has not embedded it by then gets no hidden form (it minimizes the ordinary way).
+inline constexpr uint32_t kTrayShowWaitMs = 1000;
 
 class TspTrayIcon : public platform::TComponent {
  public:

@@ -33,6 +33,16 @@ enum class TNativeEventKind {
   Moved,           // the window system moved or resized a native window (bounds)
   FocusLost,       // the program lost the keyboard to another program
   TrayAppeared,    // a system tray started (again); icons waiting for one are docked
+  // The window manager, not the program, changed a window's state: minimized it (task bar,
+  // keyboard) or brought a minimized window back. The core answers as to the matching
+  // system command, so a form minimizes or restores the way it does for its own button.
+  Iconified,
+  Restored,
+  // Another client destroyed a native window; the core takes down what stood on it.
+  Destroyed,
+  // The window system gave a window the keyboard (window manager, alt-tab, a task bar click);
+  // the core makes it the active window.
+  Activated,
 };
 
 enum class TMouseButton : int { None = 0, Left = 1, Right = 2, Middle = 3 };
@@ -88,6 +98,13 @@ class IWindowBackend {
   virtual void Restack(const std::vector<TNativeId>& frontToBack) = 0;
   // Window coordinates; nullptr: the whole rectangle.
   virtual void SetShape(TNativeId id, const TRegion* shape) = 0;
+  // A dialog belongs to another window (0: to none): a window manager keeps it above that one
+  // and out of task bars.
+  virtual void SetTransientFor(TNativeId id, TNativeId owner) = 0;
+  // A shown window that is minimized stays known to task bars and window switchers (iconic),
+  // it does not go away. SetVisible(false) hides it for good; a window minimized before it is
+  // first shown appears minimized.
+  virtual void SetMinimized(TNativeId id, bool minimized) = 0;
   // Constant opacity applied to whatever the window shows.
   virtual void SetOpacity(TNativeId id, uint8_t opacity) = 0;
   // Pixels of this colour (0x00BBGGRR) show nothing; nullopt: no key.
@@ -97,6 +114,10 @@ class IWindowBackend {
   virtual void SetLayeredPicture(TNativeId id, const TBitmap* picture) = 0;
   // Copies the damaged part (window coordinates) of the back buffer to the screen.
   virtual void Present(TNativeId id, const TBitmap& backBuffer, const TRegion& damage) = 0;
+
+  // The program activated a shown window: ask the window system to give it the keyboard and
+  // bring it up (a window manager may refuse). Not called for activations it reported itself.
+  virtual void RequestActivation(TNativeId id) = 0;
 
   // --- Pointer and keyboard
   virtual void GrabPointer(TNativeId id) = 0;  // 0 releases

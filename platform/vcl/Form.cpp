@@ -378,6 +378,23 @@ void TForm::WndProc(TMessage& m) {
           if (dynamic_cast<TPopupMenu*>(menu) && menu->DispatchCommand(command)) return;
       }
       break;
+    case WM_SHOWWINDOW:
+      // A dialog (a modal form, a dialog frame, or a form that cannot be minimized on its own)
+      // belongs to the main form: window managers keep it above that one.
+      if (m.WParam) {
+        TForm* main = Application().MainForm();
+        const bool dialog = FModal || FBorderStyle == bsDialog || !(FBorderIcons & biMinimize);
+        const HWND owner = main && main != this && main->HandleAllocated() ? main->WindowHandle() : nullptr;
+        if (const TNativeId self = GetNativeWindow(FHandle))
+          WindowBackend().SetTransientFor(self, dialog && owner ? GetNativeWindow(owner) : 0);
+      }
+      break;
+    case WM_DESTROY:
+      // Another program destroyed the window under us (its native window went first): a main
+      // form without its window ends the program instead of running on with nothing shown.
+      if (Application().MainForm() == this && !GetNativeWindow(FHandle) && !IsDestroying())
+        Application().Terminate();
+      break;
     case CM_RELEASE: delete this; return;
     default: break;
   }

@@ -228,6 +228,9 @@ std::string GetClipboardText();
 // appears, so icons can be added again.
 bool Shell_NotifyIcon(DWORD message, const NOTIFYICONDATA& data);
 bool TrayAvailable();
+// True once a tray shows the icon (has embedded it); waits up to waitMs of the core's clock
+// for that, letting messages run. A program hides a window into the tray only after this.
+bool TrayIconShown(HWND owner, UINT id, uint32_t waitMs = 0);
 // The core's window standing for an icon (a picture of it shows in the tray), or nullptr.
 HWND GetTrayIconWindow(HWND owner, UINT id);
 

@@ -320,6 +320,37 @@ void HandleNativeEvent(const TNativeEvent& e) {
       break;
     case TNativeEventKind::FocusLost: SetActive(nullptr, WA_INACTIVE); break;
     case TNativeEventKind::TrayAppeared: BroadcastTaskbarCreated(); break;
+    // The window manager's minimize and restore take the path of the window's own commands.
+    case TNativeEventKind::Iconified:
+      if (HWND h = NativeToWindow(e.window); h && !IsIconic(h))
+        PostMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+      break;
+    case TNativeEventKind::Destroyed:
+      if (HWND h = NativeToWindow(e.window)) {
+        // Nothing native is left to take down; the window's own procedure sees WM_DESTROY
+        // while its native window is already 0.
+        Backend().DestroyNativeWindow(e.window);
+        if (TWnd* w = Find(h)) w->native = 0;
+        DestroyWindow(h);
+      }
+      break;
+    case TNativeEventKind::Activated:
+      if (HWND h = NativeToWindow(e.window)) {
+        TWnd* w = Find(h);
+        if (!w || h == c.active || w->trayIcon || (w->exStyle & WS_EX_NOACTIVATE) ||
+            (w->style & WS_DISABLED) || !ShownWithAncestors(*w))
+          break;
+        struct TFromSystem {
+          TFromSystem() { Core().systemActivation = true; }
+          ~TFromSystem() { Core().systemActivation = false; }
+        } fromSystem;
+        SetActive(h, WA_ACTIVE);
+      }
+      break;
+    case TNativeEventKind::Restored:
+      if (HWND h = NativeToWindow(e.window); h && IsIconic(h))
+        PostMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+      break;
   }
 }
 
@@ -441,6 +472,8 @@ void SetActive(HWND hwnd, WPARAM how) {
   }
   if (hwnd && !Find(hwnd)) hwnd = nullptr;
   c.active = hwnd;
+  if (hwnd && !c.systemActivation)
+    if (TWnd* w = Find(hwnd); w && w->native) Backend().RequestActivation(w->native);
   if (!hwnd) {
     if (old) SendActivateApp(false);
     if (c.focus && !c.active) SetFocus(nullptr);

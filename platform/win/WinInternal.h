@@ -147,6 +147,7 @@ struct TCore {
   HWND capture = nullptr;
   HWND focus = nullptr;
   HWND active = nullptr;
+  bool systemActivation = false;  // the window system activates: do not ask it back
   TPoint cursorPos{-100000, -100000};
   bool cursorKnown = false;
   uint8_t keyState[256] = {};

@@ -174,7 +174,9 @@ void UpdateNative(HWND hwnd) {
   b.SetOpacity(w->native, w->opacity);
   b.SetColorKey(w->native, w->colorKeyed ? std::optional<TColor>(w->colorKey) : std::nullopt);
   b.SetLayeredPicture(w->native, w->layeredPicture ? &*w->layeredPicture : nullptr);
-  b.SetVisible(w->native, ShownWithAncestors(*w));
+  // A minimized window stays shown: iconic, in the task bar, not withdrawn.
+  b.SetMinimized(w->native, w->minimized);
+  b.SetVisible(w->native, (w->style & WS_VISIBLE) != 0);
 }
 
 LRESULT DefSysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam);

@@ -260,6 +260,18 @@ bool Shell_NotifyIcon(DWORD message, const NOTIFYICONDATA& data) {
 
 bool TrayAvailable() { return WindowBackend().TrayAvailable(); }
 
+bool TrayIconShown(HWND owner, UINT id, uint32_t waitMs) {
+  const uint64_t end = GetTickCount64() + waitMs;
+  for (;;) {
+    const TTrayIcon* icon = owner ? FindIcon(owner, id) : nullptr;
+    const TWnd* w = icon ? Find(icon->window) : nullptr;
+    if (!w) return false;
+    if (Backend().TrayIconDocked(w->native)) return true;
+    if (GetTickCount64() >= end) return false;
+    Delay(10);  // the tray answers through the message loop
+  }
+}
+
 HWND GetTrayIconWindow(HWND owner, UINT id) {
   const TTrayIcon* icon = owner ? FindIcon(owner, id) : nullptr;
   return icon ? icon->window : nullptr;

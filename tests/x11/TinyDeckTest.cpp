@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -58,8 +59,9 @@ TEST(X11TinyDeck, StartsShapedPlaysOnAClickAndComesBackFromTheTray) {
   TX11Backend* xb = backend.get();
   InstallWindowBackend(std::move(backend));
   TXConnection x;
-  const Window trayOwner = StartTestTray(*x, x.Root());
-  XSelectInput(*x, trayOwner, StructureNotifyMask);
+  // The player hides into the tray only once the tray shows its icon: the stand-in docks on a
+  // thread of its own while the program waits for it.
+  std::optional<TBackgroundTray> tray(std::in_place, 0);
   ASSERT_TRUE(PumpUntil([] { return TrayAvailable(); }));
 
   tinydeck::TForm1* form = nullptr;
@@ -100,8 +102,7 @@ TEST(X11TinyDeck, StartsShapedPlaysOnAClickAndComesBackFromTheTray) {
   const HWND iconWindow = GetTrayIconWindow(form->spTrayIcon1->GetHandle(), 1);
   ASSERT_NE(iconWindow, nullptr);
   const TNativeId native = GetNativeWindow(iconWindow);
-  const Window iconX = static_cast<Window>(xb->XWindowOf(native));
-  EXPECT_EQ(DockNextIcon(*x, trayOwner), iconX) << "no dock request";
+  EXPECT_GE(tray->Docked(), 1);
   ASSERT_TRUE(PumpUntil([&] { return xb->TrayIconDocked(native); }));
   ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(native); }));
   PumpFor(30);
@@ -121,8 +122,7 @@ TEST(X11TinyDeck, StartsShapedPlaysOnAClickAndComesBackFromTheTray) {
 
   Application().DestroyForms();
   ResetWindowCore();
-  XDestroyWindow(*x, trayOwner);
-  XSync(*x, False);
+  tray.reset();
   fs::remove_all(dir);
 }
 

@@ -118,17 +118,24 @@ TEST_F(X11ShellTest, TrayIconDocksThroughTheCoreAndItsClicksComeBack) {
   EXPECT_EQ(callbacks,
             (std::vector<std::string>{"LBUTTONDOWN", "LBUTTONUP", "LBUTTONDBLCLK", "LBUTTONUP"}));
 
-  // The tray goes and comes back: the icon is asked for again and TaskbarCreated repeats.
+  // The tray dies and comes back. Its window takes our embedded one with it (a tray that quits
+  // hands icons back to the root; this one does not): the core drops that icon, TaskbarCreated
+  // repeats, and the owner's re-add makes one new icon that docks in the second tray.
   XDestroyWindow(*x, tray);
   XSync(*x, False);
   ASSERT_TRUE(PumpUntil([&] { return !xb->TrayIconDocked(native); }));
   const Window tray2 = StartTestTray(*x, x.Root());
   ASSERT_TRUE(PumpUntil([&] { return taskbarCreated == 2; }));
-  EXPECT_EQ(DockNextIcon(*x, tray2), iconX) << "no dock request to the second tray";
-  EXPECT_EQ(GetTrayIconWindow(owner, 5), iconWindow);  // the same icon, not a second one
+  EXPECT_FALSE(IsWindow(iconWindow));
+  const HWND iconWindow2 = GetTrayIconWindow(owner, 5);
+  ASSERT_NE(iconWindow2, nullptr);
+  const TNativeId native2 = GetNativeWindow(iconWindow2);
+  EXPECT_EQ(DockNextIcon(*x, tray2), static_cast<Window>(xb->XWindowOf(native2)))
+      << "no dock request to the second tray";
+  ASSERT_TRUE(PumpUntil([&] { return xb->TrayIconDocked(native2); }));
 
   EXPECT_TRUE(Shell_NotifyIcon(NIM_DELETE, data));
-  EXPECT_EQ(xb->XWindowOf(native), 0u);
+  EXPECT_EQ(xb->XWindowOf(native2), 0u);
   XDestroyWindow(*x, tray2);
   XSync(*x, False);
 }

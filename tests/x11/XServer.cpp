@@ -15,7 +15,9 @@
 
 #include "platform/win/WinApi.h"
 
-#include <X11/Xlib.h>  // last: its macros clash with names above
+#include <X11/Xatom.h>  // last: Xlib's macros clash with names above
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace velvora::platform::test {
 
@@ -132,6 +134,76 @@ class XServerEnvironment : public ::testing::Environment {
 
 const TXServer& XServer() { return gServer; }
 
+namespace {
+// The window named by a window property of `on`, 0 when there is none.
+Window WindowProperty(Display* d, Window on, Atom prop) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  Window value = 0;
+  if (XGetWindowProperty(d, on, prop, 0, 1, False, XA_WINDOW, &type, &format, &items, &after,
+                         &data) == Success &&
+      data && type == XA_WINDOW && format == 32 && items == 1)
+    value = static_cast<Window>(*reinterpret_cast<const unsigned long*>(data));
+  if (data) XFree(data);
+  return value;
+}
+
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+bool WindowManagerAnnounced(Display* d) {
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  auto old = XSetErrorHandler(&IgnoreXError);
+  const Window w = WindowProperty(d, DefaultRootWindow(d), check);
+  const bool ok = w && WindowProperty(d, w, check) == w;
+  XSync(d, False);
+  XSetErrorHandler(old);
+  return ok;
+}
+}  // namespace
+
+TWindowManager::TWindowManager(const std::string& name) {
+  if (!gServer.available) {
+    FWhy = "no X server";
+    return;
+  }
+  std::vector<std::string> args{name};
+  if (name == "openbox") args.push_back("--sm-disable");
+  if (name == "xfwm4") args.insert(args.end(), {"--compositor=off", "--sm-client-disable"});
+  FPid = Spawn(args);
+  TXConnection x;
+  for (int i = 0; i < 250 && FPid > 0; ++i) {  // up to five seconds to announce itself
+    if (WindowManagerAnnounced(*x)) {
+      FRunning = true;
+      // It announces itself before it has taken in what the server already shows.
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      break;
+    }
+    if (waitpid(FPid, nullptr, WNOHANG) == FPid) {
+      FPid = 0;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (!FRunning) {
+    FWhy = name + " did not start (is the " + name + " package installed?)";
+    pid_t pid = FPid;
+    Stop(pid);
+    FPid = 0;
+  }
+}
+
+TWindowManager::~TWindowManager() {
+  pid_t pid = FPid;
+  Stop(pid);
+  if (FRunning) {
+    TXConnection x;
+    for (int i = 0; i < 100 && WindowManagerAnnounced(*x); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 TXConnection::TXConnection() : FDisplay(XOpenDisplay(gServer.display.c_str())) {}
 unsigned long TXConnection::Root() const { return DefaultRootWindow(FDisplay); }
 
@@ -192,6 +264,69 @@ Window DockNextIcon(Display* d, Window trayOwner) {  // Window is Xlib's unsigne
     XSync(d, False);
   }
   return requested;
+}
+
+TBackgroundTray::TBackgroundTray(int advertisedDepth) : FDepth(advertisedDepth) {
+  FThread = std::thread([this] {
+    TXConnection x;
+    Display* d = *x;
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = 0x303030;
+    const Window tray = XCreateWindow(d, x.Root(), 900, 0, 200, 30, 0, CopyFromParent, InputOutput,
+                                      CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+    XMapWindow(d, tray);
+    if (FDepth) {
+      XVisualInfo vi;
+      if (XMatchVisualInfo(d, DefaultScreen(d), FDepth, TrueColor, &vi)) {
+        unsigned long id = vi.visualid;
+        XChangeProperty(d, tray, XInternAtom(d, "_NET_SYSTEM_TRAY_VISUAL", False), XA_VISUALID, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(&id), 1);
+      }
+    }
+    const Atom selection = XInternAtom(d, "_NET_SYSTEM_TRAY_S0", False);
+    const Atom opcode = XInternAtom(d, "_NET_SYSTEM_TRAY_OPCODE", False);
+    XSetSelectionOwner(d, selection, tray, CurrentTime);
+    XEvent manager{};
+    manager.xclient.type = ClientMessage;
+    manager.xclient.window = x.Root();
+    manager.xclient.message_type = XInternAtom(d, "MANAGER", False);
+    manager.xclient.format = 32;
+    manager.xclient.data.l[1] = static_cast<long>(selection);
+    manager.xclient.data.l[2] = static_cast<long>(tray);
+    XSendEvent(d, x.Root(), False, StructureNotifyMask, &manager);
+    XSync(d, False);
+    FReady = true;
+    std::vector<Window> icons;
+    while (!FStop) {
+      while (XPending(d)) {
+        XEvent ev;
+        XNextEvent(d, &ev);
+        if (ev.type == ClientMessage && ev.xclient.message_type == opcode && ev.xclient.data.l[1] == 0) {
+          const Window icon = static_cast<Window>(ev.xclient.data.l[2]);
+          // Each new icon at the left end (the tests keep one live icon at a time).
+          XReparentWindow(d, icon, tray, 10, 3);
+          XMapWindow(d, icon);
+          XSync(d, False);
+          icons.push_back(icon);
+          ++FDocked;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (Window icon : icons) {
+      XUnmapWindow(d, icon);
+      XReparentWindow(d, icon, x.Root(), 0, 0);
+    }
+    XDestroyWindow(d, tray);
+    XSync(d, False);
+  });
+  while (!FReady) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+TBackgroundTray::~TBackgroundTray() {
+  FStop = true;
+  FThread.join();
 }
 
 TOutsideClipboardOwner::TOutsideClipboardOwner(std::string text) : FText(std::move(text)) {

@@ -1,7 +1,8 @@
 #pragma once
 // Every x11 test process runs its own Xvfb (a free display number picked by the server) and,
 // when it starts, picom as the compositor; both are stopped at the end, and die with the test
-// process if it crashes. No window manager runs. Tests skip when no server could be started.
+// process if it crashes. No window manager runs unless a test starts one (TWindowManager).
+// Tests skip when no server could be started.
 
 #include <atomic>
 #include <functional>
@@ -27,6 +28,29 @@ inline constexpr int kScreenWidth = 1280, kScreenHeight = 800;
   do {                                                                             \
     if (!::velvora::platform::test::XServer().available)                           \
       GTEST_SKIP() << "no X server: " << ::velvora::platform::test::XServer().why; \
+  } while (0)
+
+// A reparenting window manager (openbox, xfwm4) on the test's server for as long as the
+// object lives; it is stopped at the end, and the windows it managed go back to the root.
+// Running() is true once it announced itself on the root (_NET_SUPPORTING_WM_CHECK).
+class TWindowManager {
+ public:
+  explicit TWindowManager(const std::string& name);
+  ~TWindowManager();
+  TWindowManager(const TWindowManager&) = delete;
+  TWindowManager& operator=(const TWindowManager&) = delete;
+  bool Running() const { return FRunning; }
+  const std::string& Why() const { return FWhy; }
+
+ private:
+  int FPid = 0;
+  bool FRunning = false;
+  std::string FWhy;
+};
+
+#define VELVORA_REQUIRE_WM(wm)                                           \
+  do {                                                                   \
+    if (!(wm).Running()) GTEST_SKIP() << "no window manager: " << (wm).Why(); \
   } while (0)
 
 // A connection of the test's own, to look at and poke the server from outside.
@@ -56,6 +80,26 @@ unsigned long StartTestTray(Display* d, unsigned long root);
 // trayOwner, reparents the requested window into it at (10, 3) and maps it. Returns that
 // window, or 0 when no request came.
 unsigned long DockNextIcon(Display* d, unsigned long trayOwner);
+
+// A stand-in tray on a thread of its own, so it docks icons while the core waits for the tray
+// (hiding a form into the tray waits until the icon is shown). advertisedDepth 24 or 32 puts
+// a visual of that depth into _NET_SYSTEM_TRAY_VISUAL; 0 advertises none (the screen's default
+// visual applies). Every icon docks at (10, 3) in a strip at (900, 0). On destruction the icons
+// go back to the root, as when a tray quits.
+class TBackgroundTray {
+ public:
+  explicit TBackgroundTray(int advertisedDepth);
+  ~TBackgroundTray();
+  TBackgroundTray(const TBackgroundTray&) = delete;
+  TBackgroundTray& operator=(const TBackgroundTray&) = delete;
+  int Docked() const { return FDocked; }  // icons embedded so far
+
+ private:
+  int FDepth;
+  std::atomic<bool> FReady{false}, FStop{false};
+  std::atomic<int> FDocked{0};
+  std::thread FThread;
+};
 
 // Another client owning CLIPBOARD with `text` (UTF8_STRING) for as long as it lives; the
 // constructor returns once the selection is owned.

@@ -103,6 +103,34 @@ void THeadlessBackend::FocusToOtherProgram() {
   Queue(e);
 }
 
+void THeadlessBackend::WindowManagerMinimize(TNativeId window) {
+  TNativeEvent e;
+  e.kind = TNativeEventKind::Iconified;
+  e.window = window;
+  Queue(e);
+}
+
+void THeadlessBackend::WindowManagerRestore(TNativeId window) {
+  TNativeEvent e;
+  e.kind = TNativeEventKind::Restored;
+  e.window = window;
+  Queue(e);
+}
+
+void THeadlessBackend::DestroyByOtherClient(TNativeId window) {
+  TNativeEvent e;
+  e.kind = TNativeEventKind::Destroyed;
+  e.window = window;
+  Queue(e);
+}
+
+void THeadlessBackend::WindowManagerActivate(TNativeId window) {
+  TNativeEvent e;
+  e.kind = TNativeEventKind::Activated;
+  e.window = window;
+  Queue(e);
+}
+
 void THeadlessBackend::QueueAdvance(uint64_t ms) {
   std::lock_guard<std::mutex> guard(FLock);
   TStep step;
@@ -207,6 +235,19 @@ void THeadlessBackend::SetBounds(TNativeId id, const TRect& screenBounds) {
 
 void THeadlessBackend::SetVisible(TNativeId id, bool visible) {
   if (auto it = FWindows.find(id); it != FWindows.end()) it->second.visible = visible;
+}
+
+void THeadlessBackend::SetMinimized(TNativeId id, bool minimized) {
+  if (auto it = FWindows.find(id); it != FWindows.end()) it->second.minimized = minimized;
+}
+
+void THeadlessBackend::SetTransientFor(TNativeId id, TNativeId owner) {
+  if (auto it = FWindows.find(id); it != FWindows.end()) it->second.transientFor = owner;
+}
+
+TNativeId THeadlessBackend::TransientFor(TNativeId id) const {
+  const TWindow* w = Window(id);
+  return w ? w->transientFor : 0;
 }
 
 void THeadlessBackend::SetTitle(TNativeId id, const std::string& title) {
@@ -339,7 +380,12 @@ const THeadlessBackend::TWindow* THeadlessBackend::Window(TNativeId id) const {
 
 bool THeadlessBackend::IsVisible(TNativeId id) const {
   const TWindow* w = Window(id);
-  return w && w->visible;
+  return w && w->visible && !w->minimized;
+}
+
+bool THeadlessBackend::IsMinimized(TNativeId id) const {
+  const TWindow* w = Window(id);
+  return w && w->visible && w->minimized;
 }
 
 TRect THeadlessBackend::Bounds(TNativeId id) const {
@@ -396,7 +442,7 @@ TBitmap THeadlessBackend::SnapshotScreen() const {
   }
   for (auto it = FStacking.rbegin(); it != FStacking.rend(); ++it) {
     const TWindow* w = Window(*it);
-    if (!w || !w->visible) continue;
+    if (!w || !w->visible || w->minimized) continue;
     const bool trayIcon = std::find(FTrayWanted.begin(), FTrayWanted.end(), *it) != FTrayWanted.end();
     if (trayIcon && !FConfig.tray) continue;  // waiting for a tray: shows nowhere
     const TBitmap pic = SnapshotWindow(*it);

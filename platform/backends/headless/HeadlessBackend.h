@@ -49,6 +49,13 @@ class THeadlessBackend final : public IWindowBackend {
   void RequestClose(TNativeId window);
   // Another program takes the keyboard (the core deactivates ours).
   void FocusToOtherProgram();
+  // A window manager minimizes a window (task bar, keyboard) or brings a minimized one back.
+  void WindowManagerMinimize(TNativeId window);
+  void WindowManagerRestore(TNativeId window);
+  // Another client destroys a native window.
+  void DestroyByOtherClient(TNativeId window);
+  // The window manager gives a window the keyboard (alt-tab, a task bar click).
+  void WindowManagerActivate(TNativeId window);
   // Time passes by ms while the script runs (timers fall due inside loops too).
   void QueueAdvance(uint64_t ms);
   // Lets the core run until it waits with nothing left in the script.
@@ -60,12 +67,16 @@ class THeadlessBackend final : public IWindowBackend {
   TPoint Pointer() const { return FPointer; }
   int Cursor() const { return FCursor; }
   TNativeId GrabWindow() const { return FGrab; }
+  // Windows the program asked the window system to activate, oldest first.
+  const std::vector<TNativeId>& ActivationRequests() const { return FActivationRequests; }
   int StarvedWaits() const { return FStarved; }  // nested loops that ran out of script
   bool HasWindow(TNativeId id) const { return FWindows.count(id) > 0; }
-  bool IsVisible(TNativeId id) const;
+  bool IsVisible(TNativeId id) const;    // shown and not minimized: on the screen
+  bool IsMinimized(TNativeId id) const;  // shown minimized: in task bars only
   TRect Bounds(TNativeId id) const;
   std::string Title(TNativeId id) const;
   uint8_t Opacity(TNativeId id) const;
+  TNativeId TransientFor(TNativeId id) const;  // the window a dialog belongs to, 0: none
   const std::vector<TNativeId>& Stacking() const { return FStacking; }  // front to back
 
   // One window as it shows (straight alpha: shape, colour key and opacity applied).
@@ -93,6 +104,8 @@ class THeadlessBackend final : public IWindowBackend {
   void DestroyNativeWindow(TNativeId id) override;
   void SetBounds(TNativeId id, const TRect& screenBounds) override;
   void SetVisible(TNativeId id, bool visible) override;
+  void SetMinimized(TNativeId id, bool minimized) override;
+  void SetTransientFor(TNativeId id, TNativeId owner) override;
   void SetTitle(TNativeId id, const std::string& title) override;
   void Restack(const std::vector<TNativeId>& frontToBack) override;
   void SetShape(TNativeId id, const TRegion* shape) override;
@@ -100,6 +113,7 @@ class THeadlessBackend final : public IWindowBackend {
   void SetColorKey(TNativeId id, std::optional<TColor> key) override;
   void SetLayeredPicture(TNativeId id, const TBitmap* picture) override;
   void Present(TNativeId id, const TBitmap& backBuffer, const TRegion& damage) override;
+  void RequestActivation(TNativeId id) override { FActivationRequests.push_back(id); }
   void GrabPointer(TNativeId id) override { FGrab = id; }
   void SetCursor(int cursorId) override { FCursor = cursorId; }
   void WarpPointer(TPoint screen) override { FPointer = screen; }
@@ -127,6 +141,8 @@ class THeadlessBackend final : public IWindowBackend {
   struct TWindow {
     TRect bounds;
     bool visible = false;
+    bool minimized = false;
+    TNativeId transientFor = 0;
     std::string title;
     std::optional<TRegion> shape;
     uint8_t opacity = 255;
@@ -149,6 +165,7 @@ class THeadlessBackend final : public IWindowBackend {
   int FStarved = 0;
   uint64_t FVirtualNow = 0;
   uint64_t FRealStart = 0;
+  std::vector<TNativeId> FActivationRequests;
   std::vector<TNativeId> FTrayWanted;  // icons asking for the tray, in the order they asked
   std::optional<std::string> FClipboard;
 

@@ -55,9 +55,11 @@ struct TMotifHints {
 
 struct TAtoms {
   Atom wmProtocols, wmDeleteWindow, netWmPing, netWmName, utf8String, netWmPid,
-      netWmWindowType, typeNormal, typePopupMenu, netWmState, stateAbove, stateSkipTaskbar,
+      netWmWindowType, typeNormal, typePopupMenu, typeDialog, netWmState, stateAbove, stateSkipTaskbar,
       motifHints, netWmOpacity, netWorkarea, netCurrentDesktop, netCmS, trayS, trayOpcode,
-      manager, xembedInfo, clipboard, targets, text, clipProperty, incr;
+      manager, xembedInfo, clipboard, targets, text, clipProperty, incr, wmState, wmChangeState,
+      trayVisual,
+      supportingWmCheck, stateHidden, netActiveWindow;
 };
 
 // Opaque content: alpha forced to 255, colour-keyed pixels fully transparent.
@@ -136,10 +138,19 @@ struct TX11Backend::TImpl {
     Window xid = 0;
     TRect bounds;  // as we last know it (requested or reported)
     std::deque<TRect> pendingBounds;  // configure requests whose ConfigureNotify is due
+    uint64_t lastRequestMs = 0;       // when the last of them was sent
     bool popup = false;
     bool wantVisible = false;
+    bool wantMinimized = false;  // shown minimized (iconic) when visible
+    bool mapRequested = false;   // mapped by us since the last withdrawal
+    bool iconic = false;         // the window manager's WM_STATE says Iconic
+    // A state we asked the window manager for and it has not reported yet: what it reports
+    // meanwhile is older than our request.
+    bool awaitIconic = false, awaitNormal = false;
     bool mapped = false;
     bool reparented = false;
+    Window frame = 0;  // the root child holding it while a window manager has reparented it
+    TNativeId transientFor = 0;
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
     bool shmImage = false;
@@ -152,6 +163,12 @@ struct TX11Backend::TImpl {
     bool clickThrough = false;
     bool tray = false;
     bool docked = false;
+    Window dockAskedOf = 0;  // the tray asked to embed it (once per tray)
+    // A tray icon made with the tray's own visual (when it is not ours): its colormap, and
+    // its depth when that has no alpha (transparent pixels are then cut out by a shape).
+    Visual* visual = nullptr;
+    int depth = 0;
+    Colormap colormap = 0;
   };
 
   Display* dpy = nullptr;
@@ -162,6 +179,7 @@ struct TX11Backend::TImpl {
   bool argb = false;
   Colormap colormap = 0;
   GC gc = nullptr;
+  GC gc24 = nullptr;  // for windows of depth 24 when ours are 32
   bool shmAvailable = false;
   bool shmInFlight = false;  // a shared-memory put the server may still be reading
   bool randr = false;
@@ -186,6 +204,9 @@ struct TX11Backend::TImpl {
 
   Window trayOwner = 0;
   Window clipWindow = 0;
+  int wmRunning = -1;  // a window manager announces itself on the root; -1: not read
+  Window wmCheck = 0;  // its check window, watched so its end is noticed
+
   bool ownClipboard = false;
   std::string clipText;
 
@@ -194,10 +215,12 @@ struct TX11Backend::TImpl {
     for (auto& [id, w] : windows) {
       FreeImage(w);
       XDestroyWindow(dpy, w.xid);
+      if (w.colormap) XFreeColormap(dpy, w.colormap);
     }
     for (auto& [id, c] : cursors) XFreeCursor(dpy, c);
     if (clipWindow) XDestroyWindow(dpy, clipWindow);
     if (gc) XFreeGC(dpy, gc);
+    if (gc24) XFreeGC(dpy, gc24);
     if (colormap) XFreeColormap(dpy, colormap);
     XCloseDisplay(dpy);
     if (wakeFd >= 0) close(wakeFd);
@@ -275,6 +298,7 @@ struct TX11Backend::TImpl {
     atoms.netWmWindowType = Intern("_NET_WM_WINDOW_TYPE");
     atoms.typeNormal = Intern("_NET_WM_WINDOW_TYPE_NORMAL");
     atoms.typePopupMenu = Intern("_NET_WM_WINDOW_TYPE_POPUP_MENU");
+    atoms.typeDialog = Intern("_NET_WM_WINDOW_TYPE_DIALOG");
     atoms.netWmState = Intern("_NET_WM_STATE");
     atoms.stateAbove = Intern("_NET_WM_STATE_ABOVE");
     atoms.stateSkipTaskbar = Intern("_NET_WM_STATE_SKIP_TASKBAR");
@@ -286,12 +310,18 @@ struct TX11Backend::TImpl {
     atoms.trayS = Intern(("_NET_SYSTEM_TRAY_S" + sn).c_str());
     atoms.trayOpcode = Intern("_NET_SYSTEM_TRAY_OPCODE");
     atoms.manager = Intern("MANAGER");
+    atoms.trayVisual = Intern("_NET_SYSTEM_TRAY_VISUAL");
     atoms.xembedInfo = Intern("_XEMBED_INFO");
     atoms.clipboard = Intern("CLIPBOARD");
     atoms.targets = Intern("TARGETS");
     atoms.text = Intern("TEXT");
     atoms.clipProperty = Intern("VELVORA_CLIPBOARD");
     atoms.incr = Intern("INCR");
+    atoms.wmState = Intern("WM_STATE");
+    atoms.wmChangeState = Intern("WM_CHANGE_STATE");
+    atoms.supportingWmCheck = Intern("_NET_SUPPORTING_WM_CHECK");
+    atoms.stateHidden = Intern("_NET_WM_STATE_HIDDEN");
+    atoms.netActiveWindow = Intern("_NET_ACTIVE_WINDOW");
 
     XSetWindowAttributes a{};
     a.event_mask = PropertyChangeMask;
@@ -327,7 +357,7 @@ struct TX11Backend::TImpl {
   }
 
   XImage* CreateShmImage(TWin& w, int width, int height) {
-    XImage* img = XShmCreateImage(dpy, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
+    XImage* img = XShmCreateImage(dpy, VisualOf(w), static_cast<unsigned>(DepthOf(w)), ZPixmap, nullptr,
                                   &w.shm, static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (!img) return nullptr;
     const size_t bytes = static_cast<size_t>(img->bytes_per_line) * static_cast<size_t>(height);
@@ -352,6 +382,18 @@ struct TX11Backend::TImpl {
     return img;
   }
 
+  Visual* VisualOf(const TWin& w) const { return w.visual ? w.visual : visual; }
+  int DepthOf(const TWin& w) const { return w.depth ? w.depth : depth; }
+  GC GcOf(const TWin& w) {
+    if (DepthOf(w) == depth) return gc;
+    if (!gc24) {
+      Pixmap scratch = XCreatePixmap(dpy, root, 1, 1, 24);
+      gc24 = XCreateGC(dpy, scratch, 0, nullptr);
+      XFreePixmap(dpy, scratch);
+    }
+    return gc24;
+  }
+
   // Makes the window's image width x height; true when it is new (its content is unset).
   bool EnsureImage(TWin& w, int width, int height) {
     width = std::max(1, width);
@@ -364,7 +406,7 @@ struct TX11Backend::TImpl {
     }
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
     char* data = static_cast<char*>(std::calloc(bytes, 1));
-    w.image = XCreateImage(dpy, visual, static_cast<unsigned>(depth), ZPixmap, 0, data,
+    w.image = XCreateImage(dpy, VisualOf(w), static_cast<unsigned>(DepthOf(w)), ZPixmap, 0, data,
                            static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
     if (!w.image) std::free(data);
     return w.image != nullptr;
@@ -380,15 +422,52 @@ struct TX11Backend::TImpl {
       r = ClipTo(r, w.image->width, w.image->height);
       if (r.IsEmpty()) continue;
       if (w.shmImage) {
-        XShmPutImage(dpy, w.xid, gc, w.image, r.Left, r.Top, r.Left, r.Top,
+        XShmPutImage(dpy, w.xid, GcOf(w), w.image, r.Left, r.Top, r.Left, r.Top,
                      static_cast<unsigned>(r.Width()), static_cast<unsigned>(r.Height()), False);
         shmInFlight = true;
       } else {
-        XPutImage(dpy, w.xid, gc, w.image, r.Left, r.Top, r.Left, r.Top,
+        XPutImage(dpy, w.xid, GcOf(w), w.image, r.Left, r.Top, r.Left, r.Top,
                   static_cast<unsigned>(r.Width()), static_cast<unsigned>(r.Height()));
       }
     }
     XFlush(dpy);
+  }
+
+  // A picture with straight alpha as the window's content. A window without alpha (a tray icon
+  // in a 24-bit tray) shows its opaque half and lets the tray show through the rest.
+  void UploadPicture(TWin& w, const TBitmap& picture) {
+    w.layered = true;
+    w.picture = picture;
+    if (!EnsureImage(w, picture.Width(), picture.Height()) && !w.image) return;
+    WaitForPuts();
+    const int width = std::min(picture.Width(), w.image->width);
+    const int height = std::min(picture.Height(), w.image->height);
+    if (DepthOf(w) == 32) {
+      for (int y = 0; y < height; ++y) ConvertPremultiplied(picture.ScanLine(y), ImageRow(w, y), width);
+    } else {
+      std::vector<TRect> opaque;
+      for (int y = 0; y < height; ++y) {
+        const uint32_t* src = picture.ScanLine(y);
+        uint32_t* dst = ImageRow(w, y);
+        for (int x = 0; x < width;) {
+          dst[x] = src[x] | 0xFF000000u;
+          if ((src[x] >> 24) < 128) {
+            ++x;
+            continue;
+          }
+          int end = x;
+          while (end < width && (src[end] >> 24) >= 128) dst[end] = src[end] | 0xFF000000u, ++end;
+          opaque.push_back({x, y, end, y + 1});
+          x = end;
+        }
+      }
+      w.shaped = true;
+      w.shape = opaque;
+      ApplyShape(w, ShapeBounding);
+      // Clicks count on the whole square, as on any tray icon.
+      XShapeCombineMask(dpy, w.xid, ShapeInput, 0, 0, None, ShapeSet);
+    }
+    PutRects(w, {TRect{0, 0, w.image->width, w.image->height}});
   }
 
   // --- Window properties
@@ -405,6 +484,11 @@ struct TX11Backend::TImpl {
     hints.y = w.bounds.Top;
     hints.width = std::max(1, w.bounds.Width());
     hints.height = std::max(1, w.bounds.Height());
+    if (w.tray) {  // trays that read hints would otherwise squeeze an icon to a sliver
+      hints.flags |= PMinSize | PBaseSize;
+      hints.min_width = hints.base_width = hints.width;
+      hints.min_height = hints.base_height = hints.height;
+    }
     XSetWMNormalHints(dpy, w.xid, &hints);
   }
 
@@ -448,11 +532,244 @@ struct TX11Backend::TImpl {
     return c;
   }
 
+  // --- Window manager
+
+  // Windows a window manager holds in frames are stacked by it; they only serve as siblings.
+  // Each window of ours that is stacked by us (popups, layered borders and glows, everything
+  // without a window manager) goes directly below the window in front of it in the core's
+  // last order, or below that one's frame: a form's shadow stays right under the form, not
+  // over it or over others. Run again when a frame appears or the manager raises one.
+  std::vector<TNativeId> stackOrder;
+  void ApplyStacking() {
+    Window above = 0;
+    for (TNativeId id : stackOrder) {
+      TWin* w = Find(id);
+      if (!w || w->tray) continue;
+      if (w->reparented) {
+        above = w->frame;
+        continue;
+      }
+      if (above) {
+        XWindowChanges c{};
+        c.sibling = above;
+        c.stack_mode = Below;
+        XConfigureWindow(dpy, w->xid, CWSibling | CWStackMode, &c);
+      }
+      above = w->xid;
+    }
+    XFlush(dpy);
+  }
+
+  // The child of the root that holds xid (a window manager's frame), or xid itself.
+  Window TopFrame(Window xid) {
+    Window w = xid;
+    for (int guard = 0; guard < 16; ++guard) {
+      Window r = 0, parent = 0, *children = nullptr;
+      unsigned n = 0;
+      if (!XQueryTree(dpy, w, &r, &parent, &children, &n)) return xid;
+      if (children) XFree(children);
+      if (parent == root || parent == 0) return w;
+      w = parent;
+    }
+    return xid;
+  }
+
+  // A window manager runs when _NET_SUPPORTING_WM_CHECK on the root names a window that names
+  // itself the same way (a stale property left by a dead one does not count).
+  Window ReadWindowProperty(Window on, Atom prop) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window value = 0;
+    const unsigned long before = gXErrors;
+    if (XGetWindowProperty(dpy, on, prop, 0, 1, False, XA_WINDOW, &type, &format, &items, &after,
+                           &data) == Success &&
+        data && type == XA_WINDOW && format == 32 && items == 1)
+      value = static_cast<Window>(*reinterpret_cast<const unsigned long*>(data));
+    if (data) XFree(data);
+    return gXErrors == before ? value : 0;
+  }
+  bool WindowManagerRunning() {
+    if (wmRunning < 0) {
+      const Window check = ReadWindowProperty(root, atoms.supportingWmCheck);
+      XSync(dpy, False);  // a dead check window raises BadWindow, counted before we look
+      wmRunning = check && ReadWindowProperty(check, atoms.supportingWmCheck) == check ? 1 : 0;
+      wmCheck = wmRunning == 1 ? check : 0;
+      if (wmCheck) XSelectInput(dpy, wmCheck, StructureNotifyMask);
+    }
+    return wmRunning == 1;
+  }
+
+  // WM_STATE as the window manager keeps it: 1 normal, 3 iconic, 0 withdrawn or none.
+  long ReadWmState(Window xid) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    long state = 0;
+    if (XGetWindowProperty(dpy, xid, atoms.wmState, 0, 2, False, atoms.wmState, &type, &format,
+                           &items, &after, &data) == Success &&
+        data && format == 32 && items >= 1)
+      state = *reinterpret_cast<const long*>(data);
+    if (data) XFree(data);
+    return state;
+  }
+
+  void SetInitialState(TWin& w, int state) {
+    XWMHints* old = XGetWMHints(dpy, w.xid);
+    XWMHints hints = old ? *old : XWMHints{};
+    if (old) XFree(old);
+    hints.flags |= StateHint;
+    hints.initial_state = state;
+    XSetWMHints(dpy, w.xid, &hints);
+  }
+
+  // Puts a window that should show into its state: normal, or iconic when minimized. Without
+  // a window manager nobody keeps an icon, so a minimized window is simply not mapped.
+  void ApplyShownState(TWin& w) {
+    if (w.popup) {
+      if (w.wantMinimized)
+        XUnmapWindow(dpy, w.xid);
+      else
+        XMapWindow(dpy, w.xid);
+      return;
+    }
+    if (w.wantMinimized) {
+      w.awaitNormal = false;
+      if (!WindowManagerRunning()) {
+        XUnmapWindow(dpy, w.xid);
+        return;
+      }
+      SetInitialState(w, IconicState);
+      w.awaitIconic = true;
+      if (w.mapRequested)
+        XIconifyWindow(dpy, w.xid, screen);
+      else
+        XMapWindow(dpy, w.xid);  // appears iconic
+      w.mapRequested = true;
+      return;
+    }
+    w.awaitIconic = false;
+    SetInitialState(w, NormalState);
+    // Mapping an iconic window asks the window manager to bring it back.
+    if (w.iconic) w.awaitNormal = true;
+    XMapWindow(dpy, w.xid);
+    w.mapRequested = true;
+  }
+
+  void OnWmState(TNativeId id, TWin& w) {
+    const long state = ReadWmState(w.xid);
+    if (state == IconicState) {
+      w.iconic = true;
+      w.awaitNormal = false;
+      if (w.awaitIconic) {
+        w.awaitIconic = false;
+        return;
+      }
+      if (w.wantVisible && !w.wantMinimized) Push(TNativeEventKind::Iconified, id, {});
+    } else if (state == NormalState) {
+      w.iconic = false;
+      w.awaitIconic = false;
+      if (w.awaitNormal) {
+        w.awaitNormal = false;
+        return;
+      }
+      if (w.wantVisible && w.wantMinimized) Push(TNativeEventKind::Restored, id, {});
+    } else {
+      w.iconic = false;
+    }
+  }
+
   // --- Tray
+
+  // The visual the tray wants its icons in: _NET_SYSTEM_TRAY_VISUAL on its window, else the
+  // screen's default one. A tray embeds only windows of its visual and depth (a 24-bit tray
+  // refuses our 32-bit windows).
+  Visual* TrayVisual(Window owner, int& trayDepth) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    VisualID id = XVisualIDFromVisual(DefaultVisual(dpy, screen));
+    if (XGetWindowProperty(dpy, owner, atoms.trayVisual, 0, 1, False, XA_VISUALID, &type, &format,
+                           &items, &after, &data) == Success &&
+        data && format == 32 && items == 1)
+      id = static_cast<VisualID>(*reinterpret_cast<const unsigned long*>(data));
+    if (data) XFree(data);
+    XVisualInfo want{};
+    want.visualid = id;
+    want.screen = screen;
+    int n = 0;
+    XVisualInfo* found = XGetVisualInfo(dpy, VisualIDMask | VisualScreenMask, &want, &n);
+    Visual* v = nullptr;
+    trayDepth = 0;
+    if (found && n > 0 && (found[0].depth == 24 || found[0].depth == 32) && found[0].c_class == TrueColor) {
+      v = found[0].visual;
+      trayDepth = found[0].depth;
+    }
+    if (found) XFree(found);
+    return v;
+  }
+
+  // Gives a tray icon the tray's visual, making its X window anew when it differs.
+  void MatchTrayVisual(TNativeId id, TWin& w, Window owner) {
+    int trayDepth = 0;
+    Visual* v = TrayVisual(owner, trayDepth);
+    if (!v || v == VisualOf(w)) return;
+    FreeImage(w);
+    XSetWindowAttributes a{};
+    const Colormap cmap = v == visual ? colormap : XCreateColormap(dpy, root, v, AllocNone);
+    a.colormap = cmap;
+    a.border_pixel = 0;
+    a.background_pixmap = None;
+    a.bit_gravity = NorthWestGravity;
+    a.override_redirect = False;
+    a.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
+                   PointerMotionMask | EnterWindowMask | LeaveWindowMask | PropertyChangeMask;
+    a.cursor = CursorFor(cursorId);
+    const Window fresh = XCreateWindow(
+        dpy, root, w.bounds.Left, w.bounds.Top, static_cast<unsigned>(std::max(1, w.bounds.Width())),
+        static_cast<unsigned>(std::max(1, w.bounds.Height())), 0, trayDepth, InputOutput, v,
+        CWColormap | CWBorderPixel | CWBackPixmap | CWBitGravity | CWOverrideRedirect |
+            CWEventMask | CWCursor,
+        &a);
+    // Name and tip go along; the old window is ours to destroy (no Destroyed report).
+    XTextProperty name{};
+    if (XGetWMName(dpy, w.xid, &name)) {
+      XSetWMName(dpy, fresh, &name);
+      if (name.value) XFree(name.value);
+    }
+    byXid.erase(w.xid);
+    XDestroyWindow(dpy, w.xid);
+    if (w.colormap) XFreeColormap(dpy, w.colormap);
+    w.xid = fresh;
+    w.colormap = cmap == colormap ? 0 : cmap;
+    w.visual = v == visual ? nullptr : v;
+    w.depth = trayDepth == depth ? 0 : trayDepth;
+    w.mapped = w.reparented = w.docked = false;
+    w.picture.reset();  // uploaded again below
+    w.layered = false;
+    byXid[fresh] = id;
+    SetSizeHints(w);
+    unsigned long info[2] = {0, w.wantVisible ? static_cast<unsigned long>(kXEmbedMapped) : 0ul};
+    XChangeProperty(dpy, fresh, atoms.xembedInfo, atoms.xembedInfo, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(info), 2);
+    if (w.shaped) {
+      ApplyShape(w, ShapeBounding);
+      ApplyShape(w, ShapeInput);
+    }
+  }
 
   void RequestDock(TWin& w) {
     const Window owner = XGetSelectionOwner(dpy, atoms.trayS);
     if (owner == None) return;  // docks when a tray announces itself
+    if (w.dockAskedOf == owner) return;  // a late MANAGER for the tray already asked
+    if (const TNativeId id = IdOf(w.xid)) {
+      std::optional<TBitmap> picture = w.picture;
+      MatchTrayVisual(id, w, owner);
+      if (picture && !w.layered) UploadPicture(w, *picture);
+    }
     if (owner != trayOwner) {
       trayOwner = owner;
       XSelectInput(dpy, owner, StructureNotifyMask);
@@ -466,6 +783,7 @@ struct TX11Backend::TImpl {
     ev.xclient.data.l[1] = kTrayRequestDock;
     ev.xclient.data.l[2] = static_cast<long>(w.xid);
     XSendEvent(dpy, owner, False, NoEventMask, &ev);
+    w.dockAskedOf = owner;
     XFlush(dpy);
   }
 
@@ -540,6 +858,34 @@ struct TX11Backend::TImpl {
     pending.push_back(e);
   }
 
+  // Where the server has the window, learnt from an event that gives both root and window
+  // coordinates of one point (pointer events), or from a query. A window manager moves frames
+  // without telling the client in every case (re-mapping, reparenting, some restores); the core
+  // must not keep a stale position, or every click lands beside its target.
+  void NoteOrigin(TNativeId id, TPoint origin) {
+    TWin* w = Find(id);
+    if (!w) return;
+    if (!w->pendingBounds.empty()) {
+      // Our own move is on its way; a request the window manager never echoed is forgotten.
+      if (SteadyMs() - w->lastRequestMs < 500) return;
+      w->pendingBounds.clear();
+    }
+    if (origin.X == w->bounds.Left && origin.Y == w->bounds.Top) return;
+    w->bounds = {origin.X, origin.Y, origin.X + w->bounds.Width(), origin.Y + w->bounds.Height()};
+    TNativeEvent e;
+    e.kind = TNativeEventKind::Moved;
+    e.window = id;
+    e.bounds = w->bounds;
+    pending.push_back(e);
+  }
+  void QueryOrigin(TNativeId id) {
+    TWin* w = Find(id);
+    if (!w) return;
+    int x = 0, y = 0;
+    Window child;
+    if (XTranslateCoordinates(dpy, w->xid, root, 0, 0, &x, &y, &child)) NoteOrigin(id, {x, y});
+  }
+
   void OnKey(TNativeId id, XKeyEvent& ev, bool down) {
     if (!down && XEventsQueued(dpy, QueuedAfterReading)) {
       XEvent next;
@@ -587,6 +933,8 @@ struct TX11Backend::TImpl {
           XNextEvent(dpy, &ev);
         }
         lastTime = ev.xmotion.time;
+        if (const TNativeId mid = IdOf(ev.xmotion.window))
+          NoteOrigin(mid, {ev.xmotion.x_root - ev.xmotion.x, ev.xmotion.y_root - ev.xmotion.y});
         Push(TNativeEventKind::MouseMove, IdOf(ev.xmotion.window), {ev.xmotion.x_root, ev.xmotion.y_root});
         break;
       }
@@ -594,6 +942,7 @@ struct TX11Backend::TImpl {
       case ButtonRelease: {
         const XButtonEvent& b = ev.xbutton;
         lastTime = b.time;
+        if (id) NoteOrigin(id, {b.x_root - b.x, b.y_root - b.y});
         const bool down = ev.type == ButtonPress;
         if (b.button == 4 || b.button == 5) {
           if (!down) break;
@@ -635,6 +984,15 @@ struct TX11Backend::TImpl {
         Push(TNativeEventKind::PointerLeft, id, {c.x_root, c.y_root});
         break;
       }
+      case FocusIn: {
+        const XFocusChangeEvent& f = ev.xfocus;
+        if (!id || f.mode == NotifyGrab || f.mode == NotifyUngrab || f.detail == NotifyPointer ||
+            f.detail == NotifyPointerRoot || f.detail == NotifyDetailNone)
+          break;
+        Push(TNativeEventKind::Activated, id, {});
+        ApplyStacking();  // the window manager may have raised the frame over our shadows
+        break;
+      }
       case FocusOut: {
         const XFocusChangeEvent& f = ev.xfocus;
         if (!id || f.mode == NotifyGrab || f.mode == NotifyUngrab || f.detail == NotifyInferior ||
@@ -658,6 +1016,8 @@ struct TX11Backend::TImpl {
         if (TWin* w = Find(id)) {
           w->mapped = true;
           if (w->image) PutRects(*w, {TRect{0, 0, w->image->width, w->image->height}});
+          // Mapped again (restored, docked): the window manager may have put it elsewhere.
+          if (!w->popup) QueryOrigin(id);
         }
         break;
       case UnmapNotify:
@@ -666,6 +1026,8 @@ struct TX11Backend::TImpl {
       case ReparentNotify:
         if (TWin* w = Find(IdOf(ev.xreparent.window))) {
           w->reparented = ev.xreparent.parent != root;
+          w->frame = w->reparented && !w->tray ? TopFrame(w->xid) : 0;
+          if (!w->tray) ApplyStacking();
           if (w->tray) w->docked = w->reparented;
           int x = 0, y = 0;
           Window child;
@@ -689,16 +1051,34 @@ struct TX11Backend::TImpl {
         }
         break;
       case DestroyNotify:
-        if (ev.xdestroywindow.window == trayOwner && trayOwner) {
+        if (ev.xdestroywindow.window == wmCheck && wmCheck) {
+          wmCheck = 0;
+          wmRunning = -1;
+        }
+        if (id && ev.xdestroywindow.window == ev.xdestroywindow.event) {
+          // Ours, destroyed by someone else (our own are forgotten before they go).
+          if (TWin* w = Find(id)) {
+            w->mapped = false;
+            Push(TNativeEventKind::Destroyed, id, {});
+          }
+          break;
+        }
+        // (A new tray may already own the selection under the same, reused window id.)
+        if (ev.xdestroywindow.window == trayOwner && trayOwner &&
+            XGetSelectionOwner(dpy, atoms.trayS) != trayOwner) {
           trayOwner = 0;
           for (auto& [wid, w] : windows)
-            if (w.tray) w.docked = false;
+            if (w.tray) w.docked = false, w.dockAskedOf = 0;
         }
         break;
       case PropertyNotify:
         if (ev.xproperty.window == root && (ev.xproperty.atom == atoms.netWorkarea ||
                                             ev.xproperty.atom == atoms.netCurrentDesktop))
           monitorsValid = false;
+        if (ev.xproperty.window == root && ev.xproperty.atom == atoms.supportingWmCheck)
+          wmRunning = -1;
+        if (ev.xproperty.atom == atoms.wmState && id)
+          if (TWin* w = Find(id)) OnWmState(id, *w);
         lastTime = ev.xproperty.time;
         break;
       case ClientMessage: {
@@ -838,6 +1218,7 @@ void TX11Backend::DestroyNativeWindow(TNativeId id) {
   if (d.grab == id) GrabPointer(0);
   d.FreeImage(*w);
   XDestroyWindow(d.dpy, w->xid);
+  if (w->colormap) XFreeColormap(d.dpy, w->colormap);
   XFlush(d.dpy);
   d.byXid.erase(w->xid);
   d.windows.erase(id);
@@ -856,6 +1237,7 @@ void TX11Backend::SetBounds(TNativeId id, const TRect& screenBounds) {
   const bool sizes = b.Width() != w->bounds.Width() || b.Height() != w->bounds.Height();
   w->bounds = b;
   if (moves || sizes) w->pendingBounds.push_back(b);
+  w->lastRequestMs = SteadyMs();
   if (w->pendingBounds.size() > 64) w->pendingBounds.pop_front();
   d.SetSizeHints(*w);
   XMoveResizeWindow(d.dpy, w->xid, b.Left, b.Top, static_cast<unsigned>(b.Width()),
@@ -879,12 +1261,58 @@ void TX11Backend::SetVisible(TNativeId id, bool visible) {
         XUnmapWindow(d.dpy, w->xid);
     }
   } else if (visible) {
-    XMapWindow(d.dpy, w->xid);
+    d.ApplyShownState(*w);
   } else if (w->popup) {
     XUnmapWindow(d.dpy, w->xid);
   } else {
     XWithdrawWindow(d.dpy, w->xid, d.screen);
+    w->mapRequested = w->awaitIconic = w->awaitNormal = false;
   }
+  XFlush(d.dpy);
+}
+
+void TX11Backend::SetMinimized(TNativeId id, bool minimized) {
+  TImpl& d = *FImpl;
+  TImpl::TWin* w = d.Find(id);
+  if (!w || w->wantMinimized == minimized) return;
+  w->wantMinimized = minimized;
+  if (!w->wantVisible || w->tray) return;  // applied when it is shown
+  d.ApplyShownState(*w);
+  XFlush(d.dpy);
+}
+
+void TX11Backend::SetTransientFor(TNativeId id, TNativeId owner) {
+  TImpl& d = *FImpl;
+  TImpl::TWin* w = d.Find(id);
+  // Unchanged: no property traffic (a window manager re-reads and may restack on each change).
+  if (!w || w->popup || w->tray || w->transientFor == owner) return;
+  w->transientFor = owner;
+  const TImpl::TWin* o = owner ? d.Find(owner) : nullptr;
+  if (o)
+    XSetTransientForHint(d.dpy, w->xid, o->xid);
+  else
+    XDeleteProperty(d.dpy, w->xid, XA_WM_TRANSIENT_FOR);
+  Atom type = o ? d.atoms.typeDialog : d.atoms.typeNormal;
+  XChangeProperty(d.dpy, w->xid, d.atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&type), 1);
+  XFlush(d.dpy);
+}
+
+void TX11Backend::RequestActivation(TNativeId id) {
+  TImpl& d = *FImpl;
+  TImpl::TWin* w = d.Find(id);
+  // A window on its way to the screen gets the focus from the window manager as it maps it;
+  // without a window manager the focus stays where the user's pointer gives it.
+  if (!w || w->popup || w->tray || !w->mapped || !d.WindowManagerRunning()) return;
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w->xid;
+  ev.xclient.message_type = d.atoms.netActiveWindow;
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = 1;  // from an application
+  ev.xclient.data.l[1] = static_cast<long>(d.lastTime);
+  ev.xclient.data.l[2] = 0;
+  XSendEvent(d.dpy, d.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
   XFlush(d.dpy);
 }
 
@@ -900,18 +1328,16 @@ void TX11Backend::SetTitle(TNativeId id, const std::string& title) {
 }
 
 void TX11Backend::Restack(const std::vector<TNativeId>& frontToBack) {
-  TImpl& d = *FImpl;
-  std::vector<Window> order;
-  for (TNativeId id : frontToBack)
-    if (TImpl::TWin* w = d.Find(id); w && !w->tray && !w->reparented) order.push_back(w->xid);
-  if (order.size() > 1) XRestackWindows(d.dpy, order.data(), static_cast<int>(order.size()));
-  XFlush(d.dpy);
+  FImpl->stackOrder = frontToBack;
+  FImpl->ApplyStacking();
 }
 
 void TX11Backend::SetShape(TNativeId id, const TRegion* shape) {
   TImpl& d = *FImpl;
   TImpl::TWin* w = d.Find(id);
   if (!w) return;
+  // A tray icon without alpha is shaped by its picture's alpha.
+  if (!shape && w->tray && w->layered && d.DepthOf(*w) != 32) return;
   std::vector<TRect> rects = shape ? shape->Rects() : std::vector<TRect>{};
   if (w->shaped == (shape != nullptr) && w->shape == rects) return;
   w->shaped = shape != nullptr;
@@ -964,14 +1390,7 @@ void TX11Backend::SetLayeredPicture(TNativeId id, const TBitmap* picture) {
     return true;
   };
   if (w->layered && same()) return;
-  w->layered = true;
-  w->picture = *picture;
-  if (!d.EnsureImage(*w, picture->Width(), picture->Height()) && !w->image) return;
-  d.WaitForPuts();
-  const int width = std::min(picture->Width(), w->image->width);
-  for (int y = 0; y < std::min(picture->Height(), w->image->height); ++y)
-    ConvertPremultiplied(picture->ScanLine(y), d.ImageRow(*w, y), width);
-  d.PutRects(*w, {TRect{0, 0, w->image->width, w->image->height}});
+  d.UploadPicture(*w, *picture);
 }
 
 void TX11Backend::Present(TNativeId id, const TBitmap& backBuffer, const TRegion& damage) {
@@ -1153,6 +1572,8 @@ void TX11Backend::SetTrayIcon(TNativeId id, bool dock) {
     unsigned long info[2] = {0, w->wantVisible ? static_cast<unsigned long>(kXEmbedMapped) : 0ul};
     XChangeProperty(d.dpy, w->xid, d.atoms.xembedInfo, d.atoms.xembedInfo, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(info), 2);
+    d.SetSizeHints(*w);
+    w->dockAskedOf = 0;
     d.RequestDock(*w);
   } else {
     XDeleteProperty(d.dpy, w->xid, d.atoms.xembedInfo);
@@ -1160,6 +1581,7 @@ void TX11Backend::SetTrayIcon(TNativeId id, bool dock) {
       XUnmapWindow(d.dpy, w->xid);
       XReparentWindow(d.dpy, w->xid, d.root, w->bounds.Left, w->bounds.Top);
       w->docked = false;
+      w->dockAskedOf = 0;
     }
     if (w->wantVisible) XMapWindow(d.dpy, w->xid);
   }
@@ -1168,7 +1590,12 @@ void TX11Backend::SetTrayIcon(TNativeId id, bool dock) {
 
 bool TX11Backend::TrayIconDocked(TNativeId id) const {
   const TImpl::TWin* w = FImpl->Find(id);
-  return w && w->tray && w->docked;
+  return w && w->tray && w->docked && (w->mapped || !w->wantVisible);  // embedded and shown
+}
+
+int TX11Backend::Depth(TNativeId id) const {
+  const TImpl::TWin* w = FImpl->Find(id);
+  return w ? FImpl->DepthOf(*w) : 0;
 }
 
 bool TX11Backend::TrayAvailable() const {
@@ -1252,6 +1679,8 @@ bool TX11Backend::IsMapped(TNativeId id) const {
   const TImpl::TWin* w = FImpl->Find(id);
   return w && w->mapped;
 }
+
+bool TX11Backend::WindowManagerRunning() const { return FImpl->WindowManagerRunning(); }
 
 bool TX11Backend::UsesSharedMemory() const { return FImpl->shmAvailable; }
 

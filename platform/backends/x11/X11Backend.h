@@ -27,7 +27,10 @@ class TX11Backend final : public IWindowBackend {
   // _NET_SYSTEM_TRAY_S<screen>; while none runs it waits and docks as soon as a tray announces
   // itself (MANAGER). The tray decides the window's position; moves come back as Moved events.
   void SetTrayIcon(TNativeId id, bool dock) override;
-  bool TrayIconDocked(TNativeId id) const override;  // a tray has reparented it
+  // A tray has embedded it and shows it. The icon window takes the visual and depth the tray
+  // advertises (_NET_SYSTEM_TRAY_VISUAL, else the screen's default); without alpha, its
+  // transparent pixels are cut out by a shape.
+  bool TrayIconDocked(TNativeId id) const override;
   void SetClickThrough(TNativeId id, bool clickThrough) override;
   bool TrayAvailable() const override;  // someone owns _NET_SYSTEM_TRAY_S<screen>
 
@@ -40,6 +43,8 @@ class TX11Backend final : public IWindowBackend {
   // --- For tests and benchmarks
   uint64_t XWindowOf(TNativeId id) const;  // the X window id, 0 for none
   bool IsMapped(TNativeId id) const;       // MapNotify seen and no UnmapNotify since
+  int Depth(TNativeId id) const;           // the depth its X window was made with
+  bool WindowManagerRunning() const;       // one announces itself (_NET_SUPPORTING_WM_CHECK)
   bool UsesSharedMemory() const;
   void Sync();  // XSync: every request sent so far is done by the server
 
@@ -50,6 +55,9 @@ class TX11Backend final : public IWindowBackend {
   void DestroyNativeWindow(TNativeId id) override;
   void SetBounds(TNativeId id, const TRect& screenBounds) override;
   void SetVisible(TNativeId id, bool visible) override;
+  void SetMinimized(TNativeId id, bool minimized) override;
+  void SetTransientFor(TNativeId id, TNativeId owner) override;
+  void RequestActivation(TNativeId id) override;
   void SetTitle(TNativeId id, const std::string& title) override;
   void Restack(const std::vector<TNativeId>& frontToBack) override;
   void SetShape(TNativeId id, const TRegion* shape) override;

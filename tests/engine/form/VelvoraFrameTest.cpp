@@ -229,6 +229,45 @@ TEST_F(FrameTest, MainFormMinimizesThroughTheApplicationOthersPark) {
   EXPECT_EQ(Bounds(main), (TRect{300, 100, 700, 400}));
 }
 
+// The window manager minimizes the main form (task bar, keyboard) and brings it back: the form
+// goes down with the application and comes back with it, as for its own button; its native
+// window stays shown minimized (iconic) meanwhile instead of being hidden.
+TEST_F(FrameTest, WindowManagerMinimizeAndRestoreTakeTheFormsOwnPath) {
+  Framed main = Make({300, 100, 700, 400});
+  Application().SetMainForm(main.form);
+  Framed other = Make({100, 120, 420, 360});
+  const TNativeId id = GetNativeWindow(main.form->WindowHandle());
+  int minimized = 0, restored = 0;
+  main.v->OnMinimize = [&](TObject*) { ++minimized; };
+  main.v->OnRestore = [&](TObject*) { ++restored; };
+
+  hb->WindowManagerMinimize(id);
+  hb->Run();
+  EXPECT_EQ(minimized, 1);
+  EXPECT_EQ(main.v->WindowState(), wsMinimized);
+  EXPECT_TRUE(Application().Minimized());
+  EXPECT_TRUE(hb->IsMinimized(id)) << "minimized windows stay in the task bar";
+  EXPECT_FALSE(hb->IsVisible(GetNativeWindow(other.form->WindowHandle())));
+  // A second report of the same state changes nothing.
+  hb->WindowManagerMinimize(id);
+  hb->Run();
+  EXPECT_EQ(minimized, 1);
+
+  hb->WindowManagerRestore(id);
+  hb->Run();
+  EXPECT_EQ(restored, 1);
+  EXPECT_EQ(main.v->WindowState(), wsNormal);
+  EXPECT_FALSE(Application().Minimized());
+  EXPECT_TRUE(hb->IsVisible(id));
+  EXPECT_TRUE(hb->IsVisible(GetNativeWindow(other.form->WindowHandle())));
+  EXPECT_EQ(Bounds(main), (TRect{300, 100, 700, 400}));
+  // Restoring what is not minimized is no command: a maximized form stays maximized.
+  main.v->SetWindowState(wsMaximized);
+  hb->WindowManagerRestore(id);
+  hb->Run();
+  EXPECT_EQ(main.v->WindowState(), wsMaximized);
+}
+
 // --- Roll-up
 
 TEST_F(FrameTest, RollUpKeepsTheCaptionAndRestoresHeightAndShape) {

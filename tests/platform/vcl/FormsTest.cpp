@@ -77,6 +77,59 @@ TEST_F(VclTest, ClosingTheMainFormEndsTheRunAndOtherFormsHide) {
   EXPECT_EQ(events, expected);
 }
 
+// Another program destroys our windows: a secondary form just loses its window, the main
+// form's loss ends the run (no program left running with nothing on the screen).
+TEST_F(VclTest, MainWindowDestroyedByAnotherProgramEndsTheRun) {
+  TForm* main = NewForm(50, 50, 300, 200, bsSizeable);
+  TForm* second = NewForm(400, 50, 100, 100, bsSingle);
+  Application().SetMainForm(main);
+  second->Show();
+  const TNativeId secondId = GetNativeWindow(second->WindowHandle());
+  hb->DestroyByOtherClient(secondId);
+  hb->Run();
+  EXPECT_FALSE(Application().Terminated());
+  EXPECT_FALSE(second->HandleAllocated());
+  EXPECT_FALSE(hb->HasWindow(secondId));
+
+  main->Show();
+  const TNativeId mainId = GetNativeWindow(main->WindowHandle());
+  ASSERT_NE(mainId, 0u);
+  hb->QueueAdvance(5);
+  hb->DestroyByOtherClient(mainId);
+  Application().Run();
+  EXPECT_TRUE(Application().Terminated());
+  EXPECT_FALSE(main->HandleAllocated());
+}
+
+// Dialogs belong to the main form for the window system (a window manager keeps them above it
+// and out of task bars): modal forms, dialog frames and forms without their own minimize.
+// Ordinary secondary forms and the main form itself belong to nobody.
+TEST_F(VclTest, DialogsBelongToTheMainForm) {
+  TForm* main = NewForm(50, 50, 300, 200, bsSizeable);
+  Application().SetMainForm(main);
+  main->Show();
+  const TNativeId mainId = GetNativeWindow(main->WindowHandle());
+  struct TCase {
+    const char* what;
+    TFormBorderStyle style;
+    TBorderIcons icons;
+    bool dialog;
+  };
+  const TCase cases[] = {
+      {"ordinary window", bsSizeable, biSystemMenu | biMinimize | biMaximize, false},
+      {"dialog frame", bsDialog, biSystemMenu | biMinimize, true},
+      {"about box: no minimize", bsSingle, 0, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TForm* f = NewForm(400, 50, 100, 100, c.style);
+    f->SetBorderIcons(c.icons);
+    f->Show();
+    EXPECT_EQ(hb->TransientFor(GetNativeWindow(f->WindowHandle())), c.dialog ? mainId : 0u);
+  }
+  EXPECT_EQ(hb->TransientFor(mainId), 0u);
+}
+
 TEST_F(VclTest, PositionCentresOnFirstShow) {
   hb->SetMonitors({{{0, 0, 1000, 800}, {0, 0, 1000, 760}, true}});
   struct Case {

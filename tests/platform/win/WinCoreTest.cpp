@@ -275,6 +275,46 @@ TEST_F(WinTest, ClickActivatesTheWindowUnderThePointer) {
   EXPECT_EQ(hb->Stacking().front(), GetNativeWindow(a));
 }
 
+// Activation both ways between the program and the window system: the window manager's choice
+// (alt-tab, a task bar click) activates the window as a click would, without being asked back;
+// the program's own activation asks the window system to follow. Windows that never activate
+// and disabled ones stay out of it.
+TEST_F(WinTest, ActivationFollowsTheWindowManagerAndAsksItToFollow) {
+  HWND a = TopLevel(100, 100, 200, 150, WS_POPUP | WS_VISIBLE);
+  HWND b = TopLevel(400, 100, 200, 150, WS_POPUP | WS_VISIBLE);
+  HWND hint = TopLevel(0, 0, 40, 20, WS_POPUP | WS_VISIBLE, WS_EX_NOACTIVATE | WS_EX_TOPMOST);
+  ASSERT_EQ(GetActiveWindow(), b);
+  hb->Run();
+  log.Watch(a, "a");
+  log.Watch(b, "b");
+  const size_t asked = hb->ActivationRequests().size();
+
+  hb->WindowManagerActivate(GetNativeWindow(a));
+  hb->Run();
+  EXPECT_EQ(GetActiveWindow(), a);
+  EXPECT_EQ(GetFocus(), a);
+  EXPECT_EQ(log.Names({WM_NCACTIVATE, WM_ACTIVATE}),
+            (std::vector<std::string>{"b:NCACTIVATE", "b:ACTIVATE", "a:NCACTIVATE", "a:ACTIVATE"}));
+  EXPECT_EQ(hb->Stacking().front(), GetNativeWindow(hint));
+  EXPECT_EQ(hb->Stacking()[1], GetNativeWindow(a)) << "raised under the topmost hint";
+  EXPECT_EQ(hb->ActivationRequests().size(), asked) << "asked back for what it reported";
+  // Reported again, or for windows that take no activation: nothing happens.
+  log.Clear();
+  hb->WindowManagerActivate(GetNativeWindow(a));
+  hb->WindowManagerActivate(GetNativeWindow(hint));
+  EnableWindow(b, false);
+  hb->WindowManagerActivate(GetNativeWindow(b));
+  hb->Run();
+  EXPECT_EQ(GetActiveWindow(), a);
+  EXPECT_TRUE(log.Of(WM_ACTIVATE).empty());
+  EnableWindow(b, true);
+
+  // The program activates b: the window system is asked to give it the keyboard.
+  SetActiveWindow(b);
+  ASSERT_FALSE(hb->ActivationRequests().empty());
+  EXPECT_EQ(hb->ActivationRequests().back(), GetNativeWindow(b));
+}
+
 TEST_F(WinTest, OwnedPopupsStayAboveTheirOwnerAndGoWithIt) {
   HWND a = TopLevel(100, 100, 200, 150, WS_POPUP | WS_VISIBLE);
   HWND b = TopLevel(150, 120, 200, 150, WS_POPUP | WS_VISIBLE);
