@@ -69,6 +69,22 @@ BmpLayout Layout(uint32_t infoSize, int32_t w, int32_t h, uint16_t bits, uint32_
 std::vector<RoundTripCase> RoundTripCases() {
   std::vector<RoundTripCase> cases;
   {
+    // OS/2 2.x headers: 16 bytes (up to the bit count, the rest zero) and the full 64 bytes.
+    BmpLayout s = Layout(16, 2, 2, 24);
+    s.rows = {Bgr({0xFF0000, 0x00FF00}), Bgr({0x0000FF, 0x102030})};
+    cases.push_back({"OS/2 2.x 16-byte header",
+                     s,
+                     TPixelFormat::pf24bit,
+                     {{0, 0, 0xFFFF0000}, {1, 0, 0xFF00FF00}, {0, 1, 0xFF0000FF}, {1, 1, 0xFF102030}}});
+    BmpLayout p = Layout(64, 3, 1, 8);
+    p.palette = {0x000000, 0x102030, 0xFFFFFF};
+    p.rows = {Indices(8, {2, 1, 0})};
+    cases.push_back({"OS/2 2.x 64-byte header, indexed",
+                     p,
+                     TPixelFormat::pf8bit,
+                     {{0, 0, 0xFFFFFFFF}, {1, 0, 0xFF102030}, {2, 0, 0xFF000000}}});
+  }
+  {
     BmpLayout s = Layout(40, 10, 3, 1);
     s.palette = {0xFF0000, 0x0000FF};
     s.rows = {Indices(1, {1, 0, 0, 0, 0, 0, 0, 0, 0, 1}),
@@ -415,7 +431,15 @@ TEST(BitmapBmp, RefusesHostileInput) {
       {"file header cut short", std::vector<uint8_t>(good.begin(), good.begin() + 10),
        Outcome::ReadError},
       {"not BM", patched(0, 0x00004D58), Outcome::InvalidGraphic},
-      {"info header size 64", patched(14, 64), Outcome::InvalidGraphic},
+      {"info header size 64 reaching into the palette", patched(14, 64), Outcome::InvalidGraphic},
+      {"info header size 20", patched(14, 20), Outcome::InvalidGraphic},
+      {"OS/2 64-byte header with Huffman 1D", built([] {
+         BmpLayout s = Layout(64, 1, 1, 1, 3);
+         s.palette = {0, 0xFFFFFF};
+         s.rows = {Indices(1, {1})};
+         return s;
+       }()),
+       Outcome::InvalidGraphic},
       {"info header size 0", patched(14, 0), Outcome::InvalidGraphic},
       {"info header larger than the data", patched(14, 124), Outcome::InvalidGraphic},
       {"negative width", patched(18, uint32_t(-4)), Outcome::InvalidGraphic},
