@@ -2,6 +2,8 @@
 
 #include "programs/wavemill/FileInfoReader.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -234,8 +236,9 @@ int TMPEGaudio::BitRateKbps() const {
   const int rate = SampleRateOf(FFrame);
   if (UsableVBR() && FVBR.ID != "Info" && FVBR.Bytes > 0 && rate > 0) {
     const double padding = FFrame.PaddingBit ? (FFrame.LayerID == 3 ? 4 : 1) : 0;
-    return static_cast<int>(std::nearbyint((static_cast<double>(FVBR.Bytes) / FVBR.Frames - padding) * rate /
-                                           Coefficient(FFrame) / 1000.0));
+    const double kbps = std::nearbyint((static_cast<double>(FVBR.Bytes) / FVBR.Frames - padding) * rate /
+                                       Coefficient(FFrame) / 1000.0);
+    return static_cast<int>(std::clamp(kbps, 0.0, double(INT_MAX)));  // the counts may be anything
   }
   return BitRateOf(FDataFrame.Found ? FDataFrame : FFrame);
 }
