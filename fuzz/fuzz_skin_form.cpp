@@ -59,6 +59,12 @@ Skins& TheSkins() {
 
 }  // namespace
 
+// The skins are drawn once, before the first input (this takes seconds in a sanitizer build).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  TheSkins();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const Skins& s = TheSkins();
