@@ -8,6 +8,7 @@
 #include <string>
 
 #include "BmpTestUtil.h"
+#include "tests/platform/audio/AudioTestSupport.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
 #include "platform/graphics/Bitmap.h"
@@ -272,6 +273,26 @@ TEST(BitmapBmp, ReadsEveryLayoutAndWritesItBackUnchanged) {
   }
 }
 
+// ffmpeg reads the full OS/2 2.x header (not the 16-byte one): its pixels are ours.
+TEST(BitmapBmp, PeerFfmpegReadsTheOs2Header) {
+  VELVORA_REQUIRE_TOOL("ffmpeg");
+  BmpLayout s = Layout(64, 3, 2, 8);
+  s.palette = {0x000000, 0x102030, 0xFFFFFF, 0xC08040};
+  s.rows = {Indices(8, {2, 1, 0}), Indices(8, {3, 3, 1})};
+  const auto dir = testing::ScratchDir();
+  const std::string file = (dir / "os2.bmp").string(), raw = (dir / "os2.rgb").string();
+  testing::PutBytes(file, BuildBmp(s));
+  ASSERT_EQ(testing::RunTool({"ffmpeg", "-v", "error", "-i", file, "-f", "rawvideo", "-pix_fmt", "rgb24", raw}).Exit, 0);
+  const std::vector<uint8_t> peer = testing::FileBytes(raw);
+  ASSERT_EQ(peer.size(), 3u * 2 * 3);
+  const TBitmap b = Loaded(BuildBmp(s));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) {
+      const uint8_t* p = peer.data() + 3 * (y * 3 + x);
+      EXPECT_EQ(b.Pixel(x, y), 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) << x << "," << y;
+    }
+}
+
 TEST(BitmapBmp, ReadsBackToBackPicturesAndFiles) {
   BmpLayout a = Layout(40, 2, 1, 24);
   a.rows = {Bgr({0x010203, 0x040506})};
@@ -294,7 +315,7 @@ TEST(BitmapBmp, ReadsBackToBackPicturesAndFiles) {
   // the file written back carries the right size.
   std::vector<uint8_t> file = BuildBmp(a);
   Put32(file, 2, 0);
-  const std::string path = testing::TempDir() + "velvora_bfsize0.bmp";
+  const std::string path = ::testing::TempDir() + "velvora_bfsize0.bmp";
   WriteFileAtomic(path, file.data(), file.size());
   TBitmap fromFile;
   fromFile.LoadFromFile(path);
