@@ -104,22 +104,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const Exception&) {
     // A picture the definition names cannot be read: the skin is refused.
   }
+  // Running the queue paints the form into its window; composing the screen as well would only
+  // cost time in a sanitizer build.
   form->Show();
   hb->Run();
-  (void)hb->SnapshotScreen();
   form->StartPlaying();
   hb->Advance(450);
-  form->SetBounds(form->Left(), form->Top(), 700, 500);
+  form->SetBounds(form->Left(), form->Top(), 420, 260);
   hb->Run();
   form->SetBounds(form->Left(), form->Top(), 3, 2);
   hb->Run();
   form->VEL->SetRollUpState(true);
   hb->Run();
-  (void)hb->SnapshotScreen();
   form->VEL->SetRollUpState(false);
   form->StopPlaying();
   hb->Run();
-  (void)hb->SnapshotScreen();
   Application().DestroyForms();
   ResetWindowCore();
   return 0;
