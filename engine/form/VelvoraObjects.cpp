@@ -37,6 +37,14 @@ double Fraction(int value, int minValue, int maxValue) {
 
 TRect Sized(const TRect& r) { return {0, 0, r.Width(), r.Height()}; }
 
+// The rectangle when it is empty or lies inside the picture; otherwise the empty rectangle.
+TRect InsideOrEmpty(const TRect& r, const TBitmap* picture) {
+  if (r.IsEmpty()) return r;
+  if (!picture || r.Left < 0 || r.Top < 0 || r.Right > picture->Width() || r.Bottom > picture->Height())
+    return {};
+  return r;
+}
+
 // Code points of UTF-8 text; a byte that does not start a valid sequence counts as itself.
 std::vector<uint32_t> CodePoints(const std::string& s) {
   std::vector<uint32_t> out;
@@ -86,8 +94,16 @@ TspActiveSkinObject::TspActiveSkinObject(TspVelvora* parent, TspDataSkinObject* 
       ActiveMaskPicture = SD->ActivePicture(d->ActiveMaskPictureIndex);
     }
   }
-  ObjectRect = SkinRect;
   if (SD) Picture = RollUp ? &SD->FRollUpPicture : &SD->FPicture;
+  // A rectangle that does not lie inside the picture it is cut from is no look of this object
+  // (skins from other people may hold any numbers): without its own rectangle the object
+  // draws nothing, without an active one it keeps its normal look.
+  if (d && SD) {
+    SkinRect = InsideOrEmpty(SkinRect, SkinRectInAPicture ? ActivePicture : Picture);
+    ActiveSkinRect = InsideOrEmpty(ActiveSkinRect, ActivePicture);
+    InActiveSkinRect = InsideOrEmpty(InActiveSkinRect, ActivePicture);
+  }
+  ObjectRect = SkinRect;
 }
 
 bool TspActiveSkinObject::HasSkin() const { return SD && !SD->Empty; }
@@ -1251,17 +1267,19 @@ void TspSkinBitLabelObject::Draw(TCanvas& c, bool) {
     if (ActivePicture && Symbols && SymbolWidth > 0 && SymbolHeight > 0) {
       std::vector<std::vector<uint32_t>> lines;
       for (int i = 0; i < Symbols->Count(); ++i) lines.push_back(CodePoints((*Symbols)[i]));
-      int x = 0;
+      // Symbol sizes come from the skin: positions are worked out in 64 bits, and a symbol
+      // outside the picture is not drawn.
+      int64_t x = 0;
       for (uint32_t ch : CodePoints(FTextValue)) {
         if (x >= w) break;
         for (size_t row = 0; row < lines.size(); ++row) {
           const auto it = std::find(lines[row].begin(), lines[row].end(), ch);
           if (it == lines[row].end()) continue;
-          const int col = static_cast<int>(it - lines[row].begin());
-          const int cw = std::min(SymbolWidth, w - x);
-          bc.BitBlt(x, 0, cw, SymbolHeight, *ActivePicture,
-                    ActiveSkinRect.Left + SymbolWidth * col,
-                    ActiveSkinRect.Top + SymbolHeight * static_cast<int>(row));
+          const int64_t sx = ActiveSkinRect.Left + int64_t(SymbolWidth) * (it - lines[row].begin());
+          const int64_t sy = ActiveSkinRect.Top + int64_t(SymbolHeight) * int64_t(row);
+          if (sx < ActivePicture->Width() && sy < ActivePicture->Height())
+            bc.BitBlt(int(x), 0, int(std::min<int64_t>(SymbolWidth, w - x)), SymbolHeight, *ActivePicture, int(sx),
+                      int(sy));
           break;
         }
         x += SymbolWidth;

@@ -25,7 +25,7 @@ struct TspDataSkinArea {
        AnchorBottom = false;
 };
 
-// name:left,top,right,bottom;a,b,c,d,e. Raises EConvertError on an empty rectangle field.
+// name:left,top,right,bottom;a,b,c,d,e. A rectangle with an empty or unusable field reads as empty.
 TspDataSkinArea ParseAreaEntry(const std::string& entry);
 std::string FormatAreaEntry(const TspDataSkinArea& area);
 

@@ -206,7 +206,13 @@ void TspSkinData::LoadFromFile(const std::string& fileName) {
       if (!name->empty()) LoadSkinPicture(InFolder(folder, *name), *bitmap);
     TStringList names;
     ReadIndexedStrings(f, kPictures, "activepictures", names);
-    for (const std::string& name : names) AddBitMap(InFolder(folder, name));
+    for (const std::string& name : names) {
+      // An entry the list lacks or leaves empty keeps its place with an empty picture.
+      if (name.empty())
+        FActivePictures.push_back(std::make_unique<TBitmap>());
+      else
+        AddBitMap(InFolder(folder, name));
+    }
     // AddBitMap keeps only the file name part; the list keeps the names as written.
     FActivePicturesNames = names;
     LoadCursors(f);

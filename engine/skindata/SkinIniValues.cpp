@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/base/Exception.h"
-
 namespace velvora::engine {
-
-using platform::EConvertError;
 
 std::vector<int32_t> SplitIniValue(std::string_view value, size_t fields) {
   std::vector<std::string> parts(1);
@@ -22,8 +18,9 @@ std::vector<int32_t> SplitIniValue(std::string_view value, size_t fields) {
   for (size_t i = 0; i < fields; ++i) {
     const std::string field = i < parts.size() ? parts[i] : std::string();
     int32_t v = 0;
-    if (!platform::TryStrToInt(field, v))
-      throw EConvertError("'" + field + "' is not a valid integer value");
+    // A value that does not give every field as a 32-bit integer is not a value of this kind:
+    // it reads as the kind's default.
+    if (!platform::TryStrToInt(field, v)) return std::vector<int32_t>(fields, 0);
     out.push_back(v);
   }
   return out;

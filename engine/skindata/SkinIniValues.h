@@ -17,7 +17,8 @@ using platform::TFontStyles;
 using platform::TStringList;
 
 // Splits a value at commas; digits are kept, every other character is dropped, so "-5" reads
-// as 5. An empty field raises EConvertError.
+// as 5. A value with a missing or empty field, or a field beyond 32 bits, reads as all zeros
+// (the default of rectangles and points).
 std::vector<int32_t> SplitIniValue(std::string_view value, size_t fields);
 
 TRect ReadRect(const TCustomIniFile& f, std::string_view section, std::string_view key);

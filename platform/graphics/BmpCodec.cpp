@@ -1,6 +1,6 @@
 // Windows BMP reader and writer.
 //
-// Reader: info headers of 12 (core), 40, 52, 56, 108 and 124 bytes; 1/4/8-bit indexed, 16-bit
+// Reader: info headers of 12 (core), 16 and 64 (OS/2 2.x), 40, 52, 56, 108 and 124 bytes; 1/4/8-bit indexed, 16-bit
 // (5-5-5 or masks), 24-bit, 32-bit (plain or masks), bottom-up and top-down; RLE8 and RLE4.
 // Everything read is checked against the bytes there are before it is used.
 //
@@ -176,8 +176,8 @@ TBitmap DecodeBmp(const uint8_t* d, size_t size, bool wholeFile) {
   const uint32_t bfSize = Le32(d + 2);
   const uint32_t offBits = Le32(d + 10);
   const uint32_t infoSize = Le32(d + 14);
-  if (infoSize != 12 && infoSize != 40 && infoSize != 52 && infoSize != 56 && infoSize != 108 &&
-      infoSize != 124)
+  if (infoSize != 12 && infoSize != 16 && infoSize != 40 && infoSize != 52 && infoSize != 56 &&
+      infoSize != 64 && infoSize != 108 && infoSize != 124)
     Invalid();
   if (size < kFileHeader + infoSize) Invalid();
   const uint8_t* info = d + kFileHeader;
@@ -198,9 +198,16 @@ TBitmap DecodeBmp(const uint8_t* d, size_t size, bool wholeFile) {
     topDown = h < 0;
     height = topDown ? -int64_t(h) : h;
     bitCount = Le16(info + 14);
-    compression = Le32(info + 16);
-    sizeImage = Le32(info + 20);
-    colorsUsed = Le32(info + 32);
+    // The OS/2 2.x header may stop after the bit count (16 bytes); the fields it leaves out are
+    // zero. Its full form (64 bytes) lays out the first 40 bytes as the Windows one does.
+    if (infoSize != 16) {
+      compression = Le32(info + 16);
+      sizeImage = Le32(info + 20);
+      colorsUsed = Le32(info + 32);
+    }
+    // OS/2 compressions 3 and 4 are Huffman 1D and RLE24, not bit fields and JPEG.
+    if (infoSize == 64 && compression != kBiRgb && compression != kBiRle8 && compression != kBiRle4)
+      Invalid();
   }
   if (width < 0) Invalid();
   if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
@@ -220,7 +227,7 @@ TBitmap DecodeBmp(const uint8_t* d, size_t size, bool wholeFile) {
   size_t pos = kFileHeader + infoSize;
   uint32_t masks[4] = {};
   if (maskedCompression) {
-    if (infoSize == 40) {
+    if (infoSize == 40 || infoSize == 64) {
       const size_t count = compression == kBiAlphaBitfields ? 4 : 3;
       if (size - pos < 4 * count) Invalid();
       for (size_t i = 0; i < count; ++i) masks[i] = Le32(d + pos + 4 * i);

@@ -83,7 +83,7 @@ void CmykToArgb(uint32_t* row, int width) {
   for (int x = 0; x < width; ++x) {
     const uint32_t c = bytes[4 * x], m = bytes[4 * x + 1], y = bytes[4 * x + 2],
                    k = bytes[4 * x + 3];
-    row[x] = 0xFF000000u | (c * k / 255) << 16 | (m * k / 255) << 8 | (y * k / 255);
+    row[x] = 0xFF000000u | (c * k + 127) / 255 << 16 | (m * k + 127) / 255 << 8 | (y * k + 127) / 255;
   }
 }
 

@@ -95,6 +95,14 @@ bool DecodePng(PngJob* job) {
   png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
   png_set_chunk_cache_max(png, 1000);
   png_set_chunk_malloc_max(png, 16u << 20);
+  // libpng only warns when a chunk exceeds that limit and then reserves what the chunk claims.
+  // The pixels need nothing but IHDR, PLTE, tRNS and IDAT: every other chunk (text, profiles,
+  // unknown ones) is skipped unread, so a claim costs no memory.
+  // (libpng's list holds each name as 5 bytes, terminator included.)
+  static const png_byte kSkipped[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0"
+                                     "sCAL\0sPLT\0sRGB\0tEXt\0tIME\0zTXt";
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, int(sizeof kSkipped / 5));
   png_read_info(png, info);
 
   const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);

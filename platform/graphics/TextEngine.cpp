@@ -287,7 +287,15 @@ TCoverage Render(const TFont& font, const TTextRun& run, int x, int y, const TRe
 
 }  // namespace velvora::platform::text
 
+// gcc says __SANITIZE_ADDRESS__, clang answers __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define VELVORA_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELVORA_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(VELVORA_ADDRESS_SANITIZER)
 // Fontconfig keeps a pattern's values behind offsets instead of pointers, so patterns that
 // Pango's caches hold look unreferenced to the leak checker. Only fontconfig's own allocations
 // are let through.

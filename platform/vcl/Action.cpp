@@ -21,10 +21,11 @@ TAction::~TAction() {
 void TAction::Changed() {
   // A client may unlink itself while being told.
   auto clients = FClients;
-  for (auto& [client, changed] : clients) {
+  for (auto& entry : clients) {
+    const auto* client = entry.first;
     const bool still = std::any_of(FClients.begin(), FClients.end(),
-                                   [&](const auto& c) { return c.first == client; });
-    if (still && changed) changed(this);
+                                   [client](const auto& c) { return c.first == client; });
+    if (still && entry.second) entry.second(this);
   }
 }
 

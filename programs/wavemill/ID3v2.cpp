@@ -169,6 +169,83 @@ uint8_t EncodingFor(const std::string& text) {
   return Utf8ToLatin1(text, latin) ? 0 : 1;
 }
 
+bool AllDigits(const std::string& s) {
+  return !s.empty() && s.size() <= 3 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A genre as stored in TCON: leading references "(17)", "(RX)", "(CR)" optionally followed by
+// free text (which wins), "((" escaping a literal parenthesis, or a bare number (2.4). Only the
+// leading references are stripped, so free text such as "Relaxation :)" stays as it is.
+std::string ResolveGenre(const std::string& stored) {
+  std::string firstRef;
+  size_t i = 0;
+  while (i + 1 < stored.size() && stored[i] == '(' && stored[i + 1] != '(') {
+    const size_t close = stored.find(')', i);
+    if (close == std::string::npos) break;
+    const std::string ref = stored.substr(i + 1, close - i - 1);
+    std::string name;
+    if (AllDigits(ref)) name = TID3v1::Genre(std::stoi(ref));
+    else if (ref == "RX") name = "Remix";
+    else if (ref == "CR") name = "Cover";
+    else break;  // not a reference: the text is free text
+    if (firstRef.empty()) firstRef = name;
+    i = close + 1;
+  }
+  if (i + 1 < stored.size() && stored[i] == '(' && stored[i + 1] == '(') ++i;
+  const std::string rest = Trim(stored.substr(i));
+  if (!rest.empty()) {
+    if (i == 0 && AllDigits(rest) && *TID3v1::Genre(std::stoi(rest))) return TID3v1::Genre(std::stoi(rest));
+    return rest;
+  }
+  return firstRef;
+}
+
+// The four-letter name a 2.2 frame has in 2.3, or empty for frames without one.
+std::string FrameId23(const std::string& id22) {
+  static const char* const kMap[][2] = {
+      {"BUF", "RBUF"}, {"CNT", "PCNT"}, {"COM", "COMM"}, {"CRA", "AENC"}, {"ETC", "ETCO"}, {"EQU", "EQUA"},
+      {"GEO", "GEOB"}, {"IPL", "IPLS"}, {"MCI", "MCDI"}, {"MLL", "MLLT"}, {"PIC", "APIC"}, {"POP", "POPM"},
+      {"REV", "RVRB"}, {"RVA", "RVAD"}, {"SLT", "SYLT"}, {"STC", "SYTC"}, {"TAL", "TALB"}, {"TBP", "TBPM"},
+      {"TCM", "TCOM"}, {"TCO", "TCON"}, {"TCP", "TCMP"}, {"TCR", "TCOP"}, {"TDA", "TDAT"}, {"TDY", "TDLY"},
+      {"TEN", "TENC"}, {"TFT", "TFLT"}, {"TIM", "TIME"}, {"TKE", "TKEY"}, {"TLA", "TLAN"}, {"TLE", "TLEN"},
+      {"TMT", "TMED"}, {"TOA", "TOPE"}, {"TOF", "TOFN"}, {"TOL", "TOLY"}, {"TOR", "TORY"}, {"TOT", "TOAL"},
+      {"TP1", "TPE1"}, {"TP2", "TPE2"}, {"TP3", "TPE3"}, {"TP4", "TPE4"}, {"TPA", "TPOS"}, {"TPB", "TPUB"},
+      {"TRC", "TSRC"}, {"TRD", "TRDA"}, {"TRK", "TRCK"}, {"TS2", "TSO2"}, {"TSA", "TSOA"}, {"TSC", "TSOC"},
+      {"TSI", "TSIZ"}, {"TSP", "TSOP"}, {"TSS", "TSSE"}, {"TST", "TSOT"}, {"TT1", "TIT1"}, {"TT2", "TIT2"},
+      {"TT3", "TIT3"}, {"TXT", "TEXT"}, {"TXX", "TXXX"}, {"TYE", "TYER"}, {"UFI", "UFID"}, {"ULT", "USLT"},
+      {"WAF", "WOAF"}, {"WAR", "WOAR"}, {"WAS", "WOAS"}, {"WCM", "WCOM"}, {"WCP", "WCOP"}, {"WPB", "WPUB"},
+      {"WXX", "WXXX"}};
+  for (const auto& m : kMap)
+    if (id22 == m[0]) return m[1];
+  return {};
+}
+
+// A 2.2 frame as the 2.3 frame of the same meaning; false when it has none. PIC names its
+// picture format in three letters where APIC has a MIME type.
+bool ConvertFrame22(const TID3v2::TFrame& f, TID3v2::TFrame& out) {
+  out.Id = FrameId23(f.Id);
+  out.Flags = 0;
+  out.Data = f.Data;
+  if (out.Id.empty()) return false;
+  if (out.Id == "APIC") {
+    if (f.Data.size() < 4) return false;
+    const std::string format(f.Data.begin() + 1, f.Data.begin() + 4);
+    std::string mime = UpperAscii(format) == "JPG" ? "image/jpeg" : UpperAscii(format) == "PNG" ? "image/png" : format;
+    out.Data.assign(1, f.Data[0]);
+    out.Data.insert(out.Data.end(), mime.begin(), mime.end());
+    out.Data.push_back(0);
+    out.Data.insert(out.Data.end(), f.Data.begin() + 4, f.Data.end());
+  }
+  return true;
+}
+
+// Whether a frame at the start of a tag body names a frame rather than an extended header.
+bool ExtendedHeaderPlausible(const std::vector<uint8_t>& body, int version) {
+  if (body.size() < 6 || ValidId(body.data(), 4)) return false;
+  const uint32_t size = version == 4 ? Syncsafe(body.data()) : 4 + Be32(body.data());
+  return size >= 6 && size <= body.size();
+}
+
 }  // namespace
 
 uint32_t ID3v2TagSize(const uint8_t* h, size_t size, uint64_t fileSize) {
@@ -261,9 +338,11 @@ bool TID3v2::ParseTag(const uint8_t* data, size_t size, uint64_t fileSize) {
   if (end < 10) return true;
   std::vector<uint8_t> body(data + 10, data + end);
   if (FTagVersion < 4 && (flags & 0x80)) body = Deunsync(body.data(), body.size());
+  // Some taggers set the extended-header flag without writing one: when the size there is not
+  // plausible (or a frame starts there), the frames start right after the header.
   size_t start = 0;
-  if (FTagVersion == 3 && (flags & 0x40) && body.size() >= 4) start = std::min<size_t>(body.size(), 4 + Be32(body.data()));
-  if (FTagVersion == 4 && (flags & 0x40) && body.size() >= 4) start = std::min<size_t>(body.size(), Syncsafe(body.data()));
+  if (FTagVersion >= 3 && (flags & 0x40) && ExtendedHeaderPlausible(body, FTagVersion))
+    start = FTagVersion == 4 ? Syncsafe(body.data()) : 4 + Be32(body.data());
   FFrames = ParseFrames(body.data() + start, body.size() - start, FTagVersion);
 
   std::string slots[kSlots];
@@ -291,17 +370,7 @@ bool TID3v2::ParseTag(const uint8_t* data, size_t size, uint64_t fileSize) {
   FTrackText = slots[sTrack];
   FTrack = static_cast<uint16_t>(std::min(LeadingNumber(FTrackText), 0xFFFF));
   FYear = !slots[sYear].empty() ? slots[sYear] : slots[sRecorded].substr(0, 4);
-  FGenre = slots[sGenre];
-  const size_t paren = FGenre.rfind(')');
-  if (paren != std::string::npos) {
-    std::string rest = Trim(FGenre.substr(paren + 1));
-    // "(17)" alone names an ID3v1 genre by number.
-    if (rest.empty() && FGenre[0] == '(') {
-      const int n = LeadingNumber(FGenre.substr(1, paren - 1));
-      if (FGenre.substr(1, paren - 1) == std::to_string(n)) rest = TID3v1::Genre(n);
-    }
-    FGenre = rest;
-  }
+  FGenre = ResolveGenre(slots[sGenre]);
   FComment = slots[sComment];
   FComposer = slots[sComposer];
   FEncoder = slots[sEncoder];
@@ -336,17 +405,40 @@ bool TID3v2::WriteTag(const std::string& file) {
   const uint32_t oldSize = old.TagFound() ? old.TagSize() : 0;
   const int version = old.TagFound() && old.TagSize() > 0 && old.TagVersion() == 4 ? 4 : 3;
 
-  struct TNew {
-    const char* Id;
-    std::vector<uint8_t> Data;
+  // The old tag's frames under the names they get in the written version (a 2.2 tag is
+  // written as 2.3, its frames renamed; frames 2.3 has no name for are lost).
+  std::vector<TFrame> oldFrames;
+  for (const auto& f : old.Frames()) {
+    if (old.TagVersion() == version) {
+      oldFrames.push_back(f);
+    } else if (old.TagVersion() == 2) {
+      TFrame converted;
+      if (ConvertFrame22(f, converted)) oldFrames.push_back(std::move(converted));
+    }
+  }
+  const int oldVersion = old.TagVersion() == version ? version : 2;
+  // The value a field reads from an old frame, to tell whether the field changed.
+  auto readValue = [&](const TFrame& f) {
+    const std::string text = FrameText(Content(f, oldVersion));
+    if (f.Id == "TCON") return ResolveGenre(text);
+    if (f.Id == "TDRC") return text.substr(0, 4);
+    return text;
   };
-  std::vector<TNew> frames;
+
+  std::vector<TFrame> frames;
+  // An unchanged field keeps its old frame as it was, so the other values of a multi-valued
+  // frame (2.4 genres, composers) and a fuller date stay.
   auto text = [&](const char* id, const std::string& value) {
     if (value.empty()) return;
+    for (const auto& f : oldFrames)
+      if (f.Id == id && readValue(f) == value) {
+        frames.push_back(f);
+        return;
+      }
     const uint8_t enc = EncodingFor(value);
     std::vector<uint8_t> d{enc};
     AppendEncoded(d, value, enc, false);
-    frames.push_back({id, std::move(d)});
+    frames.push_back({id, 0, std::move(d)});
   };
   text("TIT2", FTitle);
   text("TPE1", FArtist);
@@ -359,7 +451,7 @@ bool TID3v2::WriteTag(const std::string& file) {
     std::vector<uint8_t> d{enc, 'e', 'n', 'g'};
     AppendEncoded(d, "", enc, true);
     AppendEncoded(d, FComment, enc, false);
-    frames.push_back({"COMM", std::move(d)});
+    frames.push_back({"COMM", 0, std::move(d)});
   }
   text("TCOM", FComposer);
   text("TENC", FEncoder);
@@ -370,34 +462,32 @@ bool TID3v2::WriteTag(const std::string& file) {
     std::string latin;
     Utf8ToLatin1(FLinkUrl, latin);
     d.insert(d.end(), latin.begin(), latin.end());
-    frames.push_back({"WXXX", std::move(d)});
+    frames.push_back({"WXXX", 0, std::move(d)});
   }
   text("TOPE", FOriginalArtist);
 
   // Frames of the old tag that we do not manage stay, unless they ask to be dropped when the
-  // tag changes. A 2.2 tag's frames have other names and are not carried over.
+  // tag changes.
   std::vector<TFrame> kept;
-  if (old.TagVersion() == version) {
-    const uint16_t dropOnAlter = version == 4 ? 0x4000 : 0x8000;
-    for (const auto& f : old.Frames()) {
-      if (f.Flags & dropOnAlter) continue;
-      bool managed = false;
-      for (const char* id : {"TIT2", "TPE1", "TALB", "TRCK", "TYER", "TCON", "TCOM", "TENC", "TCOP", "TLAN", "TOPE"})
-        if (f.Id == id) managed = true;
-      if (version == 4 && f.Id == "TDRC") managed = true;
-      std::string desc;
-      if (f.Id == "COMM") {
-        CommentText(Content(f, version), &desc);
-        managed = desc.empty();
-      }
-      if (f.Id == "WXXX") {
-        LinkText(Content(f, version), &desc);
-        managed = desc.empty();
-      }
-      for (const auto& extra : FExtraFrames)
-        if (f.Id == extra.Id) managed = true;
-      if (!managed) kept.push_back(f);
+  const uint16_t dropOnAlter = version == 4 ? 0x4000 : 0x8000;
+  for (const auto& f : oldFrames) {
+    if (f.Flags & dropOnAlter) continue;
+    bool managed = false;
+    for (const char* id : {"TIT2", "TPE1", "TALB", "TRCK", "TYER", "TCON", "TCOM", "TENC", "TCOP", "TLAN", "TOPE"})
+      if (f.Id == id) managed = true;
+    if (version == 4 && f.Id == "TDRC") managed = true;
+    std::string desc;
+    for (const auto& extra : FExtraFrames)
+      if (f.Id == extra.Id) managed = true;
+    if (f.Id == "COMM") {
+      CommentText(Content(f, oldVersion), &desc);
+      managed = desc.empty();
     }
+    if (f.Id == "WXXX") {
+      LinkText(Content(f, oldVersion), &desc);
+      managed = desc.empty();
+    }
+    if (!managed) kept.push_back(f);
   }
 
   uint64_t total = 10;
@@ -423,7 +513,7 @@ bool TID3v2::WriteTag(const std::string& file) {
     tag.push_back(static_cast<uint8_t>(flags));
     tag.insert(tag.end(), d.begin(), d.end());
   };
-  for (const auto& f : frames) putFrame(f.Id, 0, f.Data);
+  for (const auto& f : frames) putFrame(f.Id, f.Flags, f.Data);
   for (const auto& f : FExtraFrames) putFrame(f.Id, 0, f.Data);
   for (const auto& f : kept) putFrame(f.Id, f.Flags, f.Data);
   tag.resize(tag.size() + padding, 0);

@@ -2,6 +2,8 @@
 
 #include "programs/wavemill/FileInfoReader.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -53,16 +55,21 @@ int BitRateOf(const TFrameData& f) {
 }
 int SampleRateOf(const TFrameData& f) { return f.SampleRateID < 3 ? kSampleRates[f.VersionID & 3][f.SampleRateID] : 0; }
 
+// Samples per frame / 8: Layer I frames hold 384 samples in every version, Layer II 1152, Layer
+// III 1152 (MPEG 1) or 576 (MPEG 2 and 2.5).
 int Coefficient(const TFrameData& f) {
-  if (f.VersionID == 3) return f.LayerID == 3 ? 48 : 144;
-  return f.LayerID == 3 ? 24 : (f.LayerID == 2 ? 144 : 72);
+  if (f.LayerID == 3) return 48;
+  if (f.VersionID == 3) return 144;
+  return f.LayerID == 2 ? 144 : 72;
 }
 
 int FrameLength(const TFrameData& f) {
   const int rate = SampleRateOf(f);
   if (rate <= 0) return 0;
-  const int padding = f.PaddingBit ? (f.LayerID == 3 ? 4 : 1) : 0;
-  return static_cast<int>(static_cast<int64_t>(Coefficient(f)) * BitRateOf(f) * 1000 / rate) + padding;
+  const int64_t bits = static_cast<int64_t>(BitRateOf(f)) * 1000;
+  // Layer I counts in 4-byte slots.
+  if (f.LayerID == 3) return static_cast<int>(12 * bits / rate + f.PaddingBit) * 4;
+  return static_cast<int>(Coefficient(f) * bits / rate) + f.PaddingBit;
 }
 
 int VBROffset(const TFrameData& f) {
@@ -123,6 +130,7 @@ TVBRData FindVBR(const std::vector<uint8_t>& data, const TFrameData& frame) {
 
 void TMPEGaudio::ResetData() {
   FFileSize = 0;
+  FDataFrame = TFrameData{};
   FVBR = TVBRData{};
   FFrame = TFrameData{};
   FEncoder.clear();
@@ -165,6 +173,16 @@ bool TMPEGaudio::ReadFromStream(TStream& stream) {
     FFileSize = stream.Size();
     return true;
   }
+  // A VBR header without usable counts says nothing about the audio: its frame's own bit rate
+  // is arbitrary, so the frames after it give the rate, and the header frame holds no audio.
+  if (FVBR.Found && FVBR.Frames == 0) {
+    const size_t next = static_cast<size_t>(FFrame.Position + FFrame.Size);
+    const TFrameData after = Decode(data.data() + next);  // FindFrame saw a header there
+    FDataFrame = after;
+    FDataFrame.Found = true;
+    FDataFrame.Position = FFrame.Position + FFrame.Size + base;
+    FDataFrame.Size = FrameLength(after);
+  }
   FFrame.Position += base;
   if (FVBR.Found && !FVBR.VendorID.empty() &&
       (FVBR.VendorID.rfind("LAME", 0) == 0 || FVBR.VendorID.rfind("GOGO", 0) == 0))
@@ -191,33 +209,38 @@ bool TMPEGaudio::ReadFromStream(TStream& stream) {
 }
 
 int64_t TMPEGaudio::AudioBytes() const {
-  const int64_t bytes = FFileSize - (FID3v1.TagFound() ? 128 : 0) - FFrame.Position;
+  const int64_t first = FDataFrame.Found ? FDataFrame.Position : FFrame.Position;
+  const int64_t bytes = FFileSize - (FID3v1.TagFound() ? 128 : 0) - first;
   return std::max<int64_t>(0, bytes);
 }
 
+bool TMPEGaudio::UsableVBR() const { return FVBR.Found && !FDataFrame.Found && FVBR.Frames > 0; }
+
 int64_t TMPEGaudio::FrameCount() const {
   if (!FFrame.Found) return 0;
-  if (FVBR.Found && FVBR.Frames > 0) return FVBR.Frames;
-  return FFrame.Size > 0 ? AudioBytes() / FFrame.Size : 0;
+  if (UsableVBR()) return FVBR.Frames;
+  const TFrameData& f = FDataFrame.Found ? FDataFrame : FFrame;
+  return f.Size > 0 ? AudioBytes() / f.Size : 0;
 }
 
 double TMPEGaudio::DurationSec() const {
   if (!FFrame.Found) return 0;
   const int rate = SampleRateOf(FFrame);
-  if (FVBR.Found && FVBR.Frames > 0) return rate > 0 ? Coefficient(FFrame) * 8.0 * FVBR.Frames / rate : 0;
-  const int kbps = BitRateOf(FFrame);
+  if (UsableVBR()) return rate > 0 ? Coefficient(FFrame) * 8.0 * FVBR.Frames / rate : 0;
+  const int kbps = BitRateOf(FDataFrame.Found ? FDataFrame : FFrame);
   return kbps > 0 ? AudioBytes() * 8.0 / kbps / 1000.0 : 0;
 }
 
 int TMPEGaudio::BitRateKbps() const {
   if (!FFrame.Found) return 0;
   const int rate = SampleRateOf(FFrame);
-  if (FVBR.Found && FVBR.ID != "Info" && FVBR.Frames > 0 && FVBR.Bytes > 0 && rate > 0) {
+  if (UsableVBR() && FVBR.ID != "Info" && FVBR.Bytes > 0 && rate > 0) {
     const double padding = FFrame.PaddingBit ? (FFrame.LayerID == 3 ? 4 : 1) : 0;
-    return static_cast<int>(std::nearbyint((static_cast<double>(FVBR.Bytes) / FVBR.Frames - padding) * rate /
-                                           Coefficient(FFrame) / 1000.0));
+    const double kbps = std::nearbyint((static_cast<double>(FVBR.Bytes) / FVBR.Frames - padding) * rate /
+                                       Coefficient(FFrame) / 1000.0);
+    return static_cast<int>(std::clamp(kbps, 0.0, double(INT_MAX)));  // the counts may be anything
   }
-  return BitRateOf(FFrame);
+  return BitRateOf(FDataFrame.Found ? FDataFrame : FFrame);
 }
 
 int TMPEGaudio::SampleRateHz() const { return FFrame.Found ? SampleRateOf(FFrame) : 0; }

@@ -66,12 +66,16 @@ class TMPEGaudio {
 
  private:
   int64_t AudioBytes() const;
+  // A VBR header whose counts give the duration and bit rate.
+  bool UsableVBR() const;
 
   TID3v1 FID3v1;
   TID3v2 FID3v2;
   int64_t FFileSize = 0;
   TVBRData FVBR;
   TFrameData FFrame;
+  // The frame after a VBR header whose counts are unusable: its rate and size stand for the audio.
+  TFrameData FDataFrame;
   std::string FEncoder;
 };
 

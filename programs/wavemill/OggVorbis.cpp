@@ -3,6 +3,7 @@
 #include "programs/wavemill/FileInfoReader.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -316,7 +317,8 @@ double TOggVorbis::DurationSec() const {
 int TOggVorbis::BitRateKbps() const {
   const double d = DurationSec();
   if (d <= 0) return 0;
-  return static_cast<int>(std::nearbyint((FFileSize - FID3v2Size) / d / 125.0));
+  // A damaged file can claim a tiny duration: the rate is capped to what an int holds.
+  return static_cast<int>(std::min(std::nearbyint((FFileSize - FID3v2Size) / d / 125.0), double(INT_MAX)));
 }
 
 std::string TOggVorbis::ChannelModeText() const {

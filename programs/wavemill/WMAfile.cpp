@@ -128,8 +128,13 @@ bool TWMAfile::ReadFromStream(TStream& s) {
   if (FArtist.empty()) FArtist = cdAuthor;
   if (FComment.empty()) FComment = cdDescription;
 
-  FValid = maxBitRate > 0 && maxBitRate <= 320000 && FChannels >= 1 && FChannels <= 6 && FSampleRate >= 8000 &&
-           FSampleRate <= 96000 && bytesPerSecond > 0 && bytesPerSecond <= 40000;
+  // Limits of the format family: WMA Pro and WMA Lossless carry up to 8 channels (7.1) at up to
+  // 96 kHz and 24 bits, so their rates reach those of the PCM they code (8 x 96000 x 3 bytes/s);
+  // the file's maximum bit rate also counts packet overhead.
+  constexpr uint32_t kMaxBytesPerSecond = 8 * 96000 * 3;
+  constexpr uint32_t kMaxBitRate = 2 * 8 * kMaxBytesPerSecond;
+  FValid = maxBitRate > 0 && maxBitRate <= kMaxBitRate && FChannels >= 1 && FChannels <= 8 && FSampleRate >= 8000 &&
+           FSampleRate <= 96000 && bytesPerSecond > 0 && bytesPerSecond <= kMaxBytesPerSecond;
   if (!FValid) {
     ResetData();
     return true;

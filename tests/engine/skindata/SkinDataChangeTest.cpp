@@ -86,7 +86,6 @@ TEST(SkinDataChange, FailedLoadsLeaveAnEmptySkinAndCloseTheChange) {
   };
   const Case cases[] = {
       {"missing picture", rewrite("0=buttons.bmp", "0=nothere.bmp", "a.ini")},
-      {"rectangle with three fields", rewrite("skinrect=10,108,26,116", "skinrect=1,2,3", "b.ini")},
       {"not a picture", rewrite("picture=picture.bmp", "picture=skin.ini", "c.ini")},
   };
   for (const auto& c : cases) {

@@ -223,10 +223,10 @@ TEST(SkinRecords, ReadingRules) {
   EXPECT_EQ(bits.TransparentColor, 0xFF00FFu);
   EXPECT_EQ(dynamic_cast<TspDataSkinBitLabelControl&>(*control("bitlabel", "symbolslinecount=-2\n")).Symbols.Count(), 0);
 
-  // Type words compare exactly; a bad rectangle stops the read like any other malformed value.
+  // Type words compare exactly; a bad rectangle reads as the empty one.
   EXPECT_EQ(CreateSkinControlRecord("Button", "r"), nullptr);
   EXPECT_EQ(CreateSkinObjectRecord("StdButton", "r"), nullptr);
-  EXPECT_THROW(control("listbox", "itemrect=1,2\n"), platform::EConvertError);
+  EXPECT_EQ(dynamic_cast<TspDataSkinListBox&>(*control("listbox", "itemrect=1,2\n")).SItemRect, TRect{});
   EXPECT_EQ(dynamic_cast<TspDataSkinListBox&>(*control("listbox", "itemrect=-1,2,x3,4\n")).SItemRect,
             (TRect{1, 2, 3, 4}));
 }

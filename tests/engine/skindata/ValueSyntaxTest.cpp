@@ -26,7 +26,8 @@ TEST(ValueSyntax, ReadingRules) {
   const TMemIniFile f = Ini(
       "[s]\nrect=10,-5,30,40\npoint=-5,3\nmk1=mkGradient\nmk2=mkpush\nfs1=fsbold,fsitalic\n"
       "fs2=xfsboldx\nfs3=FSBOLD\nie1=nothing\nst1=nothing\nst2=stvert\nal1=taleftjustify\n"
-      "al2=whatever\nb1=1\nb2=2\nb3=yes\nshort=1,2,3\nempty=\n");
+      "al2=whatever\nb1=1\nb2=2\nb3=yes\nshort=1,2,3\nempty=\nwide=1,2,2147483648,4\n"
+      "edge=0,0,2147483647,-5\nwide2=0,0,0,-2147483648\nint1=2147483648\nint2=-2147483649\nint3=\nint4=12x\n");
   EXPECT_EQ(ReadRect(f, "s", "rect"), (TRect{10, 5, 30, 40}));
   EXPECT_EQ(ReadPoint(f, "s", "point"), (TPoint{5, 3}));
   EXPECT_EQ(ReadRect(f, "s", "missing"), TRect{});
@@ -46,8 +47,14 @@ TEST(ValueSyntax, ReadingRules) {
   EXPECT_TRUE(ReadBoolean(f, "s", "b1"));
   EXPECT_FALSE(ReadBoolean(f, "s", "b2"));
   EXPECT_FALSE(ReadBoolean(f, "s", "b3"));
-  EXPECT_THROW(ReadRect(f, "s", "short"), platform::EConvertError);
-  EXPECT_THROW(ReadPoint(f, "s", "empty"), platform::EConvertError);
+  // A value that is not an integer, or lies beyond 32 bits, gives the default; for rectangles
+  // and points a single such field makes the whole value the default.
+  EXPECT_EQ(ReadRect(f, "s", "short"), TRect{});
+  EXPECT_EQ(ReadPoint(f, "s", "empty"), TPoint{});
+  EXPECT_EQ(ReadRect(f, "s", "wide"), TRect{});
+  EXPECT_EQ(ReadRect(f, "s", "edge"), (TRect{0, 0, 2147483647, 5}));
+  EXPECT_EQ(ReadRect(f, "s", "wide2"), TRect{});  // -2147483648 reads as 2147483648
+  for (const char* key : {"int1", "int2", "int3", "int4"}) EXPECT_EQ(f.ReadInteger("s", key, -7), -7) << key;
 }
 
 TEST(ValueSyntax, ListsRoundTripAndHugeCountsStopAtTheKeysPresent) {

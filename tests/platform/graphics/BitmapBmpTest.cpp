@@ -8,6 +8,7 @@
 #include <string>
 
 #include "BmpTestUtil.h"
+#include "tests/platform/audio/AudioTestSupport.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
 #include "platform/graphics/Bitmap.h"
@@ -68,6 +69,22 @@ BmpLayout Layout(uint32_t infoSize, int32_t w, int32_t h, uint16_t bits, uint32_
 
 std::vector<RoundTripCase> RoundTripCases() {
   std::vector<RoundTripCase> cases;
+  {
+    // OS/2 2.x headers: 16 bytes (up to the bit count, the rest zero) and the full 64 bytes.
+    BmpLayout s = Layout(16, 2, 2, 24);
+    s.rows = {Bgr({0xFF0000, 0x00FF00}), Bgr({0x0000FF, 0x102030})};
+    cases.push_back({"OS/2 2.x 16-byte header",
+                     s,
+                     TPixelFormat::pf24bit,
+                     {{0, 0, 0xFFFF0000}, {1, 0, 0xFF00FF00}, {0, 1, 0xFF0000FF}, {1, 1, 0xFF102030}}});
+    BmpLayout p = Layout(64, 3, 1, 8);
+    p.palette = {0x000000, 0x102030, 0xFFFFFF};
+    p.rows = {Indices(8, {2, 1, 0})};
+    cases.push_back({"OS/2 2.x 64-byte header, indexed",
+                     p,
+                     TPixelFormat::pf8bit,
+                     {{0, 0, 0xFFFFFFFF}, {1, 0, 0xFF102030}, {2, 0, 0xFF000000}}});
+  }
   {
     BmpLayout s = Layout(40, 10, 3, 1);
     s.palette = {0xFF0000, 0x0000FF};
@@ -256,6 +273,26 @@ TEST(BitmapBmp, ReadsEveryLayoutAndWritesItBackUnchanged) {
   }
 }
 
+// ffmpeg reads the full OS/2 2.x header (not the 16-byte one): its pixels are ours.
+TEST(BitmapBmp, PeerFfmpegReadsTheOs2Header) {
+  VELVORA_REQUIRE_TOOL("ffmpeg");
+  BmpLayout s = Layout(64, 3, 2, 8);
+  s.palette = {0x000000, 0x102030, 0xFFFFFF, 0xC08040};
+  s.rows = {Indices(8, {2, 1, 0}), Indices(8, {3, 3, 1})};
+  const auto dir = testing::ScratchDir();
+  const std::string file = (dir / "os2.bmp").string(), raw = (dir / "os2.rgb").string();
+  testing::PutBytes(file, BuildBmp(s));
+  ASSERT_EQ(testing::RunTool({"ffmpeg", "-v", "error", "-i", file, "-f", "rawvideo", "-pix_fmt", "rgb24", raw}).Exit, 0);
+  const std::vector<uint8_t> peer = testing::FileBytes(raw);
+  ASSERT_EQ(peer.size(), 3u * 2 * 3);
+  const TBitmap b = Loaded(BuildBmp(s));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) {
+      const uint8_t* p = peer.data() + 3 * (y * 3 + x);
+      EXPECT_EQ(b.Pixel(x, y), 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) << x << "," << y;
+    }
+}
+
 TEST(BitmapBmp, ReadsBackToBackPicturesAndFiles) {
   BmpLayout a = Layout(40, 2, 1, 24);
   a.rows = {Bgr({0x010203, 0x040506})};
@@ -278,7 +315,7 @@ TEST(BitmapBmp, ReadsBackToBackPicturesAndFiles) {
   // the file written back carries the right size.
   std::vector<uint8_t> file = BuildBmp(a);
   Put32(file, 2, 0);
-  const std::string path = testing::TempDir() + "velvora_bfsize0.bmp";
+  const std::string path = ::testing::TempDir() + "velvora_bfsize0.bmp";
   WriteFileAtomic(path, file.data(), file.size());
   TBitmap fromFile;
   fromFile.LoadFromFile(path);
@@ -415,7 +452,15 @@ TEST(BitmapBmp, RefusesHostileInput) {
       {"file header cut short", std::vector<uint8_t>(good.begin(), good.begin() + 10),
        Outcome::ReadError},
       {"not BM", patched(0, 0x00004D58), Outcome::InvalidGraphic},
-      {"info header size 64", patched(14, 64), Outcome::InvalidGraphic},
+      {"info header size 64 reaching into the palette", patched(14, 64), Outcome::InvalidGraphic},
+      {"info header size 20", patched(14, 20), Outcome::InvalidGraphic},
+      {"OS/2 64-byte header with Huffman 1D", built([] {
+         BmpLayout s = Layout(64, 1, 1, 1, 3);
+         s.palette = {0, 0xFFFFFF};
+         s.rows = {Indices(1, {1})};
+         return s;
+       }()),
+       Outcome::InvalidGraphic},
       {"info header size 0", patched(14, 0), Outcome::InvalidGraphic},
       {"info header larger than the data", patched(14, 124), Outcome::InvalidGraphic},
       {"negative width", patched(18, uint32_t(-4)), Outcome::InvalidGraphic},

@@ -72,10 +72,14 @@ inline std::vector<uint8_t> BuildBmp(const BmpLayout& s) {
   } else {
     // Fill the fields we do not set with a pattern, so that keeping them verbatim is checked.
     for (size_t i = 40; i < s.infoSize; ++i) out[14 + i] = uint8_t(0xA0 + i);
+    if (s.infoSize == 64)  // OS/2 2.x: units, reserved, recording, rendering, sizes, encoding
+      for (size_t i = 40; i < 64; ++i) out[14 + i] = 0;
     Put32(out, 18, uint32_t(s.width));
     Put32(out, 22, uint32_t(s.height));
     Put16(out, 26, 1);
     Put16(out, 28, s.bitCount);
+  }
+  if (!core && s.infoSize >= 40) {  // the OS/2 2.x header of 16 bytes stops after the bit count
     Put32(out, 30, s.compression);
     Put32(out, 34, uint32_t(s.sizeImage < 0 ? pixels.size() : size_t(s.sizeImage)));
     Put32(out, 38, uint32_t(s.pixelsPerMeter));

@@ -10,6 +10,8 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <zlib.h>
 
 #include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
@@ -204,6 +206,36 @@ TEST(PngRead, RefusesDamagedFiles) {
   }
 }
 
+// A chunk whose length claims nearly 2 GiB in a file of a few dozen bytes: refused without
+// reserving memory for the claim (libpng only warns about its chunk size limit).
+TEST(PngRead, HugeChunkClaimsCostNoMemory) {
+  auto chunk = [](const char* type, const std::vector<uint8_t>& data, uint32_t claimed) {
+    const uLong crc = crc32(crc32(0, reinterpret_cast<const Bytef*>(type), 4), data.data(), uInt(data.size()));
+    std::vector<uint8_t> c(12 + data.size());
+    for (int i = 0; i < 4; ++i) {
+      c[i] = uint8_t(claimed >> (24 - 8 * i));
+      c[4 + i] = uint8_t(type[i]);
+      c[8 + data.size() + i] = uint8_t(crc >> (24 - 8 * i));
+    }
+    std::copy(data.begin(), data.end(), c.begin() + 8);
+    return c;
+  };
+  std::vector<uint8_t> head = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const auto ihdr = chunk("IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0}, 13);
+  head.insert(head.end(), ihdr.begin(), ihdr.end());
+  for (const char* type : {"tEXt", "zTXt", "iTXt", "iCCP", "sPLT", "eXIf", "prVt", "IDAT"}) {
+    SCOPED_TRACE(type);
+    std::vector<uint8_t> file = head;
+    const auto claim = chunk(type, {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'x', 'x', 'x', 'x'}, 0x7FFFFFF0);
+    file.insert(file.end(), claim.begin(), claim.end());
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_THROW(PngFrom(file), EInvalidGraphic);
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024) << "kB more at the peak";
+  }
+}
+
 TEST(PngWrite, SnapshotsReadBackExactly) {
   TBitmap alpha(3, 2, TPixelFormat::pf32bit);
   alpha.SetPixel(0, 0, 0x00000000);
@@ -247,6 +279,44 @@ TEST(JpegRead, DecodesColourGreyAndCmykAtTheirOwnSize) {
   EXPECT_TRUE(Near(b.Pixel(4, 4), 0xFF808080, 2));
   b = JpegFrom(WriteJpeg(cmyk));
   EXPECT_TRUE(Near(b.Pixel(4, 4), 0xFFFF0000, 4));
+}
+
+// Adobe CMYK to RGB rounds to the nearest value: each channel is (inverted ink x inverted
+// black + 127) / 255 of the samples libjpeg decodes.
+TEST(JpegRead, CmykRoundsToNearest) {
+  JpegSpec cmyk{16, 16, 4, JCS_CMYK, {}};
+  for (int i = 0; i < 256; ++i)
+    cmyk.samples.insert(cmyk.samples.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), uint8_t(128 + i / 2)});
+  const std::vector<uint8_t> file = WriteJpeg(cmyk);
+  // The samples as libjpeg decodes them.
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, file.data(), file.size());
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = JCS_CMYK;
+  jpeg_start_decompress(&cinfo);
+  std::vector<uint8_t> decoded(16 * 16 * 4);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = decoded.data() + size_t(cinfo.output_scanline) * 16 * 4;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+
+  const TBitmap b = JpegFrom(file);
+  int roundedUp = 0;
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t* c = decoded.data() + 4 * i;
+    uint32_t want = 0xFF000000u;
+    for (int ch = 0; ch < 3; ++ch) {
+      want |= uint32_t((c[ch] * c[3] + 127) / 255) << (16 - 8 * ch);
+      roundedUp += (c[ch] * c[3] + 127) / 255 != c[ch] * c[3] / 255;
+    }
+    ASSERT_EQ(b.Pixel(i % 16, i / 16), want) << "pixel " << i;
+  }
+  EXPECT_GT(roundedUp, 100);  // the samples do tell rounding from truncation
 }
 
 TEST(JpegRead, StreamStopsAfterThePictureAndFilesWork) {

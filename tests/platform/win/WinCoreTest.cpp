@@ -126,7 +126,7 @@ TEST_F(WinTest, SubclassesRunNewestFirstAndLeaveInAnyOrder) {
   auto add = [&](UINT_PTR id, std::function<void()> during = {}) {
     SetWindowSubclass(
         w,
-        [&trace, id, during](HWND h, UINT m, WPARAM wp, LPARAM lp, UINT_PTR sid, DWORD_PTR data) -> LRESULT {
+        [&trace, during](HWND h, UINT m, WPARAM wp, LPARAM lp, UINT_PTR sid, DWORD_PTR data) -> LRESULT {
           if (m == WM_USER) {
             trace += std::to_string(sid) + ":" + std::to_string(data) + " ";
             if (during) during();
