@@ -130,16 +130,41 @@ void TspSkinData::ClearAll() {
 }
 
 void TspSkinData::ClearSkin() {
+  TellListeners(TspSkinChange::scBefore);
   ReleaseSystemColors();
   ClearAll();
   SendSkinDataMessage(WM_BEFORECHANGESKINDATA);
   SendSkinDataMessage(WM_CHANGESKINDATA);
   SendSkinDataMessage(WM_AFTERCHANGESKINDATA);
+  TellListeners(TspSkinChange::scAfter);
+}
+
+// --- listeners ---
+
+TspSkinDataListening TspSkinData::Listen(TspSkinDataListener listener) {
+  auto entry = std::make_shared<TspSkinDataListening::TEntry>();
+  entry->Listener = std::move(listener);
+  FListeners.erase(std::remove_if(FListeners.begin(), FListeners.end(),
+                                  [](const auto& e) { return !e->Listener; }),
+                   FListeners.end());
+  FListeners.push_back(entry);
+  return TspSkinDataListening(std::move(entry));
+}
+
+void TspSkinData::TellListeners(TspSkinChange change) {
+  // Over a copy: a listener may stop itself or others, or add one.
+  const auto listeners = FListeners;
+  for (const auto& e : listeners)
+    if (e->Listener) {
+      TspSkinDataListener call = e->Listener;  // it may stop itself while running
+      call(change);
+    }
 }
 
 // --- loading ---
 
 void TspSkinData::BeginLoad() {
+  TellListeners(TspSkinChange::scBefore);
   Empty = true;
   ChangeSkinDataProcess = true;
   SendSkinDataMessage(WM_BEFORECHANGESKINDATA);
@@ -153,6 +178,7 @@ void TspSkinData::FinishLoad() {
   SendSkinDataMessage(WM_CHANGESKINDATA);
   ChangeSkinDataProcess = false;
   SendSkinDataMessage(WM_AFTERCHANGESKINDATA);
+  TellListeners(TspSkinChange::scAfter);
 }
 
 // A load that cannot complete leaves the skin empty and still closes the change, so that the
@@ -162,6 +188,7 @@ void TspSkinData::FailLoad() {
   SendSkinDataMessage(WM_CHANGESKINDATA);
   ChangeSkinDataProcess = false;
   SendSkinDataMessage(WM_AFTERCHANGESKINDATA);
+  TellListeners(TspSkinChange::scAfter);
 }
 
 void TspSkinData::ReadVersionAndPictureNames(const TCustomIniFile& f) {

@@ -3,8 +3,11 @@
 // pictures that records address by index, the frame geometry, the records of form skin objects
 // and control skins, named areas, the three single records and the colour table. It reads a
 // skin from a definition file or a compressed container, writes both back, and tells every
-// open form when its content changes.
+// open form when its content changes (the window broadcasts) and every listener before and
+// after (Listen): whatever borrows its pictures or records either looks them up when drawing
+// or drops them on "before".
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +37,35 @@ class TspResourceStrData;
 enum TspSystemColorHook : uint8_t { spschWindow = 1, spschHighLight = 2 };
 using TspSystemColorHooks = uint8_t;
 
+enum class TspSkinChange { scBefore, scAfter };
+using TspSkinDataListener = std::function<void(TspSkinChange change)>;
+
+// The handle of one listener: dropping it stops exactly that listener. Move-only.
+class TspSkinDataListening {
+ public:
+  TspSkinDataListening() = default;
+  TspSkinDataListening(TspSkinDataListening&&) noexcept = default;
+  TspSkinDataListening& operator=(TspSkinDataListening&& other) noexcept {
+    Stop();
+    FEntry = std::move(other.FEntry);
+    return *this;
+  }
+  ~TspSkinDataListening() { Stop(); }
+  void Stop() {
+    if (FEntry) FEntry->Listener = nullptr;
+    FEntry.reset();
+  }
+
+  struct TEntry {
+    TspSkinDataListener Listener;  // empty once stopped
+  };
+
+ private:
+  friend class TspSkinData;
+  explicit TspSkinDataListening(std::shared_ptr<TEntry> entry) : FEntry(std::move(entry)) {}
+  std::shared_ptr<TEntry> FEntry;
+};
+
 class TspSkinData : public TComponent {
  public:
   explicit TspSkinData(TComponent* owner);
@@ -62,6 +94,9 @@ class TspSkinData : public TComponent {
   void AddSkinArea(const std::string& name, const TRect& rect, bool useAnchors, bool anchorLeft,
                    bool anchorTop, bool anchorRight, bool anchorBottom);
   void SendSkinDataMessage(uint32_t msg);
+  // Calls listener with scBefore before the content changes (pictures and records are still
+  // there) and scAfter once the new content is in place, for as long as the handle is kept.
+  [[nodiscard]] TspSkinDataListening Listen(TspSkinDataListener listener);
   void GlobalChangeFont(const std::string& fontName, int heightCorrection);
 
   // --- properties ---
@@ -161,6 +196,7 @@ class TspSkinData : public TComponent {
   void LoadControls(const TCustomIniFile& f);
   void SaveControls(TCustomIniFile& f) const;
   void LoadCursors(const TCustomIniFile& f);
+  void TellListeners(TspSkinChange change);
   void ReleaseSystemColors();
   void InstallSystemColors();
   bool CanNotify() const { return !IsDesigning() && !IsLoading(); }
@@ -174,6 +210,7 @@ class TspSkinData : public TComponent {
   bool FAeroBlurEnabled = true;
   bool FChangeSystemColors = false;
   TspSystemColorHooks FSystemColorHooks = spschHighLight;
+  std::vector<std::shared_ptr<TspSkinDataListening::TEntry>> FListeners;
 };
 
 // A file name whose picture is decoded as JPEG (".jpg" or ".jpeg", case-sensitive).

@@ -475,3 +475,70 @@ TEST_F(SkinMenusTest, BadSkinIndicesFallBackToThePlainLook) {
 
 }  // namespace
 }  // namespace velvora::engine
+
+namespace velvora::engine {
+namespace {
+
+// A program loads another skin into the skin data while the menu is open (a "Load skin" item,
+// a skin list switching): the menu closes before the pictures and records it drew from go, and
+// the next key does not reach a window painting from freed records (ASan catches that).
+TEST_F(SkinMenusTest, ASkinChangeClosesTheOpenMenuBeforeItsPicturesGo) {
+  LoadSkin(0);
+  BuildMenu();
+  menu->Popup(60, 60);
+  Key(VK_DOWN);
+  Key(VK_RIGHT);
+  ASSERT_EQ(M().PopupCount(), 2);
+  const auto dir = std::filesystem::temp_directory_path() / "velvora-menu-skin-1";
+  std::filesystem::create_directories(dir);
+  skin->LoadFromFile(skins::GenerateWindowSkin(dir.string(), 1).Definition);
+  EXPECT_FALSE(M().Visible());
+  Key(VK_DOWN);
+  hb->Run();
+  // Opening it again draws from the new skin.
+  menu->Popup(60, 60);
+  ASSERT_TRUE(M().Visible());
+  EXPECT_EQ(W(0).PW, &skin->PopupWindow);
+  (void)W(0).RenderBuffer();
+  Key(VK_ESCAPE);
+}
+
+// Two menus and the program's own OnMessage: opening B takes the pointer from A, which closes.
+// Each menu's key filter goes exactly when its menu closes, so B keeps the keys while open and
+// the program's handler gets them back afterwards.
+TEST_F(SkinMenusTest, TwoMenusLeaveTheProgramsOnMessageAlone) {
+  BuildMenu();
+  std::vector<unsigned> programKeys;
+  Application().OnMessage = [&](MSG& m, bool&) {
+    if (m.message == WM_KEYDOWN) programKeys.push_back(static_cast<unsigned>(m.wParam));
+  };
+  auto* second = new TspSkinPopupMenu(form);
+  for (const char* caption : {"Alpha", "Beta", "Gamma"}) {
+    auto* item = new TMenuItem(second);
+    item->SetCaption(caption);
+    second->Items().Add(item);
+  }
+  menu->Popup(60, 60);
+  TspSkinMenu& a = *menu->ActiveSkinMenu();
+  ASSERT_TRUE(a.Visible());
+  second->Popup(200, 60);
+  TspSkinMenu& b = *second->ActiveSkinMenu();
+  ASSERT_NE(&a, &b);
+  EXPECT_FALSE(a.Visible());  // B's capture closed A
+  ASSERT_TRUE(b.Visible());
+  Key(VK_DOWN);
+  const int afterOne = b.PopupWindow(0)->ActiveItem;
+  Key(VK_DOWN);
+  EXPECT_GE(afterOne, 0);  // B got both keys
+  EXPECT_NE(b.PopupWindow(0)->ActiveItem, afterOne);
+  EXPECT_TRUE(programKeys.empty());
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(b.Visible());
+  Key('X');
+  EXPECT_EQ(programKeys, (std::vector<unsigned>{'X'}));
+  EXPECT_EQ(Application().MessageFilterCount(), 0);
+  Application().OnMessage = nullptr;
+}
+
+}  // namespace
+}  // namespace velvora::engine
