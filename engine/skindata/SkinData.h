@@ -100,13 +100,13 @@ class TspSkinData : public TComponent {
   void GlobalChangeFont(const std::string& fontName, int heightCorrection);
 
   // --- properties ---
-  TspCompressedStoredSkin* CompressedStoredSkin() const { return FCompressedStoredSkin; }
+  TspCompressedStoredSkin* CompressedStoredSkin() const { return FCompressedStoredSkin.Get(); }
   void SetCompressedStoredSkin(TspCompressedStoredSkin* value);
-  TspCompressedSkinList* SkinList() const { return FCompressedSkinList; }
+  TspCompressedSkinList* SkinList() const { return FCompressedSkinList.Get(); }
   void SetSkinList(TspCompressedSkinList* value);
   int SkinIndex() const { return FCompressedSkinIndex; }
   void SetSkinIndex(int value);
-  TspResourceStrData* ResourceStrData() const { return FResourceStrData; }
+  TspResourceStrData* ResourceStrData() const { return FResourceStrData.Get(); }
   void SetResourceStrData(TspResourceStrData* value);
   bool SkinnableForm() const { return FSkinnableForm; }
   void SetSkinnableForm(bool value);
@@ -177,16 +177,15 @@ class TspSkinData : public TComponent {
   // The picture at a record's index, or null when the index is outside the list.
   TBitmap* ActivePicture(int index) const;
 
- protected:
-  void Notification(TComponent* component, TOperation operation) override;
-
  private:
   friend class TspCompressedStoredSkin;
   void BeginLoad();
   void ReadVersionAndPictureNames(const TCustomIniFile& f);
   void ReadSkinSections(const TCustomIniFile& f);
   void FinishLoad();
-  void FailLoad();
+  void ReadDefinition(const TCustomIniFile& f, const std::string& folder);
+  void Adopt(TspSkinData& next);
+  void TakeContent(TspSkinData& other);
   void LoadFormInfo(const TCustomIniFile& f);
   void SaveFormInfo(TCustomIniFile& f) const;
   void LoadAreas(const TCustomIniFile& f);
@@ -201,11 +200,11 @@ class TspSkinData : public TComponent {
   void InstallSystemColors();
   bool CanNotify() const { return !IsDesigning() && !IsLoading(); }
 
-  TspCompressedSkinList* FCompressedSkinList = nullptr;
+  platform::TComponentRef<TspCompressedSkinList> FCompressedSkinList;
   int FCompressedSkinIndex = 0;
   bool FSkinnableForm = true;
-  TspCompressedStoredSkin* FCompressedStoredSkin = nullptr;
-  TspResourceStrData* FResourceStrData = nullptr;
+  platform::TComponentRef<TspCompressedStoredSkin> FCompressedStoredSkin;
+  platform::TComponentRef<TspResourceStrData> FResourceStrData;
   bool FShowLayeredBorders = true;
   bool FAeroBlurEnabled = true;
   bool FChangeSystemColors = false;
@@ -215,8 +214,9 @@ class TspSkinData : public TComponent {
 
 // A file name whose picture is decoded as JPEG (".jpg" or ".jpeg", case-sensitive).
 bool IsJpegFileName(const std::string& name);
-// Reads a picture file: JPEG by name, else BMP.
+// Reads a picture file: JPEG by name, else BMP. An error names the file.
 void LoadSkinPicture(const std::string& path, TBitmap& bitmap);
+void ReadSkinPicture(const std::string& path, TBitmap& bitmap);
 // The five sections every skin definition has.
 bool IsSkinIniFile(const TCustomIniFile& f);
 

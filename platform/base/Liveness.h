@@ -24,33 +24,33 @@ class TLiveness {
   class TWatch {
    public:
     TWatch() = default;  // a watch of nothing: always false
-    explicit operator bool() const { return FAlive && *FAlive; }
+    explicit operator bool() const { return FState && *FState; }
     bool Alive() const { return static_cast<bool>(*this); }
 
    private:
     friend class TLiveness;
-    explicit TWatch(std::shared_ptr<const bool> alive) : FAlive(std::move(alive)) {}
-    std::shared_ptr<const bool> FAlive;
+    explicit TWatch(std::shared_ptr<const bool> alive) : FState(std::move(alive)) {}
+    std::shared_ptr<const bool> FState;
   };
 
   TLiveness() = default;
-  ~TLiveness() { *FAlive = false; }
+  ~TLiveness() { *FState = false; }
   TLiveness(const TLiveness&) = delete;
   TLiveness& operator=(const TLiveness&) = delete;
 
-  TWatch Watch() const { return TWatch(FAlive); }
-  bool Alive() const { return *FAlive; }
+  TWatch Watch() const { return TWatch(FState); }
+  bool Alive() const { return *FState; }
   // The owner is being taken apart: every watch is false from now on (call it first in a
   // destructor whose body can still run handlers).
-  void Kill() { *FAlive = false; }
+  void Kill() { *FState = false; }
   // Ends every watch taken so far; watches taken afterwards follow the new lifetime.
   void Renew() {
-    *FAlive = false;
-    FAlive = std::make_shared<bool>(true);
+    *FState = false;
+    FState = std::make_shared<bool>(true);
   }
 
  private:
-  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+  std::shared_ptr<bool> FState = std::make_shared<bool>(true);
 };
 
 using TWatch = TLiveness::TWatch;

@@ -17,6 +17,7 @@
 #include "platform/vcl/MenuItem.h"
 #include "platform/win/WinApi.h"
 #include "skins/generator/Skins.h"
+#include "tests/support/GeneratedSkins.h"
 
 using namespace velvora;
 using namespace velvora::engine;
@@ -24,16 +25,7 @@ using namespace velvora::platform;
 
 namespace {
 
-std::string Linen() {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() /
-             ("velvora-frame-skins-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    skins::GenerateWindowSkin(d.string(), 0);
-    return d;
-  }();
-  return (dir / "linen/skin.ini").string();
-}
+std::string Linen() { return (velvora::test::GeneratedSkinsDir() / "linen/skin.ini").string(); }
 
 TPoint Centre(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
 

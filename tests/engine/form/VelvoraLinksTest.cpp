@@ -18,6 +18,7 @@
 #include "platform/vcl/PopupMenu.h"
 #include "platform/win/WinApi.h"
 #include "skins/generator/Skins.h"
+#include "tests/support/GeneratedSkins.h"
 
 using namespace velvora;
 using namespace velvora::engine;
@@ -26,13 +27,7 @@ using namespace velvora::platform;
 namespace {
 
 std::string Ember() {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("velvora-links-skins-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    skins::GeneratePlayerSkin(d.string(), 0);
-    return d;
-  }();
-  return (dir / "TinyDeck/skins/default/skin.ini").string();
+  return (velvora::test::GeneratedSkinsDir() / "TinyDeck/skins/default/skin.ini").string();
 }
 
 TPoint Centre(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }

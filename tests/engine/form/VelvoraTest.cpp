@@ -16,6 +16,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/win/WinApi.h"
 #include "skins/generator/Skins.h"
+#include "tests/support/GeneratedSkins.h"
 
 using namespace velvora;
 using namespace velvora::engine;
@@ -23,17 +24,7 @@ using namespace velvora::platform;
 
 namespace {
 
-const std::filesystem::path& SkinDir() {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("velvora-form-skins-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    skins::GeneratePlayerSkin(d.string(), 0);
-    skins::GeneratePlayerSkin(d.string(), 1);
-    skins::GenerateWindowSkin(d.string(), 0);
-    return d;
-  }();
-  return dir;
-}
+const std::filesystem::path& SkinDir() { return velvora::test::GeneratedSkinsDir(); }
 std::string Ember() { return (SkinDir() / "TinyDeck/skins/default/skin.ini").string(); }
 std::string Tidepool() { return (SkinDir() / "TinyDeck/skins/tidepool/skin.ini").string(); }
 std::string Linen() { return (SkinDir() / "linen/skin.ini").string(); }

@@ -17,6 +17,7 @@
 #include "platform/vcl/Form.h"
 #include "platform/win/WinApi.h"
 #include "skins/generator/Skins.h"
+#include "tests/support/GeneratedSkins.h"
 
 namespace velvora::engine {
 namespace {
@@ -112,12 +113,12 @@ class SkinMenusTest : public ::testing::Test {
     hb->KeyUp(vk);
     Application().ProcessMessages();
   }
+  static std::string WindowSkin(int variant) {
+    return (velvora::test::GeneratedSkinsDir() / (variant == 0 ? "linen" : "graphite") / "skin.ini").string();
+  }
   void LoadSkin(int variant) {
-    const auto dir = std::filesystem::temp_directory_path() / ("velvora-menu-skin-" + std::to_string(variant));
-    std::filesystem::create_directories(dir);
-    const auto generated = skins::GenerateWindowSkin(dir.string(), variant);
     skin = std::make_unique<TspSkinData>(nullptr);
-    skin->LoadFromFile(generated.Definition);
+    skin->LoadFromFile(WindowSkin(variant));
     ASSERT_FALSE(skin->Empty);
     menu->SetSkinData(skin.get());
   }
@@ -126,7 +127,7 @@ class SkinMenusTest : public ::testing::Test {
     TBitmap big(b.Width() * k, b.Height() * k, TPixelFormat::pf32bit);
     for (int y = 0; y < big.Height(); ++y)
       for (int x = 0; x < big.Width(); ++x) big.SetPixel(x, y, b.Pixel(x / k, y / k) | 0xFF000000u);
-    const std::string file = (std::filesystem::temp_directory_path() / name).string();
+    const std::string file = velvora::test::SnapshotPath(name);
     SavePngToFile(big, file);
     std::printf("snapshot: %s\n", file.c_str());
   }
@@ -489,9 +490,7 @@ TEST_F(SkinMenusTest, ASkinChangeClosesTheOpenMenuBeforeItsPicturesGo) {
   Key(VK_DOWN);
   Key(VK_RIGHT);
   ASSERT_EQ(M().PopupCount(), 2);
-  const auto dir = std::filesystem::temp_directory_path() / "velvora-menu-skin-1";
-  std::filesystem::create_directories(dir);
-  skin->LoadFromFile(skins::GenerateWindowSkin(dir.string(), 1).Definition);
+  skin->LoadFromFile(WindowSkin(1));
   EXPECT_FALSE(M().Visible());
   Key(VK_DOWN);
   hb->Run();
