@@ -7,6 +7,7 @@
 #include "platform/base/Exception.h"
 #include "platform/vcl/MessageBox.h"
 #include "tests/platform/vcl/VclTestSupport.h"
+#include "tests/support/TestOutput.h"
 
 namespace velvora::platform::test {
 namespace {
@@ -110,7 +111,13 @@ TEST_F(VclTest, OnCreateThatThrowsLeavesTheFormAndReports) {
 }
 
 TEST_F(VclTest, ThePlainMessageBoxShowsTheTextAndClosesOnEnter) {
-  TForm* box = CreatePlainMessageBox("TinyDeck", "Cannot open file \"/skins/x/missing.bmp\".");
+  TForm* box = CreatePlainMessageBox(
+      "TinyDeck", "Cannot open file \"/home/someone/skins/broken/missing.bmp\". No such file or directory");
+  box->Show();
+  hb->Run();
+  SavePngToFile(hb->SnapshotWindow(GetNativeWindow(box->WindowHandle())),
+                velvora::test::SnapshotPath("plain-message-box.png"));
+  box->Hide();
   hb->KeyDown(VK_RETURN);
   hb->KeyUp(VK_RETURN);
   EXPECT_EQ(box->ShowModal(), mrOk);
