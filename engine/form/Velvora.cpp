@@ -1,6 +1,8 @@
 #include "engine/form/Velvora.h"
 
 #include <algorithm>
+#include <map>
+#include <string_view>
 
 #include "engine/form/VelvoraLinks.h"
 #include "engine/form/VelvoraLayeredBorder.h"
@@ -23,6 +25,45 @@ constexpr UINT_PTR kSubclassId = 0x5E70;
 template <class T>
 T* As(const std::unique_ptr<TspActiveSkinObject>& o) {
   return dynamic_cast<T*>(o.get());
+}
+}  // namespace
+
+// ---------------------------------------------------------------- object table
+
+namespace {
+using TObjectMaker = std::unique_ptr<TspActiveSkinObject> (*)(TspVelvora*, TspDataSkinObject*);
+
+template <class Object, class Record>
+std::unique_ptr<TspActiveSkinObject> Make(TspVelvora* parent, TspDataSkinObject* d) {
+  return std::make_unique<Object>(parent, static_cast<Record*>(d));
+}
+
+// The active object for each record type, by the record's type word. Records of menus, menu-bar
+// buttons and caption tabs have no object on the form (the menus and bars draw them), nor does
+// a type word missing here.
+const std::map<std::string_view, TObjectMaker>& ObjectTable() {
+  static const std::map<std::string_view, TObjectMaker> table = {
+      {"button", Make<TspSkinButtonObject, TspDataSkinButton>},
+      {"stdbutton", Make<TspSkinStdButtonObject, TspDataSkinStdButton>},
+      {"captionmenubutton", Make<TspSkinCaptionMenuButton, TspDataSkinCaptionMenuButton>},
+      {"caption", Make<TspSkinCaptionObject, TspDataSkinCaption>},
+      {"userobject", Make<TspUserObject, TspDataSkinObject>},
+      {"switch", Make<TspSkinSwitchObject, TspDataSkinObject>},
+      {"trackbar", Make<TspSkinTrackBarObject, TspDataSkinTrackBar>},
+      {"gauge", Make<TspSkinGaugeObject, TspDataSkinGauge>},
+      {"label", Make<TspSkinLabelObject, TspDataSkinLabel>},
+      {"bitlabel", Make<TspSkinBitLabelObject, TspDataSkinBitLabel>},
+      {"animate", Make<TspSkinAnimateObject, TspDataSkinAnimate>},
+      {"frameregulator", Make<TspSkinFrameRegulatorObject, TspDataSkinFrameRegulatorObject>},
+      {"framegauge", Make<TspSkinFrameGaugeObject, TspDataSkinFrameGaugeObject>},
+  };
+  return table;
+}
+
+std::unique_ptr<TspActiveSkinObject> MakeActiveObject(TspVelvora* parent, TspDataSkinObject* d) {
+  const auto& table = ObjectTable();
+  const auto it = table.find(d->TypeWord());
+  return it == table.end() ? nullptr : it->second(parent, d);
 }
 }  // namespace
 
@@ -127,40 +168,8 @@ void TspVelvora::ClearObjects() {
 void TspVelvora::CreateObjects() {
   ClearObjects();
   if (!Skinned()) return;
-  for (const auto& rec : FSD->ObjectList) {
-    TspDataSkinObject* d = rec.get();
-    std::unique_ptr<TspActiveSkinObject> o;
-    if (dynamic_cast<TspDataSkinMainMenuItem*>(d) || dynamic_cast<TspDataSkinMenuItem*>(d) ||
-        dynamic_cast<TspDataSkinMainMenuBarButton*>(d) || dynamic_cast<TspDataSkinCaptionTab*>(d))
-      continue;
-    if (auto* r = dynamic_cast<TspDataSkinCaptionMenuButton*>(d))
-      o = std::make_unique<TspSkinCaptionMenuButton>(this, r);
-    else if (auto* r = dynamic_cast<TspDataSkinGauge*>(d))
-      o = std::make_unique<TspSkinGaugeObject>(this, r);
-    else if (auto* r = dynamic_cast<TspDataSkinStdButton*>(d))
-      o = std::make_unique<TspSkinStdButtonObject>(this, r);
-    else if (auto* r = dynamic_cast<TspDataSkinButton*>(d))
-      o = std::make_unique<TspSkinButtonObject>(this, r);
-    else if (auto* r = dynamic_cast<TspDataSkinCaption*>(d))
-      o = std::make_unique<TspSkinCaptionObject>(this, r);
-    else if (dynamic_cast<TspDataUserObject*>(d))
-      o = std::make_unique<TspUserObject>(this, d);
-    else if (dynamic_cast<TspDataSkinSwitch*>(d))
-      o = std::make_unique<TspSkinSwitchObject>(this, d);
-    else if (auto* r = dynamic_cast<TspDataSkinTrackBar*>(d))
-      o = std::make_unique<TspSkinTrackBarObject>(this, r);
-    else if (auto* r = dynamic_cast<TspDataSkinLabel*>(d))
-      o = std::make_unique<TspSkinLabelObject>(this, r);
-    else if (auto* r = dynamic_cast<TspDataSkinAnimate*>(d))
-      o = std::make_unique<TspSkinAnimateObject>(this, r);
-    else if (auto* r = dynamic_cast<TspDataSkinBitLabel*>(d))
-      o = std::make_unique<TspSkinBitLabelObject>(this, r);
-    else if (auto* r = dynamic_cast<TspDataSkinFrameRegulatorObject*>(d))
-      o = std::make_unique<TspSkinFrameRegulatorObject>(this, r);
-    else if (auto* r = dynamic_cast<TspDataSkinFrameGaugeObject*>(d))
-      o = std::make_unique<TspSkinFrameGaugeObject>(this, r);
-    if (o) FObjects.push_back(std::move(o));
-  }
+  for (const auto& rec : FSD->ObjectList)
+    if (auto o = MakeActiveObject(this, rec.get())) FObjects.push_back(std::move(o));
 }
 
 void TspVelvora::CheckObjects() {
