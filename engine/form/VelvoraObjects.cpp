@@ -9,6 +9,7 @@
 #include "engine/graphics/speffbmp.h"
 #include "engine/skindata/SkinData.h"
 #include "platform/base/SysColors.h"
+#include "platform/base/TextCodec.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/MenuItem.h"
 #include "platform/win/WinApi.h"
@@ -37,25 +38,8 @@ double Fraction(int value, int minValue, int maxValue) {
 
 TRect Sized(const TRect& r) { return {0, 0, r.Width(), r.Height()}; }
 
-// Code points of UTF-8 text; a byte that does not start a valid sequence counts as itself.
-std::vector<uint32_t> CodePoints(const std::string& s) {
-  std::vector<uint32_t> out;
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const size_t n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
-    uint32_t cp = n == 0 ? c : c & (0x3Fu >> n);
-    bool ok = n != 9 && i + n < s.size();
-    for (size_t k = 1; ok && k <= n; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      ok = (cc & 0xC0) == 0x80;
-      cp = cp << 6 | (cc & 0x3Fu);
-    }
-    out.push_back(ok ? cp : c);
-    i += ok ? n + 1 : 1;
-  }
-  return out;
-}
+// Code points of UTF-8 text (the system's one decoder; malformed bytes read as U+FFFD).
+std::vector<uint32_t> CodePoints(const std::string& s) { return platform::Utf8CodePoints(s); }
 
 }  // namespace
 

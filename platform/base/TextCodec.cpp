@@ -9,14 +9,16 @@ constexpr uint16_t kCp1252High[32] = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-// Reads one code point of UTF-8; malformed input yields U+FFFD and advances one byte.
-uint32_t NextUtf8(std::string_view s, size_t& i) {
+uint32_t NextUtf8(std::string_view s, size_t& i) { return DecodeUtf8(s, i); }
+}  // namespace
+
+uint32_t DecodeUtf8(std::string_view s, size_t& i) {
   const auto b0 = static_cast<uint8_t>(s[i]);
   if (b0 < 0x80) {
     ++i;
     return b0;
   }
-  int len = b0 >= 0xF0 && b0 < 0xF5 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 && b0 < 0xE0 ? 2 : 0;
+  const int len = b0 >= 0xF0 && b0 < 0xF5 ? 4 : b0 >= 0xE0 && b0 < 0xF0 ? 3 : b0 >= 0xC2 && b0 < 0xE0 ? 2 : 0;
   if (len == 0 || i + len > s.size()) {
     ++i;
     return 0xFFFD;
@@ -30,10 +32,38 @@ uint32_t NextUtf8(std::string_view s, size_t& i) {
     }
     cp = cp << 6 | (b & 0x3F);
   }
+  // Overlong forms, surrogates and values above U+10FFFF are not characters.
+  static constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+    ++i;
+    return 0xFFFD;
+  }
   i += len;
   return cp;
 }
-}  // namespace
+
+std::vector<uint32_t> Utf8CodePoints(std::string_view s) {
+  std::vector<uint32_t> out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) out.push_back(DecodeUtf8(s, i));
+  return out;
+}
+
+size_t Utf8CharLength(std::string_view s, size_t i) {
+  const size_t start = i;
+  DecodeUtf8(s, i);
+  return i - start;
+}
+
+size_t PreviousUtf8Start(std::string_view s, size_t end) {
+  // Back over at most three continuation bytes, then check that they belong to that start.
+  size_t start = end;
+  for (int k = 0; k < 4 && start > 0; ++k) {
+    --start;
+    if ((static_cast<uint8_t>(s[start]) & 0xC0) != 0x80) break;
+  }
+  return start + Utf8CharLength(s, start) == end ? start : end - 1;
+}
 
 void AppendUtf8(std::string& out, uint32_t cp) {
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
