@@ -12,6 +12,7 @@
 
 #include "engine/form/Velvora.h"
 #include "platform/backends/headless/HeadlessBackend.h"
+#include "tests/support/HeadlessWorld.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/MenuItem.h"
@@ -32,21 +33,14 @@ TPoint Centre(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Botto
 // Monitor 1024 x 768 whose work area leaves a bar on the left and top and at the bottom.
 const TMonitorDesc kMonitor{{0, 0, 1024, 768}, {40, 20, 1024, 728}, true};
 
-class FrameTest : public ::testing::Test {
+class FrameTest : public velvora::test::HeadlessWorld {
  protected:
   void SetUp() override { Install({}); }
-  void TearDown() override {
-    Application().SetMainForm(nullptr);
-    Application().DestroyForms();
-    ResetWindowCore();
-  }
   void Install(THeadlessConfig config) {
     if (config.monitors.size() == 1 && config.monitors[0].bounds == TRect{0, 0, 1024, 768} &&
         config.monitors[0].workArea == TRect{0, 0, 1024, 728})
       config.monitors = {kMonitor};
-    auto backend = std::make_unique<THeadlessBackend>(config);
-    hb = backend.get();
-    InstallWindowBackend(std::move(backend));
+    HeadlessWorld::Install(std::move(config));
   }
   struct Framed {
     TForm* form;
@@ -77,7 +71,6 @@ class FrameTest : public ::testing::Test {
                   (std::filesystem::temp_directory_path() / ("velvora-frame-" + name + ".png")).string());
     (void)f;
   }
-  THeadlessBackend* hb = nullptr;
 };
 
 // --- Maximize and restore

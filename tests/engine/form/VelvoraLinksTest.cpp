@@ -13,6 +13,7 @@
 #include "engine/form/Velvora.h"
 #include "engine/form/VelvoraLinks.h"
 #include "platform/backends/headless/HeadlessBackend.h"
+#include "tests/support/HeadlessWorld.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/MenuItem.h"
 #include "platform/vcl/PopupMenu.h"
@@ -32,12 +33,10 @@ std::string Ember() {
 
 TPoint Centre(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
 
-class LinksTest : public ::testing::Test {
+class LinksTest : public velvora::test::HeadlessWorld {
  protected:
   void SetUp() override {
-    auto backend = std::make_unique<THeadlessBackend>();
-    hb = backend.get();
-    InstallWindowBackend(std::move(backend));
+    HeadlessWorld::SetUp();
     form = new TForm(&Application());
     form->SetBorderStyle(bsNone);
     form->SetBounds(100, 80, 50, 50);
@@ -49,11 +48,6 @@ class LinksTest : public ::testing::Test {
     sd->LoadFromFile(Ember());
     form->Show();
     hb->Run();
-  }
-  void TearDown() override {
-    Application().DestroyForms();
-    Application().OnMessage = nullptr;
-    ResetWindowCore();
   }
   TRect RectOf(const std::string& name) const { return v->Object(v->GetIndex(name))->ObjectRect; }
   TPoint Screen(TPoint p) const { return form->ClientToScreen(p); }
@@ -69,7 +63,6 @@ class LinksTest : public ::testing::Test {
                   (std::filesystem::temp_directory_path() / ("velvora-links-" + name + ".png")).string());
   }
 
-  THeadlessBackend* hb = nullptr;
   TForm* form = nullptr;
   TspVelvora* v = nullptr;
   TspSkinData* sd = nullptr;

@@ -13,6 +13,7 @@
 #include "engine/graphics/SPUtils.h"
 #include "engine/graphics/speffbmp.h"
 #include "platform/backends/headless/HeadlessBackend.h"
+#include "tests/support/HeadlessWorld.h"
 #include "platform/base/SysColors.h"
 #include "platform/vcl/Application.h"
 #include "platform/win/WinApi.h"
@@ -29,17 +30,8 @@ std::string Linen() { return (velvora::test::GeneratedSkinsDir() / "linen/skin.i
 
 uint32_t Rgb(uint32_t p) { return p & 0xFFFFFFu; }
 
-class PaintTest : public ::testing::Test {
+class PaintTest : public velvora::test::HeadlessWorld {
  protected:
-  void SetUp() override {
-    auto backend = std::make_unique<THeadlessBackend>();
-    hb = backend.get();
-    InstallWindowBackend(std::move(backend));
-  }
-  void TearDown() override {
-    Application().DestroyForms();
-    ResetWindowCore();
-  }
   // A sizeable non-client form at (60, 50); with a skin when skin is set.
   void MakeForm(bool skin, bool layered, int w = 320, int h = 240) {
     form = new TForm(&Application());
@@ -117,7 +109,6 @@ class PaintTest : public ::testing::Test {
           << p.what << " at " << p.window.X << "," << p.window.Y;
   }
 
-  THeadlessBackend* hb = nullptr;
   TForm* form = nullptr;
   TForm* other = nullptr;
   TspVelvora* v = nullptr;

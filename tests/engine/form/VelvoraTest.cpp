@@ -13,6 +13,7 @@
 #include "engine/form/Velvora.h"
 #include "engine/graphics/SPUtils.h"
 #include "platform/backends/headless/HeadlessBackend.h"
+#include "tests/support/HeadlessWorld.h"
 #include "platform/vcl/Application.h"
 #include "platform/win/WinApi.h"
 #include "skins/generator/Skins.h"
@@ -31,17 +32,8 @@ std::string Linen() { return (SkinDir() / "linen/skin.ini").string(); }
 
 TPoint Centre(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
 
-class FormTest : public ::testing::Test {
+class FormTest : public velvora::test::HeadlessWorld {
  protected:
-  void SetUp() override {
-    auto backend = std::make_unique<THeadlessBackend>();
-    hb = backend.get();
-    InstallWindowBackend(std::move(backend));
-  }
-  void TearDown() override {
-    Application().DestroyForms();
-    ResetWindowCore();
-  }
   // A client-mode form with the player skin, shown at (100, 80).
   void MakePlayer(const std::string& skin) {
     form = new TForm(&Application());
@@ -69,7 +61,6 @@ class FormTest : public ::testing::Test {
                   (std::filesystem::temp_directory_path() / ("velvora-form-" + name + ".png")).string());
   }
 
-  THeadlessBackend* hb = nullptr;
   TForm* form = nullptr;
   TspVelvora* v = nullptr;
   TspSkinData* sd = nullptr;

@@ -11,6 +11,7 @@
 #include "engine/menus/SkinHint.h"
 #include "engine/skindata/SkinData.h"
 #include "platform/backends/headless/HeadlessBackend.h"
+#include "tests/support/HeadlessWorld.h"
 #include "platform/base/SysColors.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
@@ -24,12 +25,10 @@ using namespace platform;
 
 constexpr int kPause = 500, kHidePause = 2500;
 
-class SkinHintTest : public ::testing::Test {
+class SkinHintTest : public velvora::test::HeadlessWorld {
  protected:
   void SetUp() override {
-    auto backend = std::make_unique<THeadlessBackend>();
-    hb = backend.get();
-    InstallWindowBackend(std::move(backend));
+    HeadlessWorld::SetUp();
     hb->SetMonitors({{{0, 0, 640, 480}, {0, 0, 640, 440}, true}});
     Application().SetHintPause(kPause);
     Application().SetHintHidePause(kHidePause);
@@ -40,9 +39,8 @@ class SkinHintTest : public ::testing::Test {
     hint = new TspSkinHint(form);
   }
   void TearDown() override {
-    Application().DestroyForms();
+    HeadlessWorld::TearDown();
     skin.reset();
-    ResetWindowCore();
   }
   TspSkinHintWindow& W() { return *hint->HintWindow(); }
   TNativeId Native() { return GetNativeWindow(W().WindowHandle()); }
@@ -110,7 +108,6 @@ class SkinHintTest : public ::testing::Test {
     std::printf("snapshot: %s\n", file.c_str());
   }
 
-  THeadlessBackend* hb = nullptr;
   TForm* form = nullptr;
   TspSkinHint* hint = nullptr;
   std::unique_ptr<TspSkinData> skin;
