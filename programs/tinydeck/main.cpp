@@ -22,12 +22,15 @@ namespace {
 int RunScripted(THeadlessBackend& hb, TForm1* form) {
   form->Show();
   hb.Run();
-  const TRect play = form->VEL->Object(form->VEL->GetIndex("PlayButton"))->ObjectRect;
-  const TPoint p = form->ClientToScreen({(play.Left + play.Right) / 2, (play.Top + play.Bottom) / 2});
-  hb.MouseMove(p.X, p.Y);
-  hb.QueueAdvance(100);
-  hb.MouseDown();
-  hb.MouseUp();
+  // Without its skin (it failed to load, and the program said why) there is no button to press.
+  if (const auto* button = form->VEL->Object(form->VEL->GetIndex("PlayButton"))) {
+    const TRect play = button->ObjectRect;
+    const TPoint p = form->ClientToScreen({(play.Left + play.Right) / 2, (play.Top + play.Bottom) / 2});
+    hb.MouseMove(p.X, p.Y);
+    hb.QueueAdvance(100);
+    hb.MouseDown();
+    hb.MouseUp();
+  }
   hb.QueueAdvance(3000);
   hb.Run();
   const std::string file = (std::filesystem::temp_directory_path() / "tinydeck.png").string();
