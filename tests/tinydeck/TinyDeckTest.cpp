@@ -19,6 +19,7 @@
 #include "programs/tinydeck/player.h"
 #include "skins/generator/Skins.h"
 #include "tests/support/GeneratedSkins.h"
+#include "tests/support/HeadlessWorld.h"
 
 using namespace velvora;
 using namespace velvora::engine;
@@ -38,24 +39,18 @@ std::string Tidepool() { return (ProgramDir() / "skins/tidepool/skin.ini").strin
 
 TPoint Centre(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
 
-class DeckTest : public ::testing::Test {
+class DeckTest : public velvora::test::HeadlessWorld {
  protected:
   void SetUp() override {
     THeadlessConfig config;
     config.tray = true;
-    auto backend = std::make_unique<THeadlessBackend>(config);
-    hb = backend.get();
-    InstallWindowBackend(std::move(backend));
+    Install(std::move(config));
     Application().CreateForm(form, ProgramDir().string());
     Application().CreateForm(about, form);
     form->AboutForm = about;
     v = form->VEL;
     form->Show();
     hb->Run();
-  }
-  void TearDown() override {
-    Application().DestroyForms();
-    ResetWindowCore();
   }
   TRect RectOf(const std::string& name) const { return v->Object(v->GetIndex(name))->ObjectRect; }
   TPoint Screen(TPoint p) const { return form->ClientToScreen(p); }
@@ -114,7 +109,6 @@ class DeckTest : public ::testing::Test {
     SavePngToFile(hb->SnapshotScreen(), velvora::test::SnapshotPath("tinydeck-" + name + ".png"));
   }
 
-  THeadlessBackend* hb = nullptr;
   TForm1* form = nullptr;
   TAboutForm* about = nullptr;
   TspVelvora* v = nullptr;
@@ -463,11 +457,9 @@ TEST_F(DeckTest, ABrokenSkinKeepsTheOldOneAndPlayingGoesOn) {
 
 // At start-up there is no previous skin: the program starts with its plain frame and says
 // why, instead of ending.
-TEST(TinyDeckStart, WithABrokenDefaultSkinStartsPlainAndSaysWhy) {
+using TinyDeckStart = velvora::test::HeadlessWorld;
+TEST_F(TinyDeckStart, WithABrokenDefaultSkinStartsPlainAndSaysWhy) {
   const fs::path missing = BrokenSkinCopy("start");
-  auto backend = std::make_unique<THeadlessBackend>();
-  THeadlessBackend* hb = backend.get();
-  InstallWindowBackend(std::move(backend));
   std::vector<std::string> errors;
   Application().OnException = [&](TObject*, const std::exception& e) { errors.push_back(e.what()); };
   TForm1* form = nullptr;
@@ -480,9 +472,6 @@ TEST(TinyDeckStart, WithABrokenDefaultSkinStartsPlainAndSaysWhy) {
   hb->Run();
   EXPECT_TRUE(IsWindowVisible(form->WindowHandle()));
   SavePngToFile(hb->SnapshotScreen(), velvora::test::SnapshotPath("tinydeck-plain-start.png"));
-  Application().OnException = nullptr;
-  Application().DestroyForms();
-  ResetWindowCore();
 }
 
 }  // namespace

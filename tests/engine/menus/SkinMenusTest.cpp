@@ -17,6 +17,7 @@
 #include "platform/vcl/Form.h"
 #include "platform/win/WinApi.h"
 #include "skins/generator/Skins.h"
+#include "tests/support/HeadlessWorld.h"
 #include "tests/support/GeneratedSkins.h"
 
 namespace velvora::engine {
@@ -50,12 +51,10 @@ class TLoggingForm : public TForm {
   }
 };
 
-class SkinMenusTest : public ::testing::Test {
+class SkinMenusTest : public velvora::test::HeadlessWorld {
  protected:
   void SetUp() override {
-    auto backend = std::make_unique<THeadlessBackend>();
-    hb = backend.get();
-    InstallWindowBackend(std::move(backend));
+    HeadlessWorld::SetUp();
     hb->SetMonitors({{{0, 0, 800, 600}, {0, 0, 800, 560}, true}});
     gLog = &log;
     form = new TLoggingForm(&Application());
@@ -72,11 +71,9 @@ class SkinMenusTest : public ::testing::Test {
   }
   void TearDown() override {
     hb->Run();
-    Application().DestroyForms();
-    hb->Run();
+    HeadlessWorld::TearDown();
     skin.reset();
     gLog = nullptr;
-    ResetWindowCore();
   }
   TMenuItem* Add(TMenuItem* parent, const std::string& caption, const std::string& tag = "") {
     auto* item = new TMenuItem(menu);
@@ -132,7 +129,6 @@ class SkinMenusTest : public ::testing::Test {
     std::printf("snapshot: %s\n", file.c_str());
   }
 
-  THeadlessBackend* hb = nullptr;
   TForm* form = nullptr;
   TOpener* opener = nullptr;
   TspSkinPopupMenu* menu = nullptr;
