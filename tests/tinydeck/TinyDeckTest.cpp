@@ -20,6 +20,7 @@
 #include "skins/generator/Skins.h"
 #include "tests/support/GeneratedSkins.h"
 #include "tests/support/HeadlessWorld.h"
+#include "tests/support/TestOutput.h"
 
 using namespace velvora;
 using namespace velvora::engine;
@@ -395,7 +396,7 @@ TEST_F(DeckTest, AboutOpensItsOwnSkinnedFormWithTheMemo) {
   EXPECT_TRUE(about->Memo1->ReadOnly());
   EXPECT_EQ(about->Memo1->Alignment(), TAlignment::taCenter);
   SavePngToFile(hb->SnapshotWindow(GetNativeWindow(about->WindowHandle())),
-                (fs::temp_directory_path() / "tinydeck-about.png").string());
+                (velvora::test::TestOutputDir() / "tinydeck-about.png").string());
 }
 
 TEST_F(DeckTest, CloseEndsTheProgram) {

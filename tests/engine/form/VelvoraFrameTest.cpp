@@ -19,6 +19,7 @@
 #include "platform/win/WinApi.h"
 #include "skins/generator/Skins.h"
 #include "tests/support/GeneratedSkins.h"
+#include "tests/support/TestOutput.h"
 
 using namespace velvora;
 using namespace velvora::engine;
@@ -68,7 +69,7 @@ class FrameTest : public velvora::test::HeadlessWorld {
   }
   void Shot(const Framed& f, const std::string& name) {
     SavePngToFile(hb->SnapshotScreen(),
-                  (std::filesystem::temp_directory_path() / ("velvora-frame-" + name + ".png")).string());
+                  (velvora::test::TestOutputDir() / ("velvora-frame-" + name + ".png")).string());
     (void)f;
   }
 };

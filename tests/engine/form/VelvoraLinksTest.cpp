@@ -20,6 +20,7 @@
 #include "platform/win/WinApi.h"
 #include "skins/generator/Skins.h"
 #include "tests/support/GeneratedSkins.h"
+#include "tests/support/TestOutput.h"
 
 using namespace velvora;
 using namespace velvora::engine;
@@ -60,7 +61,7 @@ class LinksTest : public velvora::test::HeadlessWorld {
   TPoint Background() const { return {6, RectOf("PlayButton").Bottom + 2}; }
   void Shot(const std::string& name) {
     SavePngToFile(hb->SnapshotScreen(),
-                  (std::filesystem::temp_directory_path() / ("velvora-links-" + name + ".png")).string());
+                  (velvora::test::TestOutputDir() / ("velvora-links-" + name + ".png")).string());
   }
 
   TForm* form = nullptr;

@@ -19,6 +19,7 @@
 #include "platform/win/WinApi.h"
 #include "skins/generator/Skins.h"
 #include "tests/support/GeneratedSkins.h"
+#include "tests/support/TestOutput.h"
 
 using namespace velvora;
 using namespace velvora::engine;
@@ -64,7 +65,7 @@ class PaintTest : public velvora::test::HeadlessWorld {
   }
   TBitmap Snapshot(const std::string& name) {
     TBitmap b = hb->SnapshotWindow(GetNativeWindow(form->WindowHandle()));
-    SavePngToFile(b, (std::filesystem::temp_directory_path() / ("velvora-paint-" + name + ".png")).string());
+    SavePngToFile(b, (velvora::test::TestOutputDir() / ("velvora-paint-" + name + ".png")).string());
     return b;
   }
   // The four strips the frame is composed of, from picture, at the form's size.
@@ -249,11 +250,11 @@ TEST_F(PaintTest, LayeredBorderFollowsItsForm) {
   EXPECT_TRUE(border->Visible());
   expectAround("inactive");
   SavePngToFile(hb->SnapshotScreen(),
-                (std::filesystem::temp_directory_path() / "velvora-paint-screen-inactive.png").string());
+                (velvora::test::TestOutputDir() / "velvora-paint-screen-inactive.png").string());
   SetActiveWindow(form->WindowHandle());
   hb->Run();
   SavePngToFile(hb->SnapshotScreen(),
-                (std::filesystem::temp_directory_path() / "velvora-paint-screen-active.png").string());
+                (velvora::test::TestOutputDir() / "velvora-paint-screen-active.png").string());
   form->Hide();
   hb->Run();
   EXPECT_FALSE(border->Visible());

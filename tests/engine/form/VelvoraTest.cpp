@@ -18,6 +18,7 @@
 #include "platform/win/WinApi.h"
 #include "skins/generator/Skins.h"
 #include "tests/support/GeneratedSkins.h"
+#include "tests/support/TestOutput.h"
 
 using namespace velvora;
 using namespace velvora::engine;
@@ -58,7 +59,7 @@ class FormTest : public velvora::test::HeadlessWorld {
   }
   void Shot(const std::string& name) {
     SavePngToFile(hb->SnapshotWindow(GetNativeWindow(form->WindowHandle())),
-                  (std::filesystem::temp_directory_path() / ("velvora-form-" + name + ".png")).string());
+                  (velvora::test::TestOutputDir() / ("velvora-form-" + name + ".png")).string());
   }
 
   TForm* form = nullptr;

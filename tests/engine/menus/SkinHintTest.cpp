@@ -17,6 +17,7 @@
 #include "platform/vcl/Form.h"
 #include "platform/win/WinApi.h"
 #include "skins/generator/Skins.h"
+#include "tests/support/TestOutput.h"
 
 namespace velvora::engine {
 namespace {
@@ -103,7 +104,7 @@ class SkinHintTest : public velvora::test::HeadlessWorld {
           out |= ((((p >> s) & 0xFF) * a + ((desk >> s) & 0xFF) * (255 - a)) / 255) << s;
         big.SetPixel(x, y, out);
       }
-    const std::string file = (std::filesystem::temp_directory_path() / name).string();
+    const std::string file = (velvora::test::TestOutputDir() / name).string();
     SavePngToFile(big, file);
     std::printf("snapshot: %s\n", file.c_str());
   }
@@ -305,7 +306,7 @@ TEST_F(SkinHintTest, PlainLookAndSkinnedLookAndRegion) {
 }
 
 TEST_F(SkinHintTest, OurWindowSkinDrawsTheHint) {
-  const auto dir = std::filesystem::temp_directory_path() / "velvora-hint-skin";
+  const auto dir = velvora::test::TestOutputDir() / "velvora-hint-skin";
   std::filesystem::create_directories(dir);
   const auto generated = skins::GenerateWindowSkin(dir.string(), 0);
   skin = std::make_unique<TspSkinData>(nullptr);
