@@ -27,7 +27,8 @@ function(velvora_tests name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_UNPARSED_ARGUMENTS} GTest::gtest GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE VELVORA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  target_compile_definitions(${name} PRIVATE VELVORA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    VELVORA_TEST_OUTPUT="${PROJECT_BINARY_DIR}/test-output")
   velvora_warnings(${name})
   gtest_discover_tests(${name} TEST_FILTER "-*.Peer*" PROPERTIES LABELS "${ARG_LABELS}"
                        DISCOVERY_TIMEOUT 60)

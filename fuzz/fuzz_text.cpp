@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (ValidUtf8(valid) != valid) std::abort();
   for (size_t i = 0; i < valid.size();) {
     const size_t at = i;
-    const uint32_t cp = NextUtf8(valid, i);
+    const uint32_t cp = DecodeUtf8(valid, i);
     if (i <= at || (cp == 0xFFFD && i - at == 1)) std::abort();  // malformed after the check
   }
   (void)DecodeText(bytes);

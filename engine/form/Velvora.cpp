@@ -1,6 +1,8 @@
 #include "engine/form/Velvora.h"
 
 #include <algorithm>
+#include <map>
+#include <string_view>
 
 #include "engine/form/VelvoraLinks.h"
 #include "engine/form/VelvoraLayeredBorder.h"
@@ -26,6 +28,45 @@ T* As(const std::unique_ptr<TspActiveSkinObject>& o) {
 }
 }  // namespace
 
+// ---------------------------------------------------------------- object table
+
+namespace {
+using TObjectMaker = std::unique_ptr<TspActiveSkinObject> (*)(TspVelvora*, TspDataSkinObject*);
+
+template <class Object, class Record>
+std::unique_ptr<TspActiveSkinObject> Make(TspVelvora* parent, TspDataSkinObject* d) {
+  return std::make_unique<Object>(parent, static_cast<Record*>(d));
+}
+
+// The active object for each record type, by the record's type word. Records of menus, menu-bar
+// buttons and caption tabs have no object on the form (the menus and bars draw them), nor does
+// a type word missing here.
+const std::map<std::string_view, TObjectMaker>& ObjectTable() {
+  static const std::map<std::string_view, TObjectMaker> table = {
+      {"button", Make<TspSkinButtonObject, TspDataSkinButton>},
+      {"stdbutton", Make<TspSkinStdButtonObject, TspDataSkinStdButton>},
+      {"captionmenubutton", Make<TspSkinCaptionMenuButton, TspDataSkinCaptionMenuButton>},
+      {"caption", Make<TspSkinCaptionObject, TspDataSkinCaption>},
+      {"userobject", Make<TspUserObject, TspDataSkinObject>},
+      {"switch", Make<TspSkinSwitchObject, TspDataSkinObject>},
+      {"trackbar", Make<TspSkinTrackBarObject, TspDataSkinTrackBar>},
+      {"gauge", Make<TspSkinGaugeObject, TspDataSkinGauge>},
+      {"label", Make<TspSkinLabelObject, TspDataSkinLabel>},
+      {"bitlabel", Make<TspSkinBitLabelObject, TspDataSkinBitLabel>},
+      {"animate", Make<TspSkinAnimateObject, TspDataSkinAnimate>},
+      {"frameregulator", Make<TspSkinFrameRegulatorObject, TspDataSkinFrameRegulatorObject>},
+      {"framegauge", Make<TspSkinFrameGaugeObject, TspDataSkinFrameGaugeObject>},
+  };
+  return table;
+}
+
+std::unique_ptr<TspActiveSkinObject> MakeActiveObject(TspVelvora* parent, TspDataSkinObject* d) {
+  const auto& table = ObjectTable();
+  const auto it = table.find(d->TypeWord());
+  return it == table.end() ? nullptr : it->second(parent, d);
+}
+}  // namespace
+
 // ---------------------------------------------------------------- life
 
 TspVelvora::TspVelvora(TComponent* AOwner) : TComponent(AOwner) {
@@ -33,11 +74,11 @@ TspVelvora::TspVelvora(TComponent* AOwner) : TComponent(AOwner) {
   if (!FForm) throw Exception("The skinned form component must be owned by a form");
   FHandle = FForm->Handle();
   FFormIsMDIChild = FForm->FormStyle() == fsMDIChild;
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   SetWindowSubclass(
       FHandle,
       [this, alive](HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) -> LRESULT {
-        if (!*alive) return DefSubclassProc(h, m, w, l);
+        if (!alive) return DefSubclassProc(h, m, w, l);
         return WindowProc(h, m, w, l);
       },
       kSubclassId);
@@ -46,30 +87,23 @@ TspVelvora::TspVelvora(TComponent* AOwner) : TComponent(AOwner) {
 }
 
 TspVelvora::~TspVelvora() {
-  *FAlive = false;
+  FLife.Kill();
   DestroyLinks();
   StopTimers();
-  *FObjectsAlive = false;
+  FObjectsLife.Kill();
   FObjects.clear();
   RemoveWindowSubclass(FHandle, kSubclassId);
-  if (FSD) FSD->RemoveFreeNotification(this);
 }
 
-void TspVelvora::Notification(TComponent* component, TOperation operation) {
-  TComponent::Notification(component, operation);
-  if (operation == TOperation::opRemove && component == FSD) {
-    // The objects borrow the skin's records and pictures: they go with it.
-    StopTimers();
-    ClearObjects();
-    FSD = nullptr;
-  }
+void TspVelvora::SkinDataGone() {
+  // The objects borrow the skin's records and pictures: they go with it.
+  StopTimers();
+  ClearObjects();
 }
 
 void TspVelvora::SetSkinData(TspSkinData* value) {
   if (value == FSD) return;
-  if (FSD) FSD->RemoveFreeNotification(this);
   FSD = value;
-  if (FSD) FSD->FreeNotification(this);
   if (!IsDesigning()) ChangeSkinData();
 }
 
@@ -82,9 +116,9 @@ void TspVelvora::SetSupportNCArea(bool value) {
 // ---------------------------------------------------------------- state
 
 bool TspVelvora::Skinned() const { return FSD && !FSD->Empty; }
-bool TspVelvora::FormActive() const { return !FWindowGone && GetActiveWindow() == FHandle; }
-bool TspVelvora::IsMaximized() const { return !FWindowGone && IsZoomed(FHandle); }
-bool TspVelvora::IsMinimized() const { return !FWindowGone && (FParked || IsIconic(FHandle)); }
+bool TspVelvora::FormActive() const { return FWindowLife.Alive() && GetActiveWindow() == FHandle; }
+bool TspVelvora::IsMaximized() const { return FWindowLife.Alive() && IsZoomed(FHandle); }
+bool TspVelvora::IsMinimized() const { return FWindowLife.Alive() && (FParked || IsIconic(FHandle)); }
 
 bool TspVelvora::IsResizableSkin() const {
   return Skinned() && FSD->LTPoint.X != FSD->RBPoint.X && FSD->LTPoint.Y != FSD->RBPoint.Y;
@@ -125,8 +159,7 @@ TspActiveSkinObject* TspVelvora::Object(int index) const {
 }
 
 void TspVelvora::ClearObjects() {
-  *FObjectsAlive = false;
-  FObjectsAlive = std::make_shared<bool>(true);
+  FObjectsLife.Renew();
   FObjects.clear();
   ActiveObject = OldActiveObject = MouseCaptureObject = -1;
   FMenuTrackObject = nullptr;
@@ -135,40 +168,8 @@ void TspVelvora::ClearObjects() {
 void TspVelvora::CreateObjects() {
   ClearObjects();
   if (!Skinned()) return;
-  for (const auto& rec : FSD->ObjectList) {
-    TspDataSkinObject* d = rec.get();
-    std::unique_ptr<TspActiveSkinObject> o;
-    if (dynamic_cast<TspDataSkinMainMenuItem*>(d) || dynamic_cast<TspDataSkinMenuItem*>(d) ||
-        dynamic_cast<TspDataSkinMainMenuBarButton*>(d) || dynamic_cast<TspDataSkinCaptionTab*>(d))
-      continue;
-    if (auto* r = dynamic_cast<TspDataSkinCaptionMenuButton*>(d))
-      o = std::make_unique<TspSkinCaptionMenuButton>(this, r);
-    else if (auto* r = dynamic_cast<TspDataSkinGauge*>(d))
-      o = std::make_unique<TspSkinGaugeObject>(this, r);
-    else if (auto* r = dynamic_cast<TspDataSkinStdButton*>(d))
-      o = std::make_unique<TspSkinStdButtonObject>(this, r);
-    else if (auto* r = dynamic_cast<TspDataSkinButton*>(d))
-      o = std::make_unique<TspSkinButtonObject>(this, r);
-    else if (auto* r = dynamic_cast<TspDataSkinCaption*>(d))
-      o = std::make_unique<TspSkinCaptionObject>(this, r);
-    else if (dynamic_cast<TspDataUserObject*>(d))
-      o = std::make_unique<TspUserObject>(this, d);
-    else if (dynamic_cast<TspDataSkinSwitch*>(d))
-      o = std::make_unique<TspSkinSwitchObject>(this, d);
-    else if (auto* r = dynamic_cast<TspDataSkinTrackBar*>(d))
-      o = std::make_unique<TspSkinTrackBarObject>(this, r);
-    else if (auto* r = dynamic_cast<TspDataSkinLabel*>(d))
-      o = std::make_unique<TspSkinLabelObject>(this, r);
-    else if (auto* r = dynamic_cast<TspDataSkinAnimate*>(d))
-      o = std::make_unique<TspSkinAnimateObject>(this, r);
-    else if (auto* r = dynamic_cast<TspDataSkinBitLabel*>(d))
-      o = std::make_unique<TspSkinBitLabelObject>(this, r);
-    else if (auto* r = dynamic_cast<TspDataSkinFrameRegulatorObject*>(d))
-      o = std::make_unique<TspSkinFrameRegulatorObject>(this, r);
-    else if (auto* r = dynamic_cast<TspDataSkinFrameGaugeObject*>(d))
-      o = std::make_unique<TspSkinFrameGaugeObject>(this, r);
-    if (o) FObjects.push_back(std::move(o));
-  }
+  for (const auto& rec : FSD->ObjectList)
+    if (auto o = MakeActiveObject(this, rec.get())) FObjects.push_back(std::move(o));
 }
 
 void TspVelvora::CheckObjects() {
@@ -237,8 +238,8 @@ void TspVelvora::BeforeChangeSkinData() {
 }
 
 void TspVelvora::ChangeSkinData() {
-  if (FWindowGone) return;
-  auto alive = FAlive;
+  if (!FWindowLife.Alive()) return;
+  auto alive = FLife.Watch();
   ActiveObject = OldActiveObject = MouseCaptureObject = -1;
   FStopPainting = false;
   if (GlowLayer) GlowLayer->HideGlow();
@@ -266,7 +267,7 @@ void TspVelvora::ChangeSkinData() {
     RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_ALLCHILDREN);
     StartMouseTimer();
     if (OnChangeSkinData) OnChangeSkinData(this);
-    if (!*alive) return;
+    if (!alive) return;
     FInChangeSkinData = false;
     return;
   }
@@ -284,7 +285,7 @@ void TspVelvora::ChangeSkinData() {
   TakeWindowSize();
   FInChangeSkinData = true;
   if (OnChangeSkinData) OnChangeSkinData(this);
-  if (!*alive) return;
+  if (!alive) return;
   TakeWindowSize();
   if (!FRollUpState && (IsResizableSkin() || (FSD->FPicture.Width() == FForm->ClientWidth() &&
                                                FSD->FPicture.Height() == FForm->ClientHeight())))
@@ -299,7 +300,7 @@ void TspVelvora::ChangeSkinData() {
 
 void TspVelvora::TakeWindowSize() {
   TRect r;
-  if (!FWindowGone && GetWindowRect(FHandle, r)) {
+  if (FWindowLife.Alive() && GetWindowRect(FHandle, r)) {
     FFormWidth = r.Width();
     FFormHeight = r.Height();
   }
@@ -461,10 +462,10 @@ void TspVelvora::DoRegulator(const TspActiveSkinObject& o, int value) {
 // ---------------------------------------------------------------- pointer
 
 void TspVelvora::UpdateActiveObject(int X, int Y, bool AInFrame) {
-  if (FObjects.empty() || FWindowGone) return;
+  if (FObjects.empty() || !FWindowLife.Alive()) return;
   if (FSupportNCArea && !FormActive() && AInFrame) return;
   if (FSupportNCArea && !HasBorder()) return;
-  auto objects = FObjectsAlive;
+  auto objects = FObjectsLife.Watch();
   OldActiveObject = ActiveObject;
   int hit = HitObject({X, Y});
   ActiveObject = AInFrame ? hit : -1;
@@ -475,12 +476,12 @@ void TspVelvora::UpdateActiveObject(int X, int Y, bool AInFrame) {
   if (ActiveObject == OldActiveObject) return;
   if (TspActiveSkinObject* old = Object(OldActiveObject); old && old->Enabled && old->Visible) {
     old->MouseLeave();
-    if (!*objects) return;
+    if (!objects) return;
     if (ShowObjectHint && SkinHint && !old->Hint.empty()) SkinHint->HideObjectHint();
   }
   if (TspActiveSkinObject* now = Object(ActiveObject); now && now->Enabled && now->Visible) {
     now->MouseEnter();
-    if (!*objects) return;
+    if (!objects) return;
     if (FormActive() && ShowObjectHint && SkinHint && !now->Hint.empty()) {
       TPoint p;
       GetCursorPos(p);
@@ -504,7 +505,7 @@ int TspVelvora::HitObject(TPoint P) const {
 }
 
 void TspVelvora::CheckMouse() {
-  if (FWindowGone) return;
+  if (!FWindowLife.Alive()) return;
   TPoint p;
   GetCursorPos(p);
   const bool over = WindowFromPoint(p) == FHandle;
@@ -524,19 +525,19 @@ void TspVelvora::CheckMouse() {
   }
   if (!Skinned()) return;
   ScreenToClient(FHandle, p);
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   if (!FClientDragging) {
     if (over) {
       UpdateActiveObject(p.X, p.Y, true);
     } else {
       UpdateActiveObject(-1, -1, false);
-      if (!*alive) return;
+      if (!alive) return;
       MouseIn = false;
       KillTimer(FHandle, kMouseTimer);
       FMouseTimerOn = false;
     }
   }
-  if (*alive && UseSkinCursors) UpdateObjectCursor();
+  if (alive && UseSkinCursors) UpdateObjectCursor();
 }
 
 void TspVelvora::UpdateObjectCursor() {
@@ -551,10 +552,10 @@ void TspVelvora::UpdateObjectCursor() {
 }
 
 void TspVelvora::ObjectMouseDown(TMouseButton Button, int X, int Y) {
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   if (FSupportNCArea) {
     UpdateActiveObject(X, Y, true);
-    if (!*alive) return;
+    if (!alive) return;
     TspActiveSkinObject* o = Object(ActiveObject);
     if (!o) return;
     if (!dynamic_cast<TspSkinCaptionObject*>(o)) SetCapture(FHandle);
@@ -564,7 +565,7 @@ void TspVelvora::ObjectMouseDown(TMouseButton Button, int X, int Y) {
   }
   FClientDragging = false;
   UpdateActiveObject(X, Y, true);
-  if (!*alive) return;
+  if (!alive) return;
   if (TspActiveSkinObject* o = Object(ActiveObject)) {
     MouseCaptureObject = ActiveObject;
     o->MouseDown(X, Y, Button);
@@ -574,7 +575,7 @@ void TspVelvora::ObjectMouseDown(TMouseButton Button, int X, int Y) {
 }
 
 void TspVelvora::ObjectMouseUp(TMouseButton Button, int X, int Y) {
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   TspActiveSkinObject* o = Object(MouseCaptureObject);
   if (FSupportNCArea) {
     if (o && !dynamic_cast<TspSkinCaptionObject*>(o) && GetCapture() == FHandle) ReleaseCapture();
@@ -584,12 +585,12 @@ void TspVelvora::ObjectMouseUp(TMouseButton Button, int X, int Y) {
     // the mouse timer.
     if (o && (X != -1 || Y != -1)) {
       UpdateActiveObject(X, Y, true);
-      if (!*alive) return;
+      if (!alive) return;
       o = Object(MouseCaptureObject);
     }
   }
   if (o) o->MouseUp(X, Y, Button);
-  if (!*alive) return;
+  if (!alive) return;
   MouseCaptureObject = -1;
 }
 
@@ -609,21 +610,21 @@ void TspVelvora::ObjectDblClick() {
 
 bool TspVelvora::PopupObjectMenu(TspActiveSkinObject* owner, TMenuItem* items,
                                  const TRect& screenRect, bool popupUp) {
-  auto alive = FAlive;
-  auto objects = FObjectsAlive;
+  auto alive = FLife.Watch();
+  auto objects = FObjectsLife.Watch();
   FMenuTrackObject = owner;
   SkinMenuOpen();
-  if (!*alive || !*objects) return false;
+  if (!alive || !objects) return false;
   if (MenuPopup) {
     MenuPopup(items, screenRect, popupUp);
   } else if (auto* popup = dynamic_cast<TPopupMenu*>(items->GetParentMenu())) {
     popup->Popup(screenRect.Left, popupUp ? screenRect.Top : screenRect.Bottom);
     // The plain menu does not tell us when it closes: the button comes up now.
-    if (*alive && *objects && InMenu) SkinMenuClose();
+    if (alive && objects && InMenu) SkinMenuClose();
   } else {
     SkinMenuClose();
   }
-  if (!*alive || !*objects) return false;
+  if (!alive || !objects) return false;
   if (FMenuTrackObject == owner) FMenuTrackObject = nullptr;
   return true;
 }
@@ -635,31 +636,27 @@ void TspVelvora::SkinMenuClose() {
   // The menu took the release of the press that opened it: nothing holds the pointer now.
   MouseCaptureObject = -1;
   if (MenuGlowLayer) MenuGlowLayer->HideGlow();
-  auto objects = FObjectsAlive;
+  auto objects = FObjectsLife.Watch();
   for (const auto& o : FObjects) {
     if (auto* b = As<TspSkinButtonObject>(o); b && b->MenuItem && b->FDown) {
       b->SetDown(false);
       break;
     }
-    if (auto* a = As<TspSkinAnimateObject>(o); a && a->MenuItem && a->FMenuTracking) {
-      a->FMenuTracking = false;
-      a->Active = true;
-      a->Increment = false;
-      a->FFrame = a->CountFrames;
+    if (auto* a = As<TspSkinAnimateObject>(o); a && a->MenuClosed()) {
       StartAnimationTimer();
       break;
     }
   }
-  if (!*objects) return;
+  if (!objects) return;
   if (OnSkinMenuClose) OnSkinMenuClose(this);
 }
 
 bool TspVelvora::ExecuteCommand(TStdCommand command) {
-  auto objects = FObjectsAlive;
+  auto objects = FObjectsLife.Watch();
   if (command == TStdCommand::cmClose || command == TStdCommand::cmMaximize ||
       command == TStdCommand::cmMinimize || command == TStdCommand::cmMinimizeToTray) {
     UpdateActiveObject(-1, -1, false);
-    if (!*objects) return false;
+    if (!objects) return false;
   }
   switch (command) {
     case TStdCommand::cmClose: FForm->Close(); break;
@@ -681,28 +678,28 @@ bool TspVelvora::ExecuteCommand(TStdCommand command) {
       break;
     case TStdCommand::cmDefault: break;
   }
-  return *objects;
+  return objects.Alive();
 }
 
 // ---------------------------------------------------------------- timers
 
 void TspVelvora::StartMorphTimer() {
-  if (FMorphTimerOn || FWindowGone) return;
+  if (FMorphTimerOn || !FWindowLife.Alive()) return;
   FMorphTimerOn = SetTimer(FHandle, kMorphTimer, 25) != 0;
 }
 
 void TspVelvora::StartAnimationTimer() {
-  if (FAnimationTimerOn || FWindowGone) return;
+  if (FAnimationTimerOn || !FWindowLife.Alive()) return;
   FAnimationTimerOn = SetTimer(FHandle, kAnimationTimer, 25) != 0;
 }
 
 void TspVelvora::StartMouseTimer() {
-  if (FMouseTimerOn || FWindowGone) return;
+  if (FMouseTimerOn || !FWindowLife.Alive()) return;
   FMouseTimerOn = SetTimer(FHandle, kMouseTimer, 50) != 0;
 }
 
 void TspVelvora::StopTimers() {
-  if (!FWindowGone) {
+  if (FWindowLife.Alive()) {
     KillTimer(FHandle, kMorphTimer);
     KillTimer(FHandle, kMouseTimer);
     KillTimer(FHandle, kAnimationTimer);
@@ -711,13 +708,13 @@ void TspVelvora::StopTimers() {
 }
 
 void TspVelvora::MorphTimerTick() {
-  auto objects = FObjectsAlive;
+  auto objects = FObjectsLife.Watch();
   bool any = false;
   for (size_t i = 0; i < FObjects.size(); ++i) {
     TspActiveSkinObject& o = *FObjects[i];
     if (o.EnableMorphing() && o.CanMorphing()) {
       o.DoMorphing();
-      if (!*objects) return;
+      if (!objects) return;
       any = true;
     }
   }
@@ -728,7 +725,7 @@ void TspVelvora::MorphTimerTick() {
 }
 
 void TspVelvora::AnimationTimerTick() {
-  auto objects = FObjectsAlive;
+  auto objects = FObjectsLife.Watch();
   bool any = false;
   for (size_t i = 0; i < FObjects.size(); ++i) {
     if (auto* a = dynamic_cast<TspSkinAnimateObject*>(FObjects[i].get())) {
@@ -738,7 +735,7 @@ void TspVelvora::AnimationTimerTick() {
     } else if (auto* c = dynamic_cast<TspSkinCaptionObject*>(FObjects[i].get())) {
       any = c->AnimationTick() || any;
     }
-    if (!*objects) return;
+    if (!objects) return;
   }
   if (!any) {
     KillTimer(FHandle, kAnimationTimer);
@@ -778,7 +775,7 @@ void TspVelvora::ScreenToWindowPoint(TPoint& P) const {
 
 bool TspVelvora::HandleHitTest(LPARAM lParam, LRESULT& result) {
   TPoint p = PointFromLParam(lParam);
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   if (!FSupportNCArea) {
     if (!Skinned()) {
       result = HTCLIENT;
@@ -788,7 +785,7 @@ bool TspVelvora::HandleHitTest(LPARAM lParam, LRESULT& result) {
     if (!MouseIn) {
       MouseIn = true;
       UpdateActiveObject(p.X, p.Y, true);
-      if (!*alive) return false;
+      if (!alive) return false;
       StartMouseTimer();
     }
     result = SkinClientHitTest(p);
@@ -799,7 +796,7 @@ bool TspVelvora::HandleHitTest(LPARAM lParam, LRESULT& result) {
   result = Skinned() ? SkinNCHitTest(p) : DefaultNCHitTest(p);
   if (result == HTOBJECT && !FMouseTimerOn) {
     UpdateActiveObject(p.X, p.Y, true);
-    if (!*alive) return false;
+    if (!alive) return false;
     result = Skinned() ? SkinNCHitTest(p) : DefaultNCHitTest(p);
     StartMouseTimer();
   }
@@ -834,11 +831,11 @@ void TspVelvora::HandleMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
         break;
       case WM_LBUTTONUP: ObjectMouseUp(mbLeft, p.X, p.Y); break;
       case WM_LBUTTONDBLCLK: {
-        auto objects = FObjectsAlive;
+        auto objects = FObjectsLife.Watch();
         ObjectMouseDown(mbLeft, p.X, p.Y);
-        if (!*objects) return;
+        if (!objects) return;
         ObjectDblClick();
-        if (!*objects) return;
+        if (!objects) return;
         if (dynamic_cast<TspSkinCaptionObject*>(Object(ActiveObject)) && NCDraggAble) {
           FClientDragging = false;
           if (FRollUpState)
@@ -876,9 +873,9 @@ void TspVelvora::HandleMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
       const TPoint w = toWindow(p);
       const TMouseButton b =
           msg == WM_NCLBUTTONDOWN || msg == WM_NCLBUTTONDBLCLK ? mbLeft : mbRight;
-      auto objects = FObjectsAlive;
+      auto objects = FObjectsLife.Watch();
       ObjectMouseDown(b, w.X, w.Y);
-      if (*objects && msg == WM_NCLBUTTONDBLCLK) ObjectDblClick();
+      if (objects && msg == WM_NCLBUTTONDBLCLK) ObjectDblClick();
       break;
     }
     case WM_NCLBUTTONUP:
@@ -903,19 +900,19 @@ void TspVelvora::HandleMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   if (LRESULT fr = 0; FrameMessage(hwnd, msg, wParam, lParam, fr)) return fr;
-  if (!*alive) return DefSubclassProc(hwnd, msg, wParam, lParam);
+  if (!alive) return DefSubclassProc(hwnd, msg, wParam, lParam);
   if (!CheckMenuMode(msg)) return DefSubclassProc(hwnd, msg, wParam, lParam);
   if (LRESULT pr = 0; HandlePaintMessage(msg, wParam, pr)) return pr;
   switch (msg) {
     case WM_BEFORECHANGESKINDATA:
-      if (FSD && wParam == reinterpret_cast<WPARAM>(FSD)) BeforeChangeSkinData();
+      if (FSD && wParam == reinterpret_cast<WPARAM>(FSD.Get())) BeforeChangeSkinData();
       break;
     case WM_CHANGESKINDATA:
-      if (FSD && wParam == reinterpret_cast<WPARAM>(FSD)) {
+      if (FSD && wParam == reinterpret_cast<WPARAM>(FSD.Get())) {
         ChangeSkinData();
-        if (!*alive) return 0;
+        if (!alive) return 0;
       }
       break;
     case WM_CHANGERESSTRDATA: UpdateObjectHints(); break;
@@ -931,7 +928,7 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_NCHITTEST: {
       LRESULT r = 0;
       if (HandleHitTest(lParam, r)) return r;
-      if (!*alive) return HTNOWHERE;
+      if (!alive) return HTNOWHERE;
       break;
     }
     case WM_NCCALCSIZE:
@@ -957,7 +954,7 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
       break;
     case WM_SIZE: {
       const LRESULT r = DefSubclassProc(hwnd, msg, wParam, lParam);
-      if (!*alive) return r;
+      if (!alive) return r;
       if (wParam != SIZE_MINIMIZED && Skinned()) {
         TakeWindowSize();
         UpdateFormSkin(FSupportNCArea || IsResizableSkin());
@@ -967,14 +964,14 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_ACTIVATE:
     case WM_NCACTIVATE: {
       const LRESULT r = DefSubclassProc(hwnd, msg, wParam, lParam);
-      if (!*alive || FWindowGone) return r;
+      if (!alive || !FWindowLife.Alive()) return r;
       if (msg == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE) UpdateActiveObject(-1, -1, false);
-      if (*alive && Skinned()) RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
+      if (alive && Skinned()) RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
       return r;
     }
     case WM_DESTROY:
       StopTimers();
-      FWindowGone = true;
+      FWindowLife.Kill();
       break;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
@@ -992,7 +989,7 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_NCRBUTTONDBLCLK: {
       // The program's own handlers see the message first.
       const LRESULT r = DefSubclassProc(hwnd, msg, wParam, lParam);
-      if (!*alive || FWindowGone) return r;
+      if (!alive || !FWindowLife.Alive()) return r;
       HandleMouse(msg, wParam, lParam);
       return r;
     }

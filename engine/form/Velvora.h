@@ -94,7 +94,7 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   HWND Handle() const { return FHandle; }
 
   // --- Properties
-  TspSkinData* SkinData() const { return FSD; }
+  TspSkinData* SkinData() const { return FSD.Get(); }
   void SetSkinData(TspSkinData* value);
   bool SupportNCArea() const { return FSupportNCArea; }
   void SetSupportNCArea(bool value);
@@ -175,7 +175,7 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   // the application's keys for the open menu until it closes.
   void SkinMenuOpen() override;
   TspSkinMenu* HostSkinMenu() override;
-  TspSkinData* HostMenusSkinData() override { return FSD; }
+  TspSkinData* HostMenusSkinData() override { return FSD.Get(); }
   // Opens a menu's items as a skinned menu at a screen point, or under (above) a rectangle.
   void PopupSkinMenu(TMenu* AMenu, TPoint P);
   void PopupSkinMenu1(TMenu* AMenu, const TRect& R, bool PopupUp);
@@ -273,7 +273,7 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   void StartMouseTimer();
   void StopTimers();
   // A token that turns false when the objects are freed (a skin change, the form's end).
-  TspAliveToken ObjectsToken() const { return FObjectsAlive; }
+  TspAliveToken ObjectsToken() const { return FObjectsLife.Watch(); }
   // The screen rectangle of a rectangle in object coordinates.
   TRect ObjectScreenRect(const TRect& r) const;
   IspGlowLayer* GlowFor(bool menuObject) const { return menuObject ? MenuGlowLayer : GlowLayer; }
@@ -282,8 +282,11 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
                        bool popupUp);
   // Window commands of the caption buttons; false when the objects are gone afterwards.
   bool ExecuteCommand(TStdCommand command);
-  bool FClientDragging = false;
-  TPoint FDragAnchor;  // screen point the drag of a client-mode form last followed
+  // A press on the caption of a client-mode form starts dragging the window; the release ends
+  // it.
+  void BeginClientDrag() { FClientDragging = true; }
+  void EndClientDrag() { FClientDragging = false; }
+  bool ClientDragging() const { return FClientDragging; }
 
   static constexpr platform::UINT_PTR kMorphTimer = 0x5E71, kMouseTimer = 0x5E72,
                                       kAnimationTimer = 0x5E73;
@@ -326,10 +329,8 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   static constexpr platform::UINT_PTR kFadeTimer = 0x5E74;
   static constexpr platform::UINT kTrayMessage = platform::WM_APP + 0x5E7;
 
- protected:
-  void Notification(TComponent* component, platform::TOperation operation) override;
-
  private:
+  void SkinDataGone();
   LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   bool HandleHitTest(LPARAM lParam, LRESULT& result);
   void HandleMouse(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -348,7 +349,6 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   bool SizeableBorder() const;
   bool ToolBorder() const;  // the live object at a point, -1 for none
   int BorderCode(TPoint P) const;  // 0 when none of the sizing zones
-  TspAliveToken AliveToken() const { return FAlive; }
   void CreateLinks();
   void DestroyLinks();
   void EndMenuMode();
@@ -357,20 +357,22 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
 
   TForm* FForm = nullptr;
   HWND FHandle = nullptr;
-  TspSkinData* FSD = nullptr;
+  platform::TComponentRef<TspSkinData> FSD{[this] { SkinDataGone(); }};
   bool FSupportNCArea = true;
   bool FSizeable = true;
   bool FRollUpState = false;
   bool FInChangeSkinData = false;
   bool FStopPainting = false;
-  bool FWindowGone = false;
+  bool FClientDragging = false;
+  TPoint FDragAnchor;  // screen point the drag of a client-mode form last followed
   // Read once: messages can still arrive while the form object is half destroyed.
   bool FFormIsMDIChild = false;
   bool FMorphTimerOn = false, FMouseTimerOn = false, FAnimationTimerOn = false;
   std::vector<std::unique_ptr<TspActiveSkinObject>> FObjects;
   std::optional<TRegion> FRgn;
-  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
-  std::shared_ptr<bool> FObjectsAlive = std::make_shared<bool>(true);
+  // The component, its objects (renewed whenever they are rebuilt) and its window (ends at
+  // WM_DESTROY; messages may still come while the form object is half destroyed).
+  platform::TLiveness FLife, FObjectsLife, FWindowLife;
   std::unique_ptr<TspVelvoraLinks> FLinks;
 
   // Painting and layered border (VelvoraPaint.cpp, VelvoraLayeredBorder.cpp). Both run first

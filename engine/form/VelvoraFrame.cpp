@@ -54,7 +54,7 @@ TRect WindowRectOf(HWND h) {
 // ---------------------------------------------------------------- states
 
 TWindowState TspVelvora::WindowState() const {
-  if (FWindowGone) return wsNormal;
+  if (!FWindowLife.Alive()) return wsNormal;
   if (FParked || IsIconic(FHandle)) return wsMinimized;
   if (IsZoomed(FHandle)) return wsMaximized;
   return wsNormal;
@@ -97,13 +97,13 @@ void TspVelvora::FrameMinMaxInfo(MINMAXINFO& mmi) const {
 }
 
 void TspVelvora::SetWindowState(TWindowState state) {
-  if (IsLoading() || IsDesigning() || FWindowGone) return;
+  if (IsLoading() || IsDesigning() || !FWindowLife.Alive()) return;
   const TWindowState current = WindowState();
   if (state == current) return;
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   if (current == wsMinimized) {
     DoRestore();
-    if (!*alive || state == wsNormal) return;
+    if (!alive || state == wsNormal) return;
   }
   switch (state) {
     case wsNormal: DoRestore(); break;
@@ -113,31 +113,31 @@ void TspVelvora::SetWindowState(TWindowState state) {
 }
 
 void TspVelvora::DoMaximize() {
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   FClientDragging = false;
   // Maximized means the whole work area: a rolled-up form unrolls and rolls up again when it
   // is restored.
   FRollUpBeforeMaximize = FRollUpState;
   if (FRollUpState) {
     SetRollUpState(false);
-    if (!*alive) return;
+    if (!alive) return;
   }
   FMaxRollUpState = false;
   ShowWindow(FHandle, SW_MAXIMIZE);
-  if (!*alive || FWindowGone) return;
+  if (!alive || !FWindowLife.Alive()) return;
   TakeWindowSize();
   if (OnMaximize) OnMaximize(this);
 }
 
 void TspVelvora::DoRestore() {
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   if (FParked) {
     FParked = false;
     const TRect r = FOldBounds;
     FOldBounds = TRect{};
     SetWindowPos(FHandle, nullptr, r.Left, r.Top, r.Width(), r.Height(),
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    if (!*alive || FWindowGone) return;
+    if (!alive || !FWindowLife.Alive()) return;
     TakeWindowSize();
     if (Skinned()) UpdateFormSkin(true);
     RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
@@ -146,7 +146,7 @@ void TspVelvora::DoRestore() {
       Application().Restore();
     else
       ShowWindow(FHandle, SW_RESTORE);
-    if (!*alive || FWindowGone) return;
+    if (!alive || !FWindowLife.Alive()) return;
   } else if (IsZoomed(FHandle)) {
     // Rolled up while maximized: the restore gives the normal height back by itself.
     const bool rollAgain = FRollUpBeforeMaximize && !FMaxRollUpState;
@@ -154,12 +154,12 @@ void TspVelvora::DoRestore() {
     FMaxRollUpState = false;
     FRollUpBeforeMaximize = false;
     ShowWindow(FHandle, SW_RESTORE);
-    if (!*alive || FWindowGone) return;
+    if (!alive || !FWindowLife.Alive()) return;
     TakeWindowSize();
     if (Skinned()) UpdateFormSkin(true);
     if (rollAgain) {
       SetRollUpState(true);
-      if (!*alive) return;
+      if (!alive) return;
     }
   } else {
     return;
@@ -195,15 +195,15 @@ TPoint TspVelvora::FindParkingPlace(int w, int h) const {
 }
 
 void TspVelvora::DoMinimize() {
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   FClientDragging = false;
   UpdateActiveObject(-1, -1, false);
-  if (!*alive) return;
+  if (!alive) return;
   if (Application().MainForm() == FForm || !FSupportNCArea) {
     Application().Minimize();
     // Not the main form (client mode): it goes down with the application, and on its own
     // when the application was already down.
-    if (*alive && !FWindowGone && Application().MainForm() != FForm && !IsIconic(FHandle) &&
+    if (alive && FWindowLife.Alive() && Application().MainForm() != FForm && !IsIconic(FHandle) &&
         IsWindowVisible(FHandle))
       ShowWindow(FHandle, SW_MINIMIZE);
   } else if (MinimizeDefault) {
@@ -214,26 +214,26 @@ void TspVelvora::DoMinimize() {
     const int w = GetMinWidth(), h = GetMinHeight();
     const TPoint p = FindParkingPlace(w, h);
     SetWindowPos(FHandle, nullptr, p.X, p.Y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
-    if (!*alive || FWindowGone) return;
+    if (!alive || !FWindowLife.Alive()) return;
     TakeWindowSize();
     if (Skinned()) UpdateFormSkin(true);
     RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
   }
-  if (!*alive) return;
+  if (!alive) return;
   if (OnMinimize) OnMinimize(this);
 }
 
 // ---------------------------------------------------------------- roll-up (non-client mode)
 
 void TspVelvora::SetNCRollUp(bool value) {
-  if (value == FRollUpState || FWindowGone) return;
+  if (value == FRollUpState || !FWindowLife.Alive()) return;
   if (!BorderIconRollUp || WindowState() == wsMinimized) return;
   const bool maximized = IsZoomed(FHandle);
   if (maximized && FRollUpState && !FMaxRollUpState) return;
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   if (maximized) FMaxRollUpState = value;
   UpdateActiveObject(-1, -1, false);
-  if (!*alive) return;
+  if (!alive) return;
   const TRect w = WindowRectOf(FHandle);
   int height;
   if (value) {
@@ -246,7 +246,7 @@ void TspVelvora::SetNCRollUp(bool value) {
   }
   SetWindowPos(FHandle, nullptr, 0, 0, w.Width(), height,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  if (!*alive || FWindowGone) return;
+  if (!alive || !FWindowLife.Alive()) return;
   // The same height (a skin whose frame is the whole picture) still changes the layout.
   TakeWindowSize();
   if (Skinned()) UpdateFormSkin(true);
@@ -331,7 +331,7 @@ TPopupMenu* TspVelvora::GetSystemMenuItems() {
   TMenuItem& root = FSysMenu->Items();
   root.Clear();
   const TspResourceStrData* rs = FSD ? FSD->ResourceStrData() : nullptr;
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   auto add = [&](const char* name, const char* key, const char* fallback, int command,
                  bool enabled) {
     auto* item = new TMenuItem(nullptr);
@@ -341,7 +341,7 @@ TPopupMenu* TspVelvora::GetSystemMenuItems() {
     item->SetTag(command);
     item->SetEnabled(enabled);
     item->OnClick = [this, alive, command](TObject*) {
-      if (*alive) RunSystemMenuCommand(command);
+      if (alive) RunSystemMenuCommand(command);
     };
     root.Add(item);
     return item;
@@ -392,13 +392,13 @@ void TspVelvora::RunSystemMenuCommand(int command) {
 }
 
 void TspVelvora::ShowSystemMenu(TPoint screen) {
-  if (FWindowGone) return;
+  if (!FWindowLife.Alive()) return;
   TPopupMenu* menu = GetSystemMenuItems();
   PopupObjectMenu(nullptr, &menu->Items(), {screen.X, screen.Y, screen.X, screen.Y}, false);
 }
 
 void TspVelvora::ShowSystemMenuUnderButton() {
-  if (FWindowGone) return;
+  if (!FWindowLife.Alive()) return;
   for (const auto& o : FObjects) {
     auto* b = dynamic_cast<TspSkinStdButtonObject*>(o.get());
     if (!b || b->Command != TStdCommand::cmSysMenu || !b->Visible) continue;
@@ -414,8 +414,8 @@ void TspVelvora::ShowSystemMenuUnderButton() {
 // ---------------------------------------------------------------- tray
 
 void TspVelvora::MinimizeToTray() {
-  if (FInTray || FWindowGone) return;
-  auto alive = FAlive;
+  if (FInTray || !FWindowLife.Alive()) return;
+  auto alive = FLife.Watch();
   // A tray icon component on the main form is the program's icon: hide into that one.
   if (TspTrayIcon* tray = TrayIconOf(FForm); tray && Application().MainForm() == FForm) {
     if (!TrayAvailable()) {
@@ -423,9 +423,9 @@ void TspVelvora::MinimizeToTray() {
       return;
     }
     UpdateActiveObject(-1, -1, false);
-    if (!*alive) return;
+    if (!alive) return;
     Application().Minimize();
-    if (!*alive || FWindowGone) return;
+    if (!alive || !FWindowLife.Alive()) return;
     tray = TrayIconOf(FForm);
     if (!tray || !tray->HideMainForm()) return;  // left minimized, never unreachable
     FInTray = true;
@@ -461,23 +461,23 @@ void TspVelvora::MinimizeToTray() {
   }
   FInTray = true;
   UpdateActiveObject(-1, -1, false);
-  if (!*alive) return;
+  if (!alive) return;
   if (Application().MainForm() == FForm) {
     Application().Minimize();
-    if (!*alive || FWindowGone) return;
+    if (!alive || !FWindowLife.Alive()) return;
   }
   ShowWindow(FHandle, SW_HIDE);
-  if (!*alive) return;
+  if (!alive) return;
   if (OnMinimizeToTray) OnMinimizeToTray(this);
 }
 
 void TspVelvora::RestoreFromTray() {
-  if (!FInTray || FWindowGone) return;
-  auto alive = FAlive;
+  if (!FInTray || !FWindowLife.Alive()) return;
+  auto alive = FLife.Watch();
   FInTray = false;
   if (TspTrayIcon* tray = TrayIconOf(FForm); tray && tray->FormHidden()) {
     tray->ShowMainForm();
-    if (!*alive) return;
+    if (!alive) return;
     if (OnRestoreFromTray) OnRestoreFromTray(this);
     return;
   }
@@ -487,10 +487,10 @@ void TspVelvora::RestoreFromTray() {
   Shell_NotifyIcon(NIM_DELETE, d);
   if (Application().MainForm() == FForm && Application().Minimized()) {
     Application().Restore();
-    if (!*alive || FWindowGone) return;
+    if (!alive || !FWindowLife.Alive()) return;
   }
   ShowWindow(FHandle, SW_SHOW);
-  if (!*alive || FWindowGone) return;
+  if (!alive || !FWindowLife.Alive()) return;
   SetForegroundWindow(FHandle);
   if (OnRestoreFromTray) OnRestoreFromTray(this);
 }
@@ -521,7 +521,7 @@ void TspVelvora::StartFadeIn() {
 }
 
 void TspVelvora::FadeOutAndHide() {
-  if (FWindowGone || !IsWindowVisible(FHandle)) return;
+  if (!FWindowLife.Alive() || !IsWindowVisible(FHandle)) return;
   if (!WindowCapabilityAvailable(TWindowCapability::LayeredWindows)) {
     ShowWindow(FHandle, SW_HIDE);
     return;
@@ -535,7 +535,7 @@ void TspVelvora::FadeOutAndHide() {
 }
 
 void TspVelvora::FadeTick() {
-  if (FFadeStep == 0 || FWindowGone || !IsWindowVisible(FHandle)) {
+  if (FFadeStep == 0 || !FWindowLife.Alive() || !IsWindowVisible(FHandle)) {
     KillTimer(FHandle, kFadeTimer);
     FFadeStep = 0;
     return;
@@ -548,9 +548,9 @@ void TspVelvora::FadeTick() {
   FFadeStep = 0;
   const LONG_PTR ex = GetWindowLongPtr(FHandle, GWL_EXSTYLE);
   if (out) {
-    auto alive = FAlive;
+    auto alive = FLife.Watch();
     ShowWindow(FHandle, SW_HIDE);
-    if (!*alive || FWindowGone) return;
+    if (!alive || !FWindowLife.Alive()) return;
     // Hidden: the next show starts from the form's own opacity again.
     FFadeAlpha = AlphaBlend ? std::clamp(AlphaBlendValue, 0, 255) : 255;
     if (FFadeAlpha == 255)
@@ -566,9 +566,9 @@ void TspVelvora::FadeTick() {
 
 bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
                               LRESULT& result) {
-  if (FWindowGone) return false;
+  if (!FWindowLife.Alive()) return false;
   if (!FTaskbarCreated) FTaskbarCreated = RegisterWindowMessage("TaskbarCreated");
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   const bool skinnable = FSD && FSD->SkinnableForm();
   result = 0;
   if (msg == FTaskbarCreated) {
@@ -609,7 +609,7 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
           item->SetCaption(text.empty() ? fallback : text);
           item->SetName(name);
           item->OnClick = [this, alive, command](TObject*) {
-            if (*alive) RunSystemMenuCommand(command);
+            if (alive) RunSystemMenuCommand(command);
           };
           root.Add(item);
         };
@@ -636,7 +636,7 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
         return false;
       }
       result = DefSubclassProc(hwnd, msg, wParam, lParam);
-      if (!*alive || FWindowGone) return true;
+      if (!alive || !FWindowLife.Alive()) return true;
       FStartShow = false;
       if (FFadeStep >= 0) StartFadeIn();
       return true;
@@ -653,14 +653,14 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
       if (!FSupportNCArea || !skinnable || wParam != static_cast<WPARAM>(HTCAPTION)) return false;
       FInCaptionDblClick = true;
       result = DefSubclassProc(hwnd, msg, wParam, lParam);
-      if (!*alive) return true;
+      if (!alive) return true;
       FInCaptionDblClick = false;
-      if (!FWindowGone) CaptionDoubleClick();
+      if (FWindowLife.Alive()) CaptionDoubleClick();
       return true;
     case WM_NCRBUTTONUP:
       if (!FSupportNCArea || !skinnable || wParam != static_cast<WPARAM>(HTCAPTION)) return false;
       result = DefSubclassProc(hwnd, msg, wParam, lParam);
-      if (!*alive || FWindowGone || DisableSystemMenu ||
+      if (!alive || !FWindowLife.Alive() || DisableSystemMenu ||
           !(FForm->BorderIcons() & biSystemMenu))
         return true;
       ShowSystemMenu(PointFromLParam(lParam));
@@ -692,7 +692,7 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
       return false;
     case WM_EXITSIZEMOVE: {
       result = DefSubclassProc(hwnd, msg, wParam, lParam);
-      if (!*alive || FWindowGone) return true;
+      if (!alive || !FWindowLife.Alive()) return true;
       const bool maximize = FCaptionMove && FCanMaximized && skinnable && !FRollUpState &&
                             !MaximizeOnFullScreen && WindowState() == wsNormal;
       FCaptionMove = FCanMaximized = false;

@@ -30,15 +30,15 @@ bool BlackAt(const TBitmap& strip, int x, int y) {
 // The border style as the window has it: the form object itself may be in its destructor when
 // the last messages arrive.
 bool TspVelvora::HasBorder() const {
-  return !FWindowGone && (GetWindowLongPtr(FHandle, GWL_STYLE) & WS_CAPTION) != 0;
+  return FWindowLife.Alive() && (GetWindowLongPtr(FHandle, GWL_STYLE) & WS_CAPTION) != 0;
 }
 
 bool TspVelvora::SizeableBorder() const {
-  return !FWindowGone && (GetWindowLongPtr(FHandle, GWL_STYLE) & WS_THICKFRAME) != 0;
+  return FWindowLife.Alive() && (GetWindowLongPtr(FHandle, GWL_STYLE) & WS_THICKFRAME) != 0;
 }
 
 bool TspVelvora::ToolBorder() const {
-  return !FWindowGone && (GetWindowLongPtr(FHandle, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
+  return FWindowLife.Alive() && (GetWindowLongPtr(FHandle, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
 }
 
 int TspVelvora::DefaultCaptionHeight() const { return ToolBorder() ? 15 : 19; }
@@ -213,14 +213,14 @@ void TspVelvora::CalcDefRects() {
 }
 
 void TspVelvora::UpdateFormSkin(bool AResizable) {
-  if (IsDesigning() || !Skinned() || FWindowGone) return;
-  auto alive = FAlive;
+  if (IsDesigning() || !Skinned() || !FWindowLife.Alive()) return;
+  auto alive = FLife.Watch();
   const bool skinnable = FSD->SkinnableForm();
   if (skinnable) CalcSkinRects();
   if (skinnable && AResizable) ArrangeObjects();
   SetFormRegion(AResizable);
   if (OnChangeClientRect) OnChangeClientRect(NewClRect);
-  if (!*alive) return;
+  if (!alive) return;
   if (FSupportNCArea)
     RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
   else
@@ -228,13 +228,13 @@ void TspVelvora::UpdateFormSkin(bool AResizable) {
 }
 
 void TspVelvora::ApplyRegion(std::optional<TRegion> region) {
-  if (FWindowGone) return;
+  if (!FWindowLife.Alive()) return;
   SetWindowRgn(FHandle, region ? &*region : nullptr, true);
   FRgn = std::move(region);
 }
 
 void TspVelvora::SetFormRegion(bool AResizable) {
-  if (FWindowGone) return;
+  if (!FWindowLife.Alive()) return;
   if (!FSD || !FSD->SkinnableForm()) {
     ApplyRegion(std::nullopt);
     return;
@@ -274,7 +274,7 @@ void TspVelvora::SetFormRegion(bool AResizable) {
 }
 
 void TspVelvora::FitClientToSkin() {
-  if (!Skinned() || FWindowGone) return;
+  if (!Skinned() || !FWindowLife.Alive()) return;
   const int pw = FSD->FPicture.Width(), ph = FSD->FPicture.Height();
   if (IsResizableSkin()) {
     if (!(MinWidth > 0 && MinHeight > 0))
@@ -521,19 +521,19 @@ void TspVelvora::Paint(TCanvas& dc) {
   buffer.SetPixelFormat(TPixelFormat::pf24bit);
   {
     TCanvas bc(buffer);
-    auto objects = FObjectsAlive;
+    auto objects = FObjectsLife.Watch();
     for (size_t i = 0; i < FObjects.size(); ++i) {
       TspActiveSkinObject& o = *FObjects[i];
       if (o.RollUp != FRollUpState || !o.Visible) continue;
       o.Draw(bc, false);
-      if (!*objects) return;
+      if (!objects) return;
     }
   }
   dc.Draw(0, 0, buffer);
 }
 
 void TspVelvora::DrawSkinObject(TspActiveSkinObject* AObject) {
-  if (!AObject || FWindowGone || FStopPainting || !AObject->Visible) return;
+  if (!AObject || !FWindowLife.Alive() || FStopPainting || !AObject->Visible) return;
   if (!IsObjectInRollUpState(*AObject)) return;
   // A user object's paint handler may free the form: the handle is kept aside.
   const HWND h = FHandle;

@@ -18,7 +18,7 @@ constexpr size_t kLeft = 0, kTop = 1, kRight = 2, kBottom = 3;
 // ---------------------------------------------------------------- the form's side
 
 bool TspVelvora::UseLayeredBorder() const {
-  if (!Skinned() || FWindowGone || !FSD->ShowLayeredBorders() || !FSD->SkinnableForm()) return false;
+  if (!Skinned() || !FWindowLife.Alive() || !FSD->ShowLayeredBorders() || !FSD->SkinnableForm()) return false;
   if (FSD->LayerFrame.PictureIndex == -1 || !FSD->LayerFrame.SourceBitmap()) return false;
   if (AlwaysDisableLayeredFrames || !WindowCapabilityAvailable(TWindowCapability::LayeredWindows))
     return false;
@@ -72,27 +72,27 @@ void TspFormLayerWindow::WndProc(TMessage& m) {
 
 TspFormLayerBorder::TspFormLayerBorder(TspVelvora* AOwner)
     : TComponent(AOwner), VEL(AOwner), FFormHandle(AOwner->Handle()), FForm(AOwner->Form()) {
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   SetWindowSubclass(
       FFormHandle,
       [this, alive](HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) -> LRESULT {
-        if (!*alive) return DefSubclassProc(h, m, w, l);
+        if (!alive) return DefSubclassProc(h, m, w, l);
         return FormMessage(h, m, w, l);
       },
       kBorderSubclassId);
 }
 
 TspFormLayerBorder::~TspFormLayerBorder() {
-  *FAlive = false;
+  FLife.Kill();
   RemoveWindowSubclass(FFormHandle, kBorderSubclassId);
   FreeWindows();
 }
 
 LRESULT TspFormLayerBorder::FormMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_BEFORECHANGESKINDATA || msg == WM_DESTROY) Hide();
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   const LRESULT r = DefSubclassProc(h, msg, wParam, lParam);
-  if (!*alive || !IsWindow(h)) return r;
+  if (!alive || !IsWindow(h)) return r;
   const bool want = VEL->UseLayeredBorder() && IsWindowVisible(h) && !IsIconic(h);
   switch (msg) {
     case WM_CHANGESKINDATA:
@@ -130,7 +130,7 @@ LRESULT TspFormLayerBorder::FormMessage(HWND h, UINT msg, WPARAM wParam, LPARAM 
     case WM_NCACTIVATE:
       if (IsWindowVisible(h)) {
         SetActive(wParam != 0, true);
-        if (!*alive) return r;
+        if (!alive) return r;
         if (VEL->FClientInActiveEffect) {
           if (wParam)
             VEL->HideClientInActiveEffect();

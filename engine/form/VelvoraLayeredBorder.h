@@ -113,7 +113,7 @@ class TspFormLayerBorder : public platform::TComponent {
   int FCurrentAlphaBlendValue = -1, FCurrentInActiveAlphaBlendValue = -1;
   std::array<std::unique_ptr<TspBitmap>, 4> FImages;
   std::array<TspFormLayerWindow*, 4> FWindows{};  // owned (component owner)
-  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+  platform::TLiveness FLife;
 };
 
 }  // namespace velvora::engine

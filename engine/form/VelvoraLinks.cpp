@@ -95,16 +95,11 @@ TspSkinMenu* TspVelvora::HostSkinMenu() {
 }
 
 void TspVelvora::SkinMenuOpen() {
-  if (FLinks && !FLinks->Hooked) {
-    FLinks->Hooked = true;
-    FLinks->SavedOnMessage = Application().OnMessage;
-    std::weak_ptr<bool> weak = FAlive;
-    Application().OnMessage = [this, weak](MSG& msg, bool& handled) {
-      // Closing the menu below ends the menu mode, which replaces this very handler: work
-      // from copies and return at once after anything that may close it.
-      auto alive = weak.lock();
-      if (!alive || !*alive || !FLinks) return;
-      TMessageEvent saved = FLinks->SavedOnMessage;
+  if (FLinks && !FLinks->MenuMode.Installed()) {
+    // Removed when the menu mode ends (or the component goes), in whatever order other
+    // filters come and go; closing the menu below ends it: return at once after that.
+    FLinks->MenuMode = Application().AddMessageFilter([this](MSG& msg, bool& handled) {
+      if (!FLinks) return;
       TspSkinMenu* menu = FLinks->Menu;
       const bool open = menu && menu->Visible();
       switch (msg.message) {
@@ -133,8 +128,7 @@ void TspVelvora::SkinMenuOpen() {
           break;
         default: break;
       }
-      if (saved) saved(msg, handled);
-    };
+    });
   }
   if (InMenu) return;
   InMenu = true;
@@ -142,14 +136,7 @@ void TspVelvora::SkinMenuOpen() {
 }
 
 void TspVelvora::EndMenuMode() {
-  if (!FLinks || !FLinks->Hooked) return;
-  FLinks->Hooked = false;
-  // The handler being replaced may be the one running now (a key closed the menu): it is
-  // freed once the message is done.
-  auto running = std::make_shared<TMessageEvent>(std::move(Application().OnMessage));
-  Application().OnMessage = std::move(FLinks->SavedOnMessage);
-  FLinks->SavedOnMessage = nullptr;
-  PostCall([running] {});
+  if (FLinks) FLinks->MenuMode.Remove();
 }
 
 bool TspVelvora::CheckMenuMode(UINT msg) {
@@ -169,15 +156,15 @@ bool TspVelvora::CheckMenuMode(UINT msg) {
     case kParentNotify: break;
     default: return true;
   }
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   if (ShowObjectHint && SkinHint) SkinHint->HideObjectHint();
-  if (!*alive) return false;
-  TspSkinMenu* menu = FLinks ? FLinks->Menu : nullptr;
+  if (!alive) return false;
+  TspSkinMenu* menu = FLinks ? FLinks->Menu.Get() : nullptr;
   if (menu && menu->Visible())
     menu->Hide();
   else if (InMenu)
     SkinMenuClose();
-  return *alive;
+  return alive.Alive();
 }
 
 void TspVelvora::PopupSkinMenu(TMenu* AMenu, TPoint P) { PopupSkinMenu1(AMenu, {P.X, P.Y, P.X, P.Y}, false); }
@@ -185,15 +172,15 @@ void TspVelvora::PopupSkinMenu(TMenu* AMenu, TPoint P) { PopupSkinMenu1(AMenu, {
 void TspVelvora::PopupSkinMenu1(TMenu* AMenu, const TRect& R, bool PopupUp) {
   TspSkinMenu* menu = AMenu ? HostSkinMenu() : nullptr;
   if (!menu) return;
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   if (menu->Visible()) {
     menu->Hide();
-    if (!*alive) return;
+    if (!alive) return;
   }
   SkinMenuOpen();
-  if (!*alive) return;
+  if (!alive) return;
   menu->Popup(FForm, HostMenusSkinData(), PopupUp, &AMenu->Items(), R);
-  if (*alive && !menu->Visible() && InMenu) SkinMenuClose();  // nothing to show
+  if (alive && !menu->Visible() && InMenu) SkinMenuClose();  // nothing to show
 }
 
 }  // namespace velvora::engine

@@ -43,9 +43,8 @@ class TspObjectHintLink final : public IspObjectHint {
 struct TspVelvoraLinks {
   std::unique_ptr<TspGlowLayerLink> Glow, MenuGlow;
   std::unique_ptr<TspObjectHintLink> Hint;
-  TspSkinMenu* Menu = nullptr;  // owned by the form component; made on first use
-  bool Hooked = false;          // the menu mode holds Application().OnMessage
-  platform::TMessageEvent SavedOnMessage;
+  platform::TComponentRef<TspSkinMenu> Menu;  // owned by the form component; made on first use
+  platform::TMessageFilter MenuMode;          // the menu mode's key filter while it lasts
 };
 
 }  // namespace velvora::engine

@@ -9,6 +9,7 @@
 #include "engine/graphics/speffbmp.h"
 #include "engine/skindata/SkinData.h"
 #include "platform/base/SysColors.h"
+#include "platform/base/TextCodec.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/MenuItem.h"
 #include "platform/win/WinApi.h"
@@ -45,25 +46,8 @@ TRect InsideOrEmpty(const TRect& r, const TBitmap* picture) {
   return r;
 }
 
-// Code points of UTF-8 text; a byte that does not start a valid sequence counts as itself.
-std::vector<uint32_t> CodePoints(const std::string& s) {
-  std::vector<uint32_t> out;
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const size_t n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
-    uint32_t cp = n == 0 ? c : c & (0x3Fu >> n);
-    bool ok = n != 9 && i + n < s.size();
-    for (size_t k = 1; ok && k <= n; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      ok = (cc & 0xC0) == 0x80;
-      cp = cp << 6 | (cc & 0x3Fu);
-    }
-    out.push_back(ok ? cp : c);
-    i += ok ? n + 1 : 1;
-  }
-  return out;
-}
+// Code points of UTF-8 text (the system's one decoder; malformed bytes read as U+FFFD).
+std::vector<uint32_t> CodePoints(const std::string& s) { return platform::Utf8CodePoints(s); }
 
 }  // namespace
 
@@ -206,13 +190,13 @@ void TspActiveSkinObject::HideLayer() {
 bool TspActiveSkinObject::RaiseEnter() {
   auto t = Token();
   Parent->DoMouseEnter(*this);
-  return *t;
+  return t.Alive();
 }
 
 bool TspActiveSkinObject::RaiseLeave() {
   auto t = Token();
   Parent->DoMouseLeave(*this);
-  return *t;
+  return t.Alive();
 }
 
 void TspActiveSkinObject::MouseDown(int x, int y, TMouseButton button) {
@@ -546,7 +530,7 @@ void TspSkinStdButtonObject::MouseUp(int x, int y, TMouseButton button) {
     if (!IconCase()) TspSkinButtonObject::MouseUp(x, y, button);
   } else {
     TspSkinButtonObject::MouseUp(x, y, button);
-    if (*t && run) ExecuteCommand();
+    if (t && run) ExecuteCommand();
   }
 }
 
@@ -599,7 +583,7 @@ void TspSkinSwitchObject::MouseDown(int x, int y, TMouseButton button) {
   if (button == mbLeft) {
     auto t = Token();
     SetState(FState == TSwitchState::swsOn ? TSwitchState::swsOff : TSwitchState::swsOn);
-    if (!*t) return;
+    if (!t) return;
   }
   TspActiveSkinObject::MouseDown(x, y, button);
 }
@@ -663,7 +647,7 @@ void TspSkinTrackBarObject::SetValue(int value) {
   FButtonPos = CalcButtonPos(FValue);
   auto t = Token();
   DrawSelf();
-  if (*t) Parent->DoTrackBar(*this, FValue);
+  if (t) Parent->DoTrackBar(*this, FValue);
 }
 
 void TspSkinTrackBarObject::SimplySetValue(int value) {
@@ -680,9 +664,9 @@ bool TspSkinTrackBarObject::MoveButton(TPoint pos) {
   FValue = CalcValue(pos);
   auto t = Token();
   DrawSelf();
-  if (!*t) return false;
+  if (!t) return false;
   Parent->DoTrackBar(*this, FValue);
-  return *t;
+  return t.Alive();
 }
 
 void TspSkinTrackBarObject::Draw(TCanvas& c, bool) {
@@ -949,7 +933,7 @@ void TspSkinFrameRegulatorObject::SetValue(int value) {
   FValue = value;
   auto t = Token();
   DrawSelf();
-  if (*t) Parent->DoRegulator(*this, FValue);
+  if (t) Parent->DoRegulator(*this, FValue);
 }
 
 int TspSkinFrameRegulatorObject::CalcAngle(int x, int y, bool& defined) const {
@@ -1026,7 +1010,7 @@ bool TspSkinFrameRegulatorObject::Step() {
       SetValue(TempValue);
     }
   }
-  return *t;
+  return t.Alive();
 }
 
 void TspSkinFrameRegulatorObject::MouseMove(int x, int y) {
@@ -1113,6 +1097,15 @@ void TspSkinAnimateObject::SetFrame(int value) {
   DrawSelf();
 }
 
+bool TspSkinAnimateObject::MenuClosed() {
+  if (!MenuItem || !FMenuTracking) return false;
+  FMenuTracking = false;
+  Active = true;
+  Increment = false;
+  FFrame = CountFrames;
+  return true;
+}
+
 void TspSkinAnimateObject::Start() {
   FInc = 25;
   FFrame = 1;
@@ -1185,7 +1178,7 @@ bool TspSkinAnimateObject::ExecuteCommand() {
     DrawSelf();
     if (!Parent->PopupObjectMenu(this, MenuItem, Parent->ObjectScreenRect(ObjectRect), FPopupUp))
       return false;
-    return *t;
+    return t.Alive();
   }
   return Parent->ExecuteCommand(Command);
 }
@@ -1193,7 +1186,7 @@ bool TspSkinAnimateObject::ExecuteCommand() {
 void TspSkinAnimateObject::MouseDown(int x, int y, TMouseButton button) {
   auto t = Token();
   TspActiveSkinObject::MouseDown(x, y, button);
-  if (!*t) return;
+  if (!t) return;
   if (button == mbLeft && !DownSkinRect.IsEmpty()) {
     FFrame = CountFrames;
     FDown = true;
@@ -1206,7 +1199,7 @@ void TspSkinAnimateObject::MouseDown(int x, int y, TMouseButton button) {
 void TspSkinAnimateObject::MouseUp(int x, int y, TMouseButton button) {
   auto t = Token();
   TspActiveSkinObject::MouseUp(x, y, button);
-  if (!*t || FMenuTracking) return;
+  if (!t || FMenuTracking) return;
   if (button == mbLeft && !DownSkinRect.IsEmpty()) {
     FDown = false;
     DrawSelf();
@@ -1468,12 +1461,12 @@ void TspSkinCaptionObject::Draw(TCanvas& c, bool update) {
 void TspSkinCaptionObject::MouseDown(int x, int y, TMouseButton button) {
   if (!Parent->SupportNCArea() && button == mbLeft && !Parent->IsMaximized() &&
       Parent->NCDraggAble)
-    Parent->FClientDragging = true;
+    Parent->BeginClientDrag();
   TspActiveSkinObject::MouseDown(x, y, button);
 }
 
 void TspSkinCaptionObject::MouseUp(int x, int y, TMouseButton button) {
-  if (button == mbLeft) Parent->FClientDragging = false;
+  if (button == mbLeft) Parent->EndClientDrag();
   TspActiveSkinObject::MouseUp(x, y, button);
 }
 

@@ -13,6 +13,7 @@
 
 #include "engine/skindata/SkinObjectRecords.h"
 #include "engine/skindata/SkinTypes.h"
+#include "platform/base/Liveness.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/vcl/VclTypes.h"
@@ -32,7 +33,7 @@ class TspVelvora;
 class TspSkinData;
 
 enum class TTrackKind { tkHorizontal, tkVertical };
-using TspAliveToken = std::shared_ptr<const bool>;
+using TspAliveToken = platform::TWatch;
 
 class TspActiveSkinObject {
  public:
@@ -318,14 +319,22 @@ class TspSkinAnimateObject : public TspActiveSkinObject {
   // One 25 ms tick of the animation timer; true when a frame stepped.
   bool ChangeFrame();
   void SetFrame(int value);
+  // Its menu closed: back from the tracking look to the active one, ready to run backwards.
+  // False when it was not tracking a menu (nothing changed).
+  bool MenuClosed();
+  bool MenuTracking() const { return FMenuTracking; }
 
-  bool FMenuTracking = false;
   int FFrame = 1, FInc = 25, TimerInterval = 25;
   TMenuItem* MenuItem = nullptr;
   bool FDown = false, FPopupUp = false;
   int CountFrames = 1;
   bool Cycle = false, ButtonStyle = false, Increment = true;
   TStdCommand Command = TStdCommand::cmDefault;
+
+ private:
+  bool FMenuTracking = false;
+
+ public:
   TRect DownSkinRect, RestoreRect, RestoreActiveRect, RestoreInActiveRect, RestoreDownRect;
   std::string RestoreHint, FTempHint;
 

@@ -49,7 +49,7 @@ void ApplyEffect(TBitmap& strip, TspInActiveEffect effect) {
 // ---------------------------------------------------------------- skinned frame
 
 void TspVelvora::PaintNCSkin(HDC ADC, bool AUseExternalDC) {
-  if (FWindowGone || FStopPainting || !Skinned() || FSD->ClRect.IsEmpty()) return;
+  if (!FWindowLife.Alive() || FStopPainting || !Skinned() || FSD->ClRect.IsEmpty()) return;
   if (AUseExternalDC && !ADC) return;
   if (FFormWidth == 0 || FFormHeight == 0) TakeWindowSize();
   if (FFormWidth < GetMinWidth() || FFormHeight < GetMinHeight()) return;
@@ -69,7 +69,7 @@ void TspVelvora::PaintNCSkin(HDC ADC, bool AUseExternalDC) {
                          s.LeftStretch, s.TopStretch, s.RightStretch, s.BottomStretch);
   // Objects draw themselves before the strips reach the screen: one blit per strip.
   {
-    auto objects = FObjectsAlive;
+    auto objects = FObjectsLife.Watch();
     for (size_t i = 0; i < FObjects.size(); ++i) {
       TspActiveSkinObject& o = *FObjects[i];
       if (!IsObjectInRollUpState(o) || !o.Visible) continue;
@@ -82,13 +82,13 @@ void TspVelvora::PaintNCSkin(HDC ADC, bool AUseExternalDC) {
           TCanvas c(bottom);
           o.Draw(c, false);
         }
-        if (!*objects) return;
+        if (!objects) return;
         o.ObjectRect = keep;
       } else {
         if (top.Empty()) continue;
         TCanvas c(top);
         o.Draw(c, false);
-        if (!*objects) return;
+        if (!objects) return;
       }
     }
   }
@@ -112,7 +112,7 @@ void TspVelvora::PaintNCSkin(HDC ADC, bool AUseExternalDC) {
 // ---------------------------------------------------------------- plain frame
 
 void TspVelvora::PaintNCDefault(HDC ADC, bool AUseExternalDC) {
-  if (FWindowGone || FStopPainting) return;
+  if (!FWindowLife.Alive() || FStopPainting) return;
   if (FSD && FSD->ChangeSkinDataProcess) return;
   if (AUseExternalDC && !ADC) return;
   TakeWindowSize();
@@ -130,9 +130,9 @@ void TspVelvora::PaintNCDefault(HDC ADC, bool AUseExternalDC) {
     const int a = std::max(0, NewDefCaptionRect.Left - 3);
     const int b = std::max(0, bw - NewDefCaptionRect.Right);
     if (OnCaptionPaint) {
-      auto alive = FAlive;
+      auto alive = FLife.Watch();
       OnCaptionPaint(c, TRect{a, 0, bw - b - 3, capH}, active);
-      if (!*alive) return;
+      if (!alive) return;
     } else {
       std::string text = GetWindowText(FHandle);
       const int room = bw - a - b;
@@ -149,14 +149,14 @@ void TspVelvora::PaintNCDefault(HDC ADC, bool AUseExternalDC) {
         c.DrawText(text, r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
       }
     }
-    auto objects = FObjectsAlive;
+    auto objects = FObjectsLife.Watch();
     for (size_t i = 0; i < FObjects.size(); ++i) {
       TspActiveSkinObject& o = *FObjects[i];
       if (!o.Visible) continue;
       const TRect keep = o.ObjectRect;
       o.ObjectRect = {keep.Left - 3, keep.Top - 3, keep.Right - 3, keep.Bottom - 3};
       o.Draw(c, true);
-      if (!*objects) return;
+      if (!objects) return;
       o.ObjectRect = keep;
     }
   }
@@ -235,7 +235,7 @@ void TspVelvora::PaintBackground(TCanvas& dc, const TBitmap* piece, bool stretch
 }
 
 void TspVelvora::PaintBG(HDC DC) {
-  if (!DC || !Skinned() || FWindowGone) return;
+  if (!DC || !Skinned() || !FWindowLife.Alive()) return;
   if (FFormWidth == 0 || FFormHeight == 0) TakeWindowSize();
   const TspSkinData& s = *FSD;
   TRect cl = s.ClRect;
@@ -256,21 +256,21 @@ void TspVelvora::PaintBG(HDC DC) {
 }
 
 void TspVelvora::PaintBG2(HDC DC) {
-  if (!DC || !Skinned() || FWindowGone) return;
+  if (!DC || !Skinned() || !FWindowLife.Alive()) return;
   if (FFormWidth == 0 || FFormHeight == 0) TakeWindowSize();
   PaintBackground(*DC, FSD->ActivePicture(FSD->BGPictureIndex), FSD->StretchEffect,
                   FSD->StretchType);
 }
 
 void TspVelvora::PaintBG3(HDC DC) {
-  if (!DC || !Skinned() || FWindowGone) return;
+  if (!DC || !Skinned() || !FWindowLife.Alive()) return;
   if (FFormWidth == 0 || FFormHeight == 0) TakeWindowSize();
   PaintBackground(*DC, FSD->ActivePicture(FSD->MDIBGPictureIndex), FSD->MDIBGStretchEffect,
                   FSD->MDIBGStretchType);
 }
 
 void TspVelvora::PaintBGDefault(HDC DC) {
-  if (!DC || FWindowGone) return;
+  if (!DC || !FWindowLife.Alive()) return;
   TRect client;
   GetClientRect(FHandle, client);
   DC->Brush().SetColor(ColorToRGB(clBtnFace));
@@ -279,7 +279,7 @@ void TspVelvora::PaintBGDefault(HDC DC) {
 }
 
 void TspVelvora::PaintMDIBGDefault(HDC DC) {
-  if (!DC || FWindowGone) return;
+  if (!DC || !FWindowLife.Alive()) return;
   TRect client;
   GetClientRect(FHandle, client);
   DC->Brush().SetColor(ColorToRGB(kClAppWorkSpace));
@@ -306,7 +306,7 @@ void TspVelvora::EraseBackground(HDC DC) {
 }
 
 void TspVelvora::UpDateFormNC() {
-  if (FWindowGone) return;
+  if (!FWindowLife.Alive()) return;
   if (FBorderLayer && FBorderLayer->Visible() && FBorderLayer->FullBorder())
     FBorderLayer->UpdateBorder();
   else
@@ -316,7 +316,7 @@ void TspVelvora::UpDateFormNC() {
 // ---------------------------------------------------------------- messages
 
 bool TspVelvora::PaintingForm() const {
-  if (FWindowGone || !FSupportNCArea || !HasBorder()) return false;
+  if (!FWindowLife.Alive() || !FSupportNCArea || !HasBorder()) return false;
   return !FSD || FSD->SkinnableForm();
 }
 
@@ -345,7 +345,7 @@ bool TspVelvora::HandlePaintMessage(UINT msg, WPARAM wParam, LRESULT& result) {
       result = msg == WM_NCPAINTCOPY ? 12851 : 16802;
       return true;
     case WM_ERASEBKGND:
-      if (!wParam || FWindowGone) return false;
+      if (!wParam || !FWindowLife.Alive()) return false;
       if (FSupportNCArea && FSD && !FSD->SkinnableForm()) return false;
       if (FForm->FormStyle() == fsMDIForm && !FClientInActiveDraw) {
         result = 1;
@@ -421,7 +421,7 @@ void TspClientInActivePanel::HidePanel() {
 
 void TspVelvora::ShowClientInActiveEffect() {
   HideClientInActiveEffect();
-  if (FWindowGone || !FForm->Visible()) return;
+  if (!FWindowLife.Alive() || !FForm->Visible()) return;
   FInActivePanel = new TspClientInActivePanel(FForm);
   FClientInActiveDraw = true;
   FInActivePanel->ShowPanel(FForm, FClientInActiveEffectType);

@@ -70,16 +70,8 @@ TspLayerManager::TspLayerManager(TComponent* owner) : TComponent(owner) {
 
 TspLayerManager::~TspLayerManager() {
   if (FTimer) FTimer->SetEnabled(false);
-  delete FLayerWindow;  // removes itself from our components (Notification clears the field)
-  FLayerWindow = nullptr;
+  delete FLayerWindow.Get();  // its reference becomes null by itself
   FBmp.reset();
-}
-
-void TspLayerManager::Notification(TComponent* component, TOperation operation) {
-  TComponent::Notification(component, operation);
-  if (operation != TOperation::opRemove) return;
-  if (component == FLayerWindow) FLayerWindow = nullptr;
-  if (component == FTimer) FTimer = nullptr;
 }
 
 HWND TspLayerManager::InsertAfter() const { return FTopMostMode ? HWND_TOPMOST : HWND_NOTOPMOST; }

@@ -50,7 +50,7 @@ class TspLayerManager : public platform::TComponent {
   void SetTopMostMode(bool value) { FTopMostMode = value; }
 
   // --- State, for the owner and for tests
-  TspLayerWindow* LayerWindow() const { return FLayerWindow; }
+  TspLayerWindow* LayerWindow() const { return FLayerWindow.Get(); }
   // The picture shown, straight alpha; empty while hidden.
   const TspBitmap* Bmp() const { return FBmp.get(); }
   int EndAlphaBlendValue() const { return FEndAlphaBlendValue; }
@@ -59,17 +59,16 @@ class TspLayerManager : public platform::TComponent {
   bool Fading() const { return FTimer->Enabled(); }
 
  protected:
-  void Notification(platform::TComponent* component, platform::TOperation operation) override;
 
  private:
   void FadeTick();
   void UpdateLayer(int alpha);
   platform::HWND InsertAfter() const;
 
-  TspLayerWindow* FLayerWindow = nullptr;  // owned (component owner)
+  platform::TComponentRef<TspLayerWindow> FLayerWindow;  // owned (component owner)
   std::unique_ptr<TspBitmap> FBmp;
   bool FPictureSent = false;  // the window holds FBmp already; later steps change opacity only
-  platform::TTimer* FTimer = nullptr;  // owned (component owner)
+  platform::TComponentRef<platform::TTimer> FTimer;  // owned (component owner)
   int FEndAlphaBlendValue = 0;
   int FBeginAlphaBlendValue = 0;
   int FStepAlphaBlendValue = 0;

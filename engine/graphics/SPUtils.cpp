@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/graphics/PieceCopy.h"
+#include "platform/base/TextCodec.h"
 
 namespace velvora::engine {
 
@@ -597,9 +598,7 @@ std::string CorrectTextByWidth(TCanvas& c, std::string_view text, int width) {
   if (c.TextWidth(s) <= width) return s;
   while (!s.empty()) {
     // Drop one whole UTF-8 character.
-    size_t n = s.size() - 1;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-    s.erase(n);
+    s.erase(platform::PreviousUtf8Start(s, s.size()));
     if (s.empty() || c.TextWidth(s + "...") <= width) break;
   }
   return s + "...";

@@ -162,45 +162,51 @@ void TspEffectBmp::MorphRect(const TspEffectBmp& b, double k, const TRect& r, in
   }
 }
 
+namespace {
+// The centre-out gradient along one axis of n cells at progress k: the middle m = n*k cells
+// take the new picture whole (centre true), and going outwards from either end of the middle
+// the old picture's weight grows by 1/div per cell, div being the room left on one side. When
+// that room is 0 the middle covers all but a cell: the rest takes the new picture too (the weight
+// stays 0), so no one-cell stripe of the old picture is left on small objects.
+template <class Cell>
+void CentreGradient(int n, double k, Cell cell) {
+  const int m = RoundInt(n * k);
+  const int e = std::max(n / 2 - m / 2, 0);
+  const int c = std::min(n / 2 + m / 2, n - 1);
+  const int div = (n - m) / 2;
+  const double g = div == 0 ? 0.0 : 1.0 / div;
+  for (int i = e; i <= c; ++i) cell(i, 0.0, true);
+  double l = 0;
+  for (int i = e; i >= 0; --i, l = std::min(1.0, l + g)) cell(i, l, false);
+  l = 0;
+  for (int i = c; i < n; ++i, l = std::min(1.0, l + g)) cell(i, l, false);
+}
+}  // namespace
+
 void TspEffectBmp::MorphHGrad(const TspEffectBmp& b, double k) {
   if (!SameSize(b)) return;
   k = Unit(k);
-  const int w = Width();
-  const int m = RoundInt(w * k);
-  const int e = std::max(w / 2 - m / 2, 0);
-  const int c = std::min(w / 2 + m / 2, w - 1);
-  const int div = (w - m) / 2;
-  const double g = div == 0 ? 1.0 : 1.0 / div;
   for (int y = 0; y < Height(); ++y) {
     uint32_t* a = FBitmap.ScanLine(y);
     const uint32_t* bb = b.Row(y);
-    for (int x = e; x <= c; ++x) a[x] = bb[x];
-    double l = 0;
-    for (int x = e; x >= 0; --x, l = std::min(1.0, l + g)) a[x] = Weighted(a[x], bb[x], l);
-    l = 0;
-    for (int x = c; x < w; ++x, l = std::min(1.0, l + g)) a[x] = Weighted(a[x], bb[x], l);
+    CentreGradient(Width(), k, [&](int x, double l, bool centre) {
+      a[x] = centre ? bb[x] : Weighted(a[x], bb[x], l);
+    });
   }
 }
 
 void TspEffectBmp::MorphVGrad(const TspEffectBmp& b, double k) {
   if (!SameSize(b)) return;
   k = Unit(k);
-  const int h = Height();
-  const int m = RoundInt(h * k);
-  const int e = std::max(h / 2 - m / 2, 0);
-  const int c = std::min(h / 2 + m / 2, h - 1);
-  const int div = (h - m) / 2;
-  const double g = div == 0 ? 0.0 : 1.0 / div;
-  auto rowWeighted = [&](int y, double l) {
+  CentreGradient(Height(), k, [&](int y, double l, bool centre) {
     uint32_t* a = FBitmap.ScanLine(y);
     const uint32_t* bb = b.Row(y);
+    if (centre) {
+      std::memcpy(a, bb, size_t(Width()) * 4);
+      return;
+    }
     for (int x = 0; x < Width(); ++x) a[x] = Weighted(a[x], bb[x], l);
-  };
-  for (int y = e; y <= c; ++y) std::memcpy(FBitmap.ScanLine(y), b.Row(y), size_t(Width()) * 4);
-  double l = 0;
-  for (int y = e; y >= 0; --y, l = std::min(1.0, l + g)) rowWeighted(y, l);
-  l = 0;
-  for (int y = c; y < h; ++y, l = std::min(1.0, l + g)) rowWeighted(y, l);
+  });
 }
 
 void TspEffectBmp::MorphGrad(const TspEffectBmp& b, double k) {

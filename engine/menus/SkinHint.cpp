@@ -78,14 +78,6 @@ void TspSkinHintWindow::CreateParams(TCreateParams& p) {
   p.WindowClassStyle = CS_SAVEBITS | CS_DROPSHADOW;
 }
 
-void TspSkinHintWindow::Notification(TComponent* component, TOperation operation) {
-  THintWindow::Notification(component, operation);
-  if (operation != TOperation::opRemove) return;
-  if (component == FSD) FSD = nullptr;
-  if (component == FImages) FImages = nullptr;
-  if (component == FspHint) FspHint = nullptr;
-}
-
 TspSkinHint* TspSkinHintWindow::Serving() const {
   if (FspHint) return FspHint;
   TForm* main = Application().MainForm();
@@ -96,10 +88,7 @@ TspSkinHint* TspSkinHintWindow::Serving() const {
 }
 
 void TspSkinHintWindow::SetSkin(TspSkinData* sd) {
-  if (sd == FSD) return;
-  if (FSD) FSD->RemoveFreeNotification(this);
   FSD = sd;
-  if (FSD) FSD->FreeNotification(this);
 }
 
 const TBitmap* TspSkinHintWindow::SkinPicture() const {
@@ -213,11 +202,7 @@ void TspSkinHintWindow::Show(const TRect& rect, const std::string& title, TImage
 
   FText = h->PrepareText(hint);
   FTitle = extended ? h->PrepareText(title) : std::string();
-  if (FImages != images) {
-    if (FImages) FImages->RemoveFreeNotification(this);
-    FImages = images;
-    if (FImages) FImages->FreeNotification(this);
-  }
+  FImages = images;
   FImageIndex = imageIndex;
   AExtendedStyle = extended;
   ChooseSkinAndFont();
@@ -388,21 +373,7 @@ TspSkinHint::~TspSkinHint() {
   }
 }
 
-void TspSkinHint::Notification(TComponent* component, TOperation operation) {
-  TComponent::Notification(component, operation);
-  if (operation != TOperation::opRemove) return;
-  if (component == FSD) FSD = nullptr;
-  if (component == HintTimer) HintTimer = nullptr;
-  if (component == FDelayedImages) FDelayedImages = nullptr;
-  if (component == FHintImageList) FHintImageList = nullptr;
-}
-
-void TspSkinHint::SetSkinData(TspSkinData* value) {
-  if (value == FSD) return;
-  if (FSD) FSD->RemoveFreeNotification(this);
-  FSD = value;
-  if (FSD) FSD->FreeNotification(this);
-}
+void TspSkinHint::SetSkinData(TspSkinData* value) { FSD = value; }
 
 void TspSkinHint::SetAlphaBlendSupport(bool value) {
   FAlphaBlendSupport = value && (IsDesigning() || IsLayeredWindowsAvailable());
@@ -458,11 +429,7 @@ void TspSkinHint::ActivateHintEx2(const std::string& title, const std::string& h
   FAnchor = TAnchor::Pointer;
   FDelayedExtended = true;
   FDelayedTitle = title;
-  if (FDelayedImages != images) {
-    if (FDelayedImages) FDelayedImages->RemoveFreeNotification(this);
-    FDelayedImages = images;
-    if (FDelayedImages) FDelayedImages->FreeNotification(this);
-  }
+  FDelayedImages = images;
   FDelayedImageIndex = imageIndex;
   StartDelayed(static_cast<unsigned>(std::max(0, Application().HintPause())));
 }

@@ -52,7 +52,7 @@ class TspSkinHintWindow : public platform::THintWindow {
   TspSkinHint* Serving() const;
   void SetServing(TspSkinHint* hint) { FspHint = hint; }
   // The skin in use for the hint shown (nullptr: plain look).
-  TspSkinData* SkinInUse() const { return FSD; }
+  TspSkinData* SkinInUse() const { return FSD.Get(); }
   const std::string& Text() const { return FText; }  // separators already replaced
   const TRect& NewClRect() const { return FNewClRect; }
   bool Fading() const { return FFading; }
@@ -65,7 +65,6 @@ class TspSkinHintWindow : public platform::THintWindow {
   void CreateParams(platform::TCreateParams& params) override;
   void WndProc(platform::TMessage& message) override;
   void Paint() override;
-  void Notification(platform::TComponent* component, platform::TOperation operation) override;
 
  private:
   void Show(const TRect& rect, const std::string& title, platform::TImageList* images,
@@ -77,10 +76,10 @@ class TspSkinHintWindow : public platform::THintWindow {
   void FadeStep();
   const TBitmap* SkinPicture() const;
 
-  TspSkinHint* FspHint = nullptr;
-  TspSkinData* FSD = nullptr;
+  platform::TComponentRef<TspSkinHint> FspHint;
+  platform::TComponentRef<TspSkinData> FSD;
   std::string FText, FTitle;
-  platform::TImageList* FImages = nullptr;
+  platform::TComponentRef<platform::TImageList> FImages;
   int FImageIndex = -1;
   bool AExtendedStyle = false;
   platform::TFont FHintFont;
@@ -121,7 +120,7 @@ class TspSkinHint : public platform::TComponent {
   // --- Properties
   bool Active() const { return FActive; }
   void SetActive(bool value);
-  TspSkinData* SkinData() const { return FSD; }
+  TspSkinData* SkinData() const { return FSD.Get(); }
   void SetSkinData(TspSkinData* value);
   platform::TFont& DefaultFont() { return FDefaultFont; }
   void SetDefaultFont(const platform::TFont& font) { FDefaultFont = font; }
@@ -140,7 +139,7 @@ class TspSkinHint : public platform::TComponent {
   // Title and image of the next application hint (a skinned control sets them).
   std::string FHintTitle;
   int FHintImageIndex = 0;
-  platform::TImageList* FHintImageList = nullptr;
+  platform::TComponentRef<platform::TImageList> FHintImageList;
 
   // The program's handler of application hints, after the component's own.
   std::function<void(std::string& hint, bool& canShow, platform::TControl* control)> OnShowHint;
@@ -151,7 +150,6 @@ class TspSkinHint : public platform::TComponent {
   std::string PrepareText(const std::string& hint) const;
 
  protected:
-  void Notification(platform::TComponent* component, platform::TOperation operation) override;
 
  private:
   enum class TDelayed { Idle, Waiting, Shown };
@@ -160,12 +158,12 @@ class TspSkinHint : public platform::TComponent {
   void HintTimerFired();
 
   bool FActive = true;
-  TspSkinData* FSD = nullptr;
+  platform::TComponentRef<TspSkinData> FSD;
   std::unique_ptr<TspSkinHintWindow> HW;
   bool FAlphaBlendSupport = true;
   platform::TFont FDefaultFont;
   bool FUseSkinFont = true;
-  platform::TTimer* HintTimer = nullptr;  // owned (component owner)
+  platform::TComponentRef<platform::TTimer> HintTimer;  // owned (component owner)
   std::string HintText;
   std::string FLineSeparator = "@";
   bool FAlphaBlend = false;
@@ -177,7 +175,7 @@ class TspSkinHint : public platform::TComponent {
   TAnchor FAnchor = TAnchor::Pointer;
   bool FDelayedExtended = false;
   std::string FDelayedTitle;
-  platform::TImageList* FDelayedImages = nullptr;
+  platform::TComponentRef<platform::TImageList> FDelayedImages;
   int FDelayedImageIndex = -1;
 };
 

@@ -21,29 +21,13 @@ namespace {
 
 constexpr TColor kPlainSelected = 0x00F3D4C1;  // RGB 193, 212, 243
 
-// Windows closed from inside their own procedure are freed once no popup procedure runs.
-int gInPopupProc = 0;
-std::vector<std::unique_ptr<TspSkinPopupWindow>>& Graveyard() {
-  static std::vector<std::unique_ptr<TspSkinPopupWindow>> g;
-  return g;
+// A closed window may be inside its own procedure (it closed itself, or a handler freed the
+// menu): it is hidden now and freed by the core's deferred delete.
+void Close(std::unique_ptr<TspSkinPopupWindow> w) {
+  const HWND wnd = w->HandleAllocated() ? w->WindowHandle() : nullptr;
+  w->HideWindow();
+  DeleteLater(std::move(w), wnd);
 }
-void DrainGraveyard() {
-  if (gInPopupProc > 0) return;  // the outermost procedure drains on its way out
-  auto dead = std::move(Graveyard());
-  Graveyard().clear();
-  dead.clear();
-}
-void Bury(std::unique_ptr<TspSkinPopupWindow> w) {
-  Graveyard().push_back(std::move(w));
-  PostCall(DrainGraveyard);
-}
-
-struct TProcGuard {
-  TProcGuard() { ++gInPopupProc; }
-  ~TProcGuard() {
-    if (--gInPopupProc == 0 && !Graveyard().empty()) PostCall(DrainGraveyard);
-  }
-};
 
 TCanvas& MeasureCanvas(const TFont& font) {
   static TBitmap scratch(1, 1, TPixelFormat::pf32bit);
@@ -106,7 +90,8 @@ GlyphFn CommandGlyph(const std::string& name) {
 
 TspSkinMenuItem::TspSkinMenuItem(TspSkinPopupWindow* parent, TspDataSkinMenuItem* data,
                                  TMenuItem* menuItem)
-    : Parent(parent), MI(data), ActivePicture(nullptr), MenuItem(menuItem) {
+    : Parent(parent), MI(data), ActivePicture(nullptr), MenuItem([this] { Active = Down = false; }) {
+  MenuItem = menuItem;
   if (MI && parent->SD) {
     ActivePicture = parent->SD->ActivePicture(MI->ActivePictureIndex);
     if (ActivePicture && ActivePicture->Empty()) ActivePicture = nullptr;
@@ -384,10 +369,7 @@ TspSkinPopupWindow::TspSkinPopupWindow(TspSkinMenu* menu, TspDataSkinPopupWindow
   SetVisible(false);
 }
 
-TspSkinPopupWindow::~TspSkinPopupWindow() {
-  for (auto& item : ItemList)
-    if (item->MenuItem) item->MenuItem->RemoveFreeNotification(this);
-}
+TspSkinPopupWindow::~TspSkinPopupWindow() = default;
 
 void TspSkinPopupWindow::CreateParams(TCreateParams& p) {
   TCustomControl::CreateParams(p);
@@ -395,16 +377,6 @@ void TspSkinPopupWindow::CreateParams(TCreateParams& p) {
   p.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
   p.WndParent = nullptr;
   p.WindowClassStyle = CS_SAVEBITS | CS_DROPSHADOW;
-}
-
-void TspSkinPopupWindow::Notification(TComponent* component, TOperation operation) {
-  TCustomControl::Notification(component, operation);
-  if (operation != TOperation::opRemove) return;
-  for (auto& item : ItemList)
-    if (item->MenuItem == component) {
-      item->MenuItem = nullptr;
-      item->Active = item->Down = false;
-    }
 }
 
 int TspSkinPopupWindow::IndexOfItem(const TspSkinMenuItem* item) const {
@@ -444,7 +416,6 @@ void TspSkinPopupWindow::CreateItems(const std::vector<TMenuItem*>& items, int s
     if (index++ < startIndex) continue;
     m->InitiateAction();
     if (!m->Visible()) continue;
-    m->FreeNotification(this);
     ItemList.push_back(std::make_unique<TspSkinMenuItem>(this, DSMI, m));
   }
 }
@@ -955,7 +926,6 @@ void TspSkinPopupWindow::PopupKeyDown(unsigned charCode, uint32_t character) {
 }
 
 void TspSkinPopupWindow::WndProc(TMessage& m) {
-  TProcGuard guard;
   switch (m.Msg) {
     case WM_TIMER:
       if (m.WParam == kFadeTimer) {
@@ -996,64 +966,46 @@ void TspSkinPopupWindow::WndProc(TMessage& m) {
 
 // --- TspSkinMenu
 
-TspSkinMenu::TspSkinMenu(TComponent* owner, TForm* form) : TComponent(owner), FForm(form) {
+TspSkinMenu::TspSkinMenu(TComponent* owner, TForm* form)
+    : TComponent(owner), FSkinData([this] {
+        if (FVisible) Hide();  // the windows draw from it
+      }) {
+  FForm = form;
   WaitTimer = new TTimer(this);
   WaitTimer->SetEnabled(false);
   WaitTimer->SetInterval(kSubMenuDelay);
   WaitTimer->OnTimer = [this](TObject*) { WaitTimerFired(); };
   FDefaultMenuItemFont.SetName("Tahoma");
   FDefaultMenuItemFont.SetHeight(13);
-  if (FForm) FForm->FreeNotification(this);
 }
 
 TspSkinMenu::~TspSkinMenu() {
-  *FAlive = false;
+  FLife.Kill();
   FClosing = true;
-  RemoveHook();
-  // Windows may be inside their own procedure (a handler freed the form): free them later.
+  FKeyFilter.Remove();
+  FSkinListening.Stop();
+  // Windows may be inside their own procedure (a handler freed the form): freed later.
   while (!FPopupList.empty()) {
     std::unique_ptr<TspSkinPopupWindow> w = std::move(FPopupList.back());
     FPopupList.pop_back();
-    w->HideWindow();
-    Bury(std::move(w));
-  }
-  SetPopupCtrl(nullptr);
-  SetDCtrl(nullptr);
-  SetSkinData(nullptr);
-  if (FForm) FForm->RemoveFreeNotification(this);
-}
-
-void TspSkinMenu::Notification(TComponent* component, TOperation operation) {
-  TComponent::Notification(component, operation);
-  if (operation != TOperation::opRemove) return;
-  if (component == FPopupCtrl) FPopupCtrl = nullptr;
-  if (component == FDCtrl) FDCtrl = nullptr;
-  if (component == FForm) FForm = nullptr;
-  if (component == FSkinData) {
-    FSkinData = nullptr;
-    if (FVisible) Hide();  // the windows draw from it
+    Close(std::move(w));
   }
 }
 
-void TspSkinMenu::SetPopupCtrl(TControl* c) {
-  if (FPopupCtrl == c) return;
-  if (FPopupCtrl && FPopupCtrl != FDCtrl && FPopupCtrl != FForm) FPopupCtrl->RemoveFreeNotification(this);
-  FPopupCtrl = c;
-  if (c) c->FreeNotification(this);
-}
+void TspSkinMenu::SetPopupCtrl(TControl* c) { FPopupCtrl = c; }
 
-void TspSkinMenu::SetDCtrl(TControl* c) {
-  if (FDCtrl == c) return;
-  if (FDCtrl && FDCtrl != FPopupCtrl && FDCtrl != FForm) FDCtrl->RemoveFreeNotification(this);
-  FDCtrl = c;
-  if (c) c->FreeNotification(this);
-}
+void TspSkinMenu::SetDCtrl(TControl* c) { FDCtrl = c; }
 
 void TspSkinMenu::SetSkinData(TspSkinData* sd) {
   if (FSkinData == sd) return;
-  if (FSkinData) FSkinData->RemoveFreeNotification(this);
   FSkinData = sd;
-  if (sd) sd->FreeNotification(this);
+  FSkinListening.Stop();
+  // A skin change closes the open menu before the pictures and records its windows and items
+  // borrowed go.
+  if (FSkinData)
+    FSkinListening = FSkinData->Listen([this](TspSkinChange change) {
+      if (change == TspSkinChange::scBefore && FVisible) Hide();
+    });
 }
 
 void TspSkinMenu::Tell(TControl* c, UINT msg) {
@@ -1115,8 +1067,7 @@ bool TspSkinMenu::OpenWindow(const TRect& r, TMenuItem* item, TMenuItem* item2, 
       if (FPopupList[i].get() == raw) {
         std::unique_ptr<TspSkinPopupWindow> dead = std::move(FPopupList[i]);
         FPopupList.erase(FPopupList.begin() + static_cast<std::ptrdiff_t>(i));
-        dead->HideWindow();
-        Bury(std::move(dead));
+        Close(std::move(dead));
         break;
       }
   }
@@ -1131,8 +1082,7 @@ void TspSkinMenu::CloseFrom(int index) {
     std::unique_ptr<TspSkinPopupWindow> w = std::move(FPopupList.back());
     FPopupList.pop_back();
     if (WWindow == w.get()) CancelWait();
-    w->HideWindow();
-    Bury(std::move(w));
+    Close(std::move(w));
   }
   FClosing = wasClosing;
   if (index != 0) return;
@@ -1140,13 +1090,13 @@ void TspSkinMenu::CloseFrom(int index) {
   const bool wasVisible = FVisible;
   FVisible = false;
   if (!wasVisible) return;
-  RemoveHook();
+  FKeyFilter.Remove();
   SetDCtrl(FPopupCtrl);
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   TControl* ctrl = FPopupCtrl;
   SetPopupCtrl(nullptr);
   Tell(ctrl, WM_MENUCLOSED);
-  if (!*alive) return;
+  if (!alive) return;
   if (OnMenuClose) {
     TNotifyEvent handler = std::move(OnMenuClose);
     OnMenuClose = nullptr;
@@ -1155,9 +1105,9 @@ void TspSkinMenu::CloseFrom(int index) {
 }
 
 void TspSkinMenu::Hide() {
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   CloseFrom(0);
-  if (!*alive) return;
+  if (!alive) return;
   CancelWait();
   if (FForm) Tell(FForm, WM_MENUCLOSED);
 }
@@ -1199,13 +1149,13 @@ void TspSkinMenu::ProcessMenuItem(TspSkinPopupWindow* window, TspSkinMenuItem* i
     // the opener, so only the command id and a liveness token are kept.
     const uint16_t command = mi->Command();
     TMenu* menu = mi->GetParentMenu();
-    auto alive = FAlive;
+    auto alive = FLife.Watch();
     Hide();
-    if (!*alive) return;
+    if (!alive) return;
     const auto& menus = TMenu::AllMenus();
     if (menu && std::find(menus.begin(), menus.end(), menu) != menus.end())
       menu->DispatchCommand(command);
-    if (!*alive) return;
+    if (!alive) return;
     Tell(FDCtrl, WM_AFTERDISPATCH);
     return;
   }
@@ -1276,14 +1226,9 @@ void TspSkinMenu::CaptureChanged(HWND newCapture) {
 }
 
 void TspSkinMenu::InstallHook() {
-  if (!HookKeyboard || FHooked) return;
-  FHooked = true;
-  FSavedOnMessage = Application().OnMessage;
-  std::weak_ptr<bool> alive = FAlive;
-  Application().OnMessage = [this, alive](MSG& msg, bool& handled) {
-    auto token = alive.lock();
-    if (!token || !*token) return;
-    TMessageEvent saved = FSavedOnMessage;
+  if (!HookKeyboard || FKeyFilter.Installed()) return;
+  // Removed when the menu closes or goes, whatever other filters came and went meanwhile.
+  FKeyFilter = Application().AddMessageFilter([this](MSG& msg, bool& handled) {
     switch (msg.message) {
       case WM_KEYDOWN:
       case WM_SYSKEYDOWN:
@@ -1304,55 +1249,20 @@ void TspSkinMenu::InstallHook() {
         break;
       default: break;
     }
-    if (saved) saved(msg, handled);
-  };
-}
-
-void TspSkinMenu::RemoveHook() {
-  if (!FHooked) return;
-  FHooked = false;
-  Application().OnMessage = std::move(FSavedOnMessage);
-  FSavedOnMessage = nullptr;
+  });
 }
 
 // --- TspSkinPopupMenu
 
 TspSkinPopupMenu::TspSkinPopupMenu(TComponent* owner) : TPopupMenu(owner) {}
 
-TspSkinPopupMenu::~TspSkinPopupMenu() {
-  if (FSD) FSD->RemoveFreeNotification(this);
-  if (FSkinComponent) FSkinComponent->RemoveFreeNotification(this);
-  if (FComponentForm) FComponentForm->RemoveFreeNotification(this);
-  if (FActiveMenu && FActiveMenu != FOwnMenu) FActiveMenu->RemoveFreeNotification(this);
-}
+TspSkinPopupMenu::~TspSkinPopupMenu() = default;
 
-void TspSkinPopupMenu::Notification(TComponent* component, TOperation operation) {
-  TPopupMenu::Notification(component, operation);
-  if (operation != TOperation::opRemove) return;
-  if (component == FSD) FSD = nullptr;
-  if (component == FSkinComponent) FSkinComponent = nullptr;
-  if (component == FComponentForm) FComponentForm = nullptr;
-  if (component == FOwnMenu) FOwnMenu = nullptr;
-  if (component == FActiveMenu) FActiveMenu = nullptr;
-}
+void TspSkinPopupMenu::SetSkinData(TspSkinData* sd) { FSD = sd; }
 
-void TspSkinPopupMenu::SetSkinData(TspSkinData* sd) {
-  if (FSD) FSD->RemoveFreeNotification(this);
-  FSD = sd;
-  if (sd) sd->FreeNotification(this);
-}
+void TspSkinPopupMenu::SetSkinComponent(TComponent* c) { FSkinComponent = c; }
 
-void TspSkinPopupMenu::SetSkinComponent(TComponent* c) {
-  if (FSkinComponent) FSkinComponent->RemoveFreeNotification(this);
-  FSkinComponent = c;
-  if (c) c->FreeNotification(this);
-}
-
-void TspSkinPopupMenu::SetComponentForm(TForm* form) {
-  if (FComponentForm) FComponentForm->RemoveFreeNotification(this);
-  FComponentForm = form;
-  if (form) form->FreeNotification(this);
-}
+void TspSkinPopupMenu::SetComponentForm(TForm* form) { FComponentForm = form; }
 
 TspSkinMenu& TspSkinPopupMenu::OwnSkinMenu() {
   if (!FOwnMenu) {
@@ -1364,7 +1274,7 @@ TspSkinMenu& TspSkinPopupMenu::OwnSkinMenu() {
 }
 
 IspSkinMenuHost* TspSkinPopupMenu::FindHost() const {
-  if (auto* h = dynamic_cast<IspSkinMenuHost*>(FSkinComponent)) return h;
+  if (auto* h = dynamic_cast<IspSkinMenuHost*>(FSkinComponent.Get())) return h;
   auto search = [](TComponent* c) -> IspSkinMenuHost* {
     auto* form = dynamic_cast<TForm*>(c);
     if (!form) return nullptr;
@@ -1384,11 +1294,7 @@ void TspSkinPopupMenu::Open(TControl* ctrl, const TRect& r, bool popupUp) {
   TspSkinMenu* menu = host ? host->HostSkinMenu() : nullptr;
   if (host && !FSD) SetSkinData(host->HostMenusSkinData());
   if (!menu) menu = &OwnSkinMenu();
-  if (FActiveMenu != menu) {
-    if (FActiveMenu && FActiveMenu != FOwnMenu) FActiveMenu->RemoveFreeNotification(this);
-    FActiveMenu = menu;
-    if (menu != FOwnMenu) menu->FreeNotification(this);
-  }
+  FActiveMenu = menu;
   if (menu->Visible()) {
     if (host) host->SkinMenuClose();
     menu->Hide();

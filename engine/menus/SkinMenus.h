@@ -11,7 +11,9 @@
 //   menu->Popup(x, y);                  // or PopupFromRect(buttonRect, true) to open above
 //
 // While a menu is open the root window holds the pointer capture (a press outside closes the
-// whole menu) and the application's message hook feeds keys to the deepest window. A chosen
+// whole menu) and an application message filter feeds keys to the deepest window. A change of
+// the skin data (or its end) closes the open menu first: windows and items borrow its pictures
+// and records only while open. A chosen
 // item runs after every window is gone: WM_MENUCLOSED (1228) goes to the opener and the form
 // first, then the item's command, then WM_AFTERDISPATCH (1229) to the opener.
 
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "engine/graphics/SPUtils.h"
+#include "engine/skindata/SkinData.h"
 #include "platform/graphics/Font.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Control.h"
@@ -60,7 +63,7 @@ class TspSkinMenuItem {
   TspSkinPopupWindow* Parent;
   TspDataSkinMenuItem* MI;       // null: plain look
   const TBitmap* ActivePicture;  // the record's picture, null when its index is bad
-  platform::TMenuItem* MenuItem;  // null once the program freed it
+  platform::TComponentRef<platform::TMenuItem> MenuItem;  // null once the program freed it
   TRect ObjectRect;
   bool Active = false;
   bool Down = false;
@@ -141,7 +144,6 @@ class TspSkinPopupWindow : public platform::TCustomControl {
   void CreateParams(platform::TCreateParams& params) override;
   void WndProc(platform::TMessage& message) override;
   void Paint() override;
-  void Notification(platform::TComponent* component, platform::TOperation operation) override;
 
  private:
   friend class TspSkinMenuItem;
@@ -231,16 +233,13 @@ class TspSkinMenu : public platform::TComponent {
   // feeds PopupKeyDown itself).
   bool HookKeyboard = true;
 
-  platform::TControl* PopupCtrl() const { return FPopupCtrl; }
-  platform::TForm* Form() const { return FForm; }
-  TspSkinData* SkinData() const { return FSkinData; }
+  platform::TControl* PopupCtrl() const { return FPopupCtrl.Get(); }
+  platform::TForm* Form() const { return FForm.Get(); }
+  TspSkinData* SkinData() const { return FSkinData.Get(); }
   const TRect& WorkArea() const { return FWorkArea; }
   bool First() const { return FFirst; }
   // Fired once when the menu closes, then cleared.
   platform::TNotifyEvent OnMenuClose;
-
- protected:
-  void Notification(platform::TComponent* component, platform::TOperation operation) override;
 
  private:
   friend class TspSkinPopupWindow;
@@ -254,14 +253,14 @@ class TspSkinMenu : public platform::TComponent {
   void SetSkinData(TspSkinData* sd);
   void WaitTimerFired();
   void InstallHook();
-  void RemoveHook();
   void CaptureChanged(HWND newCapture);
   static void Tell(platform::TControl* c, UINT msg);
 
-  platform::TForm* FForm;
-  platform::TControl* FPopupCtrl = nullptr;
-  platform::TControl* FDCtrl = nullptr;
-  TspSkinData* FSkinData = nullptr;
+  platform::TComponentRef<platform::TForm> FForm;
+  platform::TComponentRef<platform::TControl> FPopupCtrl;
+  platform::TComponentRef<platform::TControl> FDCtrl;
+  platform::TComponentRef<TspSkinData> FSkinData;
+  TspSkinDataListening FSkinListening;
   std::vector<std::unique_ptr<TspSkinPopupWindow>> FPopupList;
   platform::TTimer* WaitTimer;  // owned
   TspSkinMenuItem* WItem = nullptr;
@@ -270,13 +269,12 @@ class TspSkinMenu : public platform::TComponent {
   bool FVisible = false;
   bool FFirst = false;
   bool FClosing = false;
-  bool FHooked = false;
   bool FArmed = false;  // the pointer moved or was pressed inside since the menu opened
   TPoint FOpenPointer;
-  platform::TMessageEvent FSavedOnMessage;
+  platform::TMessageFilter FKeyFilter;
   platform::TFont FDefaultMenuItemFont;
   int FDefaultMenuItemHeight = 20;
-  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+  platform::TLiveness FLife;
 };
 
 class TspSkinPopupMenu : public platform::TPopupMenu {
@@ -290,33 +288,30 @@ class TspSkinPopupMenu : public platform::TPopupMenu {
   void Popup2(platform::TControl* ctrl, int x, int y);
   void PopupFromRect2(platform::TControl* ctrl, const TRect& r, bool popupUp);
 
-  TspSkinData* SkinData() const { return FSD; }
+  TspSkinData* SkinData() const { return FSD.Get(); }
   void SetSkinData(TspSkinData* sd);
   // The skinned form component to use (else found on the form).
-  platform::TComponent* SkinComponent() const { return FSkinComponent; }
+  platform::TComponent* SkinComponent() const { return FSkinComponent.Get(); }
   void SetSkinComponent(platform::TComponent* c);
-  platform::TForm* ComponentForm() const { return FComponentForm; }
+  platform::TForm* ComponentForm() const { return FComponentForm.Get(); }
   void SetComponentForm(platform::TForm* form);
   // The skin menu showing this menu (the form component's, or the menu's own without one).
-  TspSkinMenu* ActiveSkinMenu() const { return FActiveMenu; }
+  TspSkinMenu* ActiveSkinMenu() const { return FActiveMenu.Get(); }
   // This menu's own skin menu, used when no skinned form component is found; its settings
   // (translucency, sizes) can be set here.
   TspSkinMenu& OwnSkinMenu();
 
   platform::TNotifyEvent OnMenuClose;
 
- protected:
-  void Notification(platform::TComponent* component, platform::TOperation operation) override;
-
  private:
   void Open(platform::TControl* ctrl, const TRect& r, bool popupUp);
   IspSkinMenuHost* FindHost() const;
 
-  TspSkinData* FSD = nullptr;
-  platform::TComponent* FSkinComponent = nullptr;
-  platform::TForm* FComponentForm = nullptr;
-  TspSkinMenu* FOwnMenu = nullptr;  // owned (component owner)
-  TspSkinMenu* FActiveMenu = nullptr;
+  platform::TComponentRef<TspSkinData> FSD;
+  platform::TComponentRef<platform::TComponent> FSkinComponent;
+  platform::TComponentRef<platform::TForm> FComponentForm;
+  platform::TComponentRef<TspSkinMenu> FOwnMenu;  // owned (component owner)
+  platform::TComponentRef<TspSkinMenu> FActiveMenu;
 };
 
 }  // namespace velvora::engine

@@ -75,7 +75,7 @@ TspTrayIcon::TspTrayIcon(TComponent* owner) : TComponent(owner) {
 }
 
 TspTrayIcon::~TspTrayIcon() {
-  *FAlive = false;
+  FLife.Kill();
   // Without the icon a form hidden in the tray could never come back.
   if (FFormHidden && !IsDesigning()) {
     TForm* form = MainForm();
@@ -89,8 +89,6 @@ TspTrayIcon::~TspTrayIcon() {
     DestroyWindow(FWindowHandle);
   }
   FWindowHandle = nullptr;
-  if (PopupMenu()) RemoveFreeNotification(FPopupMenu);
-  if (FIconList) RemoveFreeNotification(FIconList);
 }
 
 // ---------------------------------------------------------------- shell
@@ -167,29 +165,12 @@ void TspTrayIcon::SetDesignPreview(bool value) {
     DeleteIcon();
 }
 
-TPopupMenu* TspTrayIcon::PopupMenu() const {
-  // The menu's destructor drops the link it made as our popup component, and that link is
-  // also the one that would tell us: look the menu up among the live ones.
-  if (FPopupMenu) {
-    const auto& all = TMenu::AllMenus();
-    if (std::find(all.begin(), all.end(), FPopupMenu) == all.end()) FPopupMenu = nullptr;
-  }
-  return FPopupMenu;
-}
+TPopupMenu* TspTrayIcon::PopupMenu() const { return FPopupMenu.Get(); }
 
-void TspTrayIcon::SetPopupMenu(TPopupMenu* menu) {
-  if (PopupMenu() == menu) return;
-  if (FPopupMenu) RemoveFreeNotification(FPopupMenu);
-  FPopupMenu = menu;
-  if (FPopupMenu) FreeNotification(FPopupMenu);
-}
+void TspTrayIcon::SetPopupMenu(TPopupMenu* menu) { FPopupMenu = menu; }
 
 void TspTrayIcon::SetIconList(TImageList* list) {
-  if (FIconList != list) {
-    if (FIconList) RemoveFreeNotification(FIconList);
-    FIconList = list;
-    if (FIconList) FreeNotification(FIconList);
-  }
+  FIconList = list;
   SetIconIndex(0);
 }
 
@@ -239,9 +220,9 @@ void TspTrayIcon::AnimateTick() {
   TakeListIcon(FIconIndex);
   const int next = FIconIndex + 1 < count ? FIconIndex + 1 : 0;
   if (OnCycle) {
-    auto alive = FAlive;
+    auto alive = FLife.Watch();
     OnCycle(this, next);
-    if (!*alive) return;
+    if (!alive) return;
   }
   ModifyIcon();
   FIconIndex = next;
@@ -258,12 +239,12 @@ TForm* TspTrayIcon::MainForm() const {
 void TspTrayIcon::ShowMainForm() {
   TForm* form = MainForm();
   if (!form) return;
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   FFormHidden = false;
   if (FIconForHiding) SetIconVisible(false);
   form->SetTag(-10000);
   Application().Restore();
-  if (!*alive) return;
+  if (!alive) return;
   form = MainForm();
   if (!form) return;
   const HWND h = form->WindowHandle();
@@ -272,7 +253,7 @@ void TspTrayIcon::ShowMainForm() {
     return;
   }
   ShowWindow(h, IsIconic(h) ? SW_RESTORE : SW_SHOW);
-  if (!*alive || !IsWindow(h)) return;
+  if (!alive || !IsWindow(h)) return;
   SetForegroundWindow(h);
   PostMessage(h, kTrayShowMainFormMessage, 0, 0);
 }
@@ -343,17 +324,6 @@ void TspTrayIcon::Loaded() {
   if (FCycleIcons) SetCycleIcons(true);
 }
 
-void TspTrayIcon::Notification(TComponent* component, TOperation operation) {
-  TComponent::Notification(component, operation);
-  if (operation != TOperation::opRemove) return;
-  if (component == FPopupMenu) FPopupMenu = nullptr;
-  if (component == FIconList) {
-    FIconList = nullptr;
-    FIconIndex = 0;
-  }
-  if (component == FAnimateTimer) FAnimateTimer = nullptr;
-  if (component == FClickTimer) FClickTimer = nullptr;
-}
 
 // ---------------------------------------------------------------- balloons
 
@@ -399,7 +369,7 @@ LRESULT TspTrayIcon::WindowProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 }
 
 void TspTrayIcon::IconMessage(UINT mouse) {
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   TPoint p{0, 0};
   GetCursorPos(p);
   const TShiftState shift = KeyboardShiftState();
@@ -413,7 +383,7 @@ void TspTrayIcon::IconMessage(UINT mouse) {
         FClickTimer->SetEnabled(true);
       }
       if (OnMouseDown) OnMouseDown(this, mbLeft, shift | ssLeft, p.X, p.Y);
-      if (!*alive) return;
+      if (!alive) return;
       FClickStart = true;
       if (FPopupByLeftButton) OpenMenu();
       break;
@@ -427,7 +397,7 @@ void TspTrayIcon::IconMessage(UINT mouse) {
           FClickReady = false;
           FIsDblClick = false;
           if (OnClick) OnClick(this);
-          if (!*alive) return;
+          if (!alive) return;
         }
       }
       if (OnMouseUp) OnMouseUp(this, mbLeft, shift, p.X, p.Y);
@@ -437,13 +407,13 @@ void TspTrayIcon::IconMessage(UINT mouse) {
       FClickReady = false;
       FIsDblClick = true;
       if (OnDblClick) OnDblClick(this);
-      if (!*alive) return;
+      if (!alive) return;
       if (TPopupMenu* menu = PopupMenu(); menu && menu->AutoPopup() && !FPopupByLeftButton) {
         TMenuItem& root = menu->Items();
         for (int i = 0; i < root.Count(); ++i)
           if (TMenuItem* item = root.Items(i); item->Default()) {
             item->Click();
-            if (!*alive) return;
+            if (!alive) return;
             break;
           }
       }
@@ -455,7 +425,7 @@ void TspTrayIcon::IconMessage(UINT mouse) {
       break;
     case WM_RBUTTONDOWN:
       if (OnMouseDown) OnMouseDown(this, mbRight, shift | ssRight, p.X, p.Y);
-      if (!*alive) return;
+      if (!alive) return;
       OpenMenu();
       break;
     case WM_RBUTTONUP:
@@ -485,16 +455,16 @@ void TspTrayIcon::OpenMenu() {
   if (!PopupMenu() || !FPopupMenu->AutoPopup()) return;
   TPoint p;
   if (!GetCursorPos(p)) return;
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   Application().ProcessMessages();
-  if (!*alive || !PopupMenu()) return;
+  if (!alive || !PopupMenu()) return;
   SetForegroundWindow(FWindowHandle);
   TForm* form = dynamic_cast<TForm*>(Owner());
   if (form && form->WindowHandle() && IsWindowVisible(form->WindowHandle()))
     SetForegroundWindow(form->WindowHandle());
   FPopupMenu->SetPopupComponent(this);
   FPopupMenu->Popup(p.X, p.Y);
-  if (!*alive) return;
+  if (!alive) return;
   if (form && form->WindowHandle() && IsWindow(form->WindowHandle()))
     PostMessage(form->WindowHandle(), WM_NULL, 0, 0);
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/base/Component.h"
+#include "platform/base/Liveness.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/vcl/VclTypes.h"
 #include "platform/win/WinTypes.h"
@@ -85,7 +86,7 @@ class TspTrayIcon : public platform::TComponent {
 
   int IconIndex() const { return FIconIndex; }
   void SetIconIndex(int index);
-  platform::TImageList* IconList() const { return FIconList; }
+  platform::TImageList* IconList() const { return FIconList.Get(); }
   void SetIconList(platform::TImageList* list);
   bool CycleIcons() const { return FCycleIcons; }
   void SetCycleIcons(bool value);
@@ -125,7 +126,6 @@ class TspTrayIcon : public platform::TComponent {
 
  protected:
   void Loaded() override;
-  void Notification(platform::TComponent* component, platform::TOperation operation) override;
 
  private:
   bool ShellAllowed() const { return !IsDesigning() || FDesignPreview; }
@@ -149,17 +149,17 @@ class TspTrayIcon : public platform::TComponent {
   bool FIconVisible = true;
   std::string FHint;
   bool FShowHint = true;
-  mutable platform::TPopupMenu* FPopupMenu = nullptr;
+  platform::TComponentRef<platform::TPopupMenu> FPopupMenu;
   bool FPopupByLeftButton = false;
   bool FMinimizedOnStart = false;
   bool FMinimizeToTray = false;
   bool FRestoreOnDblClick = true;
   bool FClickStart = false, FClickReady = false, FIsDblClick = false;
-  platform::TTimer* FAnimateTimer = nullptr;  // owned
-  platform::TTimer* FClickTimer = nullptr;    // owned
+  platform::TComponentRef<platform::TTimer> FAnimateTimer;  // owned
+  platform::TComponentRef<platform::TTimer> FClickTimer;    // owned
   int FIconIndex = 0;
   bool FDesignPreview = false;
-  platform::TImageList* FIconList = nullptr;
+  platform::TComponentRef<platform::TImageList> FIconList{[this] { FIconIndex = 0; }};
   bool FCycleIcons = false;
   unsigned FAnimateTimerInterval = 0;
   platform::HWND FWindowHandle = nullptr;
@@ -168,7 +168,7 @@ class TspTrayIcon : public platform::TComponent {
   bool FInTray = false;
   bool FFormHidden = false;     // we hid the main form
   bool FIconForHiding = false;  // the icon shows only while the form is hidden
-  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+  platform::TLiveness FLife;
 };
 
 }  // namespace velvora::engine

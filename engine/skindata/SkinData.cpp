@@ -69,6 +69,17 @@ bool IsJpegFileName(const std::string& name) {
 }
 
 void LoadSkinPicture(const std::string& path, TBitmap& bitmap) {
+  try {
+    ReadSkinPicture(path, bitmap);
+  } catch (const platform::EFOpenError&) {
+    throw;  // names the file already
+  } catch (const platform::Exception& e) {
+    // The decoders' messages do not say which picture: the skin's author needs to know.
+    throw platform::EInvalidGraphic("Cannot read the picture \"" + path + "\": " + e.Message());
+  }
+}
+
+void ReadSkinPicture(const std::string& path, TBitmap& bitmap) {
   // The name picks JPEG, but a file that says it is a BMP is read as one: a skin stored back to
   // disk keeps its JPEG names for pictures written in BMP format.
   bool jpeg = IsJpegFileName(std::filesystem::path(path).filename().string());
@@ -130,16 +141,41 @@ void TspSkinData::ClearAll() {
 }
 
 void TspSkinData::ClearSkin() {
+  TellListeners(TspSkinChange::scBefore);
   ReleaseSystemColors();
   ClearAll();
   SendSkinDataMessage(WM_BEFORECHANGESKINDATA);
   SendSkinDataMessage(WM_CHANGESKINDATA);
   SendSkinDataMessage(WM_AFTERCHANGESKINDATA);
+  TellListeners(TspSkinChange::scAfter);
+}
+
+// --- listeners ---
+
+TspSkinDataListening TspSkinData::Listen(TspSkinDataListener listener) {
+  auto entry = std::make_shared<TspSkinDataListening::TEntry>();
+  entry->Listener = std::move(listener);
+  FListeners.erase(std::remove_if(FListeners.begin(), FListeners.end(),
+                                  [](const auto& e) { return !e->Listener; }),
+                   FListeners.end());
+  FListeners.push_back(entry);
+  return TspSkinDataListening(std::move(entry));
+}
+
+void TspSkinData::TellListeners(TspSkinChange change) {
+  // Over a copy: a listener may stop itself or others, or add one.
+  const auto listeners = FListeners;
+  for (const auto& e : listeners)
+    if (e->Listener) {
+      TspSkinDataListener call = e->Listener;  // it may stop itself while running
+      call(change);
+    }
 }
 
 // --- loading ---
 
 void TspSkinData::BeginLoad() {
+  TellListeners(TspSkinChange::scBefore);
   Empty = true;
   ChangeSkinDataProcess = true;
   SendSkinDataMessage(WM_BEFORECHANGESKINDATA);
@@ -153,15 +189,87 @@ void TspSkinData::FinishLoad() {
   SendSkinDataMessage(WM_CHANGESKINDATA);
   ChangeSkinDataProcess = false;
   SendSkinDataMessage(WM_AFTERCHANGESKINDATA);
+  TellListeners(TspSkinChange::scAfter);
 }
 
-// A load that cannot complete leaves the skin empty and still closes the change, so that the
-// forms rebuild with their default look instead of waiting for a skin that never comes.
-void TspSkinData::FailLoad() {
-  ClearAll();
-  SendSkinDataMessage(WM_CHANGESKINDATA);
-  ChangeSkinDataProcess = false;
-  SendSkinDataMessage(WM_AFTERCHANGESKINDATA);
+// A new skin is read completely into a scratch skin data first (no broadcasts, no listeners):
+// a load that fails leaves this skin as it was, loaded and in use. Only a complete skin is
+// taken over, between the "before" and "after" of one change.
+void TspSkinData::Adopt(TspSkinData& next) {
+  BeginLoad();
+  TakeContent(next);
+  // The alpha images are built from the pictures: build them again from ours.
+  LayerFrame.InitAlphaImages(*this);
+  for (auto& record : ObjectList) record->InitAlphaImages(*this);
+  FinishLoad();
+}
+
+void TspSkinData::TakeContent(TspSkinData& o) {
+  SkinColors = std::move(o.SkinColors);
+  SizeGripArea = o.SizeGripArea;
+  StatusBarName = std::move(o.StatusBarName);
+  ButtonsRect = o.ButtonsRect;
+  CaptionRect = o.CaptionRect;
+  ButtonsOffset = o.ButtonsOffset;
+  CapButtonsInLeft = o.CapButtonsInLeft;
+  AutoRenderingInActiveImage = o.AutoRenderingInActiveImage;
+  InActiveEffect = o.InActiveEffect;
+  StartCursorIndex = o.StartCursorIndex;
+  CursorIndex = o.CursorIndex;
+  PopupWindow = std::move(o.PopupWindow);
+  LayerFrame = std::move(o.LayerFrame);
+  HintWindow = std::move(o.HintWindow);
+  FPicture = std::move(o.FPicture);
+  FInActivePicture = std::move(o.FInActivePicture);
+  FMask = std::move(o.FMask);
+  FRollUpPicture = std::move(o.FRollUpPicture);
+  FRollUpMask = std::move(o.FRollUpMask);
+  FActivePictures = std::move(o.FActivePictures);
+  FPictureName = std::move(o.FPictureName);
+  FInActivePictureName = std::move(o.FInActivePictureName);
+  FMaskName = std::move(o.FMaskName);
+  FRollUpPictureName = std::move(o.FRollUpPictureName);
+  FRollUpMaskName = std::move(o.FRollUpMaskName);
+  FActivePicturesNames = o.FActivePicturesNames;
+  FCursorsNames = o.FCursorsNames;
+  ObjectList = std::move(o.ObjectList);
+  AreaList = std::move(o.AreaList);
+  CtrlList = std::move(o.CtrlList);
+  LTPoint = o.LTPoint;
+  RTPoint = o.RTPoint;
+  LBPoint = o.LBPoint;
+  RBPoint = o.RBPoint;
+  BGPictureIndex = o.BGPictureIndex;
+  MDIBGPictureIndex = o.MDIBGPictureIndex;
+  MainMenuRect = o.MainMenuRect;
+  IconRect = o.IconRect;
+  MainMenuPopupUp = o.MainMenuPopupUp;
+  MaskRectArea = o.MaskRectArea;
+  HitTestLTPoint = o.HitTestLTPoint;
+  HitTestRTPoint = o.HitTestRTPoint;
+  HitTestLBPoint = o.HitTestLBPoint;
+  HitTestRBPoint = o.HitTestRBPoint;
+  ClRect = o.ClRect;
+  BorderW = o.BorderW;
+  FormMinWidth = o.FormMinWidth;
+  FormMinHeight = o.FormMinHeight;
+  MDITabsTransparent = o.MDITabsTransparent;
+  MainMenuBarTransparent = o.MainMenuBarTransparent;
+  TopStretch = o.TopStretch;
+  LeftStretch = o.LeftStretch;
+  RightStretch = o.RightStretch;
+  BottomStretch = o.BottomStretch;
+  StretchEffect = o.StretchEffect;
+  StretchType = o.StretchType;
+  MDIBGStretchEffect = o.MDIBGStretchEffect;
+  MDIBGStretchType = o.MDIBGStretchType;
+  RollUpLeftPoint = o.RollUpLeftPoint;
+  RollUpRightPoint = o.RollUpRightPoint;
+  SkinName = std::move(o.SkinName);
+  SkinAuthor = std::move(o.SkinAuthor);
+  AuthorURL = std::move(o.AuthorURL);
+  AuthorEmail = std::move(o.AuthorEmail);
+  SkinComments = std::move(o.SkinComments);
 }
 
 void TspSkinData::ReadVersionAndPictureNames(const TCustomIniFile& f) {
@@ -192,9 +300,14 @@ void TspSkinData::ReadSkinSections(const TCustomIniFile& f) {
 void TspSkinData::LoadFromFile(const std::string& fileName) {
   TMemIniFile f(fileName);
   if (!IsSkinIniFile(f)) return;
-  BeginLoad();
-  try {
-    const std::string folder = FolderOf(fileName);
+  TspSkinData next(nullptr);
+  next.BuildMode = true;
+  next.ReadDefinition(f, FolderOf(fileName));
+  Adopt(next);
+}
+
+void TspSkinData::ReadDefinition(const TCustomIniFile& f, const std::string& folder) {
+  {
     ReadVersionAndPictureNames(f);
     const std::pair<const std::string*, TBitmap*> pictures[] = {
         {&FPictureName, &FPicture},
@@ -217,11 +330,7 @@ void TspSkinData::LoadFromFile(const std::string& fileName) {
     FActivePicturesNames = names;
     LoadCursors(f);
     ReadSkinSections(f);
-  } catch (...) {
-    FailLoad();
-    throw;
   }
-  FinishLoad();
 }
 
 void TspSkinData::LoadCursors(const TCustomIniFile& f) {
@@ -232,29 +341,23 @@ void TspSkinData::LoadCursors(const TCustomIniFile& f) {
 
 void TspSkinData::LoadCompressedStoredSkin(TspCompressedStoredSkin* storedSkin) {
   if (!storedSkin || storedSkin->Empty()) return;
-  BeginLoad();
-  try {
-    TMemoryStream s;
-    storedSkin->DeCompressToStream(s);
-    TPackedSkin packed;
-    if (!ReadPackedSkin(s, packed)) {
-      // A newer format we cannot read: close the change with an empty skin.
-      FailLoad();
-      return;
-    }
-    TBitmap* targets[] = {&FPicture, &FInActivePicture, &FMask, &FRollUpPicture, &FRollUpMask};
-    for (size_t i = 0; i < packed.Pictures.size(); ++i) *targets[i] = std::move(packed.Pictures[i]);
-    FActivePictures = std::move(packed.ActivePictures);
-    TMemIniFile f;
-    f.SetStrings(packed.Lines);
-    ReadVersionAndPictureNames(f);
-    ReadIndexedStrings(f, kPictures, "activepictures", FActivePicturesNames);
-    ReadSkinSections(f);
-  } catch (...) {
-    FailLoad();
-    throw;
-  }
-  FinishLoad();
+  TMemoryStream s;
+  storedSkin->DeCompressToStream(s);
+  TPackedSkin packed;
+  // A newer format we cannot read: the skin in use stays.
+  if (!ReadPackedSkin(s, packed)) return;
+  TspSkinData next(nullptr);
+  next.BuildMode = true;
+  TBitmap* targets[] = {&next.FPicture, &next.FInActivePicture, &next.FMask, &next.FRollUpPicture,
+                        &next.FRollUpMask};
+  for (size_t i = 0; i < packed.Pictures.size(); ++i) *targets[i] = std::move(packed.Pictures[i]);
+  next.FActivePictures = std::move(packed.ActivePictures);
+  TMemIniFile f;
+  f.SetStrings(packed.Lines);
+  next.ReadVersionAndPictureNames(f);
+  ReadIndexedStrings(f, kPictures, "activepictures", next.FActivePicturesNames);
+  next.ReadSkinSections(f);
+  Adopt(next);
 }
 
 void TspSkinData::LoadFromCompressedFile(const std::string& fileName) {
@@ -560,25 +663,13 @@ void TspSkinData::SendSkinDataMessage(uint32_t msg) {
 
 // --- properties ---
 
-void TspSkinData::Notification(TComponent* component, TOperation operation) {
-  TComponent::Notification(component, operation);
-  if (operation != TOperation::opRemove) return;
-  if (component == FCompressedStoredSkin) FCompressedStoredSkin = nullptr;
-  if (component == FCompressedSkinList) FCompressedSkinList = nullptr;
-  if (component == FResourceStrData) FResourceStrData = nullptr;
-}
-
 void TspSkinData::SetCompressedStoredSkin(TspCompressedStoredSkin* value) {
-  if (FCompressedStoredSkin) RemoveFreeNotification(FCompressedStoredSkin);
   FCompressedStoredSkin = value;
-  if (value) FreeNotification(value);
   if (!IsDesigning() && value) LoadCompressedStoredSkin(value);
 }
 
 void TspSkinData::SetSkinList(TspCompressedSkinList* value) {
-  if (FCompressedSkinList) RemoveFreeNotification(FCompressedSkinList);
   FCompressedSkinList = value;
-  if (value) FreeNotification(value);
   if (!IsDesigning() && value && FCompressedSkinIndex >= 0 && FCompressedSkinIndex < value->Count())
     LoadCompressedStoredSkin(&value->Items(FCompressedSkinIndex).Skin());
 }
@@ -595,9 +686,7 @@ void TspSkinData::SetSkinIndex(int value) {
 }
 
 void TspSkinData::SetResourceStrData(TspResourceStrData* value) {
-  if (FResourceStrData) RemoveFreeNotification(FResourceStrData);
   FResourceStrData = value;
-  if (value) FreeNotification(value);
   if (!IsDesigning()) SendSkinDataMessage(WM_CHANGERESSTRDATA);
 }
 

@@ -3,8 +3,11 @@
 // pictures that records address by index, the frame geometry, the records of form skin objects
 // and control skins, named areas, the three single records and the colour table. It reads a
 // skin from a definition file or a compressed container, writes both back, and tells every
-// open form when its content changes.
+// open form when its content changes (the window broadcasts) and every listener before and
+// after (Listen): whatever borrows its pictures or records either looks them up when drawing
+// or drops them on "before".
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +37,35 @@ class TspResourceStrData;
 enum TspSystemColorHook : uint8_t { spschWindow = 1, spschHighLight = 2 };
 using TspSystemColorHooks = uint8_t;
 
+enum class TspSkinChange { scBefore, scAfter };
+using TspSkinDataListener = std::function<void(TspSkinChange change)>;
+
+// The handle of one listener: dropping it stops exactly that listener. Move-only.
+class TspSkinDataListening {
+ public:
+  TspSkinDataListening() = default;
+  TspSkinDataListening(TspSkinDataListening&&) noexcept = default;
+  TspSkinDataListening& operator=(TspSkinDataListening&& other) noexcept {
+    Stop();
+    FEntry = std::move(other.FEntry);
+    return *this;
+  }
+  ~TspSkinDataListening() { Stop(); }
+  void Stop() {
+    if (FEntry) FEntry->Listener = nullptr;
+    FEntry.reset();
+  }
+
+  struct TEntry {
+    TspSkinDataListener Listener;  // empty once stopped
+  };
+
+ private:
+  friend class TspSkinData;
+  explicit TspSkinDataListening(std::shared_ptr<TEntry> entry) : FEntry(std::move(entry)) {}
+  std::shared_ptr<TEntry> FEntry;
+};
+
 class TspSkinData : public TComponent {
  public:
   explicit TspSkinData(TComponent* owner);
@@ -62,16 +94,19 @@ class TspSkinData : public TComponent {
   void AddSkinArea(const std::string& name, const TRect& rect, bool useAnchors, bool anchorLeft,
                    bool anchorTop, bool anchorRight, bool anchorBottom);
   void SendSkinDataMessage(uint32_t msg);
+  // Calls listener with scBefore before the content changes (pictures and records are still
+  // there) and scAfter once the new content is in place, for as long as the handle is kept.
+  [[nodiscard]] TspSkinDataListening Listen(TspSkinDataListener listener);
   void GlobalChangeFont(const std::string& fontName, int heightCorrection);
 
   // --- properties ---
-  TspCompressedStoredSkin* CompressedStoredSkin() const { return FCompressedStoredSkin; }
+  TspCompressedStoredSkin* CompressedStoredSkin() const { return FCompressedStoredSkin.Get(); }
   void SetCompressedStoredSkin(TspCompressedStoredSkin* value);
-  TspCompressedSkinList* SkinList() const { return FCompressedSkinList; }
+  TspCompressedSkinList* SkinList() const { return FCompressedSkinList.Get(); }
   void SetSkinList(TspCompressedSkinList* value);
   int SkinIndex() const { return FCompressedSkinIndex; }
   void SetSkinIndex(int value);
-  TspResourceStrData* ResourceStrData() const { return FResourceStrData; }
+  TspResourceStrData* ResourceStrData() const { return FResourceStrData.Get(); }
   void SetResourceStrData(TspResourceStrData* value);
   bool SkinnableForm() const { return FSkinnableForm; }
   void SetSkinnableForm(bool value);
@@ -142,16 +177,15 @@ class TspSkinData : public TComponent {
   // The picture at a record's index, or null when the index is outside the list.
   TBitmap* ActivePicture(int index) const;
 
- protected:
-  void Notification(TComponent* component, TOperation operation) override;
-
  private:
   friend class TspCompressedStoredSkin;
   void BeginLoad();
   void ReadVersionAndPictureNames(const TCustomIniFile& f);
   void ReadSkinSections(const TCustomIniFile& f);
   void FinishLoad();
-  void FailLoad();
+  void ReadDefinition(const TCustomIniFile& f, const std::string& folder);
+  void Adopt(TspSkinData& next);
+  void TakeContent(TspSkinData& other);
   void LoadFormInfo(const TCustomIniFile& f);
   void SaveFormInfo(TCustomIniFile& f) const;
   void LoadAreas(const TCustomIniFile& f);
@@ -161,25 +195,28 @@ class TspSkinData : public TComponent {
   void LoadControls(const TCustomIniFile& f);
   void SaveControls(TCustomIniFile& f) const;
   void LoadCursors(const TCustomIniFile& f);
+  void TellListeners(TspSkinChange change);
   void ReleaseSystemColors();
   void InstallSystemColors();
   bool CanNotify() const { return !IsDesigning() && !IsLoading(); }
 
-  TspCompressedSkinList* FCompressedSkinList = nullptr;
+  platform::TComponentRef<TspCompressedSkinList> FCompressedSkinList;
   int FCompressedSkinIndex = 0;
   bool FSkinnableForm = true;
-  TspCompressedStoredSkin* FCompressedStoredSkin = nullptr;
-  TspResourceStrData* FResourceStrData = nullptr;
+  platform::TComponentRef<TspCompressedStoredSkin> FCompressedStoredSkin;
+  platform::TComponentRef<TspResourceStrData> FResourceStrData;
   bool FShowLayeredBorders = true;
   bool FAeroBlurEnabled = true;
   bool FChangeSystemColors = false;
   TspSystemColorHooks FSystemColorHooks = spschHighLight;
+  std::vector<std::shared_ptr<TspSkinDataListening::TEntry>> FListeners;
 };
 
 // A file name whose picture is decoded as JPEG (".jpg" or ".jpeg", case-sensitive).
 bool IsJpegFileName(const std::string& name);
-// Reads a picture file: JPEG by name, else BMP.
+// Reads a picture file: JPEG by name, else BMP. An error names the file.
 void LoadSkinPicture(const std::string& path, TBitmap& bitmap);
+void ReadSkinPicture(const std::string& path, TBitmap& bitmap);
 // The five sections every skin definition has.
 bool IsSkinIniFile(const TCustomIniFile& f);
 

@@ -17,8 +17,28 @@ TComponent::TComponent(TComponent* owner) {
   if (owner) owner->InsertComponent(this);
 }
 
+void TComponentRefBase::Link(TComponent* target) {
+  if (target == FTarget) return;
+  if (FTarget) {
+    auto& refs = FTarget->FRefsToMe;
+    refs.erase(std::remove(refs.begin(), refs.end(), this), refs.end());
+  }
+  FTarget = target && !target->IsDestroying() ? target : nullptr;
+  if (FTarget) FTarget->FRefsToMe.push_back(this);
+}
+
 TComponent::~TComponent() {
   FComponentState |= csDestroying;
+  // References first: the holders see null in their callbacks and in Notification below.
+  while (!FRefsToMe.empty()) {
+    TComponentRefBase* ref = FRefsToMe.back();
+    FRefsToMe.pop_back();
+    ref->FTarget = nullptr;
+    if (ref->FOnGone) {
+      std::function<void()> onGone = ref->FOnGone;  // the callback may free the holder
+      onGone();
+    }
+  }
   // Tell everyone who asked; they may unregister themselves while being told.
   while (!FFreeNotifies.empty()) {
     TComponent* other = FFreeNotifies.back();

@@ -1,14 +1,66 @@
 #pragma once
 // Component model: an owner frees the components it owns; a component that refers to another
-// asks to be told when that one goes away (FreeNotification) and drops its pointer in
-// Notification. Events are callables that receive the sender first.
+// holds a TComponentRef<T>, which becomes null by itself when that one is destroyed (and can
+// run a callback then). FreeNotification/Notification remain for components that keep lists
+// of others. Events are callables that receive the sender first.
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
 namespace velvora::platform {
+
+class TComponent;
+
+// What every TComponentRef shares: the link into the target's list of references.
+class TComponentRefBase {
+ public:
+  TComponentRefBase(const TComponentRefBase&) = delete;
+  TComponentRefBase& operator=(const TComponentRefBase&) = delete;
+
+ protected:
+  TComponentRefBase() = default;
+  explicit TComponentRefBase(std::function<void()> onGone) : FOnGone(std::move(onGone)) {}
+  ~TComponentRefBase() { Link(nullptr); }
+  // Points at target (null: at nothing). A target already being destroyed counts as null.
+  void Link(TComponent* target);
+  TComponent* FTarget = nullptr;
+
+ private:
+  friend class TComponent;
+  std::function<void()> FOnGone;
+};
+
+// A reference from one component (or any object) to a component: null once the target is
+// destroyed, with onGone run after it became null (the holder is still alive then). Holders
+// keep it as a member; it unregisters itself when the holder goes.
+//
+//   TComponentRef<TspSkinData> FSkinData{[this] { Hide(); }};
+//   FSkinData = sd;          // registers with sd
+//   if (FSkinData) FSkinData->...;
+template <class T>
+class TComponentRef final : public TComponentRefBase {
+ public:
+  TComponentRef() = default;
+  explicit TComponentRef(std::function<void()> onGone) : TComponentRefBase(std::move(onGone)) {}
+
+  TComponentRef& operator=(T* target) {
+    Set(target);
+    return *this;
+  }
+  void Set(T* target) {
+    Link(target);
+    FPtr = FTarget ? target : nullptr;
+  }
+  T* Get() const { return FTarget ? FPtr : nullptr; }
+  operator T*() const { return Get(); }
+  T* operator->() const { return Get(); }
+
+ private:
+  T* FPtr = nullptr;
+};
 
 class TObject {
  public:
@@ -65,6 +117,7 @@ class TComponent : public TObject {
   virtual void Loaded() {}
 
  private:
+  friend class TComponentRefBase;
   void Unlink(TComponent* other);
 
   TComponent* FOwner = nullptr;
@@ -72,6 +125,7 @@ class TComponent : public TObject {
   uint32_t FComponentState = 0;
   std::vector<TComponent*> FComponents;
   std::vector<TComponent*> FFreeNotifies;
+  std::vector<TComponentRefBase*> FRefsToMe;
 };
 
 }  // namespace velvora::platform

@@ -11,6 +11,59 @@ constexpr uint16_t kCp1252High[32] = {
 
 }  // namespace
 
+uint32_t DecodeUtf8(std::string_view s, size_t& i) {
+  const auto b0 = static_cast<uint8_t>(s[i]);
+  if (b0 < 0x80) {
+    ++i;
+    return b0;
+  }
+  const int len = b0 >= 0xF0 && b0 < 0xF5 ? 4 : b0 >= 0xE0 && b0 < 0xF0 ? 3 : b0 >= 0xC2 && b0 < 0xE0 ? 2 : 0;
+  if (len == 0 || i + len > s.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  uint32_t cp = b0 & (0xFF >> (len + 1));
+  for (int k = 1; k < len; ++k) {
+    const auto b = static_cast<uint8_t>(s[i + k]);
+    if ((b & 0xC0) != 0x80) {
+      ++i;
+      return 0xFFFD;
+    }
+    cp = cp << 6 | (b & 0x3F);
+  }
+  // Overlong forms, surrogates and values above U+10FFFF are not characters.
+  static constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+    ++i;
+    return 0xFFFD;
+  }
+  i += len;
+  return cp;
+}
+
+std::vector<uint32_t> Utf8CodePoints(std::string_view s) {
+  std::vector<uint32_t> out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) out.push_back(DecodeUtf8(s, i));
+  return out;
+}
+
+size_t Utf8CharLength(std::string_view s, size_t i) {
+  const size_t start = i;
+  DecodeUtf8(s, i);
+  return i - start;
+}
+
+size_t PreviousUtf8Start(std::string_view s, size_t end) {
+  // Back over at most three continuation bytes, then check that they belong to that start.
+  size_t start = end;
+  for (int k = 0; k < 4 && start > 0; ++k) {
+    --start;
+    if ((static_cast<uint8_t>(s[start]) & 0xC0) != 0x80) break;
+  }
+  return start + Utf8CharLength(s, start) == end ? start : end - 1;
+}
+
 void AppendUtf8(std::string& out, uint32_t cp) {
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
   if (cp < 0x80) {
@@ -30,44 +83,6 @@ void AppendUtf8(std::string& out, uint32_t cp) {
   }
 }
 
-uint32_t NextUtf8(std::string_view text, size_t& i) {
-  const auto b0 = static_cast<unsigned char>(text[i]);
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  }
-  int extra = 0;
-  uint32_t cp = 0, least = 0;
-  if ((b0 & 0xE0) == 0xC0) {
-    extra = 1, cp = b0 & 0x1F, least = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    extra = 2, cp = b0 & 0x0F, least = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    extra = 3, cp = b0 & 0x07, least = 0x10000;
-  } else {
-    ++i;
-    return 0xFFFD;
-  }
-  if (i + static_cast<size_t>(extra) >= text.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  for (int k = 1; k <= extra; ++k) {
-    const auto b = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = cp << 6 | (b & 0x3F);
-  }
-  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++i;
-    return 0xFFFD;
-  }
-  i += static_cast<size_t>(extra) + 1;
-  return cp;
-}
-
 std::string ValidUtf8(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {  // fast path: find the first bad byte, if any
@@ -76,12 +91,12 @@ std::string ValidUtf8(std::string_view text) {
       ++i;
       continue;
     }
-    if (NextUtf8(text, i) == 0xFFFD && i - at == 1) {  // malformed (a real U+FFFD takes 3 bytes)
+    if (DecodeUtf8(text, i) == 0xFFFD && i - at == 1) {  // malformed (a real U+FFFD takes 3 bytes)
       std::string out(text.substr(0, at));
       size_t j = at;
       while (j < text.size()) {
         const size_t from = j;
-        const uint32_t cp = NextUtf8(text, j);
+        const uint32_t cp = DecodeUtf8(text, j);
         if (cp == 0xFFFD && j - from == 1)
           AppendUtf8(out, 0xFFFD);
         else
@@ -113,7 +128,7 @@ std::string Utf8ToCp1252(std::string_view text) {
   out.reserve(text.size());
   size_t i = 0;
   while (i < text.size()) {
-    const uint32_t cp = NextUtf8(text, i);
+    const uint32_t cp = DecodeUtf8(text, i);
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
       out += static_cast<char>(cp);
       continue;
@@ -136,7 +151,7 @@ std::string DecodeText(std::string_view b) {
     // Re-encode so that malformed sequences cannot travel further inside the program.
     std::string out;
     size_t i = 3;
-    while (i < b.size()) AppendUtf8(out, NextUtf8(b, i));
+    while (i < b.size()) AppendUtf8(out, DecodeUtf8(b, i));
     return out;
   }
   if (b.size() >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velvora::platform {
 
@@ -14,11 +15,18 @@ std::string Utf8ToCp1252(std::string_view text);
 // Decodes file bytes: a UTF-8 or UTF-16 (LE/BE) byte-order mark selects that encoding,
 // otherwise the bytes are Windows-1252.
 std::string DecodeText(std::string_view bytes);
-// Appends the code point as UTF-8.
+// The one UTF-8 decoder of the system: the code point at i, moving i past it. Malformed input
+// (a stray continuation byte, a truncated sequence, an overlong form, a surrogate, a value above
+// U+10FFFF) reads as U+FFFD and moves i one byte on. i < s.size().
+uint32_t DecodeUtf8(std::string_view s, size_t& i);
+std::vector<uint32_t> Utf8CodePoints(std::string_view s);
+// The bytes of the character at i (1 for a malformed byte), and the start of the character
+// that ends at end (0 < end <= s.size()): for stepping over whole characters.
+size_t Utf8CharLength(std::string_view s, size_t i);
+size_t PreviousUtf8Start(std::string_view s, size_t end);
+// The one encoder: appends the code point as UTF-8 (a surrogate or a value above U+10FFFF as
+// U+FFFD).
 void AppendUtf8(std::string& out, uint32_t codepoint);
-// Decodes the code point at text[i] and moves i past it. A malformed, overlong, surrogate or
-// truncated sequence gives U+FFFD and moves i by one byte.
-uint32_t NextUtf8(std::string_view text, size_t& i);
 // The text with every malformed sequence replaced by U+FFFD (unchanged when it is valid).
 std::string ValidUtf8(std::string_view text);
 

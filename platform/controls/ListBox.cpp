@@ -37,8 +37,8 @@ int CompareFolded(std::string_view a, std::string_view b, bool prefixOnly) {
       x = Fold(ca), y = Fold(cb);
       ++i, ++j;
     } else {
-      x = Fold(NextUtf8(a, i));
-      y = Fold(NextUtf8(b, j));
+      x = Fold(DecodeUtf8(a, i));
+      y = Fold(DecodeUtf8(b, j));
     }
     if (x != y) return x < y ? -1 : 1;
   }
@@ -574,7 +574,7 @@ void TCustomListBox::TypeAhead(uint32_t ch) {
   // A first letter looks past the current item; a longer prefix may still match it.
   const size_t firstLength = FSearch.size();
   size_t probe = 0;
-  NextUtf8(FSearch, probe);
+  DecodeUtf8(FSearch, probe);
   const int start = probe == firstLength ? caret : caret - 1;
   const int found = FindString(FSearch, start, false);
   if (found >= 0) MoveCaret(found, 0);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/base/SysColors.h"
+#include "platform/base/TextCodec.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/TextEngine.h"
 
@@ -38,8 +39,7 @@ text::TTextRun ParsePrefixes(std::string_view s, bool noPrefix, bool hidePrefix)
       continue;
     }
     // The whole UTF-8 character after the '&'.
-    size_t len = 1;
-    while (i + len < s.size() && (static_cast<unsigned char>(s[i + len]) & 0xC0) == 0x80) ++len;
+    const size_t len = Utf8CharLength(s, i);
     const int begin = int(run.Text.size());
     run.Text.append(s.substr(i, len));
     if (!hidePrefix) run.Underlines.push_back({begin, int(run.Text.size())});

@@ -1,10 +1,13 @@
 #include "platform/vcl/Application.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "platform/base/Exception.h"
 #include "platform/vcl/Action.h"
 #include "platform/vcl/HintWindow.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/MessageBox.h"
 #include "platform/vcl/Screen.h"
 #include "platform/win/WinApi.h"
 
@@ -43,6 +46,66 @@ TApplication::TApplication() : TComponent(nullptr) {
 TApplication::~TApplication() {
   CancelHint();
   DestroyForms();
+  for (auto& entry : FFilters) entry->App = nullptr;
+}
+
+// --- Message filters
+
+void TMessageFilter::Remove() {
+  if (!FEntry) return;
+  std::shared_ptr<TEntry> entry = std::move(FEntry);
+  FEntry = nullptr;
+  if (entry->App) entry->App->RemoveFilter(entry);
+}
+
+TMessageFilter TApplication::AddMessageFilter(TMessageEvent filter) {
+  auto entry = std::make_shared<TMessageFilter::TEntry>();
+  entry->Filter = std::move(filter);
+  entry->App = this;
+  FFilters.push_back(entry);
+  return TMessageFilter(std::move(entry));
+}
+
+void TApplication::RemoveFilter(const std::shared_ptr<TMessageFilter::TEntry>& entry) {
+  entry->App = nullptr;
+  FFilters.erase(std::remove(FFilters.begin(), FFilters.end(), entry), FFilters.end());
+}
+
+// --- Exceptions
+
+void TApplication::HandleException(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    if (OnException) {
+      TExceptionEvent handler = OnException;
+      handler(this, e);
+    } else {
+      ShowException(e);
+    }
+  } catch (...) {
+    const Exception unknown("An unknown error occurred");
+    if (OnException) {
+      TExceptionEvent handler = OnException;
+      handler(this, unknown);
+    } else {
+      ShowException(unknown);
+    }
+  }
+}
+
+void TApplication::ShowException(const std::exception& error) {
+  const std::string text = error.what();
+  std::fprintf(stderr, "%s: %s\n", FTitle.empty() ? "error" : FTitle.c_str(), text.c_str());
+  std::fflush(stderr);
+  if (FShowingException) return;  // one box at a time; the rest go to stderr only
+  FShowingException = true;
+  try {
+    ShowPlainMessageBox(FTitle.empty() ? "Error" : FTitle, text);
+  } catch (...) {
+    // Nothing more can be shown; stderr has it.
+  }
+  FShowingException = false;
 }
 
 void TApplication::Initialize() {
@@ -69,8 +132,23 @@ void TApplication::SetTitle(const std::string& title) {
 }
 
 void TApplication::ProcessMessage(MSG& msg) {
+  try {
+    DispatchOne(msg);
+  } catch (...) {
+    HandleException(std::current_exception());
+  }
+  FreeDeviceContexts();
+}
+
+void TApplication::DispatchOne(MSG& msg) {
   bool handled = false;
-  if (OnMessage) OnMessage(msg, handled);
+  // Newest filter first, over a copy: filters may add or remove filters while they run.
+  if (!FFilters.empty()) {
+    const std::vector<std::shared_ptr<TMessageFilter::TEntry>> filters = FFilters;
+    for (auto it = filters.rbegin(); it != filters.rend() && !handled; ++it)
+      if ((*it)->App && (*it)->Filter) (*it)->Filter(msg, handled);
+  }
+  if (!handled && OnMessage) OnMessage(msg, handled);
   if (!handled) {
     if (msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN ||
         msg.message == WM_MBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN ||
@@ -79,13 +157,16 @@ void TApplication::ProcessMessage(MSG& msg) {
     TranslateMessage(msg);
     DispatchMessage(msg);
   }
-  FreeDeviceContexts();
 }
 
 void TApplication::Idle() {
-  bool done = true;
-  if (OnIdle) OnIdle(this, done);
-  TAction::UpdateAll();
+  try {
+    bool done = true;
+    if (OnIdle) OnIdle(this, done);
+    TAction::UpdateAll();
+  } catch (...) {
+    HandleException(std::current_exception());
+  }
   FreeDeviceContexts();
 }
 
@@ -213,13 +294,6 @@ void TApplication::DestroyForms() {
   FHiddenByMinimize.clear();
 }
 
-void TApplication::Notification(TComponent* component, TOperation operation) {
-  TComponent::Notification(component, operation);
-  if (operation != TOperation::opRemove) return;
-  if (component == FMainForm) FMainForm = nullptr;
-  if (component == FHintControl) CancelHint();
-}
-
 // --- Hints
 
 void TApplication::SetShowHint(bool value) {
@@ -272,7 +346,6 @@ void TApplication::CancelHint() {
   StopHintTimer();
   if (FHintWindow) FHintWindow->ReleaseHint();
   FHintShowing = false;
-  if (FHintControl) FHintControl->RemoveFreeNotification(this);
   FHintControl = nullptr;
 }
 
@@ -285,7 +358,6 @@ void HintMouseEntered(TControl* control) {
   const bool wasShowing = app.FHintShowing;
   app.CancelHint();
   app.FHintControl = control;
-  control->FreeNotification(&app);
   const int pause = wasShowing ? app.FHintShortPause : app.FHintPause;
   app.FHintTimer = SetTimer(nullptr, 0, static_cast<UINT>(std::max(1, pause)),
                             [](HWND, UINT, UINT_PTR, DWORD) { Application().HintTimerFired(); });

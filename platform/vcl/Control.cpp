@@ -57,7 +57,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
 
 TControl::~TControl() {
   FDestroyingControl = true;
-  *FAlive = false;
+  FLife.Kill();
   if (gMouseControl == this) gMouseControl = nullptr;
   if (FParent) FParent->RemoveControl(this);
 }
@@ -184,21 +184,13 @@ bool TControl::EffectiveShowHint() const {
   return FParent->EffectiveShowHint();
 }
 
-void TControl::SetPopupMenu(TPopupMenu* menu) {
-  if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
-  FPopupMenu = menu;
-  if (menu) menu->FreeNotification(this);
-}
+void TControl::SetPopupMenu(TPopupMenu* menu) { FPopupMenu = menu; }
 
 void TControl::SetAction(TAction* action) {
   if (action == FAction) return;
-  if (FAction) {
-    FAction->RemoveClient(this);
-    FAction->RemoveFreeNotification(this);
-  }
+  if (FAction) FAction->RemoveClient(this);
   FAction = action;
   if (action) {
-    action->FreeNotification(this);
     action->AddClient(this, [this](TAction* a) { ActionChange(a); });
     ActionChange(action);
   }
@@ -209,13 +201,6 @@ void TControl::ActionChange(TAction* action) {
   SetEnabled(action->Enabled());
   SetHint(action->Hint());
   SetVisible(action->Visible());
-}
-
-void TControl::Notification(TComponent* component, TOperation operation) {
-  TComponent::Notification(component, operation);
-  if (operation != TOperation::opRemove) return;
-  if (component == FPopupMenu) FPopupMenu = nullptr;
-  if (component == FAction) FAction = nullptr;
 }
 
 bool TControl::MouseCapture() const {
@@ -312,7 +297,7 @@ bool TControl::HandleMouse(TMessage& m) {
   UINT msg = m.Msg;
   const TPoint p = PointFromLParam(m.LParam);
   TShiftState shift = KeysToShiftState(m.WParam);
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   const bool dbl = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
   if (dbl && !(FControlStyle & csDoubleClicks)) msg -= 2;  // ...DBLCLK -> ...DOWN
   switch (msg) {
@@ -324,7 +309,7 @@ bool TControl::HandleMouse(TMessage& m) {
       if (msg == WM_LBUTTONDBLCLK) {
         shift |= ssDouble;
         if (FControlStyle & csClickEvents) DblClick();
-        if (!*alive) return true;
+        if (!alive) return true;
       }
       MouseDown(mbLeft, shift, p.X, p.Y);
       return false;
@@ -341,14 +326,14 @@ bool TControl::HandleMouse(TMessage& m) {
       if (FClicked) {
         FClicked = false;
         if (ClientRect().Contains(p)) Click();
-        if (!*alive) return true;
+        if (!alive) return true;
       }
       MouseUp(mbLeft, shift, p.X, p.Y);
       return false;
     }
     case WM_RBUTTONUP:
       MouseUp(mbRight, shift, p.X, p.Y);
-      if (!*alive) return true;
+      if (!alive) return true;
       return OpenContextMenu(p);
     case WM_MBUTTONUP: MouseUp(mbMiddle, shift, p.X, p.Y); return false;
     default: return false;
@@ -357,8 +342,8 @@ bool TControl::HandleMouse(TMessage& m) {
 
 void TControl::WndProc(TMessage& m) {
   if (IsMouseMessage(m.Msg)) {
-    auto alive = FAlive;
-    if (HandleMouse(m) || !*alive) return;
+    auto alive = FLife.Watch();
+    if (HandleMouse(m) || !alive) return;
   } else {
     switch (m.Msg) {
       case CM_MOUSEENTER:

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/base/Component.h"
+#include "platform/base/Liveness.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/vcl/VclTypes.h"
 
@@ -83,9 +84,9 @@ class TControl : public TComponent {
   void SetParentShowHint(bool value) { FParentShowHint = value; }
   // ShowHint as it applies: inherited from the parent while ParentShowHint is on.
   bool EffectiveShowHint() const;
-  TPopupMenu* PopupMenu() const { return FPopupMenu; }
+  TPopupMenu* PopupMenu() const { return FPopupMenu.Get(); }
   void SetPopupMenu(TPopupMenu* menu);
-  TAction* Action() const { return FAction; }
+  TAction* Action() const { return FAction.Get(); }
   void SetAction(TAction* action);
   intptr_t Tag() const { return FTag; }
   void SetTag(intptr_t tag) { FTag = tag; }
@@ -128,7 +129,6 @@ class TControl : public TComponent {
   // Applies the bounds (stored already); windowed controls move their window.
   virtual void BoundsChanged(const TRect& old);
   virtual void VisibleChanging() {}
-  void Notification(TComponent* component, TOperation operation) override;
 
   // The parent's lay-out moves this control without recording new anchor distances.
   friend class TWinControl;
@@ -153,14 +153,14 @@ class TControl : public TComponent {
   std::string FHint;
   bool FShowHint = false;
   bool FParentShowHint = true;
-  TPopupMenu* FPopupMenu = nullptr;
-  TAction* FAction = nullptr;
+  TComponentRef<TPopupMenu> FPopupMenu;
+  TComponentRef<TAction> FAction;
   intptr_t FTag = 0;
   TControlStyle FControlStyle = csCaptureMouse | csClickEvents | csDoubleClicks;
   bool FClicked = false;  // a left press started on the control
   bool FDestroyingControl = false;
-  // Cleared when the control is destroyed, for code that lets messages run.
-  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+  // Ends when the control is destroyed: watch it across calls that can run handlers.
+  TLiveness FLife;
 
  private:
   bool HandleMouse(TMessage& message);

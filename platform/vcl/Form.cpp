@@ -27,7 +27,6 @@ TForm::TForm(TComponent* owner, std::string windowClass)
 TForm::~TForm() {
   // Derived parts are gone: OnDestroy must only use what TForm itself holds.
   if (OnDestroy) OnDestroy(this);
-  if (FMenu) FMenu->RemoveFreeNotification(this);
   if (Application().MainForm() == this) Application().MainFormDestroyed();
 }
 
@@ -113,11 +112,7 @@ void TForm::SetWindowState(TWindowState state) {
                                              : SW_RESTORE);
 }
 
-void TForm::SetMenu(TMainMenu* menu) {
-  if (FMenu) FMenu->RemoveFreeNotification(this);
-  FMenu = menu;
-  if (menu) menu->FreeNotification(this);
-}
+void TForm::SetMenu(TMainMenu* menu) { FMenu = menu; }
 
 void TForm::SetActiveControl(TWinControl* control) {
   if (control == FActiveControl) return;
@@ -125,18 +120,7 @@ void TForm::SetActiveControl(TWinControl* control) {
   if (control && FActive && control->CanFocus()) control->SetFocus();
 }
 
-void TForm::FocusChanged(TWinControl* control) {
-  if (FActiveControl && FActiveControl != control) FActiveControl->RemoveFreeNotification(this);
-  FActiveControl = control;
-  if (control) control->FreeNotification(this);
-}
-
-void TForm::Notification(TComponent* component, TOperation operation) {
-  TCustomControl::Notification(component, operation);
-  if (operation != TOperation::opRemove) return;
-  if (component == FMenu) FMenu = nullptr;
-  if (component == FActiveControl) FActiveControl = nullptr;
-}
+void TForm::FocusChanged(TWinControl* control) { FActiveControl = control; }
 
 void TForm::SetClientWidth(int width) { SetClientSize(width, ClientHeight()); }
 void TForm::SetClientHeight(int height) { SetClientSize(ClientWidth(), height); }
@@ -192,7 +176,7 @@ void TForm::SetVisible(bool visible) {
   }
   if (visible == FVisible && visible == static_cast<bool>(IsWindowVisible(FHandle))) return;
   FVisible = visible;
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   if (visible) {
     int cmd = SW_SHOW;
     if (!FShownOnce) {
@@ -203,11 +187,11 @@ void TForm::SetVisible(bool visible) {
                                           : SW_SHOWNORMAL;
     }
     if (OnShow) OnShow(this);
-    if (!*alive || !FVisible) return;
+    if (!alive || !FVisible) return;
     ShowWindow(FHandle, cmd);
   } else {
     if (OnHide) OnHide(this);
-    if (!*alive || FVisible) return;
+    if (!alive || FVisible) return;
     ShowWindow(FHandle, SW_HIDE);
   }
   Perform(CM_VISIBLECHANGED, visible, 0);
@@ -233,11 +217,11 @@ void TForm::Close() {
     FModalResult = mrCancel;
     return;
   }
-  auto alive = FAlive;
-  if (!CloseQuery() || !*alive) return;
+  auto alive = FLife.Watch();
+  if (!CloseQuery() || !alive) return;
   TCloseAction action = caHide;
   if (OnClose) OnClose(this, action);
-  if (!*alive || action == caNone) return;
+  if (!alive || action == caNone) return;
   if (Application().MainForm() == this) {
     Application().Terminate();
     return;
@@ -253,14 +237,16 @@ void TForm::Close() {
 void TForm::Release() {
   if (FReleasePending) return;
   FReleasePending = true;
-  if (HandleAllocated()) PostMessage(FHandle, CM_RELEASE, 0, 0);
+  PostRelease(HandleAllocated() ? FHandle : nullptr, [this, alive = FLife.Watch()] {
+    if (alive) delete this;
+  });
 }
 
 TModalResult TForm::ShowModal() {
   if (FModal || (HandleAllocated() && IsWindowVisible(FHandle)) || !FEnabled)
     throw Exception("Cannot make a visible window modal");
   if (!HandleAllocated()) throw Exception("A form without a window cannot be shown modally");
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   if (GetCapture()) ReleaseCapture();
   HWND activeBefore = GetActiveWindow();
   // Every other enabled, visible top-level window waits for this one.
@@ -278,30 +264,30 @@ TModalResult TForm::ShowModal() {
   FModalResult = mrNone;
   try {
     Show();
-    if (*alive) SetFocus();
+    if (alive) SetFocus();
     Application().RunNested([&] {
-      if (!*alive || Application().Terminated()) return true;
+      if (!alive || Application().Terminated()) return true;
       if (FModalResult == mrNone) return false;
       // Closing by a modal result still asks OnCloseQuery and OnClose.
       TCloseAction action = caNone;
-      if (CloseQuery() && *alive) {
+      if (CloseQuery() && alive) {
         action = caHide;
         if (OnClose) OnClose(this, action);
       }
-      if (!*alive) return true;
+      if (!alive) return true;
       if (action == caNone) FModalResult = mrNone;
       if (action == caFree) Release();
       return FModalResult != mrNone;
     });
   } catch (...) {
-    if (*alive) {
+    if (alive) {
       FModal = false;
       Hide();
     }
     restore();
     throw;
   }
-  if (!*alive) {
+  if (!alive) {
     restore();
     return mrCancel;
   }
@@ -314,12 +300,12 @@ TModalResult TForm::ShowModal() {
 }
 
 bool TForm::IsShortCut(uint16_t key, TShiftState shift) {
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   if (OnShortCut) {
     TMessage m{(shift & ssAlt) ? WM_SYSKEYDOWN : WM_KEYDOWN, key, 0, 0};
     bool handled = false;
     OnShortCut(m, handled);
-    if (handled || !*alive) return true;
+    if (handled || !alive) return true;
   }
   if (FMenu && HandleAllocated()) {
     MSG msg;
@@ -347,12 +333,12 @@ void TForm::Activated(bool active) {
 }
 
 void TForm::WndProc(TMessage& m) {
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   switch (m.Msg) {
     case WM_ACTIVATE: {
       const bool active = LOWORD(m.WParam) != WA_INACTIVE;
       Activated(active);
-      if (!*alive) return;
+      if (!alive) return;
       if (active && FActiveControl && FActiveControl->CanFocus() &&
           !IsIconic(FHandle)) {
         FActiveControl->SetFocus();
@@ -373,7 +359,7 @@ void TForm::WndProc(TMessage& m) {
       if (!m.LParam) {
         const uint16_t command = static_cast<uint16_t>(LOWORD(m.WParam));
         if (FMenu && FMenu->DispatchCommand(command)) return;
-        if (!*alive) return;
+        if (!alive) return;
         for (TMenu* menu : std::vector<TMenu*>(TMenu::AllMenus()))
           if (dynamic_cast<TPopupMenu*>(menu) && menu->DispatchCommand(command)) return;
       }
@@ -395,7 +381,6 @@ void TForm::WndProc(TMessage& m) {
       if (Application().MainForm() == this && !GetNativeWindow(FHandle) && !IsDestroying())
         Application().Terminate();
       break;
-    case CM_RELEASE: delete this; return;
     default: break;
   }
   TCustomControl::WndProc(m);

@@ -54,11 +54,11 @@ class TForm : public TCustomControl {
   TModalResult ModalResult() const { return FModalResult; }
   void SetModalResult(TModalResult result) { FModalResult = result; }
   bool Modal() const { return FModal; }
-  TMainMenu* Menu() const { return FMenu; }
+  TMainMenu* Menu() const { return FMenu.Get(); }
   void SetMenu(TMainMenu* menu);
   TBitmap& Icon() { return FIcon; }
   // The windowed control that has (or gets, when the form is activated) the focus.
-  TWinControl* ActiveControl() const { return FActiveControl; }
+  TWinControl* ActiveControl() const { return FActiveControl.Get(); }
   void SetActiveControl(TWinControl* control);
   bool Active() const { return FActive; }
 
@@ -79,7 +79,8 @@ class TForm : public TCustomControl {
   // is set (and OnCloseQuery agrees). Returns the modal result; mrCancel when the loop ended
   // otherwise (the application quit, or a scripted backend ran out of input).
   TModalResult ShowModal();
-  // Frees the form once the messages already queued have run.
+  // Frees the form once the messages already queued have run and no procedure of its window
+  // is running (the core's deferred delete).
   void Release();
 
   // The shortcut path of a key: OnShortCut, then the main menu.
@@ -100,7 +101,6 @@ class TForm : public TCustomControl {
   void WndProc(TMessage& message) override;
   void Paint() override;
   void KeyDown(uint16_t& key, TShiftState shift) override;
-  void Notification(TComponent* component, TOperation operation) override;
   friend class TWinControl;
 
  private:
@@ -121,8 +121,8 @@ class TForm : public TCustomControl {
   bool FCreated = false;
   bool FActive = false;
   bool FReleasePending = false;
-  TMainMenu* FMenu = nullptr;
-  TWinControl* FActiveControl = nullptr;
+  TComponentRef<TMainMenu> FMenu;
+  TComponentRef<TWinControl> FActiveControl;
   TBitmap FIcon;
 };
 

@@ -14,19 +14,19 @@ struct TLentCanvas {
   const TControl* control;
   HWND hwnd;
   HDC dc;
-  std::weak_ptr<bool> alive;
+  TWatch alive;  // a freed control's address may come back for another one
 };
 std::vector<TLentCanvas> gLent;
 
-TCanvas* LendCanvas(const TControl* control, const std::shared_ptr<bool>& alive, HWND hwnd,
+TCanvas* LendCanvas(const TControl* control, TWatch alive, HWND hwnd,
                     TPoint offset, TSize size, bool clipToSize) {
   for (const TLentCanvas& l : gLent)
-    if (l.control == control && l.hwnd == hwnd) return l.dc;
+    if (l.control == control && l.hwnd == hwnd && l.alive) return l.dc;
   HDC dc = GetDC(hwnd);
   if (!dc) return nullptr;
   dc->SetViewportOrg(offset);
   if (clipToSize) dc->IntersectClipRect(0, 0, size.cx, size.cy);
-  gLent.push_back({control, hwnd, dc, alive});
+  gLent.push_back({control, hwnd, dc, std::move(alive)});
   return dc;
 }
 
@@ -50,7 +50,7 @@ TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {}
 TCanvas& TGraphicControl::Canvas() {
   if (FCanvas) return *FCanvas;
   if (FParent && FParent->HandleAllocated()) {
-    if (TCanvas* c = LendCanvas(this, FAlive, FParent->WindowHandle(), {FLeft, FTop},
+    if (TCanvas* c = LendCanvas(this, FLife.Watch(), FParent->WindowHandle(), {FLeft, FTop},
                                 {FWidth, FHeight}, true))
       return *c;
   }
@@ -61,9 +61,9 @@ void TGraphicControl::WndProc(TMessage& m) {
   if (m.Msg == WM_PAINT && m.WParam) {
     TCanvas* saved = FCanvas;
     FCanvas = reinterpret_cast<TCanvas*>(m.WParam);
-    auto alive = FAlive;
+    auto alive = FLife.Watch();
     Paint();
-    if (*alive) FCanvas = saved;
+    if (alive) FCanvas = saved;
     return;
   }
   TControl::WndProc(m);
@@ -74,7 +74,7 @@ TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {}
 TCanvas& TCustomControl::Canvas() {
   if (FCanvas) return *FCanvas;
   if (HandleAllocated()) {
-    if (TCanvas* c = LendCanvas(this, FAlive, FHandle, {0, 0}, {}, false)) return *c;
+    if (TCanvas* c = LendCanvas(this, FLife.Watch(), FHandle, {0, 0}, {}, false)) return *c;
   }
   return NullCanvas();
 }
@@ -82,9 +82,9 @@ TCanvas& TCustomControl::Canvas() {
 void TCustomControl::PaintWindow(TCanvas& canvas) {
   TCanvas* saved = FCanvas;
   FCanvas = &canvas;
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   Paint();
-  if (*alive) FCanvas = saved;
+  if (alive) FCanvas = saved;
 }
 
 }  // namespace velvora::platform

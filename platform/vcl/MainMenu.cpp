@@ -4,28 +4,21 @@
 
 namespace velvora::platform {
 
-TMainMenu::~TMainMenu() {
-  if (FMerged) FMerged->RemoveFreeNotification(this);
-}
+TMainMenu::TMainMenu(TComponent* owner)
+    : TMenu(owner), FMerged([this] {
+        if (OnChange) OnChange(this);
+      }) {}
+
+TMainMenu::~TMainMenu() = default;
 
 void TMainMenu::Merge(TMainMenu* menu) {
   if (menu == this) return;
-  if (FMerged) FMerged->RemoveFreeNotification(this);
   FMerged = menu;
-  if (menu) menu->FreeNotification(this);
   if (OnChange) OnChange(this);
 }
 
 void TMainMenu::Unmerge(TMainMenu* menu) {
   if (menu && menu == FMerged) Merge(nullptr);
-}
-
-void TMainMenu::Notification(TComponent* component, TOperation operation) {
-  TMenu::Notification(component, operation);
-  if (operation == TOperation::opRemove && component == FMerged) {
-    FMerged = nullptr;
-    if (OnChange) OnChange(this);
-  }
 }
 
 std::vector<TMenuItem*> TMainMenu::MergedItems() {

@@ -11,23 +11,22 @@ namespace velvora::platform {
 
 class TMainMenu : public TMenu {
  public:
-  explicit TMainMenu(TComponent* owner) : TMenu(owner) {}
+  explicit TMainMenu(TComponent* owner);
   ~TMainMenu() override;
 
   void Merge(TMainMenu* menu);
   void Unmerge(TMainMenu* menu);
-  TMainMenu* MergedMenu() const { return FMerged; }
+  TMainMenu* MergedMenu() const { return FMerged.Get(); }
   // The top-level items of the bar, merged menu included, by GroupIndex.
   std::vector<TMenuItem*> MergedItems();
 
   bool DispatchCommand(uint16_t command) override;
   TMenuItem* FindItem(uint16_t command) override;
  protected:
-  void Notification(TComponent* component, TOperation operation) override;
   void CollectShortCuts(std::vector<ACCEL>& out, std::vector<TShortCut>& seen) override;
 
  private:
-  TMainMenu* FMerged = nullptr;
+  TComponentRef<TMainMenu> FMerged;  // a merged menu that goes unmerges itself (OnChange)
 };
 
 }  // namespace velvora::platform

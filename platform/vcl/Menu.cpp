@@ -53,15 +53,8 @@ TMenu::~TMenu() {
 const std::vector<TMenu*>& TMenu::AllMenus() { return Registry(); }
 
 void TMenu::SetImages(TImageList* images) {
-  if (FImages) FImages->RemoveFreeNotification(this);
   FImages = images;
-  if (images) images->FreeNotification(this);
   if (OnChange) OnChange(this);
-}
-
-void TMenu::Notification(TComponent* component, TOperation operation) {
-  TComponent::Notification(component, operation);
-  if (operation == TOperation::opRemove && component == FImages) FImages = nullptr;
 }
 
 TMenuItem* TMenu::FindItem(uint16_t command) {

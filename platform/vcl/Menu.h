@@ -17,7 +17,7 @@ class TMenu : public TComponent {
 
   TMenuItem& Items() { return *FItems; }
   const TMenuItem& Items() const { return *FItems; }
-  TImageList* Images() const { return FImages; }
+  TImageList* Images() const { return FImages.Get(); }
   void SetImages(TImageList* images);
   // Separators are cleaned up (RethinkLines) before the menu is shown.
   bool AutoLineReduction() const { return FAutoLineReduction; }
@@ -42,7 +42,6 @@ class TMenu : public TComponent {
   TNotifyEvent OnChange;
 
  protected:
-  void Notification(TComponent* component, TOperation operation) override;
   // The items a shortcut may reach, in search order.
   virtual void CollectShortCuts(std::vector<ACCEL>& out, std::vector<TShortCut>& seen);
   static void CollectItemShortCuts(TMenuItem& parent, std::vector<ACCEL>& out,
@@ -52,7 +51,7 @@ class TMenu : public TComponent {
  private:
   friend class TMenuItem;
   std::unique_ptr<TMenuItem> FItems;
-  TImageList* FImages = nullptr;
+  TComponentRef<TImageList> FImages;
   bool FAutoLineReduction = true;
   HACCEL FShortCuts = nullptr;
   std::vector<ACCEL> FShortCutEntries;

@@ -116,13 +116,9 @@ void TMenuItem::SetBitmap(const TBitmap& bitmap) {
 
 void TMenuItem::SetAction(TAction* action) {
   if (action == FAction) return;
-  if (FAction) {
-    FAction->RemoveClient(this);
-    FAction->RemoveFreeNotification(this);
-  }
+  if (FAction) FAction->RemoveClient(this);
   FAction = action;
   if (action) {
-    action->FreeNotification(this);
     action->AddClient(this, [this](TAction* a) { ActionChange(a); });
     ActionChange(action);
   }
@@ -137,11 +133,6 @@ void TMenuItem::ActionChange(TAction* action) {
   FImageIndex = action->ImageIndex();
   if (action->ShortCut()) FShortCut = action->ShortCut();
   Changed();
-}
-
-void TMenuItem::Notification(TComponent* component, TOperation operation) {
-  TComponent::Notification(component, operation);
-  if (operation == TOperation::opRemove && component == FAction) FAction = nullptr;
 }
 
 int TMenuItem::IndexOf(const TMenuItem* item) const {

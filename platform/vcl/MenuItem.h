@@ -59,7 +59,7 @@ class TMenuItem : public TComponent {
   intptr_t Tag() const { return FTag; }
   void SetTag(intptr_t tag) { FTag = tag; }
   uint16_t Command() const { return FCommand; }
-  TAction* Action() const { return FAction; }
+  TAction* Action() const { return FAction.Get(); }
   void SetAction(TAction* action);
 
   // --- Tree
@@ -99,7 +99,6 @@ class TMenuItem : public TComponent {
   TMenuDrawItemEvent OnDrawItem;
 
  protected:
-  void Notification(TComponent* component, TOperation operation) override;
 
  private:
   friend class TMenu;
@@ -121,7 +120,7 @@ class TMenuItem : public TComponent {
   std::string FHint;
   intptr_t FTag = 0;
   uint16_t FCommand = 0;
-  TAction* FAction = nullptr;
+  TComponentRef<TAction> FAction;
   TMenuItem* FParent = nullptr;
   TMenu* FMenu = nullptr;  // set on a menu's root item
   std::vector<TMenuItem*> FItems;

@@ -315,21 +315,10 @@ HWND PopupListWindow() { return Application().Handle(); }
 
 TPopupMenu::TPopupMenu(TComponent* owner) : TMenu(owner) {}
 
-TPopupMenu::~TPopupMenu() {
-  FSession.reset();
-  // The link to the popup component stays: the component destructor tells it this menu is
-  // gone (a component that made itself the popup component relies on that).
-}
+TPopupMenu::~TPopupMenu() { FSession.reset(); }
 
 void TPopupMenu::SetPopupComponent(TComponent* component) {
-  if (FPopupComponent) FPopupComponent->RemoveFreeNotification(this);
   FPopupComponent = component;
-  if (component) component->FreeNotification(this);
-}
-
-void TPopupMenu::Notification(TComponent* component, TOperation operation) {
-  TMenu::Notification(component, operation);
-  if (operation == TOperation::opRemove && component == FPopupComponent) FPopupComponent = nullptr;
 }
 
 std::vector<HWND> TPopupMenu::PopupWindows() const {

@@ -22,7 +22,7 @@ class TPopupMenu : public TMenu {
   bool IsOpen() const { return FSession != nullptr; }
   TPoint PopupPoint() const { return FPopupPoint; }
   // The control the menu was opened for.
-  TComponent* PopupComponent() const { return FPopupComponent; }
+  TComponent* PopupComponent() const { return FPopupComponent.Get(); }
   void SetPopupComponent(TComponent* component);
   bool AutoPopup() const { return FAutoPopup; }
   void SetAutoPopup(bool value) { FAutoPopup = value; }
@@ -32,7 +32,6 @@ class TPopupMenu : public TMenu {
   TNotifyEvent OnPopup, OnClose;
 
  protected:
-  void Notification(TComponent* component, TOperation operation) override;
 
  private:
   friend class TPlainMenuSession;
@@ -40,7 +39,7 @@ class TPopupMenu : public TMenu {
 
   std::unique_ptr<TPlainMenuSession> FSession;
   TPoint FPopupPoint{-1, -1};
-  TComponent* FPopupComponent = nullptr;
+  TComponentRef<TComponent> FPopupComponent;
   bool FAutoPopup = true;
 };
 

@@ -7,7 +7,7 @@ namespace velvora::platform {
 TTimer::TTimer(TComponent* owner) : TComponent(owner) { UpdateTimer(); }
 
 TTimer::~TTimer() {
-  *FAlive = false;
+  FLife.Kill();
   if (FId) KillTimer(nullptr, FId);
 }
 
@@ -27,10 +27,8 @@ void TTimer::UpdateTimer() {
   if (FId) KillTimer(nullptr, FId);
   FId = 0;
   if (!FEnabled || FInterval == 0 || IsLoading() || IsDesigning()) return;
-  std::weak_ptr<bool> alive = FAlive;
-  FId = SetTimer(nullptr, 0, FInterval, [this, alive](HWND, UINT, UINT_PTR, DWORD) {
-    auto a = alive.lock();
-    if (!a || !*a || !OnTimer) return;
+  FId = SetTimer(nullptr, 0, FInterval, [this, alive = FLife.Watch()](HWND, UINT, UINT_PTR, DWORD) {
+    if (!alive || !OnTimer) return;
     TNotifyEvent handler = OnTimer;  // the handler may free the timer
     handler(this);
   });

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/base/Component.h"
+#include "platform/base/Liveness.h"
 #include "platform/win/WinTypes.h"
 
 namespace velvora::platform {
@@ -29,7 +30,7 @@ class TTimer : public TComponent {
   unsigned FInterval = 1000;
   bool FEnabled = true;
   UINT_PTR FId = 0;
-  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+  TLiveness FLife;
 };
 
 }  // namespace velvora::platform

@@ -48,10 +48,10 @@ LRESULT VclWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   TWinControl* control = FindControl(hwnd);
   if (!control) return DefWindowProc(hwnd, msg, wParam, lParam);
-  auto alive = control->FAlive;
+  auto alive = control->FLife.Watch();
   TMessage m{msg, wParam, lParam, 0};
   control->WindowProc(m);
-  if (msg == WM_NCDESTROY && *alive && control->FHandle == hwnd) control->FHandle = nullptr;
+  if (msg == WM_NCDESTROY && alive && control->FHandle == hwnd) control->FHandle = nullptr;
   return m.Result;
 }
 
@@ -397,18 +397,18 @@ void TWinControl::PaintControls(TCanvas& canvas, TControl* first) {
 }
 
 void TWinControl::PaintHandler(TMessage& m) {
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   if (m.WParam) {
     TCanvas& canvas = *reinterpret_cast<TCanvas*>(m.WParam);
     PaintWindow(canvas);
-    if (*alive) PaintControls(canvas);
+    if (alive) PaintControls(canvas);
     return;
   }
   HWND h = FHandle;
   PAINTSTRUCT ps;
   if (HDC dc = BeginPaint(h, ps)) {
     PaintWindow(*dc);
-    if (*alive) PaintControls(*dc);
+    if (alive) PaintControls(*dc);
   }
   EndPaint(h, ps);
 }
@@ -457,12 +457,12 @@ bool TWinControl::DoKeyDown(uint16_t& key, TShiftState shift) {
     if (c->PopupMenu() && c->PopupMenu()->TranslateShortCut(PopupListWindow(), msg)) return true;
   TForm* form = GetParentForm(this);
   if (!form) return false;
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   if (form->IsShortCut(key, shift)) return true;
-  if (!*alive) return true;
+  if (!alive) return true;
   if (form != this && form->KeyPreview()) {
     form->KeyDown(key, shift);
-    if (!*alive || key == 0) return true;
+    if (!alive || key == 0) return true;
   }
   return false;
 }
@@ -480,7 +480,7 @@ void TWinControl::KeyPress(uint32_t& key) {
 }
 
 void TWinControl::WndProc(TMessage& m) {
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   switch (m.Msg) {
     case WM_PAINT: PaintHandler(m); return;
     case WM_ERASEBKGND:
@@ -502,24 +502,24 @@ void TWinControl::WndProc(TMessage& m) {
     case WM_MOVE:
     case WM_SIZE:
       UpdateBoundsFromWindow();
-      if (!*alive) return;
+      if (!alive) return;
       break;
     case WM_SETFOCUS:
       if (TForm* form = GetParentForm(this); form && form != this) form->FocusChanged(this);
       if (OnEnter) OnEnter(this);
-      if (!*alive) return;
+      if (!alive) return;
       break;
     case WM_KILLFOCUS:
       if (OnExit) OnExit(this);
-      if (!*alive) return;
+      if (!alive) return;
       break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
       uint16_t key = static_cast<uint16_t>(m.WParam);
       const TShiftState shift = KeyboardShiftState();
-      if (DoKeyDown(key, shift) || !*alive) return;
+      if (DoKeyDown(key, shift) || !alive) return;
       KeyDown(key, shift);
-      if (!*alive || key == 0) return;
+      if (!alive || key == 0) return;
       m.WParam = key;
       break;
     }
@@ -527,13 +527,13 @@ void TWinControl::WndProc(TMessage& m) {
     case WM_SYSKEYUP: {
       uint16_t key = static_cast<uint16_t>(m.WParam);
       KeyUp(key, KeyboardShiftState());
-      if (!*alive || key == 0) return;
+      if (!alive || key == 0) return;
       break;
     }
     case WM_CHAR: {
       uint32_t key = static_cast<uint32_t>(m.WParam);
       KeyPress(key);
-      if (!*alive || key == 0) return;
+      if (!alive || key == 0) return;
       m.WParam = key;
       break;
     }
@@ -548,7 +548,7 @@ void TWinControl::WndProc(TMessage& m) {
     default: break;
   }
   if (IsMouseMessage(m.Msg)) {
-    if (ForwardMouseToChild(m) || !*alive) return;
+    if (ForwardMouseToChild(m) || !alive) return;
   }
   TControl::WndProc(m);
 }

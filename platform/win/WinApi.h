@@ -73,6 +73,15 @@ bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 bool PostThreadMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 // Any thread: runs call on the UI thread in queue order.
 void PostCall(std::function<void()> call);
+// Deferred delete, the one way objects die from inside their own handlers: release runs on the
+// posted calls, and (when window is given) only once no procedure of window is on the stack, so
+// a nested loop in the window's procedure cannot free it under that procedure. UI thread.
+void PostRelease(HWND window, std::function<void()> release);
+template <class T>
+void DeleteLater(std::unique_ptr<T> object, HWND window = nullptr) {
+  if (!object) return;
+  PostRelease(window, [p = std::shared_ptr<T>(std::move(object))]() mutable { p.reset(); });
+}
 void PostQuitMessage(int exitCode);
 // False on WM_QUIT. Waits (without spinning) until a message arrives. Also false when a
 // scripted backend ran out of input.

@@ -138,9 +138,35 @@ void RestackNative() {
 // --- Procedures
 
 namespace {
+bool InProcedureOf(HWND h) {
+  for (const auto& f : Core().subclassFrames)
+    if (f.hwnd == h) return true;
+  return false;
+}
+
+// The last procedure of h returned: its parked releases go to the posted calls.
+void ReleaseParked(HWND h) {
+  TCore& c = Core();
+  if (InProcedureOf(h)) return;
+  auto& parked = c.parkedReleases;
+  for (auto it = parked.begin(); it != parked.end();) {
+    if (it->first != h) {
+      ++it;
+      continue;
+    }
+    PostCall(std::move(it->second));
+    it = parked.erase(it);
+  }
+}
+
 struct FrameGuard {
   explicit FrameGuard(HWND h, uint64_t seq) { Core().subclassFrames.push_back({h, seq}); }
-  ~FrameGuard() { Core().subclassFrames.pop_back(); }
+  ~FrameGuard() {
+    TCore& c = Core();
+    const HWND h = c.subclassFrames.back().hwnd;
+    c.subclassFrames.pop_back();
+    if (!c.parkedReleases.empty()) ReleaseParked(h);
+  }
   FrameGuard(const FrameGuard&) = delete;
   FrameGuard& operator=(const FrameGuard&) = delete;
 };
@@ -650,6 +676,17 @@ void PostCall(std::function<void()> call) {
     c.posted.push_back(m);
   }
   if (!OnUiThread() && c.backend) c.backend->Wake();
+}
+
+void PostRelease(HWND window, std::function<void()> release) {
+  PostCall([window, release = std::move(release)]() mutable {
+    if (window && InProcedureOf(window)) {
+      // Called from a nested loop inside the window's own procedure: wait for it to return.
+      Core().parkedReleases.emplace_back(window, std::move(release));
+      return;
+    }
+    release();
+  });
 }
 
 void PostQuitMessage(int exitCode) {

@@ -175,6 +175,8 @@ struct TCore {
     uint64_t seq;  // subclass running now
   };
   std::vector<TFrame> subclassFrames;
+  // Deferred deletes waiting for their window's procedures to return (DeleteLater).
+  std::vector<std::pair<HWND, std::function<void()>>> parkedReleases;
   int sendDepth = 0;
   int moveSizeDepth = 0;
 

@@ -165,9 +165,9 @@ TForm1::TForm1(TComponent* owner, std::string programDir)
 }
 
 void TForm1::LoadSkins(const std::string& path) {
-  FCurrentSkin = path;
   spSkinData1->LoadFromFile(path);
   spSkinData2->LoadFromFile((fs::path(path).parent_path() / "skin.in1").string());
+  FCurrentSkin = path;
 }
 
 void TForm1::FormCreate(TObject*) {
@@ -296,12 +296,19 @@ void TForm1::Loadskin1Click(TObject*) {
   const bool playing = Timer1->Enabled();
   PlayPosition = VEL->TrackBarGetValue("PlayBar");
   Timer1->SetEnabled(false);
+  // A skin that fails to load leaves the old one in use and its error goes on to the message
+  // loop, which shows it: playing goes on either way.
+  struct TResume {
+    TForm1* form;
+    bool playing;
+    ~TResume() {
+      if (!playing) return;
+      form->Timer1->SetEnabled(true);
+      form->VEL->AnimateStart(kPlayAnimate);
+      form->VEL->ButtonSetDown("PlayButton", true);
+    }
+  } resume{this, playing};
   LoadSkins(file);
-  if (playing) {
-    Timer1->SetEnabled(true);
-    VEL->AnimateStart(kPlayAnimate);
-    VEL->ButtonSetDown("PlayButton", true);
-  }
 }
 
 void TForm1::N1Click(TObject*) {

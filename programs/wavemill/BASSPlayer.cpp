@@ -34,8 +34,8 @@ TBASSPlayer::TBASSPlayer(TComponent* owner, TAudioEngineSetup setup) : TComponen
 }
 
 TBASSPlayer::~TBASSPlayer() {
+  FLife.Kill();
   FChannel.reset();
-  FAlive.reset();
 }
 
 void TBASSPlayer::Error(const std::string& message) {
@@ -199,9 +199,8 @@ bool TBASSPlayer::Play() {
       [[fallthrough]];
     case plmReady: {
       const uint64_t generation = ++FGeneration;
-      std::weak_ptr<int> alive = FAlive;
-      FChannel->SetEndNotice([this, alive, generation] {
-        if (alive.lock()) EndReached(generation);
+      FChannel->SetEndNotice([this, alive = FLife.Watch(), generation] {
+        if (alive) EndReached(generation);
       });
       if (!FChannel->Play(true)) return false;
       SetMode(plmPlaying);

@@ -12,6 +12,7 @@
 #include "platform/audio/MessagePoster.h"
 #include "platform/audio/PlaybackChannel.h"
 #include "platform/base/Component.h"
+#include "platform/base/Liveness.h"
 #include "programs/wavemill/MPEGaudio.h"
 #include "programs/wavemill/OggVorbis.h"
 #include "programs/wavemill/WAVfile.h"
@@ -96,7 +97,7 @@ class TBASSPlayer : public platform::TComponent {
   TStreamInfo FStreamInfo;
   std::string FLastError;
   uint64_t FGeneration = 0;
-  std::shared_ptr<int> FAlive = std::make_shared<int>(0);
+  platform::TLiveness FLife;
   TMPEGaudio FMPEG;
   TOggVorbis FOgg;
   TWMAfile FWMA;

@@ -12,6 +12,7 @@
 #include "engine/skindata/SkinData.h"
 #include "skins/generator/Skins.h"
 #include "tools/skin/SkinTool.h"
+#include "tests/support/TestOutput.h"
 
 namespace fs = std::filesystem;
 using namespace velvora;
@@ -19,7 +20,7 @@ using namespace velvora;
 namespace {
 
 fs::path TempDir(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("velvora-skins-" + name + "-" + std::to_string(::getpid()));
+  const fs::path dir = velvora::test::TestOutputDir() / ("velvora-skins-" + name + "-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   return dir;
 }

@@ -18,6 +18,9 @@
 #include "programs/tinydeck/AboutUnit.h"
 #include "programs/tinydeck/player.h"
 #include "skins/generator/Skins.h"
+#include "tests/support/GeneratedSkins.h"
+#include "tests/support/HeadlessWorld.h"
+#include "tests/support/TestOutput.h"
 
 using namespace velvora;
 using namespace velvora::engine;
@@ -29,13 +32,7 @@ namespace {
 
 // The program folder: skins/default and skins/tidepool as the build installs them.
 const fs::path& ProgramDir() {
-  static const fs::path dir = [] {
-    auto d = fs::temp_directory_path() / ("velvora-tinydeck-" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    skins::GeneratePlayerSkin(d.string(), 0);
-    skins::GeneratePlayerSkin(d.string(), 1);
-    return d / "TinyDeck";
-  }();
+  static const fs::path dir = velvora::test::GeneratedSkinsDir() / "TinyDeck";
   return dir;
 }
 std::string Ember() { return (ProgramDir() / "skins/default/skin.ini").string(); }
@@ -43,24 +40,18 @@ std::string Tidepool() { return (ProgramDir() / "skins/tidepool/skin.ini").strin
 
 TPoint Centre(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
 
-class DeckTest : public ::testing::Test {
+class DeckTest : public velvora::test::HeadlessWorld {
  protected:
   void SetUp() override {
     THeadlessConfig config;
     config.tray = true;
-    auto backend = std::make_unique<THeadlessBackend>(config);
-    hb = backend.get();
-    InstallWindowBackend(std::move(backend));
+    Install(std::move(config));
     Application().CreateForm(form, ProgramDir().string());
     Application().CreateForm(about, form);
     form->AboutForm = about;
     v = form->VEL;
     form->Show();
     hb->Run();
-  }
-  void TearDown() override {
-    Application().DestroyForms();
-    ResetWindowCore();
   }
   TRect RectOf(const std::string& name) const { return v->Object(v->GetIndex(name))->ObjectRect; }
   TPoint Screen(TPoint p) const { return form->ClientToScreen(p); }
@@ -116,10 +107,9 @@ class DeckTest : public ::testing::Test {
     return dynamic_cast<TspSkinAnimateObject*>(v->Object(v->GetIndex("PlayAnimate")))->FFrame;
   }
   void Shot(const std::string& name) {
-    SavePngToFile(hb->SnapshotScreen(), (fs::temp_directory_path() / ("tinydeck-" + name + ".png")).string());
+    SavePngToFile(hb->SnapshotScreen(), velvora::test::SnapshotPath("tinydeck-" + name + ".png"));
   }
 
-  THeadlessBackend* hb = nullptr;
   TForm1* form = nullptr;
   TAboutForm* about = nullptr;
   TspVelvora* v = nullptr;
@@ -406,7 +396,7 @@ TEST_F(DeckTest, AboutOpensItsOwnSkinnedFormWithTheMemo) {
   EXPECT_TRUE(about->Memo1->ReadOnly());
   EXPECT_EQ(about->Memo1->Alignment(), TAlignment::taCenter);
   SavePngToFile(hb->SnapshotWindow(GetNativeWindow(about->WindowHandle())),
-                (fs::temp_directory_path() / "tinydeck-about.png").string());
+                (velvora::test::TestOutputDir() / "tinydeck-about.png").string());
 }
 
 TEST_F(DeckTest, CloseEndsTheProgram) {
@@ -414,6 +404,75 @@ TEST_F(DeckTest, CloseEndsTheProgram) {
   ChooseMenuItem(7);
   hb->Run();
   EXPECT_TRUE(Application().Terminated());
+}
+
+}  // namespace
+
+namespace {
+
+// A copy of a generated skin with one picture missing (the folder is made once per run).
+fs::path BrokenSkinCopy(const std::string& name) {
+  const fs::path to = velvora::test::TestOutputDir("tinydeck") / ("broken-" + name);
+  fs::remove_all(to);
+  fs::create_directories(to);
+  fs::copy(ProgramDir(), to / "TinyDeck", fs::copy_options::recursive);
+  fs::remove(to / "TinyDeck/skins/default/about_glow.bmp");
+  for (const auto& e : fs::directory_iterator(to / "TinyDeck/skins/default"))
+    if (e.path().extension() == ".bmp" && e.path().filename().string().rfind("about_", 0) != 0) {
+      fs::remove(e.path());  // the player's first own picture
+      return e.path();
+    }
+  return {};
+}
+
+// "Load skin..." with a definition whose picture is missing: the loop shows the error naming
+// the picture, the old skin stays loaded and in use, and the music plays on.
+TEST_F(DeckTest, ABrokenSkinKeepsTheOldOneAndPlayingGoesOn) {
+  const fs::path missing = BrokenSkinCopy("load");
+  ASSERT_FALSE(missing.empty());
+  std::vector<std::string> errors;
+  Application().OnException = [&](TObject*, const std::exception& e) { errors.push_back(e.what()); };
+  Press("PlayButton");
+  ASSERT_TRUE(form->Timer1->Enabled());
+  const int objects = static_cast<int>(v->ObjectList().size());
+  form->ChooseSkinFile = [&](std::string& f) {
+    f = (missing.parent_path() / "skin.ini").string();
+    return true;
+  };
+  // Through the application's loop, as the menu's command arrives in the program.
+  PostCall([this] { form->Loadskin1->Click(); });
+  Application().ProcessMessages();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(missing.string()), std::string::npos) << errors[0];
+  EXPECT_EQ(form->CurrentSkin(), Ember());
+  EXPECT_FALSE(form->spSkinData1->Empty);
+  EXPECT_TRUE(v->Skinned());
+  EXPECT_EQ(static_cast<int>(v->ObjectList().size()), objects);
+  EXPECT_TRUE(form->Timer1->Enabled());
+  const int bar = v->TrackBarGetValue("PlayBar");
+  hb->Advance(200);
+  EXPECT_EQ(v->TrackBarGetValue("PlayBar"), bar + 1);
+  Shot("broken-skin-kept");
+  Application().OnException = nullptr;
+}
+
+// At start-up there is no previous skin: the program starts with its plain frame and says
+// why, instead of ending.
+using TinyDeckStart = velvora::test::HeadlessWorld;
+TEST_F(TinyDeckStart, WithABrokenDefaultSkinStartsPlainAndSaysWhy) {
+  const fs::path missing = BrokenSkinCopy("start");
+  std::vector<std::string> errors;
+  Application().OnException = [&](TObject*, const std::exception& e) { errors.push_back(e.what()); };
+  TForm1* form = nullptr;
+  Application().CreateForm(form, (missing.parent_path().parent_path().parent_path()).string());
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(missing.string()), std::string::npos) << errors[0];
+  EXPECT_FALSE(form->VEL->Skinned());
+  form->Show();
+  hb->Run();
+  EXPECT_TRUE(IsWindowVisible(form->WindowHandle()));
+  SavePngToFile(hb->SnapshotScreen(), velvora::test::SnapshotPath("tinydeck-plain-start.png"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "tools/skin/SampleSkin.h"
 #include "tools/skin/SkinPreview.h"
 #include "tools/skin/SkinTool.h"
+#include "tests/support/TestOutput.h"
 
 using namespace velvora;
 using engine::TspSkinData;
@@ -117,7 +118,7 @@ TEST(SkinPreview, ObjectsInCornerZonesFollowTheirCorner) {
 }
 
 TEST(SkinPreview, CommandWritesAPngAndChecksItsArguments) {
-  const auto dir = std::filesystem::temp_directory_path() / ("velvora-preview-" + std::to_string(::getpid()));
+  const auto dir = velvora::test::TestOutputDir() / ("velvora-preview-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   const std::string ini = tools::WriteSampleSkin(dir.string());
   const std::string png = (dir / "out.png").string();

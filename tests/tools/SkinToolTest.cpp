@@ -9,6 +9,7 @@
 #include "platform/base/Stream.h"
 #include "platform/base/StringList.h"
 #include "tools/skin/SampleSkin.h"
+#include "tests/support/TestOutput.h"
 
 using namespace velvora;
 namespace fs = std::filesystem;
@@ -27,7 +28,7 @@ ToolRun Tool(std::vector<std::string> args) {
 class SkinTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
+    dir_ = velvora::test::TestOutputDir() /
            ("velvora-tool-" + std::to_string(::getpid()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);

@@ -12,11 +12,14 @@
 
 #include "engine/form/Velvora.h"
 #include "platform/backends/headless/HeadlessBackend.h"
+#include "tests/support/HeadlessWorld.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/MenuItem.h"
 #include "platform/win/WinApi.h"
 #include "skins/generator/Skins.h"
+#include "tests/support/GeneratedSkins.h"
+#include "tests/support/TestOutput.h"
 
 using namespace velvora;
 using namespace velvora::engine;
@@ -24,37 +27,21 @@ using namespace velvora::platform;
 
 namespace {
 
-std::string Linen() {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() /
-             ("velvora-frame-skins-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    skins::GenerateWindowSkin(d.string(), 0);
-    return d;
-  }();
-  return (dir / "linen/skin.ini").string();
-}
+std::string Linen() { return (velvora::test::GeneratedSkinsDir() / "linen/skin.ini").string(); }
 
 TPoint Centre(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
 
 // Monitor 1024 x 768 whose work area leaves a bar on the left and top and at the bottom.
 const TMonitorDesc kMonitor{{0, 0, 1024, 768}, {40, 20, 1024, 728}, true};
 
-class FrameTest : public ::testing::Test {
+class FrameTest : public velvora::test::HeadlessWorld {
  protected:
   void SetUp() override { Install({}); }
-  void TearDown() override {
-    Application().SetMainForm(nullptr);
-    Application().DestroyForms();
-    ResetWindowCore();
-  }
   void Install(THeadlessConfig config) {
     if (config.monitors.size() == 1 && config.monitors[0].bounds == TRect{0, 0, 1024, 768} &&
         config.monitors[0].workArea == TRect{0, 0, 1024, 728})
       config.monitors = {kMonitor};
-    auto backend = std::make_unique<THeadlessBackend>(config);
-    hb = backend.get();
-    InstallWindowBackend(std::move(backend));
+    HeadlessWorld::Install(std::move(config));
   }
   struct Framed {
     TForm* form;
@@ -82,10 +69,9 @@ class FrameTest : public ::testing::Test {
   }
   void Shot(const Framed& f, const std::string& name) {
     SavePngToFile(hb->SnapshotScreen(),
-                  (std::filesystem::temp_directory_path() / ("velvora-frame-" + name + ".png")).string());
+                  (velvora::test::TestOutputDir() / ("velvora-frame-" + name + ".png")).string());
     (void)f;
   }
-  THeadlessBackend* hb = nullptr;
 };
 
 // --- Maximize and restore

@@ -13,11 +13,14 @@
 #include "engine/form/Velvora.h"
 #include "engine/form/VelvoraLinks.h"
 #include "platform/backends/headless/HeadlessBackend.h"
+#include "tests/support/HeadlessWorld.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/MenuItem.h"
 #include "platform/vcl/PopupMenu.h"
 #include "platform/win/WinApi.h"
 #include "skins/generator/Skins.h"
+#include "tests/support/GeneratedSkins.h"
+#include "tests/support/TestOutput.h"
 
 using namespace velvora;
 using namespace velvora::engine;
@@ -26,23 +29,15 @@ using namespace velvora::platform;
 namespace {
 
 std::string Ember() {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("velvora-links-skins-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    skins::GeneratePlayerSkin(d.string(), 0);
-    return d;
-  }();
-  return (dir / "TinyDeck/skins/default/skin.ini").string();
+  return (velvora::test::GeneratedSkinsDir() / "TinyDeck/skins/default/skin.ini").string();
 }
 
 TPoint Centre(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
 
-class LinksTest : public ::testing::Test {
+class LinksTest : public velvora::test::HeadlessWorld {
  protected:
   void SetUp() override {
-    auto backend = std::make_unique<THeadlessBackend>();
-    hb = backend.get();
-    InstallWindowBackend(std::move(backend));
+    HeadlessWorld::SetUp();
     form = new TForm(&Application());
     form->SetBorderStyle(bsNone);
     form->SetBounds(100, 80, 50, 50);
@@ -55,11 +50,6 @@ class LinksTest : public ::testing::Test {
     form->Show();
     hb->Run();
   }
-  void TearDown() override {
-    Application().DestroyForms();
-    Application().OnMessage = nullptr;
-    ResetWindowCore();
-  }
   TRect RectOf(const std::string& name) const { return v->Object(v->GetIndex(name))->ObjectRect; }
   TPoint Screen(TPoint p) const { return form->ClientToScreen(p); }
   void MoveTo(TPoint client) {
@@ -71,10 +61,9 @@ class LinksTest : public ::testing::Test {
   TPoint Background() const { return {6, RectOf("PlayButton").Bottom + 2}; }
   void Shot(const std::string& name) {
     SavePngToFile(hb->SnapshotScreen(),
-                  (std::filesystem::temp_directory_path() / ("velvora-links-" + name + ".png")).string());
+                  (velvora::test::TestOutputDir() / ("velvora-links-" + name + ".png")).string());
   }
 
-  THeadlessBackend* hb = nullptr;
   TForm* form = nullptr;
   TspVelvora* v = nullptr;
   TspSkinData* sd = nullptr;

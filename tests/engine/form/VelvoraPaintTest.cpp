@@ -13,10 +13,13 @@
 #include "engine/graphics/SPUtils.h"
 #include "engine/graphics/speffbmp.h"
 #include "platform/backends/headless/HeadlessBackend.h"
+#include "tests/support/HeadlessWorld.h"
 #include "platform/base/SysColors.h"
 #include "platform/vcl/Application.h"
 #include "platform/win/WinApi.h"
 #include "skins/generator/Skins.h"
+#include "tests/support/GeneratedSkins.h"
+#include "tests/support/TestOutput.h"
 
 using namespace velvora;
 using namespace velvora::engine;
@@ -24,30 +27,12 @@ using namespace velvora::platform;
 
 namespace {
 
-std::string Linen() {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() /
-             ("velvora-paint-skins-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    skins::GenerateWindowSkin(d.string(), 0);
-    return d;
-  }();
-  return (dir / "linen/skin.ini").string();
-}
+std::string Linen() { return (velvora::test::GeneratedSkinsDir() / "linen/skin.ini").string(); }
 
 uint32_t Rgb(uint32_t p) { return p & 0xFFFFFFu; }
 
-class PaintTest : public ::testing::Test {
+class PaintTest : public velvora::test::HeadlessWorld {
  protected:
-  void SetUp() override {
-    auto backend = std::make_unique<THeadlessBackend>();
-    hb = backend.get();
-    InstallWindowBackend(std::move(backend));
-  }
-  void TearDown() override {
-    Application().DestroyForms();
-    ResetWindowCore();
-  }
   // A sizeable non-client form at (60, 50); with a skin when skin is set.
   void MakeForm(bool skin, bool layered, int w = 320, int h = 240) {
     form = new TForm(&Application());
@@ -80,7 +65,7 @@ class PaintTest : public ::testing::Test {
   }
   TBitmap Snapshot(const std::string& name) {
     TBitmap b = hb->SnapshotWindow(GetNativeWindow(form->WindowHandle()));
-    SavePngToFile(b, (std::filesystem::temp_directory_path() / ("velvora-paint-" + name + ".png")).string());
+    SavePngToFile(b, (velvora::test::TestOutputDir() / ("velvora-paint-" + name + ".png")).string());
     return b;
   }
   // The four strips the frame is composed of, from picture, at the form's size.
@@ -125,7 +110,6 @@ class PaintTest : public ::testing::Test {
           << p.what << " at " << p.window.X << "," << p.window.Y;
   }
 
-  THeadlessBackend* hb = nullptr;
   TForm* form = nullptr;
   TForm* other = nullptr;
   TspVelvora* v = nullptr;
@@ -266,11 +250,11 @@ TEST_F(PaintTest, LayeredBorderFollowsItsForm) {
   EXPECT_TRUE(border->Visible());
   expectAround("inactive");
   SavePngToFile(hb->SnapshotScreen(),
-                (std::filesystem::temp_directory_path() / "velvora-paint-screen-inactive.png").string());
+                (velvora::test::TestOutputDir() / "velvora-paint-screen-inactive.png").string());
   SetActiveWindow(form->WindowHandle());
   hb->Run();
   SavePngToFile(hb->SnapshotScreen(),
-                (std::filesystem::temp_directory_path() / "velvora-paint-screen-active.png").string());
+                (velvora::test::TestOutputDir() / "velvora-paint-screen-active.png").string());
   form->Hide();
   hb->Run();
   EXPECT_FALSE(border->Visible());

@@ -13,9 +13,12 @@
 #include "engine/form/Velvora.h"
 #include "engine/graphics/SPUtils.h"
 #include "platform/backends/headless/HeadlessBackend.h"
+#include "tests/support/HeadlessWorld.h"
 #include "platform/vcl/Application.h"
 #include "platform/win/WinApi.h"
 #include "skins/generator/Skins.h"
+#include "tests/support/GeneratedSkins.h"
+#include "tests/support/TestOutput.h"
 
 using namespace velvora;
 using namespace velvora::engine;
@@ -23,34 +26,15 @@ using namespace velvora::platform;
 
 namespace {
 
-const std::filesystem::path& SkinDir() {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("velvora-form-skins-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    skins::GeneratePlayerSkin(d.string(), 0);
-    skins::GeneratePlayerSkin(d.string(), 1);
-    skins::GenerateWindowSkin(d.string(), 0);
-    return d;
-  }();
-  return dir;
-}
+const std::filesystem::path& SkinDir() { return velvora::test::GeneratedSkinsDir(); }
 std::string Ember() { return (SkinDir() / "TinyDeck/skins/default/skin.ini").string(); }
 std::string Tidepool() { return (SkinDir() / "TinyDeck/skins/tidepool/skin.ini").string(); }
 std::string Linen() { return (SkinDir() / "linen/skin.ini").string(); }
 
 TPoint Centre(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
 
-class FormTest : public ::testing::Test {
+class FormTest : public velvora::test::HeadlessWorld {
  protected:
-  void SetUp() override {
-    auto backend = std::make_unique<THeadlessBackend>();
-    hb = backend.get();
-    InstallWindowBackend(std::move(backend));
-  }
-  void TearDown() override {
-    Application().DestroyForms();
-    ResetWindowCore();
-  }
   // A client-mode form with the player skin, shown at (100, 80).
   void MakePlayer(const std::string& skin) {
     form = new TForm(&Application());
@@ -75,10 +59,9 @@ class FormTest : public ::testing::Test {
   }
   void Shot(const std::string& name) {
     SavePngToFile(hb->SnapshotWindow(GetNativeWindow(form->WindowHandle())),
-                  (std::filesystem::temp_directory_path() / ("velvora-form-" + name + ".png")).string());
+                  (velvora::test::TestOutputDir() / ("velvora-form-" + name + ".png")).string());
   }
 
-  THeadlessBackend* hb = nullptr;
   TForm* form = nullptr;
   TspVelvora* v = nullptr;
   TspSkinData* sd = nullptr;

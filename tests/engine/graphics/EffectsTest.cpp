@@ -95,6 +95,24 @@ TEST(TspEffectBmp, VerticalGradientWorksOnRows) {
   EXPECT_EQ(got, (std::vector<uint32_t>{0, 200, 200, 200}));
 }
 
+// Both directions share one gradient: when the middle leaves no room on a side (div 0) the
+// cell beyond it takes the new picture in both (the horizontal one used to keep a one-pixel
+// stripe of the old picture there).
+TEST(TspEffectBmp, GradientsAgreeWhenTheMiddleLeavesNoRoom) {
+  TspEffectBmp h = Row({0, 0, 0, 0});
+  h.MorphHGrad(Row({200, 200, 200, 200}), 0.75);  // m = 3: cells 1..3 the middle, div 0
+  EXPECT_EQ(Greys(h), (std::vector<uint32_t>{200, 200, 200, 200}));
+  TspEffectBmp v(1, 4), b(1, 4);
+  for (int y = 0; y < 4; ++y) {
+    v.SetPixel(0, y, Grey(0));
+    b.SetPixel(0, y, Grey(200));
+  }
+  v.MorphVGrad(b, 0.75);
+  std::vector<uint32_t> got;
+  for (int y = 0; y < 4; ++y) got.push_back(v.GetPixel(0, y) & 0xFF);
+  EXPECT_EQ(got, Greys(h));
+}
+
 TEST(TspEffectBmp, ColourEffects) {
   struct {
     const char* name;

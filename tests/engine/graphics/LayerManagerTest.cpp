@@ -13,6 +13,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
 #include "platform/win/WinApi.h"
+#include "tests/support/TestOutput.h"
 
 namespace velvora::engine {
 namespace {
@@ -200,7 +201,7 @@ TEST_F(LayerManagerTest, SitsOverItsOwnerLetsTheMouseThroughAndFollowsItsZOrder)
   EXPECT_LT(pos(Native()), pos(formId));  // the glow in front of its owner again
 
   const TBitmap shot = hb->SnapshotScreen();
-  const std::string file = (std::filesystem::temp_directory_path() / "velvora-glow.png").string();
+  const std::string file = (velvora::test::TestOutputDir() / "velvora-glow.png").string();
   SavePngToFile(shot, file);
   std::printf("snapshot: %s\n", file.c_str());
   // Next to the form: the glow's colour over the desktop; the form itself untouched.

@@ -11,6 +11,7 @@
 #include "engine/graphics/speffbmp.h"
 #include "engine/skindata/SkinData.h"
 #include "tools/skin/SampleSkin.h"
+#include "tests/support/TestOutput.h"
 
 namespace velvora::engine {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(Snapshots, SampleSkinWindowAtSeveralSizes) {
-  const fs::path dir = fs::temp_directory_path() / "velvora-graphics-snapshots";
+  const fs::path dir = velvora::test::TestOutputDir() / "velvora-graphics-snapshots";
   fs::create_directories(dir);
   TspSkinData sd(nullptr);
   sd.LoadFromFile(tools::WriteSampleSkin((dir / "skin").string()));

@@ -11,11 +11,13 @@
 #include "engine/menus/SkinHint.h"
 #include "engine/skindata/SkinData.h"
 #include "platform/backends/headless/HeadlessBackend.h"
+#include "tests/support/HeadlessWorld.h"
 #include "platform/base/SysColors.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
 #include "platform/win/WinApi.h"
 #include "skins/generator/Skins.h"
+#include "tests/support/TestOutput.h"
 
 namespace velvora::engine {
 namespace {
@@ -24,12 +26,10 @@ using namespace platform;
 
 constexpr int kPause = 500, kHidePause = 2500;
 
-class SkinHintTest : public ::testing::Test {
+class SkinHintTest : public velvora::test::HeadlessWorld {
  protected:
   void SetUp() override {
-    auto backend = std::make_unique<THeadlessBackend>();
-    hb = backend.get();
-    InstallWindowBackend(std::move(backend));
+    HeadlessWorld::SetUp();
     hb->SetMonitors({{{0, 0, 640, 480}, {0, 0, 640, 440}, true}});
     Application().SetHintPause(kPause);
     Application().SetHintHidePause(kHidePause);
@@ -40,9 +40,8 @@ class SkinHintTest : public ::testing::Test {
     hint = new TspSkinHint(form);
   }
   void TearDown() override {
-    Application().DestroyForms();
+    HeadlessWorld::TearDown();
     skin.reset();
-    ResetWindowCore();
   }
   TspSkinHintWindow& W() { return *hint->HintWindow(); }
   TNativeId Native() { return GetNativeWindow(W().WindowHandle()); }
@@ -105,12 +104,11 @@ class SkinHintTest : public ::testing::Test {
           out |= ((((p >> s) & 0xFF) * a + ((desk >> s) & 0xFF) * (255 - a)) / 255) << s;
         big.SetPixel(x, y, out);
       }
-    const std::string file = (std::filesystem::temp_directory_path() / name).string();
+    const std::string file = (velvora::test::TestOutputDir() / name).string();
     SavePngToFile(big, file);
     std::printf("snapshot: %s\n", file.c_str());
   }
 
-  THeadlessBackend* hb = nullptr;
   TForm* form = nullptr;
   TspSkinHint* hint = nullptr;
   std::unique_ptr<TspSkinData> skin;
@@ -308,7 +306,7 @@ TEST_F(SkinHintTest, PlainLookAndSkinnedLookAndRegion) {
 }
 
 TEST_F(SkinHintTest, OurWindowSkinDrawsTheHint) {
-  const auto dir = std::filesystem::temp_directory_path() / "velvora-hint-skin";
+  const auto dir = velvora::test::TestOutputDir() / "velvora-hint-skin";
   std::filesystem::create_directories(dir);
   const auto generated = skins::GenerateWindowSkin(dir.string(), 0);
   skin = std::make_unique<TspSkinData>(nullptr);

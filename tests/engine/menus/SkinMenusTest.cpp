@@ -17,6 +17,8 @@
 #include "platform/vcl/Form.h"
 #include "platform/win/WinApi.h"
 #include "skins/generator/Skins.h"
+#include "tests/support/HeadlessWorld.h"
+#include "tests/support/GeneratedSkins.h"
 
 namespace velvora::engine {
 namespace {
@@ -49,12 +51,10 @@ class TLoggingForm : public TForm {
   }
 };
 
-class SkinMenusTest : public ::testing::Test {
+class SkinMenusTest : public velvora::test::HeadlessWorld {
  protected:
   void SetUp() override {
-    auto backend = std::make_unique<THeadlessBackend>();
-    hb = backend.get();
-    InstallWindowBackend(std::move(backend));
+    HeadlessWorld::SetUp();
     hb->SetMonitors({{{0, 0, 800, 600}, {0, 0, 800, 560}, true}});
     gLog = &log;
     form = new TLoggingForm(&Application());
@@ -71,11 +71,9 @@ class SkinMenusTest : public ::testing::Test {
   }
   void TearDown() override {
     hb->Run();
-    Application().DestroyForms();
-    hb->Run();
+    HeadlessWorld::TearDown();
     skin.reset();
     gLog = nullptr;
-    ResetWindowCore();
   }
   TMenuItem* Add(TMenuItem* parent, const std::string& caption, const std::string& tag = "") {
     auto* item = new TMenuItem(menu);
@@ -112,12 +110,12 @@ class SkinMenusTest : public ::testing::Test {
     hb->KeyUp(vk);
     Application().ProcessMessages();
   }
+  static std::string WindowSkin(int variant) {
+    return (velvora::test::GeneratedSkinsDir() / (variant == 0 ? "linen" : "graphite") / "skin.ini").string();
+  }
   void LoadSkin(int variant) {
-    const auto dir = std::filesystem::temp_directory_path() / ("velvora-menu-skin-" + std::to_string(variant));
-    std::filesystem::create_directories(dir);
-    const auto generated = skins::GenerateWindowSkin(dir.string(), variant);
     skin = std::make_unique<TspSkinData>(nullptr);
-    skin->LoadFromFile(generated.Definition);
+    skin->LoadFromFile(WindowSkin(variant));
     ASSERT_FALSE(skin->Empty);
     menu->SetSkinData(skin.get());
   }
@@ -126,12 +124,11 @@ class SkinMenusTest : public ::testing::Test {
     TBitmap big(b.Width() * k, b.Height() * k, TPixelFormat::pf32bit);
     for (int y = 0; y < big.Height(); ++y)
       for (int x = 0; x < big.Width(); ++x) big.SetPixel(x, y, b.Pixel(x / k, y / k) | 0xFF000000u);
-    const std::string file = (std::filesystem::temp_directory_path() / name).string();
+    const std::string file = velvora::test::SnapshotPath(name);
     SavePngToFile(big, file);
     std::printf("snapshot: %s\n", file.c_str());
   }
 
-  THeadlessBackend* hb = nullptr;
   TForm* form = nullptr;
   TOpener* opener = nullptr;
   TspSkinPopupMenu* menu = nullptr;
@@ -471,6 +468,71 @@ TEST_F(SkinMenusTest, BadSkinIndicesFallBackToThePlainLook) {
   EXPECT_EQ(W(0).Item(0)->MI, nullptr);
   hb->Run();  // draws without reading outside any picture
   EXPECT_EQ(rec->SkinRect.IsEmpty(), false);  // the shared record is left alone
+}
+
+}  // namespace
+}  // namespace velvora::engine
+
+namespace velvora::engine {
+namespace {
+
+// A program loads another skin into the skin data while the menu is open (a "Load skin" item,
+// a skin list switching): the menu closes before the pictures and records it drew from go, and
+// the next key does not reach a window painting from freed records (ASan catches that).
+TEST_F(SkinMenusTest, ASkinChangeClosesTheOpenMenuBeforeItsPicturesGo) {
+  LoadSkin(0);
+  BuildMenu();
+  menu->Popup(60, 60);
+  Key(VK_DOWN);
+  Key(VK_RIGHT);
+  ASSERT_EQ(M().PopupCount(), 2);
+  skin->LoadFromFile(WindowSkin(1));
+  EXPECT_FALSE(M().Visible());
+  Key(VK_DOWN);
+  hb->Run();
+  // Opening it again draws from the new skin.
+  menu->Popup(60, 60);
+  ASSERT_TRUE(M().Visible());
+  EXPECT_EQ(W(0).PW, &skin->PopupWindow);
+  (void)W(0).RenderBuffer();
+  Key(VK_ESCAPE);
+}
+
+// Two menus and the program's own OnMessage: opening B takes the pointer from A, which closes.
+// Each menu's key filter goes exactly when its menu closes, so B keeps the keys while open and
+// the program's handler gets them back afterwards.
+TEST_F(SkinMenusTest, TwoMenusLeaveTheProgramsOnMessageAlone) {
+  BuildMenu();
+  std::vector<unsigned> programKeys;
+  Application().OnMessage = [&](MSG& m, bool&) {
+    if (m.message == WM_KEYDOWN) programKeys.push_back(static_cast<unsigned>(m.wParam));
+  };
+  auto* second = new TspSkinPopupMenu(form);
+  for (const char* caption : {"Alpha", "Beta", "Gamma"}) {
+    auto* item = new TMenuItem(second);
+    item->SetCaption(caption);
+    second->Items().Add(item);
+  }
+  menu->Popup(60, 60);
+  TspSkinMenu& a = *menu->ActiveSkinMenu();
+  ASSERT_TRUE(a.Visible());
+  second->Popup(200, 60);
+  TspSkinMenu& b = *second->ActiveSkinMenu();
+  ASSERT_NE(&a, &b);
+  EXPECT_FALSE(a.Visible());  // B's capture closed A
+  ASSERT_TRUE(b.Visible());
+  Key(VK_DOWN);
+  const int afterOne = b.PopupWindow(0)->ActiveItem;
+  Key(VK_DOWN);
+  EXPECT_GE(afterOne, 0);  // B got both keys
+  EXPECT_NE(b.PopupWindow(0)->ActiveItem, afterOne);
+  EXPECT_TRUE(programKeys.empty());
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(b.Visible());
+  Key('X');
+  EXPECT_EQ(programKeys, (std::vector<unsigned>{'X'}));
+  EXPECT_EQ(Application().MessageFilterCount(), 0);
+  Application().OnMessage = nullptr;
 }
 
 }  // namespace

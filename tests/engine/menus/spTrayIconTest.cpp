@@ -17,21 +17,20 @@
 #include "platform/vcl/MenuItem.h"
 #include "platform/vcl/PopupMenu.h"
 #include "platform/win/WinApi.h"
+#include "tests/support/HeadlessWorld.h"
 
 namespace velvora::engine {
 namespace {
 
 using namespace platform;
 
-class TrayIconTest : public ::testing::Test {
+class TrayIconTest : public velvora::test::HeadlessWorld {
  protected:
   void Install(bool tray) {
-    if (hb) TearDown();
+    Application().SetShowMainForm(true);
     THeadlessConfig config;
     config.tray = tray;
-    auto backend = std::make_unique<THeadlessBackend>(config);
-    hb = backend.get();
-    InstallWindowBackend(std::move(backend));
+    HeadlessWorld::Install(std::move(config));
     form = new TForm(&Application());
     form->SetBounds(100, 100, 300, 200);
     Application().SetMainForm(form);
@@ -40,11 +39,8 @@ class TrayIconTest : public ::testing::Test {
   }
   void SetUp() override { Install(true); }
   void TearDown() override {
-    Application().SetMainForm(nullptr);
-    Application().DestroyForms();
+    HeadlessWorld::TearDown();
     Application().SetShowMainForm(true);
-    ResetWindowCore();
-    hb = nullptr;
   }
   HWND IconWindow(TspTrayIcon* t) { return GetTrayIconWindow(t->GetHandle(), 1); }
   std::string Tip(TspTrayIcon* t) { return hb->Title(GetNativeWindow(IconWindow(t))); }
@@ -59,7 +55,6 @@ class TrayIconTest : public ::testing::Test {
   void PastDoubleClickTime() { hb->Advance(GetDoubleClickTime() + 1); }
   bool FormShowing() { return IsWindowVisible(form->WindowHandle()) && !IsIconic(form->WindowHandle()); }
 
-  THeadlessBackend* hb = nullptr;
   TForm* form = nullptr;
 };
 

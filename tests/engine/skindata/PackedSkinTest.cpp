@@ -167,7 +167,8 @@ TEST(PackedSkin, NewerVersionsAreLeftAlone) {
   stored.LoadFromCompressStream(s);
   EXPECT_TRUE(stored.Empty());
 
-  // A packed stream of version 4 or more closes the change with an empty skin.
+  // A packed stream of version 4 or more is not read: the skin in use stays and nothing is
+  // broadcast.
   TMemoryStream packed = Packed(4, {{0, 1}});
   auto newer = Stored(packed);
   ASSERT_FALSE(newer->Empty());
@@ -177,5 +178,5 @@ TEST(PackedSkin, NewerVersionsAreLeftAlone) {
   sd.LoadCompressedStoredSkin(newer.get());
   EXPECT_TRUE(sd.Empty);
   EXPECT_FALSE(sd.ChangeSkinDataProcess);
-  EXPECT_EQ(forms.log, (std::vector<std::string>{"1:1225", "1:1226", "1:1227"}));
+  EXPECT_TRUE(forms.log.empty());
 }

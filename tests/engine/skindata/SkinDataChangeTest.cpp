@@ -64,7 +64,9 @@ TEST(SkinDataChange, BroadcastOrderReachesEveryFormButLayerWindows) {
   EXPECT_EQ(sd->SkinName, "Velvora Sample");
 }
 
-TEST(SkinDataChange, FailedLoadsLeaveAnEmptySkinAndCloseTheChange) {
+// A skin that fails to load keeps the previous one loaded and in use (nothing is broadcast, no
+// listener is told), and the error names the file that failed.
+TEST(SkinDataChange, FailedLoadsKeepThePreviousSkinAndNameTheFile) {
   test::ScratchDir dir;
   const std::string ini = tools::WriteSampleSkin(dir.Path("sample"));
   TspSkinData good(nullptr);
@@ -83,10 +85,11 @@ TEST(SkinDataChange, FailedLoadsLeaveAnEmptySkinAndCloseTheChange) {
   struct Case {
     std::string name;
     std::string file;
+    std::string named;  // in the error message; empty: not checked
   };
   const Case cases[] = {
-      {"missing picture", rewrite("0=buttons.bmp", "0=nothere.bmp", "a.ini")},
-      {"not a picture", rewrite("picture=picture.bmp", "picture=skin.ini", "c.ini")},
+      {"missing picture", rewrite("0=buttons.bmp", "0=nothere.bmp", "a.ini"), dir.Path("sample/nothere.bmp")},
+      {"not a picture", rewrite("picture=picture.bmp", "picture=skin.ini", "c.ini"), dir.Path("sample/skin.ini")},
   };
   for (const auto& c : cases) {
     TspSkinData sd(nullptr);
@@ -94,11 +97,31 @@ TEST(SkinDataChange, FailedLoadsLeaveAnEmptySkinAndCloseTheChange) {
     test::FormListener forms({OpenForm{7, "TForm1", &form}});
     sd.LoadFromFile(ini);
     forms.log.clear();
-    EXPECT_THROW(sd.LoadFromFile(c.file), platform::Exception) << c.name;
-    EXPECT_TRUE(sd.Empty) << c.name;
+    std::vector<TspSkinChange> told;
+    TspSkinDataListening listening = sd.Listen([&](TspSkinChange change) { told.push_back(change); });
+    const size_t objects = sd.ObjectList.size(), pictures = sd.FActivePictures.size();
+    const TspDataSkinObject* first = sd.ObjectList.empty() ? nullptr : sd.ObjectList.front().get();
+    try {
+      sd.LoadFromFile(c.file);
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const platform::Exception& e) {
+      if (!c.named.empty()) {
+        EXPECT_NE(e.Message().find(c.named), std::string::npos) << e.Message();
+      }
+    }
+    EXPECT_FALSE(sd.Empty) << c.name;
     EXPECT_FALSE(sd.ChangeSkinDataProcess) << c.name;
-    EXPECT_TRUE(sd.ObjectList.empty() && sd.FActivePictures.empty() && sd.FPicture.Empty()) << c.name;
+    EXPECT_EQ(sd.ObjectList.size(), objects) << c.name;
+    EXPECT_EQ(sd.FActivePictures.size(), pictures) << c.name;
+    EXPECT_EQ(sd.ObjectList.empty() ? nullptr : sd.ObjectList.front().get(), first) << c.name;
+    EXPECT_FALSE(sd.FPicture.Empty()) << c.name;
+    EXPECT_TRUE(forms.log.empty()) << c.name;
+    EXPECT_TRUE(told.empty()) << c.name;
+    // A good load after it is one change, told before and after.
+    sd.LoadFromFile(ini);
     EXPECT_EQ(forms.log, For("7", {kBefore, kChange, kAfter})) << c.name;
+    EXPECT_EQ(told, (std::vector<TspSkinChange>{TspSkinChange::scBefore, TspSkinChange::scAfter}))
+        << c.name;
   }
 }
 

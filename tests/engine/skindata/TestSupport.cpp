@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "tests/support/TestOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ namespace velvora::test {
 ScratchDir::ScratchDir() {
   static std::atomic<int> counter{0};
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  path_ = std::filesystem::temp_directory_path() /
+  path_ = velvora::test::TestOutputDir() /
           ("velvora-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
            (info ? info->name() : "test"));
   std::filesystem::remove_all(path_);

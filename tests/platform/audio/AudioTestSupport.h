@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/WaveHeader.h"
+#include "tests/support/TestOutput.h"
 
 extern char** environ;
 
@@ -25,7 +26,7 @@ namespace velvora::testing {
 // One folder per test process, removed when the process ends.
 struct ScratchRoot {
   std::filesystem::path Path =
-      std::filesystem::temp_directory_path() / ("velvora-audio-tests-" + std::to_string(getpid()));
+      velvora::test::TestOutputDir() / ("velvora-audio-tests-" + std::to_string(getpid()));
   ~ScratchRoot() {
     std::error_code ec;
     std::filesystem::remove_all(Path, ec);

@@ -67,3 +67,81 @@ TEST(Component, StateFlagsReachOwnedComponents) {
   owner.EndLoading();
   EXPECT_FALSE(child->IsLoading());
 }
+
+// --- TComponentRef: one reference per field, independent of any other reference.
+
+namespace {
+class Holder : public TComponent {
+ public:
+  explicit Holder(TComponent* owner) : TComponent(owner) {}
+  TComponentRef<TComponent> first;
+  TComponentRef<TComponent> second{[this] { ++secondGone; }};
+  int secondGone = 0;
+};
+}  // namespace
+
+TEST(ComponentRef, NullsItselfWhenTheTargetGoesAndRunsItsCallback) {
+  auto* target = new TComponent(nullptr);
+  auto* other = new TComponent(nullptr);
+  Holder holder(nullptr);
+  holder.first = target;
+  holder.second = target;  // two fields on one target: each is told
+  EXPECT_EQ(holder.first.Get(), target);
+  holder.first = other;  // re-pointing one field leaves the other registered
+  delete target;
+  EXPECT_EQ(holder.first.Get(), other);
+  EXPECT_EQ(holder.second.Get(), nullptr);
+  EXPECT_EQ(holder.secondGone, 1);
+  delete other;
+  EXPECT_EQ(holder.first.Get(), nullptr);
+  EXPECT_EQ(holder.secondGone, 1);
+}
+
+TEST(ComponentRef, AHolderThatGoesFirstUnregisters) {
+  auto* target = new TComponent(nullptr);
+  {
+    Holder holder(nullptr);
+    holder.second = target;
+  }
+  delete target;  // would write into the freed holder if it had stayed registered (ASan)
+  SUCCEED();
+}
+
+TEST(ComponentRef, TheCallbackMayFreeTheHolder) {
+  auto* target = new TComponent(nullptr);
+  auto* holder = new Holder(nullptr);
+  TComponentRef<TComponent> watcher{[&] { delete holder; }};
+  holder->first = target;
+  watcher = target;
+  holder->second = target;
+  delete target;  // whichever callback runs first, no reference of the freed holder is touched
+  SUCCEED();
+}
+
+#include "platform/base/Liveness.h"
+
+TEST(Liveness, WatchesEndWithTheOwnerKillOrRenew) {
+  TWatch copied;
+  {
+    TLiveness life;
+    TWatch w = life.Watch();
+    copied = w;
+    EXPECT_TRUE(w);
+    life.Renew();  // a rebuilt part: old watches end, new ones follow
+    EXPECT_FALSE(w);
+    TWatch fresh = life.Watch();
+    EXPECT_TRUE(fresh);
+    life.Kill();
+    EXPECT_FALSE(fresh);
+    EXPECT_FALSE(life.Watch());  // taken after the end
+  }
+  EXPECT_FALSE(copied);
+  EXPECT_FALSE(TWatch());
+  TWatch outlives;
+  {
+    TLiveness life;
+    outlives = life.Watch();
+    EXPECT_TRUE(outlives);
+  }
+  EXPECT_FALSE(outlives);
+}

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/base/Exception.h"
+#include "tests/support/TestOutput.h"
 
 using namespace velvora::platform;
 
@@ -43,7 +44,7 @@ TEST(MemoryStream, ReadWriteSeekAndCopy) {
 }
 
 TEST(FileStream, OpenErrorsAndAtomicWrite) {
-  const auto dir = std::filesystem::temp_directory_path() / "velvora-stream-test";
+  const auto dir = velvora::test::TestOutputDir() / "velvora-stream-test";
   std::filesystem::create_directories(dir);
   const std::string file = (dir / "data.bin").string();
   EXPECT_THROW(TFileStream((dir / "missing").string(), fmOpenRead), EFOpenError);

@@ -13,6 +13,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
 #include "platform/win/WinApi.h"
+#include "tests/support/TestOutput.h"
 
 using namespace velvora::platform;
 namespace fs = std::filesystem;
@@ -33,7 +34,7 @@ class OpenDialogTest : public ::testing::Test {
     auto backend = std::make_unique<THeadlessBackend>();
     hb = backend.get();
     InstallWindowBackend(std::move(backend));
-    dir = fs::temp_directory_path() / ("velvora-opendialog-" + std::to_string(::getpid()));
+    dir = velvora::test::TestOutputDir() / ("velvora-opendialog-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     for (const char* f : {"b/skin.ini", "b/skin.in1", "a/readme.txt", "z.ini", "y.txt"}) {
       fs::create_directories((dir / f).parent_path());
@@ -117,7 +118,7 @@ TEST_F(OpenDialogTest, MemoDrawsItsLinesCentred) {
   form->Show();
   hb->Run();
   const TBitmap shot = hb->SnapshotWindow(GetNativeWindow(form->WindowHandle()));
-  SavePngToFile(shot, (fs::temp_directory_path() / "velvora-memo.png").string());
+  SavePngToFile(shot, (velvora::test::TestOutputDir() / "velvora-memo.png").string());
   // Ink of the first line lies around the middle, none at the left edge.
   auto ink = [&](int x0, int x1) {
     int n = 0;

@@ -4,6 +4,7 @@
 
 #include "platform/vcl/ImageList.h"
 #include "tests/platform/vcl/VclTestSupport.h"
+#include "tests/support/TestOutput.h"
 
 namespace velvora::platform::test {
 namespace {
@@ -56,7 +57,7 @@ TEST_F(VclTest, SmallFormPaintsItsControls) {
 
   TBitmap shot = hb->SnapshotScreen();
   const std::string file =
-      (std::filesystem::temp_directory_path() / "velvora-vcl-form.png").string();
+      (velvora::test::TestOutputDir() / "velvora-vcl-form.png").string();
   SavePngToFile(shot, file);
   std::printf("snapshot: %s\n", file.c_str());
 

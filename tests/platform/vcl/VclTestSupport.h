@@ -14,6 +14,7 @@
 #include "platform/vcl/GraphicControl.h"
 #include "platform/vcl/Screen.h"
 #include "platform/win/WinApi.h"
+#include "tests/support/HeadlessWorld.h"
 
 namespace velvora::platform::test {
 
@@ -33,17 +34,8 @@ class TColorBox : public TCustomControl {
   }
 };
 
-class VclTest : public ::testing::Test {
+class VclTest : public velvora::test::HeadlessWorld {
  protected:
-  void SetUp() override {
-    auto backend = std::make_unique<THeadlessBackend>();
-    hb = backend.get();
-    InstallWindowBackend(std::move(backend));
-  }
-  void TearDown() override {
-    Application().DestroyForms();
-    ResetWindowCore();
-  }
   // A plain form owned by the application, client area at a known place.
   TForm* NewForm(int left, int top, int clientWidth, int clientHeight,
                  TFormBorderStyle style = bsNone) {
@@ -53,8 +45,6 @@ class VclTest : public ::testing::Test {
     f->SetClientSize(clientWidth, clientHeight);
     return f;
   }
-
-  THeadlessBackend* hb = nullptr;
 };
 
 }  // namespace velvora::platform::test

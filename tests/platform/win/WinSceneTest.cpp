@@ -8,6 +8,7 @@
 #include "platform/graphics/PenBrush.h"
 #include "platform/graphics/PixelOps.h"
 #include "tests/platform/win/WinTestSupport.h"
+#include "tests/support/TestOutput.h"
 
 namespace velvora::platform::test {
 namespace {
@@ -155,7 +156,7 @@ TEST_F(WinTest, ShapedWindowWithChildAndPopupLooksRight) {
   EXPECT_EQ(r, (TRect{70, 70, 390, 310}));
 
   const TBitmap screen = hb->SnapshotScreen();
-  const auto dir = std::filesystem::temp_directory_path() / "velvora-win";
+  const auto dir = velvora::test::TestOutputDir() / "velvora-win";
   std::filesystem::create_directories(dir);
   SavePngToFile(screen, (dir / "scene.png").string());
   std::cout << "[ snapshot ] " << (dir / "scene.png").string() << "\n";

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "tests/platform/win/WinTestSupport.h"
+#include "tests/support/TestOutput.h"
 
 namespace velvora::platform::test {
 namespace {
@@ -340,7 +341,7 @@ TEST_F(TrayTest, ModifyAnimatesTheIconAndDeleteRemovesIt) {
   GetWindowRect(GetTrayIconWindow(owner, 2), core);
   EXPECT_EQ(core, hb->Bounds(second));  // the core knows where the tray put it
 
-  const auto dir = std::filesystem::temp_directory_path() / "velvora-win";
+  const auto dir = velvora::test::TestOutputDir() / "velvora-win";
   std::filesystem::create_directories(dir);
   SavePngToFile(hb->SnapshotScreen(), (dir / "tray.png").string());
   std::cout << "[ snapshot ] " << (dir / "tray.png").string() << "\n";

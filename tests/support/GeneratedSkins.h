@@ -1,0 +1,22 @@
+#pragma once
+// Our generated skins, made once in the build tree for every test process (tests that link the
+// skin generator): the two player skins as TinyDeck installs them (TinyDeck/skins/default and
+// TinyDeck/skins/tidepool) and the window skins (linen, graphite, ...).
+
+#include <filesystem>
+
+#include "skins/generator/Skins.h"
+#include "tests/support/TestOutput.h"
+
+namespace velvora::test {
+
+inline const std::filesystem::path& GeneratedSkinsDir() {
+  static const std::filesystem::path dir = SharedGenerated("skins", [](const std::filesystem::path& d) {
+    skins::GeneratePlayerSkin(d.string(), 0);
+    skins::GeneratePlayerSkin(d.string(), 1);
+    for (int variant = 0; variant < 2; ++variant) skins::GenerateWindowSkin(d.string(), variant);
+  });
+  return dir;
+}
+
+}  // namespace velvora::test
