@@ -369,6 +369,11 @@ void TControl::WndProc(TMessage& m) {
         if (OnMouseLeave) OnMouseLeave(this);
         HintMouseLeft(this);
         break;
+      case CM_CANCELMODE:
+        // A press that started here no longer ends in a click.
+        FClicked = false;
+        if (MouseCapture()) SetMouseCapture(false);
+        break;
       case CM_ENABLEDCHANGED:
       case CM_COLORCHANGED:
       case CM_FONTCHANGED:

@@ -126,9 +126,17 @@ void TForm::SetActiveControl(TWinControl* control) {
 }
 
 void TForm::FocusChanged(TWinControl* control) {
-  if (FActiveControl && FActiveControl != control) FActiveControl->RemoveFreeNotification(this);
+  TWinControl* old = FActiveControl;
+  if (old && old != control) old->RemoveFreeNotification(this);
   FActiveControl = control;
   if (control) control->FreeNotification(this);
+  if (old && old != control) {
+    // The control losing the focus ends its mode (a dropped-down list closes); the sender
+    // tells it who took the focus.
+    auto alive = FAlive;
+    old->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(control));
+    if (!*alive) return;
+  }
 }
 
 void TForm::Notification(TComponent* component, TOperation operation) {

@@ -484,6 +484,10 @@ void TWinControl::WndProc(TMessage& m) {
     case WM_CAPTURECHANGED:
       FCaptureControl = nullptr;
       break;
+    case WM_CANCELMODE:
+      DefaultHandler(m);
+      if (*alive) BroadcastCancelMode(this);
+      return;
     case WM_MOUSELEAVE: {
       TControl* mc = MouseControl();
       if (mc == this || (mc && mc->Parent() == this && !dynamic_cast<TWinControl*>(mc)))
@@ -542,6 +546,21 @@ void TWinControl::WndProc(TMessage& m) {
     if (ForwardMouseToChild(m) || !*alive) return;
   }
   TControl::WndProc(m);
+}
+
+void TWinControl::BroadcastCancelMode(TControl* sender) {
+  auto alive = FAlive;
+  Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(sender));
+  if (!*alive) return;
+  for (TControl* c : std::vector<TControl*>(FControls)) {
+    // A child freed by an earlier handler is no longer in the list.
+    if (std::find(FControls.begin(), FControls.end(), c) == FControls.end()) continue;
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+      w->BroadcastCancelMode(sender);
+    else
+      c->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(sender));
+    if (!*alive) return;
+  }
 }
 
 void TWinControl::DefaultHandler(TMessage& m) {

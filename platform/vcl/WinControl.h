@@ -62,6 +62,10 @@ class TWinControl : public TControl {
   void Invalidate() override;
   void Update() override;
 
+  // Performs CM_CANCELMODE (LParam: sender) on this control and every control below it, as
+  // WM_CANCELMODE does.
+  void BroadcastCancelMode(TControl* sender);
+
   // Paints the windowless children intersecting the canvas's clip (each in its own
   // coordinates, clipped to its bounds).
   void PaintControls(TCanvas& canvas, TControl* first = nullptr);

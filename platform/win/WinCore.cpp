@@ -530,6 +530,8 @@ bool DestroyWindow(HWND hwnd) {
                  SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (c.active == hwnd) ActivateAfterLoss(hwnd);
   if (!Find(hwnd)) return true;
+  MoveFocusOutOf(hwnd);  // also when it was hidden already
+  if (!Find(hwnd)) return true;
   SendDestroy(hwnd);
   SendNcDestroyAndFree(hwnd);
   return true;

@@ -266,7 +266,10 @@ void KeyInput(bool down, unsigned vk, uint32_t character) {
   else
     c.keyState[vk & 0xFF] &= 0x7F;
   HWND target = c.focus && Find(c.focus) ? c.focus : c.active;
-  if (!Find(target)) return;
+  TWnd* tw = Find(target);
+  if (!tw) return;
+  // A hidden or disabled window never types (the focus leaves such windows; this is the guard).
+  if (!EnabledWithAncestors(*tw, tw->IsChild())) return;
   const bool alt = Down(VK_MENU) && !Down(VK_CONTROL);
   const bool sys = alt || vk == VK_F10 || vk == VK_MENU;
   LPARAM lParam = 1;
@@ -455,6 +458,34 @@ void SetActive(HWND hwnd, WPARAM how) {
   SendMessage(hwnd, WM_ACTIVATE, how, HandleToLParam(old));
 }
 
+bool EnabledWithAncestors(const TWnd& w, bool needShown) {
+  for (const TWnd* cur = &w; cur; cur = cur->IsChild() ? Find(cur->parent) : nullptr) {
+    if (cur->style & WS_DISABLED) return false;
+    if (needShown && !(cur->style & WS_VISIBLE)) return false;
+  }
+  return true;
+}
+
+void MoveFocusOutOf(HWND leaving) {
+  TCore& c = Core();
+  HWND focus = Find(c.focus) ? c.focus : nullptr;
+  if (!focus || (focus != leaving && !IsChild(leaving, focus))) return;
+  HWND next = nullptr;
+  for (TWnd* w = Find(leaving); w && w->IsChild();) {
+    TWnd* p = Find(w->parent);
+    if (!p) break;
+    if (!p->destroying && EnabledWithAncestors(*p, true)) {
+      next = p->handle;
+      break;
+    }
+    w = p;
+  }
+  SetFocus(next);
+  // A handler may have put the focus back inside; then it leaves without a successor.
+  focus = Find(c.focus) ? c.focus : nullptr;
+  if (focus && (focus == leaving || IsChild(leaving, focus))) SetFocus(nullptr);
+}
+
 void ActivateAfterLoss(HWND lost) {
   TCore& c = Core();
   if (c.active != lost) return;
@@ -598,14 +629,21 @@ bool EnableWindow(HWND hwnd, bool enable) {
   TWnd* w = Find(hwnd);
   if (!w) return false;
   const bool wasDisabled = (w->style & WS_DISABLED) != 0;
+  if (!enable) {
+    // Menus, drags and pressed states end first, also when the window was disabled already.
+    SendMessage(hwnd, WM_CANCELMODE, 0, 0);
+    if (!(w = Find(hwnd))) return wasDisabled;
+  }
   if (wasDisabled == !enable) return wasDisabled;
   if (enable) {
     w->style &= ~WS_DISABLED;
   } else {
     w->style |= WS_DISABLED;
     TCore& c = Core();
-    if (c.focus && (c.focus == hwnd || IsChild(hwnd, c.focus))) SetFocus(nullptr);
+    MoveFocusOutOf(hwnd);
+    if (!Find(hwnd)) return wasDisabled;
     if (c.capture && (c.capture == hwnd || IsChild(hwnd, c.capture))) ReleaseCapture();
+    if (!Find(hwnd)) return wasDisabled;
   }
   SendMessage(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
   return wasDisabled;
@@ -622,7 +660,8 @@ HWND SetFocus(HWND hwnd) {
   if (hwnd == old) return old;
   if (hwnd) {
     TWnd* w = Find(hwnd);
-    if (!w || (w->style & WS_DISABLED)) return nullptr;
+    // Not into a window that is disabled itself, below a disabled window, or being destroyed.
+    if (!w || w->destroying || !EnabledWithAncestors(*w, false)) return nullptr;
     HWND top = TopLevelOf(hwnd);
     if (top != c.active) {
       SetActive(top, WA_ACTIVE);

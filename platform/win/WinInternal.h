@@ -202,6 +202,13 @@ LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void HandleNativeEvent(const TNativeEvent& e);
 void ForgetWindowInput(HWND hwnd);  // capture, focus, tracking and clicks of a dying window
 void ActivateAfterLoss(HWND lost);
+// The focus is in `leaving` (or below it), which is being hidden, disabled or destroyed: it
+// goes to the nearest ancestor of `leaving` that can hold it (shown and enabled up to its
+// top-level window), or nowhere. The old focus hears WM_KILLFOCUS, the new one WM_SETFOCUS.
+void MoveFocusOutOf(HWND leaving);
+// The window and every ancestor up to its top-level window are enabled (and, with
+// needShown, have WS_VISIBLE).
+bool EnabledWithAncestors(const TWnd& w, bool needShown);
 void SetActive(HWND hwnd, WPARAM how);
 LRESULT DefMouseActivate(HWND hwnd, WPARAM wParam, LPARAM lParam);
 LRESULT DefSetCursor(HWND hwnd, WPARAM wParam, LPARAM lParam);

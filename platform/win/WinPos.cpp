@@ -251,6 +251,7 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   const bool moved = newRect.Left != oldRect.Left || newRect.Top != oldRect.Top;
   const bool sized = newRect.Width() != oldRect.Width() || newRect.Height() != oldRect.Height();
   const bool wasShown = ShownWithAncestors(*w);
+  const bool wasVisible = (w->style & WS_VISIBLE) != 0;
   const TRegion oldArea = OuterArea(*w);
 
   if (sized || (wp.flags & SWP_FRAMECHANGED)) {
@@ -283,8 +284,9 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   if (wasShown && !nowShown) {
     if (c.capture && (c.capture == hwnd || IsChild(hwnd, c.capture))) ReleaseCapture();
     if (c.active == hwnd) ActivateAfterLoss(hwnd);
-    if ((w = Find(hwnd)) && c.focus && IsChild(hwnd, c.focus)) c.focus = nullptr;
   }
+  // A hidden window keeps no focus (also inside a window that is not shown itself).
+  if (wasVisible && (w = Find(hwnd)) && !(w->style & WS_VISIBLE)) MoveFocusOutOf(hwnd);
   if ((w = Find(hwnd)) && !w->IsChild() && nowShown && !(wp.flags & SWP_NOACTIVATE) &&
       !(w->exStyle & WS_EX_NOACTIVATE) && !w->destroying && c.moveSizeDepth == 0)
     SetActive(hwnd, WA_ACTIVE);

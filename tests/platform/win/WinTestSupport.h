@@ -35,6 +35,9 @@ inline std::string MessageName(UINT m) {
       {WM_EXITSIZEMOVE, "EXITSIZEMOVE"}, {WM_MOUSELEAVE, "MOUSELEAVE"},
       {WM_NCMOUSELEAVE, "NCMOUSELEAVE"}, {WM_ENABLE, "ENABLE"}, {WM_COMMAND, "COMMAND"},
       {WM_ACTIVATEAPP, "ACTIVATEAPP"}, {WM_MOUSEHOVER, "MOUSEHOVER"},
+      {WM_CANCELMODE, "CANCELMODE"}, {WM_GETDLGCODE, "GETDLGCODE"},
+      {WM_STYLECHANGING, "STYLECHANGING"}, {WM_STYLECHANGED, "STYLECHANGED"},
+      {WM_SETREDRAW, "SETREDRAW"},
   };
   auto it = names.find(m);
   return it != names.end() ? it->second : "0x" + std::to_string(m);
