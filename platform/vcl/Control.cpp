@@ -44,6 +44,45 @@ void SetMouseControl(TControl* control) {
   if (control && gMouseControl == control) control->Perform(CM_MOUSEENTER, 0, 0);
 }
 
+namespace {
+uint32_t FoldCase(uint32_t c) {
+  if (c >= 'a' && c <= 'z') return c - 32;
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;  // Latin-1 lower case
+  return c;
+}
+// One UTF-8 character of s at i (i moves past it); malformed bytes stand for themselves.
+uint32_t NextCodePoint(const std::string& s, size_t& i) {
+  const auto b = static_cast<unsigned char>(s[i++]);
+  if (b < 0x80 || i >= s.size()) return b;
+  int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 0;
+  uint32_t c = b & (0x3Fu >> extra);
+  for (; extra > 0 && i < s.size(); --extra) {
+    const auto n = static_cast<unsigned char>(s[i]);
+    if ((n & 0xC0) != 0x80) return b;
+    c = (c << 6) | (n & 0x3F);
+    ++i;
+  }
+  return c;
+}
+}  // namespace
+
+bool IsAccel(uint32_t character, const std::string& caption) {
+  for (size_t i = 0; i < caption.size();) {
+    if (caption[i] != '&') {
+      NextCodePoint(caption, i);
+      continue;
+    }
+    ++i;
+    if (i >= caption.size()) return false;
+    if (caption[i] == '&') {  // "&&": a plain ampersand
+      ++i;
+      continue;
+    }
+    return FoldCase(NextCodePoint(caption, i)) == FoldCase(character);
+  }
+  return false;
+}
+
 TForm* GetParentForm(TControl* control) {
   while (control && control->Parent()) control = control->Parent();
   return dynamic_cast<TForm*>(control);

@@ -167,6 +167,10 @@ class TControl : public TComponent {
   bool OpenContextMenu(TPoint client);
 };
 
+// The character that "&x" marks in caption as its accelerator, matched case-insensitively
+// (ASCII and Latin-1 letters); "&&" is a plain ampersand.
+bool IsAccel(uint32_t character, const std::string& caption);
+
 // The form a control sits on (the control itself for a form), or nullptr.
 TForm* GetParentForm(TControl* control);
 

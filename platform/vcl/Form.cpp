@@ -130,13 +130,15 @@ void TForm::FocusChanged(TWinControl* control) {
   if (old && old != control) old->RemoveFreeNotification(this);
   FActiveControl = control;
   if (control) control->FreeNotification(this);
+  auto alive = FAlive;
   if (old && old != control) {
     // The control losing the focus ends its mode (a dropped-down list closes); the sender
     // tells it who took the focus.
-    auto alive = FAlive;
     old->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(control));
     if (!*alive) return;
   }
+  // Every control of the form hears where the focus went (default buttons follow it).
+  Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(control));
 }
 
 void TForm::Notification(TComponent* component, TOperation operation) {
@@ -387,6 +389,25 @@ void TForm::WndProc(TMessage& m) {
       }
       break;
     case CM_RELEASE: delete this; return;
+    case CM_DIALOGKEY:
+      if (!(GetKeyState(VK_MENU) & 0x8000)) {
+        const UINT key = static_cast<UINT>(m.WParam);
+        if (key == VK_TAB && !(GetKeyState(VK_CONTROL) & 0x8000)) {
+          SelectNext(FActiveControl, !(GetKeyState(VK_SHIFT) & 0x8000), true);
+          m.Result = 1;
+          return;
+        }
+        if (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) {
+          // The arrows walk the focused control's siblings, tab stops or not.
+          if (FActiveControl && FActiveControl->Parent()) {
+            FActiveControl->Parent()->SelectNext(FActiveControl, key == VK_RIGHT || key == VK_DOWN,
+                                                 false);
+            m.Result = 1;
+          }
+          return;
+        }
+      }
+      break;  // Enter, Esc: offered to every control (the default and cancel buttons)
     default: break;
   }
   TCustomControl::WndProc(m);

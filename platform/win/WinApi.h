@@ -168,9 +168,14 @@ HWND GetFocus();
 // The next (or previous) tab stop after control inside dialog (WS_TABSTOP, visible, enabled;
 // WS_EX_CONTROLPARENT children are searched into). Wraps around.
 HWND GetNextDlgTabItem(HWND dialog, HWND control, bool previous);
-// Dialog keys for dialog: Tab / Shift+Tab move the focus, Enter sends WM_COMMAND IDOK and Esc
-// IDCANCEL to the dialog, unless the focused control asks for them (WM_GETDLGCODE). True when
-// the message was used.
+// The next (or previous) control of control's group (a group starts at a WS_GROUP child and
+// runs to the next one; visible, enabled). Wraps around inside the group.
+HWND GetNextDlgGroupItem(HWND dialog, HWND control, bool previous);
+// Dialog keys for dialog: Tab / Shift+Tab move the focus over the tab stops, the arrows inside
+// the group, Enter sends WM_COMMAND IDOK and Esc IDCANCEL to the dialog, unless the focused
+// control asks for the key: WM_GETDLGCODE (wParam the key, lParam &msg) answering
+// DLGC_WANTTAB, DLGC_WANTARROWS or DLGC_WANTALLKEYS / DLGC_WANTMESSAGE. The characters of used
+// keys are eaten too. True when the message was used.
 bool IsDialogMessage(HWND dialog, const MSG& msg);
 
 // --- Painting

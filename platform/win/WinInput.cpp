@@ -705,6 +705,39 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, bool previous) {
   return stops[previous ? (i + n - 1) % n : (i + 1) % n];
 }
 
+HWND GetNextDlgGroupItem(HWND dialog, HWND control, bool previous) {
+  TWnd* cw = Find(control);
+  if (!Find(dialog) || !cw || !cw->IsChild()) return nullptr;
+  TWnd* p = Find(cw->parent);
+  if (!p) return nullptr;
+  // The group around control: back to its WS_GROUP start, forward to the next start.
+  const std::vector<HWND>& sib = p->children;
+  auto it = std::find(sib.begin(), sib.end(), control);
+  if (it == sib.end()) return nullptr;
+  size_t first = static_cast<size_t>(it - sib.begin());
+  while (first > 0) {
+    TWnd* w = Find(sib[first]);
+    if (w && (w->style & WS_GROUP)) break;
+    --first;
+  }
+  size_t last = first + 1;
+  while (last < sib.size()) {
+    TWnd* w = Find(sib[last]);
+    if (w && (w->style & WS_GROUP)) break;
+    ++last;
+  }
+  std::vector<HWND> group;
+  for (size_t i = first; i < last; ++i) {
+    TWnd* w = Find(sib[i]);
+    if (w && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED)) group.push_back(sib[i]);
+  }
+  auto at = std::find(group.begin(), group.end(), control);
+  if (at == group.end() || group.size() < 2) return control;
+  const size_t i = static_cast<size_t>(at - group.begin());
+  const size_t n = group.size();
+  return group[previous ? (i + n - 1) % n : (i + 1) % n];
+}
+
 bool IsDialogMessage(HWND dialog, const MSG& msg) {
   if (!Find(dialog) || !(msg.hwnd == dialog || IsChild(dialog, msg.hwnd))) return false;
   if (msg.message != WM_KEYDOWN && msg.message != WM_CHAR) return false;
@@ -712,18 +745,36 @@ bool IsDialogMessage(HWND dialog, const MSG& msg) {
   UINT vk = key;
   if (msg.message == WM_CHAR)
     vk = key == '\t' ? UINT{VK_TAB} : key == '\r' ? UINT{VK_RETURN} : key == 0x1B ? UINT{VK_ESCAPE} : 0u;
-  if (vk != VK_TAB && vk != VK_RETURN && vk != VK_ESCAPE) return false;
-  const LRESULT code = msg.hwnd != dialog ? SendMessage(msg.hwnd, WM_GETDLGCODE, key, 0) : 0;
-  if (code & DLGC_WANTALLKEYS) return false;
-  if (vk == VK_TAB && (code & DLGC_WANTTAB)) return false;
-  if (msg.message == WM_CHAR) return true;  // the key-down did the work
-  if (vk == VK_TAB) {
-    if (HWND next = GetNextDlgTabItem(dialog, GetFocus(), (GetKeyState(VK_SHIFT) & 0x8000) != 0))
-      SetFocus(next);
-    return true;
+  LRESULT mask = 0;
+  switch (vk) {
+    case VK_TAB: mask = DLGC_WANTTAB; break;
+    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
+      if (msg.message == WM_KEYDOWN) mask = DLGC_WANTARROWS;
+      break;
+    case VK_RETURN: case VK_ESCAPE: mask = DLGC_WANTALLKEYS; break;
+    default: break;
   }
-  SendMessage(dialog, WM_COMMAND, vk == VK_RETURN ? IDOK : IDCANCEL, 0);
-  return true;
+  if (!mask) return false;
+  MSG copy = msg;
+  const LRESULT code =
+      msg.hwnd != dialog ? SendMessage(msg.hwnd, WM_GETDLGCODE, key, reinterpret_cast<LPARAM>(&copy)) : 0;
+  if (code & (mask | DLGC_WANTALLKEYS)) return false;
+  if (!Find(dialog)) return true;
+  if (msg.message == WM_CHAR) return true;  // the key-down did the work
+  const HWND focus = GetFocus();
+  switch (vk) {
+    case VK_TAB:
+      if (HWND next = GetNextDlgTabItem(dialog, focus, (GetKeyState(VK_SHIFT) & 0x8000) != 0))
+        SetFocus(next);
+      return true;
+    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
+      if (focus && IsChild(dialog, focus))
+        if (HWND next = GetNextDlgGroupItem(dialog, focus, vk == VK_LEFT || vk == VK_UP)) SetFocus(next);
+      return true;
+    default:
+      SendMessage(dialog, WM_COMMAND, vk == VK_RETURN ? IDOK : IDCANCEL, 0);
+      return true;
+  }
 }
 
 }  // namespace velvora::platform

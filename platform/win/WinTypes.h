@@ -184,9 +184,12 @@ inline constexpr UINT
   VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24,
   VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_DELETE = 0x2E,
   VK_F1 = 0x70, VK_F4 = 0x73, VK_F10 = 0x79;
-// WM_GETDLGCODE answers.
+// WM_GETDLGCODE answers. The message comes with wParam = the key and lParam = the MSG* being
+// looked at (0 when a caller only asks in general). DLGC_WANTMESSAGE is DLGC_WANTALLKEYS.
 inline constexpr LRESULT DLGC_WANTARROWS = 0x1, DLGC_WANTTAB = 0x2, DLGC_WANTALLKEYS = 0x4,
-                 DLGC_WANTCHARS = 0x80, DLGC_BUTTON = 0x2000;
+                 DLGC_WANTMESSAGE = 0x4, DLGC_HASSETSEL = 0x8, DLGC_DEFPUSHBUTTON = 0x10,
+                 DLGC_UNDEFPUSHBUTTON = 0x20, DLGC_RADIOBUTTON = 0x40, DLGC_WANTCHARS = 0x80,
+                 DLGC_STATIC = 0x100, DLGC_BUTTON = 0x2000;
 inline constexpr int IDOK = 1, IDCANCEL = 2;
 
 // --- Showing and positioning

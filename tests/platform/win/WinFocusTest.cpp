@@ -130,3 +130,72 @@ TEST_F(WinFocusTest, KeysNeverReachAWindowBelowADisabledOne) {
 
 }  // namespace
 }  // namespace velvora::platform::test
+
+namespace velvora::platform::test {
+namespace {
+
+TEST_F(WinTest, DialogKeysAskTheFocusedControlWithTheMessage) {
+  struct TCase {
+    const char* what;
+    LRESULT code;  // the focused control's WM_GETDLGCODE answer
+    UINT vk;
+    const char* focus;                 // afterwards
+    std::vector<std::string> control;  // key-downs the control got
+    int commands;                      // WM_COMMAND to the dialog
+  };
+  const std::vector<TCase> cases = {
+      {"Tab moves on", 0, VK_TAB, "b", {}, 0},
+      {"Tab wanted", DLGC_WANTTAB, VK_TAB, "a", {"a:KEYDOWN"}, 0},
+      {"all keys wanted", DLGC_WANTMESSAGE, VK_TAB, "a", {"a:KEYDOWN"}, 0},
+      {"Enter to the dialog", 0, VK_RETURN, "a", {}, 1},
+      {"Enter wanted", DLGC_WANTALLKEYS, VK_RETURN, "a", {"a:KEYDOWN"}, 0},
+      {"arrows move in the group", 0, VK_DOWN, "b", {}, 0},
+      {"arrows wanted", DLGC_WANTARROWS, VK_DOWN, "a", {"a:KEYDOWN"}, 0},
+      {"arrows wrap inside the group", 0, VK_UP, "b", {}, 0},
+      {"characters wanted: Tab still moves", DLGC_WANTCHARS, VK_TAB, "b", {}, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetWindowCore();
+    SetUp();
+    HWND dlg = TopLevel(100, 100, 300, 200, WS_POPUP | WS_VISIBLE);
+    HWND a = CreateWindowEx(0, "TestWindow", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP, 10, 10, 20, 20, dlg);
+    HWND b = CreateWindowEx(0, "TestWindow", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 40, 10, 20, 20, dlg);
+    CreateWindowEx(0, "TestWindow", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP, 70, 10, 20, 20, dlg);
+    std::vector<UINT> asked;  // the MSG that came with WM_GETDLGCODE
+    SetWindowSubclass(
+        a,
+        [&](HWND h, UINT m, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) -> LRESULT {
+          if (m == WM_GETDLGCODE) {
+            if (lp) asked.push_back(reinterpret_cast<const MSG*>(lp)->message);
+            return c.code;
+          }
+          return DefSubclassProc(h, m, wp, lp);
+        },
+        1);
+    int commands = 0;
+    SetWindowSubclass(
+        dlg,
+        [&](HWND h, UINT m, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) -> LRESULT {
+          if (m == WM_COMMAND) ++commands;
+          return DefSubclassProc(h, m, wp, lp);
+        },
+        1);
+    log.Watch(a, "a");
+    SetFocus(a);
+    log.Clear();
+    hb->KeyDown(c.vk);
+    hb->KeyUp(c.vk);
+    MSG msg;
+    while (PeekMessage(msg, PM_REMOVE))
+      if (!IsDialogMessage(dlg, msg)) DispatchMessage(msg);
+    EXPECT_EQ(GetFocus() == a ? "a" : GetFocus() == b ? "b" : "?", std::string(c.focus));
+    EXPECT_EQ(log.Names({WM_KEYDOWN}), c.control);
+    EXPECT_EQ(commands, c.commands);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked[0], WM_KEYDOWN);
+  }
+}
+
+}  // namespace
+}  // namespace velvora::platform::test
