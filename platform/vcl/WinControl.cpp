@@ -673,13 +673,43 @@ void TWinControl::WndProc(TMessage& m) {
       Broadcast(m);
       return;
     case WM_COMMAND:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN: case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC:
+      // Notifications go back to the control that sent them.
       if (m.LParam) {
         if (TWinControl* child = FindControl(LParamToHandle(m.LParam))) {
-          m.Result = child->Perform(CN_COMMAND, m.WParam, m.LParam);
+          m.Result = child->Perform(CN_BASE + m.Msg, m.WParam, m.LParam);
           return;
         }
       }
       break;
+    case WM_NOTIFY:
+      if (const auto* hdr = reinterpret_cast<const NMHDR*>(m.LParam)) {
+        if (TWinControl* child = FindControl(hdr->hwndFrom)) {
+          m.Result = child->Perform(CN_NOTIFY, m.WParam, m.LParam);
+          return;
+        }
+      }
+      break;
+    case WM_DRAWITEM:
+      if (const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(m.LParam)) {
+        if (TWinControl* child = FindControl(item->hwndItem)) {
+          m.Result = child->Perform(CN_DRAWITEM, m.WParam, m.LParam);
+          return;
+        }
+      }
+      break;
+    case CN_CTLCOLOREDIT: case CN_CTLCOLORLISTBOX: case CN_CTLCOLORBTN: case CN_CTLCOLORDLG:
+    case CN_CTLCOLORSCROLLBAR: case CN_CTLCOLORSTATIC: {
+      // By default a control paints in its own font colour on its own colour.
+      HDC dc = reinterpret_cast<HDC>(m.WParam);
+      SetTextColor(dc, ColorToRGB(FFont.Color()));
+      SetBkColor(dc, ColorToRGB(FColor));
+      m.Result = reinterpret_cast<LRESULT>(CreateSolidBrush(ColorToRGB(FColor)));
+      return;
+    }
     default: break;
   }
   if (IsMouseMessage(m.Msg)) {

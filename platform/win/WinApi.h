@@ -196,6 +196,48 @@ bool PrintWindow(HWND hwnd, HDC dc, LPARAM flags);
 // Presents every damaged back-buffer area now (done anyway before the loop waits).
 void FlushWindows();
 
+// --- The caret: one per program, owned by a window (usually the focus). Created hidden;
+// ShowCaret / HideCaret nest (it shows when every HideCaret was matched, the creation's
+// included). While shown it blinks every GetCaretBlinkTime ms on the core's clock, drawn
+// inverted over the owner's client area on top of what the window painted; moving or showing
+// it starts the blink with the caret on. Destroying the owner destroys the caret.
+bool CreateCaret(HWND hwnd, const TBitmap* shape, int width, int height);  // shape: reserved
+bool DestroyCaret();
+bool SetCaretPos(int x, int y);  // owner's client coordinates
+bool GetCaretPos(TPoint& p);
+bool ShowCaret(HWND hwnd);  // nullptr: the caret's owner
+bool HideCaret(HWND hwnd);
+UINT GetCaretBlinkTime();
+bool SetCaretBlinkTime(UINT ms);
+// The caret's owner, rectangle (owner client coordinates) and whether it shows now; false
+// without a caret.
+bool GetCaretState(HWND& owner, TRect& rect, bool& shownNow);
+
+// --- Control colours. A control asks its parent with WM_CTLCOLOR... (wParam the canvas it
+// paints with, lParam the control); the answer is the background brush, the canvas's text
+// colour and background mode set. DefWindowProc answers with the system colours: window
+// colours for edits and list boxes, the face colour for statics, buttons and dialogs.
+HBRUSH GetSysColorBrush(int index);
+HBRUSH CreateSolidBrush(TColor color);
+HBRUSH GetStockObject(int object);  // NULL_BRUSH
+bool DeleteObject(HBRUSH brush);     // nothing to free; true
+// The colour a brush paints; false for the null brush (and for no brush at all).
+bool GetBrushColor(HBRUSH brush, TColor& color);
+TColor SetTextColor(HDC dc, TColor color);  // returns the previous value
+TColor SetBkColor(HDC dc, TColor color);
+int SetBkMode(HDC dc, int mode);
+// What a control does before painting: asks its parent (DefWindowProc's answer when the
+// control has no parent or the parent answers nothing).
+HBRUSH GetControlBrush(HWND control, UINT ctlColorMessage, HDC dc);
+
+// --- Sounds and cursors
+// Asks the window system for its alert sound (type: MB_*).
+bool MessageBeep(UINT type);
+// A cursor made from a picture (straight alpha) with its hot spot; the backend shows it like a
+// standard one. nullptr for an empty picture.
+HCURSOR CreatePictureCursor(const TBitmap& picture, TPoint hotSpot);
+bool DestroyCursor(HCURSOR cursor);  // standard cursors stay
+
 // --- Regions and transparency
 // The window keeps a copy (window coordinates); nullptr removes the region.
 int SetWindowRgn(HWND hwnd, const TRegion* region, bool redraw);

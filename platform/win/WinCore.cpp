@@ -333,6 +333,7 @@ void FreeWindow(HWND hwnd) {
   siblings.erase(std::remove(siblings.begin(), siblings.end(), hwnd), siblings.end());
   DropTimersOf(hwnd);
   ForgetWindowInput(hwnd);
+  DropCaretOf(hwnd);
   if (w->native) Backend().DestroyNativeWindow(w->native);
   const uintptr_t v = reinterpret_cast<uintptr_t>(hwnd);
   auto& slot = c.slots[(v & 0xFFFFFFFFu) - 1];
@@ -531,6 +532,10 @@ bool DestroyWindow(HWND hwnd) {
   if (c.active == hwnd) ActivateAfterLoss(hwnd);
   if (!Find(hwnd)) return true;
   MoveFocusOutOf(hwnd);  // also when it was hidden already
+  if (!Find(hwnd)) return true;
+  // A capture holder inside hears that it lost the capture, before WM_DESTROY.
+  if (c.capture && Find(c.capture) && (c.capture == hwnd || IsChild(hwnd, c.capture)))
+    ReleaseCapture();
   if (!Find(hwnd)) return true;
   SendDestroy(hwnd);
   SendNcDestroyAndFree(hwnd);

@@ -72,8 +72,13 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (lParam) DefWindowPosChanged(hwnd, *reinterpret_cast<const WINDOWPOS*>(lParam));
       return 0;
     case WM_SETREDRAW:
+      // Off: the window and its children do not paint; what is invalidated meanwhile
+      // waits and paints once it is back on.
       w->redraw = wParam != 0;
       return 0;
+    case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN: case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC:
+      return DefCtlColor(msg, wParam);
     case WM_CANCELMODE:
       if (GetCapture() == hwnd) ReleaseCapture();
       return 0;

@@ -178,6 +178,18 @@ struct TCore {
   int moveSizeDepth = 0;
 
   std::map<TCanvas*, TDc> dcs;
+
+  struct TCaret {
+    HWND owner = nullptr;
+    TRect rect;          // owner client coordinates
+    int hidden = 1;      // HideCaret count; shows at 0
+    bool on = false;     // the blink phase
+    UINT_PTR timer = 0;
+    TRect drawnAt;       // back-buffer rectangle last damaged for it
+    HWND drawnTop = nullptr;
+  } caret;
+  UINT caretBlinkTime = 530;
+  int nextPictureCursor = 0x10000;
   bool starved = false;  // the last wait found nothing will come
 };
 
@@ -240,6 +252,12 @@ LRESULT DefPrint(HWND hwnd, WPARAM wParam, LPARAM lParam);
 
 // Timers.
 void DropTimersOf(HWND hwnd);
+
+// Caret (WinCaret.cpp).
+void DropCaretOf(HWND hwnd);  // the caret goes with its owner
+LRESULT DefCtlColor(UINT msg, WPARAM wParam);
+// Presents with the caret drawn over the back buffer, which keeps no caret pixels.
+void PresentWithCaret(HWND top, const TRegion& damage);
 
 // Shell services (WinShell.cpp).
 void DropTrayIconsOf(HWND hwnd);  // icons owned by hwnd, or the icon hwnd stands for

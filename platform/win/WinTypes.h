@@ -88,6 +88,35 @@ inline constexpr UINT
   WM_ENTERSIZEMOVE = 0x0231, WM_EXITSIZEMOVE = 0x0232, WM_NCMOUSEHOVER = 0x02A0, WM_MOUSEHOVER = 0x02A1,
   WM_NCMOUSELEAVE = 0x02A2, WM_MOUSELEAVE = 0x02A3, WM_PRINT = 0x0317, WM_PRINTCLIENT = 0x0318, WM_USER = 0x0400,
   WM_APP = 0x8000;
+inline constexpr UINT
+  WM_PARENTNOTIFY = 0x0210, WM_CONTEXTMENU = 0x007B, WM_CHILDACTIVATE = 0x0022,
+  WM_DRAWITEM = 0x002B, WM_NOTIFY = 0x004E, WM_HSCROLL = 0x0114, WM_VSCROLL = 0x0115,
+  WM_CTLCOLOREDIT = 0x0133, WM_CTLCOLORLISTBOX = 0x0134, WM_CTLCOLORBTN = 0x0135,
+  WM_CTLCOLORDLG = 0x0136, WM_CTLCOLORSCROLLBAR = 0x0137, WM_CTLCOLORSTATIC = 0x0138;
+
+// --- Brushes as the WM_CTLCOLOR... messages hand them around: values, not objects (nothing to
+// free). A system-colour brush, a solid colour, or the null brush (paint no background).
+struct HBRUSH__;
+using HBRUSH = HBRUSH__*;
+inline constexpr int NULL_BRUSH = 5;  // GetStockObject
+
+// WM_DRAWITEM's lParam (the owner-drawn control's item); WM_NOTIFY's lParam starts with NMHDR.
+struct DRAWITEMSTRUCT {
+  UINT CtlType = 0, CtlID = 0, itemID = 0, itemAction = 0, itemState = 0;
+  HWND hwndItem = nullptr;
+  HDC hDC = nullptr;
+  TRect rcItem;
+  uintptr_t itemData = 0;
+};
+struct NMHDR {
+  HWND hwndFrom = nullptr;
+  UINT_PTR idFrom = 0;
+  UINT code = 0;
+};
+
+// MessageBeep kinds.
+inline constexpr UINT MB_OK = 0x0, MB_ICONHAND = 0x10, MB_ICONQUESTION = 0x20,
+                      MB_ICONEXCLAMATION = 0x30, MB_ICONASTERISK = 0x40;
 
 // Messages of the engine's own protocol (numbers as the engine stores them).
 inline constexpr UINT
