@@ -230,6 +230,26 @@ int SetBkMode(HDC dc, int mode);
 // control has no parent or the parent answers nothing).
 HBRUSH GetControlBrush(HWND control, UINT ctlColorMessage, HDC dc);
 
+// --- A window's own scroll bars (WS_VSCROLL / WS_HSCROLL): they take non-client space (the
+// client area shrinks), answer HTVSCROLL / HTHSCROLL, and DefWindowProc tracks a press on them
+// (arrows and page areas repeat while held, the thumb drags) sending WM_VSCROLL / WM_HSCROLL.
+// SetScrollInfo clamps page and position, shows the bar when the range scrolls and hides it
+// otherwise (SIF_DISABLENOSCROLL: shown but disabled). Positions are 32-bit throughout.
+int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO& info, bool redraw);  // the new position
+bool GetScrollInfo(HWND hwnd, int bar, SCROLLINFO& info);  // fills what info.fMask names
+int SetScrollPos(HWND hwnd, int bar, int pos, bool redraw);  // the previous position
+int GetScrollPos(HWND hwnd, int bar);
+bool SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, bool redraw);
+bool GetScrollRange(HWND hwnd, int bar, int& minPos, int& maxPos);
+bool ShowScrollBar(HWND hwnd, int bar, bool show);
+bool EnableScrollBar(HWND hwnd, int bar, UINT arrows);  // ESB_*
+// For controls that draw their own (skinned) bars over the same scroll state: the window's
+// standard bars of `bar` never show (no non-client space, no hit codes, no tracking), whatever
+// SetScrollInfo or the style says later; the state is kept and works as usual.
+bool HideStandardScrollBars(HWND hwnd, int bar, bool hide);
+// A standard bar shows now (the style has it and it is not hidden for skinned bars).
+bool StandardScrollBarShown(HWND hwnd, int bar);
+
 // --- Sounds and cursors
 // Asks the window system for its alert sound (type: MB_*).
 bool MessageBeep(UINT type);

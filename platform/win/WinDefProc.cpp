@@ -30,9 +30,15 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       else if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT)
         SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE + static_cast<UINT>(hit - HTLEFT + WMSZ_LEFT),
                     lParam);
+      else if (hit == HTVSCROLL || hit == HTHSCROLL)
+        DefScrollPress(hwnd, hit, PointFromLParam(lParam));  // only a shown standard bar
       return 0;
     }
     case WM_NCLBUTTONDBLCLK:
+      if (static_cast<int>(wParam) == HTVSCROLL || static_cast<int>(wParam) == HTHSCROLL) {
+        DefScrollPress(hwnd, static_cast<int>(wParam), PointFromLParam(lParam));
+        return 0;
+      }
       if (static_cast<int>(wParam) == HTCAPTION && (w->style & WS_MAXIMIZEBOX) &&
           (w->style & WS_THICKFRAME))
         SendMessage(hwnd, WM_SYSCOMMAND, w->maximized ? SC_RESTORE : SC_MAXIMIZE, lParam);

@@ -353,6 +353,8 @@ int DefaultHitTest(HWND hwnd, TPoint screen) {
   const int W = w->Width(), H = w->Height();
   if (p.X < 0 || p.Y < 0 || p.X >= W || p.Y >= H) return HTNOWHERE;
   if (w->client.Contains(p)) return HTCLIENT;
+  if (ScrollBarRect(*w, true).Contains(p)) return HTVSCROLL;
+  if (ScrollBarRect(*w, false).Contains(p)) return HTHSCROLL;
   const bool sizing = (w->style & WS_THICKFRAME) && !w->maximized && !w->minimized;
   int edge = 0;
   if (sizing) {

@@ -26,6 +26,14 @@ struct TSubclass {
   uint64_t seq = 0;  // installation order; calls go from the highest down
 };
 
+struct TScrollState {
+  int min = 0, max = 100;
+  UINT page = 0;
+  int pos = 0, trackPos = 0;
+  UINT disabledArrows = 0;  // ESB_DISABLE_*
+  bool hiddenForSkin = false;
+};
+
 struct TWnd {
   HWND handle = nullptr;
   std::string className;
@@ -58,6 +66,7 @@ struct TWnd {
   bool redraw = true;       // WM_SETREDRAW
 
   std::optional<TRegion> region;  // window coordinates
+  TScrollState hscroll, vscroll;
 
   // Painting: update region in window coordinates, limited to the client area.
   TRegion update;
@@ -252,6 +261,12 @@ LRESULT DefPrint(HWND hwnd, WPARAM wParam, LPARAM lParam);
 
 // Timers.
 void DropTimersOf(HWND hwnd);
+
+// Scroll bars (WinScroll.cpp).
+// The rectangles of the window's shown standard bars (window coordinates; empty when hidden).
+TRect ScrollBarRect(const TWnd& w, bool vertical);
+void DefScrollPress(HWND hwnd, int hit, TPoint screen);  // tracks a press on a shown bar
+void DrawScrollBars(HWND hwnd, HDC windowDc);
 
 // Caret (WinCaret.cpp).
 void DropCaretOf(HWND hwnd);  // the caret goes with its owner

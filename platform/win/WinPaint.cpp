@@ -239,6 +239,7 @@ void DefNcPaint(HWND hwnd, HDC given) {
     TRect text{caption.Left + 4, caption.Top, caption.Right - 4, caption.Bottom};
     dc->DrawText(w->text, text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
   }
+  DrawScrollBars(hwnd, dc);
   dc->RestoreDC(level);
   if (!given) ReleaseDC(hwnd, dc);
 }

@@ -140,6 +140,10 @@ void DefNcCalcSize(HWND hwnd, TRect& r) {
   r.Right -= edge;
   r.Bottom -= edge;
   if ((w->style & WS_CAPTION) == WS_CAPTION) r.Top += kCaption;
+  // The window's own scroll bars, unless a skinned control hides them.
+  const int bar = GetSystemMetrics(SM_CXVSCROLL);
+  if ((w->style & WS_VSCROLL) && !w->vscroll.hiddenForSkin) r.Right -= bar;
+  if ((w->style & WS_HSCROLL) && !w->hscroll.hiddenForSkin) r.Bottom -= bar;
   if (r.Right < r.Left) r.Right = r.Left;
   if (r.Bottom < r.Top) r.Bottom = r.Top;
 }

@@ -114,6 +114,32 @@ struct NMHDR {
   UINT code = 0;
 };
 
+// --- Scroll bars. WM_HSCROLL / WM_VSCROLL: LOWORD(wParam) the code; for SB_THUMBPOSITION and
+// SB_THUMBTRACK the position travels whole (32 bits) from bit 16 up: read it with
+// ScrollPosFromWParam (HIWORD gives only its low 16 bits). lParam: the scroll bar control, or
+// 0 for a window's own bars.
+inline constexpr int SB_HORZ = 0, SB_VERT = 1, SB_CTL = 2, SB_BOTH = 3;
+inline constexpr int SB_LINEUP = 0, SB_LINELEFT = 0, SB_LINEDOWN = 1, SB_LINERIGHT = 1,
+                     SB_PAGEUP = 2, SB_PAGELEFT = 2, SB_PAGEDOWN = 3, SB_PAGERIGHT = 3,
+                     SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5, SB_TOP = 6, SB_LEFT = 6,
+                     SB_BOTTOM = 7, SB_RIGHT = 7, SB_ENDSCROLL = 8;
+inline constexpr UINT SIF_RANGE = 0x1, SIF_PAGE = 0x2, SIF_POS = 0x4, SIF_DISABLENOSCROLL = 0x8,
+                      SIF_TRACKPOS = 0x10, SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+inline constexpr UINT ESB_ENABLE_BOTH = 0, ESB_DISABLE_LTUP = 1, ESB_DISABLE_RTDN = 2,
+                      ESB_DISABLE_BOTH = 3;
+struct SCROLLINFO {
+  UINT fMask = SIF_ALL;
+  int nMin = 0, nMax = 0;
+  UINT nPage = 0;
+  int nPos = 0, nTrackPos = 0;
+};
+inline constexpr WPARAM MakeScrollWParam(int code, int pos) {
+  return (static_cast<WPARAM>(static_cast<uint32_t>(pos)) << 16) | static_cast<WPARAM>(code & 0xFFFF);
+}
+inline constexpr int ScrollPosFromWParam(WPARAM w) {
+  return static_cast<int>(static_cast<uint32_t>(w >> 16));
+}
+
 // MessageBeep kinds.
 inline constexpr UINT MB_OK = 0x0, MB_ICONHAND = 0x10, MB_ICONQUESTION = 0x20,
                       MB_ICONEXCLAMATION = 0x30, MB_ICONASTERISK = 0x40;
