@@ -174,6 +174,29 @@ LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return CallFrom(hwnd, msg, wParam, lParam, UINT64_MAX);
 }
 
+void SendParentNotify(HWND child, UINT event, const TPoint* pt) {
+  TWnd* cw = Find(child);
+  if (!cw) return;
+  const UINT_PTR id = cw->id;
+  HWND h = child;
+  for (int guard = 0; guard < 256; ++guard) {
+    TWnd* w = Find(h);
+    if (!w || !w->IsChild() || (w->exStyle & WS_EX_NOPARENTNOTIFY)) return;
+    const HWND parent = w->parent;
+    if (!Find(parent)) return;
+    LPARAM l = HandleToLParam(child);
+    WPARAM wp = MAKEWPARAM(static_cast<int>(event), static_cast<int>(id));
+    if (pt) {
+      TPoint p = *pt;
+      ScreenToClient(parent, p);
+      l = PointToLParam(p);
+      wp = MAKEWPARAM(static_cast<int>(event), 0);
+    }
+    SendMessage(parent, WM_PARENTNOTIFY, wp, l);
+    h = parent;
+  }
+}
+
 // --- Timers
 
 void DropTimersOf(HWND hwnd) {
@@ -499,6 +522,10 @@ HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::stri
   TWnd* pw = Find(h);
   if (!pw) return nullptr;
   pw->created = true;
+  if (child) {
+    SendParentNotify(h, WM_CREATE, nullptr);
+    if (!(pw = Find(h))) return nullptr;
+  }
   SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(pw->client.Width(), pw->client.Height()));
   if (!(pw = Find(h))) return nullptr;
   SendMessage(h, WM_MOVE, 0,
@@ -517,6 +544,11 @@ bool DestroyWindow(HWND hwnd) {
   if (!w || !OnUiThread()) return false;
   if (w->destroying) return true;
   w->destroying = true;
+  if (w->IsChild()) {
+    // The parents hear it first, before anything else happens.
+    SendParentNotify(hwnd, WM_DESTROY, nullptr);
+    if (!(w = Find(hwnd))) return true;
+  }
   if (!w->IsChild()) {
     DropTrayIconsOf(hwnd);  // an icon goes with its owner
     if (!(w = Find(hwnd))) return true;

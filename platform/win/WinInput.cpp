@@ -217,12 +217,21 @@ void MouseInput(int kind /* 0 move, 1 down, 2 up */, TMouseButton button, TPoint
       if (hit == HTERROR) return;
     }
     if (kind == 1) {
+      // The parents of a child hear of the press first.
+      if (TWnd* t = Find(target); t && t->IsChild()) {
+        SendParentNotify(target, clientMsg, &screen);
+        if (!Find(target)) return;
+      }
+      // Every press in a child asks (also inside the active window), a press on an inactive
+      // top-level window too.
       HWND top = TopLevelOf(target);
       TWnd* tw = Find(top);
-      if (tw && top != c.active && !(tw->exStyle & WS_EX_NOACTIVATE)) {
+      const bool inChild = Find(target) && Find(target)->IsChild();
+      if (tw && (top != c.active || inChild) && !(tw->exStyle & WS_EX_NOACTIVATE)) {
         const LRESULT r = SendMessage(target, WM_MOUSEACTIVATE, HandleToWParam(top),
                                       MAKELPARAM(hit, clientMsg));
-        if (r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT) SetActive(top, WA_CLICKACTIVE);
+        if ((r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT) && top != c.active)
+          SetActive(top, WA_CLICKACTIVE);
         if (r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT) return;
         if (!Find(target)) return;
       }

@@ -218,6 +218,10 @@ std::vector<HWND>& SiblingList(const TWnd& w);
 
 // Procedures.
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// WM_PARENTNOTIFY up the parent chain of child (each step unless the window there has
+// WS_EX_NOPARENTNOTIFY or is top-level). For presses, pt (screen) becomes each parent's client
+// coordinates in lParam; otherwise lParam is the child.
+void SendParentNotify(HWND child, UINT event, const TPoint* pt);
 
 // Input (WinInput.cpp).
 void HandleNativeEvent(const TNativeEvent& e);

@@ -37,7 +37,9 @@ inline std::string MessageName(UINT m) {
       {WM_ACTIVATEAPP, "ACTIVATEAPP"}, {WM_MOUSEHOVER, "MOUSEHOVER"},
       {WM_CANCELMODE, "CANCELMODE"}, {WM_GETDLGCODE, "GETDLGCODE"},
       {WM_STYLECHANGING, "STYLECHANGING"}, {WM_STYLECHANGED, "STYLECHANGED"},
-      {WM_SETREDRAW, "SETREDRAW"},
+      {WM_SETREDRAW, "SETREDRAW"}, {WM_PARENTNOTIFY, "PARENTNOTIFY"},
+      {WM_CONTEXTMENU, "CONTEXTMENU"}, {WM_CHILDACTIVATE, "CHILDACTIVATE"},
+      {WM_VSCROLL, "VSCROLL"},
   };
   auto it = names.find(m);
   return it != names.end() ? it->second : "0x" + std::to_string(m);
