@@ -106,9 +106,20 @@ void TControl::SetParent(TWinControl* parent) {
   if (parent) parent->InsertControl(this);
 }
 
+void TControl::SetConstraints(const TSizeConstraints& constraints) {
+  if (constraints == FConstraints) return;
+  FConstraints = constraints;
+  SetBounds(FLeft, FTop, FWidth, FHeight);
+}
+
 void TControl::SetBounds(int left, int top, int width, int height) {
   width = std::max(0, width);
   height = std::max(0, height);
+  const TSizeConstraints& k = FConstraints;
+  if (k.MaxWidth > 0) width = std::min(width, k.MaxWidth);
+  if (k.MaxHeight > 0) height = std::min(height, k.MaxHeight);
+  width = std::max(width, k.MinWidth);
+  height = std::max(height, k.MinHeight);
   const TRect old = BoundsRect();
   if (old == TRect{left, top, left + width, top + height}) {
     if (!FAnchorMove) UpdateAnchorRules();

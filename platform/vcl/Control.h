@@ -24,6 +24,13 @@ using TControlStyle = uint32_t;
 inline constexpr TControlStyle csCaptureMouse = 1, csClickEvents = 2, csDoubleClicks = 4,
                                csOpaque = 8, csAcceptsControls = 16;
 
+// Size limits of a control (0: no limit). SetBounds keeps the control inside them; a form's
+// window answers them through WM_GETMINMAXINFO too, so its frame cannot be sized past them.
+struct TSizeConstraints {
+  int MinWidth = 0, MinHeight = 0, MaxWidth = 0, MaxHeight = 0;
+  bool operator==(const TSizeConstraints&) const = default;
+};
+
 class TControl : public TComponent {
  public:
   explicit TControl(TComponent* owner);
@@ -52,6 +59,10 @@ class TControl : public TComponent {
   TPoint ClientOrigin() const;  // screen position of the client's top-left
   TPoint ClientToScreen(TPoint p) const;
   TPoint ScreenToClient(TPoint p) const;
+
+  const TSizeConstraints& Constraints() const { return FConstraints; }
+  // Applies at once: the control's size is brought inside the new limits.
+  void SetConstraints(const TSizeConstraints& constraints);
 
   TAlign Align() const { return FAlign; }
   void SetAlign(TAlign align);
@@ -143,6 +154,7 @@ class TControl : public TComponent {
   TWinControl* FParent = nullptr;
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
   TAlign FAlign = alNone;
+  TSizeConstraints FConstraints;
   TAnchors FAnchors = akLeft | akTop;
   bool FVisible = true;
   bool FEnabled = true;

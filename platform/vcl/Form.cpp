@@ -371,6 +371,16 @@ void TForm::WndProc(TMessage& m) {
       break;
     }
     case WM_CLOSE: Close(); return;
+    case WM_GETMINMAXINFO:
+      TCustomControl::WndProc(m);
+      if (auto* mmi = reinterpret_cast<MINMAXINFO*>(m.LParam)) {
+        const TSizeConstraints& k = FConstraints;
+        if (k.MinWidth > 0) mmi->ptMinTrackSize.X = std::max(mmi->ptMinTrackSize.X, k.MinWidth);
+        if (k.MinHeight > 0) mmi->ptMinTrackSize.Y = std::max(mmi->ptMinTrackSize.Y, k.MinHeight);
+        if (k.MaxWidth > 0) mmi->ptMaxTrackSize.X = std::min(mmi->ptMaxTrackSize.X, k.MaxWidth);
+        if (k.MaxHeight > 0) mmi->ptMaxTrackSize.Y = std::min(mmi->ptMaxTrackSize.Y, k.MaxHeight);
+      }
+      return;
     case WM_SIZE:
       if (m.WParam == SIZE_MINIMIZED)
         FWindowState = wsMinimized;

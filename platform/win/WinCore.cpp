@@ -509,12 +509,33 @@ HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::stri
   cs.dwExStyle = exStyle;
   cs.lpszName = windowName;
   cs.lpszClass = className;
+  if (!child) {
+    // A top-level window starts within its track sizes.
+    int cx = w.rect.Width(), cy = w.rect.Height();
+    ClampToTrackSize(h, cx, cy);
+    TWnd* cw = Find(h);
+    if (!cw) return nullptr;
+    if (cx != cw->rect.Width() || cy != cw->rect.Height()) {
+      cw->rect = {cw->rect.Left, cw->rect.Top, cw->rect.Left + cx, cw->rect.Top + cy};
+      cw->normalRect = cw->rect;
+      cw->client = {0, 0, cx, cy};
+      cs.cx = cx;
+      cs.cy = cy;
+      if (cw->native) Backend().SetBounds(cw->native, cw->rect);
+    }
+  }
   if (!SendMessage(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
     DestroyWindow(h);
     return nullptr;
   }
   if (!Find(h)) return nullptr;
-  RecalcClient(h, Find(h)->rect);
+  {
+    // At creation the frame is asked with a plain rectangle (wParam FALSE).
+    TRect r = Find(h)->rect;
+    SendMessage(h, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&r));
+    if (!Find(h)) return nullptr;
+    SetClientFromCalc(h, Find(h)->rect, r);
+  }
   if (SendMessage(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindow(h);
     return nullptr;
@@ -945,14 +966,21 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
       const LONG_PTR old = static_cast<LONG_PTR>(w->style);
       // Visibility goes through ShowWindow; the child flag cannot change in place.
       const DWORD keep = WS_VISIBLE | WS_CHILD;
-      w->style = (static_cast<DWORD>(value) & ~keep) | (w->style & keep);
-      SendMessage(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(GWL_STYLE), 0);
+      STYLESTRUCT ss{w->style, static_cast<DWORD>(value)};
+      SendMessage(hwnd, WM_STYLECHANGING, static_cast<WPARAM>(GWL_STYLE), reinterpret_cast<LPARAM>(&ss));
+      if (!(w = Find(hwnd))) return old;
+      w->style = (ss.styleNew & ~keep) | (w->style & keep);
+      ss.styleNew = w->style;
+      SendMessage(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(GWL_STYLE), reinterpret_cast<LPARAM>(&ss));
       return old;
     }
     case GWL_EXSTYLE: {
       const LONG_PTR old = static_cast<LONG_PTR>(w->exStyle);
       const DWORD before = w->exStyle;
-      w->exStyle = static_cast<DWORD>(value);
+      STYLESTRUCT ss{w->exStyle, static_cast<DWORD>(value)};
+      SendMessage(hwnd, WM_STYLECHANGING, static_cast<WPARAM>(GWL_EXSTYLE), reinterpret_cast<LPARAM>(&ss));
+      if (!(w = Find(hwnd))) return old;
+      w->exStyle = ss.styleNew;
       if ((before & WS_EX_LAYERED) && !(w->exStyle & WS_EX_LAYERED) && !w->IsChild()) {
         w->opacity = 255;
         w->colorKeyed = false;
@@ -965,7 +993,9 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
       if ((before ^ w->exStyle) & WS_EX_TOPMOST && !w->IsChild())
         SetWindowPos(hwnd, (w->exStyle & WS_EX_TOPMOST) ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0,
                      0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-      SendMessage(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(GWL_EXSTYLE), 0);
+      if (!(w = Find(hwnd))) return old;
+      ss.styleNew = w->exStyle;
+      SendMessage(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(GWL_EXSTYLE), reinterpret_cast<LPARAM>(&ss));
       return old;
     }
     case GWLP_ID: {

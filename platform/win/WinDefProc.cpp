@@ -74,6 +74,14 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCPAINT: DefNcPaint(hwnd, nullptr); return 0;
     case WM_PRINT: return DefPrint(hwnd, wParam, lParam);
     case WM_PRINTCLIENT: SendMessage(hwnd, WM_PAINT, wParam, 0); return 0;
+    case WM_WINDOWPOSCHANGING:
+      // Minimum and maximum track sizes hold for every size change, not only while sizing.
+      if (lParam) {
+        auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (!(wp->flags & SWP_NOSIZE) && (wp->cx != w->Width() || wp->cy != w->Height()))
+          ClampToTrackSize(hwnd, wp->cx, wp->cy);
+      }
+      return 0;
     case WM_WINDOWPOSCHANGED:
       if (lParam) DefWindowPosChanged(hwnd, *reinterpret_cast<const WINDOWPOS*>(lParam));
       return 0;

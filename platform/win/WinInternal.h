@@ -242,10 +242,15 @@ void SetCursorId(int id);
 
 // Positioning (WinPos.cpp).
 void DefWindowPosChanged(HWND hwnd, const WINDOWPOS& wp);
-void RecalcClient(HWND hwnd, const TRect& newRect);
+// WM_NCCALCSIZE (TRUE, complete NCCALCSIZE_PARAMS) for a window going to newRect.
+void RecalcClient(HWND hwnd, const TRect& newRect, WINDOWPOS* pos);
+// Stores the client rectangle a WM_NCCALCSIZE answered (parent coordinates) for newRect.
+void SetClientFromCalc(HWND hwnd, const TRect& newRect, const TRect& answered);
 LRESULT DefSysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam);
 void DefNcCalcSize(HWND hwnd, TRect& rect);
 void DefGetMinMaxInfo(HWND hwnd, MINMAXINFO& info);
+// Asks WM_GETMINMAXINFO and clamps a top-level window's size to its track sizes.
+void ClampToTrackSize(HWND hwnd, int& cx, int& cy);
 void UpdateNative(HWND hwnd);
 void RaiseWindow(HWND hwnd);  // to the front of its band with its owned windows, no messages  // push bounds, visibility, shape, opacity of a top-level
 

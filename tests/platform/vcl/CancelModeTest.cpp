@@ -101,3 +101,30 @@ TEST_F(VclTest, APressCancelledByAModalFormEndsWithoutAClick) {
 
 }  // namespace
 }  // namespace velvora::platform::test
+
+namespace velvora::platform::test {
+namespace {
+
+TEST_F(VclTest, ConstraintsLimitTheSizeOfControlsAndTheFrameOfForms) {
+  TForm* form = NewForm(100, 100, 300, 200, bsSizeable);
+  auto* box = new TColorBox(form);
+  box->SetParent(form);
+  box->SetConstraints({20, 10, 100, 50});
+  box->SetBounds(0, 0, 500, 5);
+  EXPECT_EQ(box->BoundsRect(), (TRect{0, 0, 100, 10}));
+  box->SetConstraints({});  // a roll-up clears them and can go smaller
+  box->SetBounds(0, 0, 5, 5);
+  EXPECT_EQ(box->BoundsRect(), (TRect{0, 0, 5, 5}));
+  // The form's window itself cannot be made smaller than its constraints, also by a program.
+  form->SetConstraints({200, 150, 0, 0});
+  form->Show();
+  MoveWindow(form->Handle(), 100, 100, 120, 90, true);
+  TRect r;
+  GetWindowRect(form->Handle(), r);
+  EXPECT_EQ(r.Width(), 200);
+  EXPECT_EQ(r.Height(), 150);
+  EXPECT_EQ(form->Width(), 200);
+}
+
+}  // namespace
+}  // namespace velvora::platform::test
