@@ -343,12 +343,12 @@ void TControl::Resize() {
 
 void TControl::DefaultHandler(TMessage&) {}
 
-bool TControl::OpenContextMenu(TPoint client) {
+bool TControl::OpenContextMenu(TPoint screen, bool keyboard) {
   for (TControl* c = this; c; c = c->Parent()) {
     TPopupMenu* menu = c->PopupMenu();
     if (menu && menu->AutoPopup()) {
       menu->SetPopupComponent(this);
-      const TPoint p = ClientToScreen(client);
+      const TPoint p = keyboard ? ClientToScreen({FWidth / 2, FHeight / 2}) : screen;
       menu->Popup(p.X, p.Y);
       return true;
     }
@@ -397,9 +397,9 @@ bool TControl::HandleMouse(TMessage& m) {
       return false;
     }
     case WM_RBUTTONUP:
+      // The context menu comes with WM_CONTEXTMENU, which the default processing sends.
       MouseUp(mbRight, shift, p.X, p.Y);
-      if (!*alive) return true;
-      return OpenContextMenu(p);
+      return !*alive;
     case WM_MBUTTONUP: MouseUp(mbMiddle, shift, p.X, p.Y); return false;
     default: return false;
   }
@@ -429,6 +429,14 @@ void TControl::WndProc(TMessage& m) {
       case CM_FONTCHANGED:
       case CM_TEXTCHANGED: Invalidate(); break;
       case WM_PAINT: return;  // windowless controls paint in TGraphicControl
+      case WM_CONTEXTMENU: {
+        const TPoint at = PointFromLParam(m.LParam);
+        if (OpenContextMenu(at, at.X == -1 && at.Y == -1)) {
+          m.Result = 1;
+          return;
+        }
+        break;
+      }
       default: break;
     }
   }

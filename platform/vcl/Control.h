@@ -176,7 +176,10 @@ class TControl : public TComponent {
 
  private:
   bool HandleMouse(TMessage& message);
-  bool OpenContextMenu(TPoint client);
+  friend class TWinControl;
+  // Opens the PopupMenu of this control or the nearest parent with one at screen (from the
+  // keyboard: keyboard true, at the control's centre). True when a menu opened.
+  bool OpenContextMenu(TPoint screen, bool keyboard);
 };
 
 // The character that "&x" marks in caption as its accelerator, matched case-insensitively

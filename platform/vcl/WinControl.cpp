@@ -713,7 +713,21 @@ void TWinControl::WndProc(TMessage& m) {
     default: break;
   }
   if (IsMouseMessage(m.Msg)) {
-    if (ForwardMouseToChild(m) || !*alive) return;
+    if (ForwardMouseToChild(m) || !*alive) {
+      // A windowless child took the release; the context menu request still follows.
+      if (*alive && m.Msg == WM_RBUTTONUP) DefaultHandler(m);
+      return;
+    }
+  }
+  if (m.Msg == WM_CONTEXTMENU) {
+    // From the mouse, the windowless child under the point answers first.
+    const TPoint at = PointFromLParam(m.LParam);
+    if (!(at.X == -1 && at.Y == -1)) {
+      if (TControl* c = ControlAtPos(ScreenToClient(at))) {
+        m.Result = c->Perform(WM_CONTEXTMENU, m.WParam, m.LParam);
+        if (m.Result || !*alive) return;
+      }
+    }
   }
   TControl::WndProc(m);
 }

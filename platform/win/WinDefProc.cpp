@@ -102,6 +102,21 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN:
       if (wParam == VK_F4 && (GetKeyState(VK_MENU) & 0x8000))
         SendMessage(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+      else if (wParam == VK_F10 && (GetKeyState(VK_SHIFT) & 0x8000))
+        SendMessage(hwnd, WM_CONTEXTMENU, HandleToWParam(hwnd), static_cast<LPARAM>(-1));
+      return 0;
+    case WM_KEYUP:
+      // The menu key asks for the context menu from the keyboard (no point: -1, -1).
+      if (wParam == VK_APPS) SendMessage(hwnd, WM_CONTEXTMENU, HandleToWParam(hwnd), static_cast<LPARAM>(-1));
+      return 0;
+    case WM_RBUTTONUP: {
+      TPoint p = PointFromLParam(lParam);
+      ClientToScreen(hwnd, p);
+      SendMessage(hwnd, WM_CONTEXTMENU, HandleToWParam(hwnd), PointToLParam(p));
+      return 0;
+    }
+    case WM_CONTEXTMENU:
+      if (w->IsChild()) return SendMessage(w->parent, msg, wParam, lParam);
       return 0;
     default: return 0;
   }

@@ -111,3 +111,28 @@ TEST_F(WinNotifyTest, MouseActivateAnswersDecideActivationAndWhetherThePressIsEa
 
 }  // namespace
 }  // namespace velvora::platform::test
+
+namespace velvora::platform::test {
+namespace {
+
+TEST_F(WinNotifyTest, ContextMenuRequestsComeFromTheRightButtonAndTheKeyboardAndGoUp) {
+  Build();
+  SetFocus(child);
+  hb->Click(120, 120, TMouseButton::Right);
+  hb->KeyDown(VK_SHIFT);
+  hb->KeyDown(VK_F10);
+  hb->KeyUp(VK_F10);
+  hb->KeyUp(VK_SHIFT);
+  hb->Run();
+  // Each request goes from the child to its parents (the default processing passes it on).
+  EXPECT_EQ(log.Names({WM_CONTEXTMENU}),
+            (std::vector<std::string>{"child:CONTEXTMENU", "panel:CONTEXTMENU", "top:CONTEXTMENU",
+                                      "child:CONTEXTMENU", "panel:CONTEXTMENU", "top:CONTEXTMENU"}));
+  const auto requests = log.Of(WM_CONTEXTMENU);
+  EXPECT_EQ(requests[0].wParam, HandleToWParam(child));
+  EXPECT_EQ(PointFromLParam(requests[0].lParam), (TPoint{120, 120}));  // screen coordinates
+  EXPECT_EQ(PointFromLParam(requests[3].lParam), (TPoint{-1, -1}));    // from the keyboard
+}
+
+}  // namespace
+}  // namespace velvora::platform::test
