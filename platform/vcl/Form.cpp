@@ -41,9 +41,11 @@ void TForm::CreateParams(TCreateParams& p) {
   TCustomControl::CreateParams(p);
   p.Style = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
   p.ExStyle = WS_EX_CONTROLPARENT;
-  p.WndParent = nullptr;
+  // A form placed inside another control is a child window of it (a preview form).
+  p.WndParent = FParent && FParent->HandleAllocated() ? FParent->WindowHandle() : nullptr;
+  if (p.WndParent) p.Style |= WS_CHILD;
   switch (FBorderStyle) {
-    case bsNone: p.Style |= WS_POPUP; break;
+    case bsNone: if (!p.WndParent) p.Style |= WS_POPUP; break;
     case bsSingle: p.Style |= WS_CAPTION; break;
     case bsSizeable: p.Style |= WS_CAPTION | WS_THICKFRAME; break;
     case bsDialog:
@@ -159,6 +161,7 @@ void TForm::SetClientSize(int width, int height) {
 bool TForm::Showing() const { return HandleAllocated() && IsWindowVisible(FHandle); }
 
 void TForm::ApplyPosition() {
+  if (FParent) return;  // inside another control: placed by its bounds
   TRect area;
   bool keepInside = false;
   MONITORINFO mi;

@@ -928,19 +928,57 @@ std::vector<HWND> GetChildWindows(HWND hwnd) {
 std::vector<HWND> GetTopLevelWindows() { return Core().topLevels; }
 
 HWND SetParent(HWND hwnd, HWND newParent) {
+  TCore& c = Core();
   TWnd* w = Find(hwnd);
-  TWnd* p = Find(newParent);
-  if (!w || !p || !w->IsChild() || hwnd == newParent || IsChild(hwnd, newParent)) return nullptr;
-  HWND old = w->parent;
-  TWnd* op = Find(old);
-  if (op && (w->style & WS_VISIBLE)) {
-    TRegion area(w->rect);
-    InvalidateExposed(old, area);
+  if (!w || hwnd == newParent || (newParent && (!Find(newParent) || IsChild(hwnd, newParent))))
+    return nullptr;
+  if (!w->IsChild() && !newParent) return w->owner;  // top-level already
+  const HWND old = w->IsChild() ? w->parent : w->owner;
+  if (w->IsChild()) {
+    if (TWnd* op = Find(old)) {
+      if (w->style & WS_VISIBLE) InvalidateExposed(old, TRegion(w->rect));
+      op->children.erase(std::remove(op->children.begin(), op->children.end(), hwnd), op->children.end());
+    }
+  } else {
+    // A top-level window (a popup, a form) goes inside another window: it gives up its native
+    // window and paints into its new top-level's back buffer.
+    if (c.active == hwnd) ActivateAfterLoss(hwnd);
+    if (!(w = Find(hwnd))) return nullptr;
+    c.topLevels.erase(std::remove(c.topLevels.begin(), c.topLevels.end(), hwnd), c.topLevels.end());
+    DropTrayIconsOf(hwnd);
+    if (!(w = Find(hwnd))) return nullptr;
+    if (w->native) Backend().DestroyNativeWindow(w->native);
+    w->native = 0;
+    w->backBuffer.reset();
+    w->damage = TRegion();
+    w->owner = nullptr;
+    w->style = (w->style & ~WS_POPUP) | WS_CHILD;
+    RestackNative();
   }
-  if (op) op->children.erase(std::remove(op->children.begin(), op->children.end(), hwnd), op->children.end());
-  w->parent = newParent;
-  p->children.insert(p->children.begin(), hwnd);
-  InvalidateWindowArea(hwnd, TRegion(TRect{0, 0, w->Width(), w->Height()}), true, true, true);
+  if (newParent) {
+    TWnd* p = Find(newParent);
+    w->style = (w->style & ~WS_POPUP) | WS_CHILD;
+    w->parent = newParent;
+    p->children.insert(p->children.begin(), hwnd);
+    InvalidateWindowArea(hwnd, TRegion(TRect{0, 0, w->Width(), w->Height()}), true, true, true);
+  } else {
+    // Out to the desktop: a top-level window again, where it showed on the screen.
+    TPoint o = WindowOriginOnScreen(*w);
+    w->style = (w->style & ~WS_CHILD) | WS_POPUP;
+    w->parent = nullptr;
+    w->rect = {o.X, o.Y, o.X + w->Width(), o.Y + w->Height()};
+    w->normalRect = w->rect;
+    c.topLevels.insert(c.topLevels.begin(), hwnd);
+    TNativeWindowParams params;
+    params.bounds = w->rect;
+    params.popup = true;
+    params.title = w->text;
+    w->native = Backend().CreateNativeWindow(params);
+    UpdateNative(hwnd);
+    RestackNative();
+    InvalidateWindowArea(hwnd, TRegion(TRect{0, 0, w->Width(), w->Height()}), true, true, true);
+  }
+  if ((w = Find(hwnd)) && w->IsChild() && (w->style & WS_VISIBLE)) SendMessage(hwnd, WM_CHILDACTIVATE, 0, 0);
   return old;
 }
 

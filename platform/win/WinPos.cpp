@@ -327,6 +327,13 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
       !(w->exStyle & WS_EX_NOACTIVATE) && !w->destroying && c.moveSizeDepth == 0)
     SetActive(hwnd, WA_ACTIVE);
   if (!Find(hwnd)) return false;
+  // A child shown, moved or sized without SWP_NOACTIVATE hears it was activated (MDI children
+  // become the active child on it).
+  if ((w = Find(hwnd)) && w->IsChild() && !(wp.flags & SWP_NOACTIVATE) && !w->destroying &&
+      (w->style & WS_VISIBLE)) {
+    SendMessage(hwnd, WM_CHILDACTIVATE, 0, 0);
+    if (!Find(hwnd)) return false;
+  }
 
   if (!moved) wp.flags |= SWP_NOMOVE;
   if (!sized) wp.flags |= SWP_NOSIZE;

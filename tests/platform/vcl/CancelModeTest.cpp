@@ -128,3 +128,31 @@ TEST_F(VclTest, ConstraintsLimitTheSizeOfControlsAndTheFrameOfForms) {
 
 }  // namespace
 }  // namespace velvora::platform::test
+
+namespace velvora::platform::test {
+namespace {
+
+TEST_F(VclTest, AFormSitsInsideAnotherAsAChildWindow) {
+  TForm* outer = NewForm(100, 100, 300, 200);
+  TForm* preview = NewForm(600, 100, 120, 80);
+  auto* button = new TColorBox(preview);
+  button->SetBounds(10, 10, 50, 30);
+  button->SetParent(preview);
+  int clicks = 0;
+  button->OnClick = [&](TObject*) { ++clicks; };
+  preview->SetParent(outer);
+  preview->SetBounds(20, 20, 120, 80);
+  outer->Show();
+  preview->Show();
+  hb->Run();
+  EXPECT_EQ(GetAncestor(preview->Handle(), GA_PARENT), outer->Handle());
+  EXPECT_EQ(GetNativeWindow(preview->Handle()), 0u);
+  const TPoint o = button->ClientOrigin();
+  EXPECT_EQ(o, (TPoint{100 + 20 + 10, 100 + 20 + 10}));
+  hb->Click(o.X + 5, o.Y + 5);
+  hb->Run();
+  EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
+}  // namespace velvora::platform::test

@@ -136,3 +136,59 @@ TEST_F(WinNotifyTest, ContextMenuRequestsComeFromTheRightButtonAndTheKeyboardAnd
 
 }  // namespace
 }  // namespace velvora::platform::test
+
+namespace velvora::platform::test {
+namespace {
+
+TEST_F(WinNotifyTest, ChildrenHearTheyWereActivatedUnlessToldNotTo) {
+  struct TCase {
+    const char* what;
+    std::function<void(WinNotifyTest&)> act;
+    bool activated;
+  };
+  const std::vector<TCase> cases = {
+      {"shown", [](WinNotifyTest& t) { ShowWindow(t.child, SW_HIDE), ShowWindow(t.child, SW_SHOW); }, true},
+      {"shown without activation",
+       [](WinNotifyTest& t) { ShowWindow(t.child, SW_HIDE), ShowWindow(t.child, SW_SHOWNOACTIVATE); }, false},
+      {"moved", [](WinNotifyTest& t) { SetWindowPos(t.child, nullptr, 8, 8, 0, 0, SWP_NOSIZE | SWP_NOZORDER); },
+       true},
+      {"moved without activation", [](WinNotifyTest& t) { MoveWindow(t.child, 8, 8, 50, 30, true); }, false},
+      {"given a new parent", [](WinNotifyTest& t) { SetParent(t.child, t.top); }, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetWindowCore();
+    log.Clear();
+    Build();
+    log.Clear();
+    c.act(*this);
+    EXPECT_EQ(log.Names({WM_CHILDACTIVATE}),
+              c.activated ? std::vector<std::string>{"child:CHILDACTIVATE"} : std::vector<std::string>{});
+  }
+}
+
+TEST_F(WinNotifyTest, APopupGoesInsideAnotherWindowAndOutAgain) {
+  Build();
+  HWND popup = TopLevel(500, 300, 80, 60, WS_POPUP | WS_VISIBLE);
+  const TNativeId native = GetNativeWindow(popup);
+  ASSERT_TRUE(hb->HasWindow(native));
+  EXPECT_EQ(SetParent(popup, top), nullptr);
+  MoveWindow(popup, 200, 20, 80, 60, true);
+  EXPECT_EQ(GetAncestor(popup, GA_PARENT), top);
+  EXPECT_TRUE(IsChild(top, popup));
+  EXPECT_FALSE(hb->HasWindow(native));  // it paints in top's buffer now
+  EXPECT_EQ(WindowFromPoint({310, 140}), popup);
+  TRect r;
+  GetWindowRect(popup, r);
+  EXPECT_EQ(r, (TRect{300, 120, 380, 180}));
+  // Out again: a top-level window where it showed.
+  EXPECT_EQ(SetParent(popup, nullptr), top);
+  EXPECT_FALSE(IsChild(top, popup));
+  EXPECT_NE(GetNativeWindow(popup), 0u);
+  GetWindowRect(popup, r);
+  EXPECT_EQ(r, (TRect{300, 120, 380, 180}));
+  EXPECT_EQ(WindowFromPoint({310, 140}), popup);
+}
+
+}  // namespace
+}  // namespace velvora::platform::test
