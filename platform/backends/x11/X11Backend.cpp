@@ -720,6 +720,11 @@ struct TX11Backend::TImpl {
         }
         break;
       }
+      case MappingNotify:
+        // Another keyboard layout (setxkbmap): keys are looked up in the new one from now on.
+        if (ev.xmapping.request == MappingKeyboard || ev.xmapping.request == MappingModifier)
+          XRefreshKeyboardMapping(&ev.xmapping);
+        break;
       case SelectionRequest:
         AnswerSelectionRequest(ev.xselectionrequest);
         break;
