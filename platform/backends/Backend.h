@@ -118,6 +118,9 @@ class IWindowBackend {
   virtual bool TrayAvailable() const { return false; }
   virtual void SetTrayIcon(TNativeId /*id*/, bool /*dock*/) {}
   virtual bool TrayIconDocked(TNativeId /*id*/) const { return false; }
+  // Where typed text goes in a native window (window coordinates of the caret's bottom-left):
+  // an input method puts its pre-edit and candidate window there.
+  virtual void SetTextInputSpot(TNativeId /*id*/, TPoint /*windowPoint*/) {}
   // The window system's alert sound.
   virtual void Beep() {}
   // Cursors from pictures: id (from the core, >= 0x10000) stands for the picture (straight

@@ -54,6 +54,19 @@ void StopBlink() {
   c.caret.timer = 0;
 }
 
+// Tells the backend where typed text goes: below the caret's left edge, in the top-level
+// window's coordinates (an input method's pre-edit follows it).
+void TellTextInputSpot() {
+  TCore& c = Core();
+  TWnd* w = Find(c.caret.owner);
+  if (!w) return;
+  TWnd* top = Find(TopLevelOf(c.caret.owner));
+  if (!top || !top->native) return;
+  const TPoint off = OffsetInTopLevel(*w);
+  Backend().SetTextInputSpot(top->native, {off.X + w->client.Left + c.caret.rect.Left,
+                                           off.Y + w->client.Top + c.caret.rect.Bottom});
+}
+
 // Shows the caret on at once and blinks from there.
 void RestartBlink() {
   TCore& c = Core();
@@ -109,6 +122,7 @@ bool CreateCaret(HWND hwnd, const TBitmap*, int width, int height) {
                   height > 0 ? height : GetSystemMetrics(SM_CYBORDER)};
   c.caret.hidden = 1;
   c.caret.on = false;
+  TellTextInputSpot();
   return true;
 }
 
@@ -128,6 +142,7 @@ bool SetCaretPos(int x, int y) {
   TRect& r = c.caret.rect;
   if (r.Left == x && r.Top == y) return true;
   r = {x, y, x + r.Width(), y + r.Height()};
+  TellTextInputSpot();
   if (c.caret.hidden == 0) RestartBlink();
   return true;
 }

@@ -270,6 +270,14 @@ void MouseInput(int kind /* 0 move, 1 down, 2 up */, TMouseButton button, TPoint
 
 void KeyInput(bool down, unsigned vk, uint32_t character) {
   TCore& c = Core();
+  if (vk == 0) {
+    // Text without a key of its own (the rest of an input method's commit): characters only.
+    if (!down || !character) return;
+    HWND target = c.focus && Find(c.focus) ? c.focus : c.active;
+    TWnd* tw = Find(target);
+    if (tw && EnabledWithAncestors(*tw, tw->IsChild())) PushInput(target, WM_CHAR, character, 1, c.cursorPos);
+    return;
+  }
   if (down)
     c.keyState[vk & 0xFF] = static_cast<uint8_t>((c.keyState[vk & 0xFF] | 0x80) ^ 0x01);
   else

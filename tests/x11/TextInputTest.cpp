@@ -75,6 +75,22 @@ TEST(X11TextInputTest, AGermanLayoutTypesItsOwnLetters) {
   std::vector<uint32_t> chars;
   for (const auto& e : log.Of(WM_CHAR)) chars.push_back(static_cast<uint32_t>(e.wParam));
   EXPECT_EQ(chars, (std::vector<uint32_t>{'G', 'r', 0xFC, 0xDF, 'e'}));  // G r ü ß e
+
+  // A dead key waits for its letter: the acute accent, then e, types é.
+  log.Clear();
+  const KeyCode acute = XKeysymToKeycode(*x, XK_dead_acute);
+  const KeyCode e = XKeysymToKeycode(*x, XK_e);
+  ASSERT_NE(acute, 0);
+  XTestFakeKeyEvent(*x, acute, True, CurrentTime);
+  XTestFakeKeyEvent(*x, acute, False, CurrentTime);
+  XTestFakeKeyEvent(*x, e, True, CurrentTime);
+  XTestFakeKeyEvent(*x, e, False, CurrentTime);
+  XSync(*x, False);
+  PumpUntil([&] { return !log.Of(WM_CHAR).empty(); }, 3000);
+  PumpFor(30);
+  chars.clear();
+  for (const auto& m : log.Of(WM_CHAR)) chars.push_back(static_cast<uint32_t>(m.wParam));
+  EXPECT_EQ(chars, (std::vector<uint32_t>{0xE9}));
   ResetWindowCore();
 }
 

@@ -116,6 +116,9 @@ class THeadlessBackend final : public IWindowBackend {
   }
   std::optional<std::string> GetClipboardText() override { return FClipboard; }
   void Beep() override { ++FBeeps; }
+  void SetTextInputSpot(TNativeId id, TPoint at) override { FSpot = {id, at}; }
+  // The last text input spot the core gave: window and point.
+  std::pair<TNativeId, TPoint> TextInputSpot() const { return FSpot; }
   void DefinePictureCursor(int id, const TBitmap& picture, TPoint) override { FCursors[id] = picture; }
   void ForgetPictureCursor(int id) override { FCursors.erase(id); }
   bool TrayAvailable() const override { return FConfig.tray; }
@@ -159,6 +162,7 @@ class THeadlessBackend final : public IWindowBackend {
   std::vector<TNativeId> FTrayWanted;  // icons asking for the tray, in the order they asked
   std::optional<std::string> FClipboard;
   int FBeeps = 0;
+  std::pair<TNativeId, TPoint> FSpot{0, {0, 0}};
   std::map<int, TBitmap> FCursors;
 
   // Guards the script and the wake flag: Wake comes from any thread. Scripting itself is done

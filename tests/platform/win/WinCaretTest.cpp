@@ -88,6 +88,9 @@ TEST_F(WinCaretTest, OnlyTheOwnerShowsOrHidesTheCaret) {
   EXPECT_EQ(owner, w);
   EXPECT_EQ(r, (TRect{0, 0, GetSystemMetrics(SM_CXBORDER), 10}));  // width 0: a border's width
   EXPECT_TRUE(shown);
+  // Typed text (an input method's pre-edit) goes below the caret.
+  SetCaretPos(7, 3);
+  EXPECT_EQ(hb->TextInputSpot(), std::make_pair(GetNativeWindow(w), TPoint{7, 13}));
   // A new caret replaces the old one, hidden.
   CreateCaret(other, nullptr, 2, 2);
   ASSERT_TRUE(GetCaretState(owner, r, shown));
