@@ -453,7 +453,7 @@ void TspVelvora::MinimizeToTray() {
   }
   // Hidden only once the tray really shows the icon.
   const bool shown = TrayIconShown(FHandle, kTrayId, kTrayShowWaitMs);
-  if (!*alive || FWindowGone) return;
+  if (!alive || !FWindowLife.Alive()) return;
   if (!shown) {
     Shell_NotifyIcon(NIM_DELETE, d);
     SetWindowState(wsMinimized);

@@ -267,9 +267,9 @@ bool TspTrayIcon::HideMainForm() {
   }
   if (!FInTray) AddIcon();
   const HWND h = form->WindowHandle();
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   const bool shown = FInTray && TrayIconShown(FWindowHandle, kIconId, kTrayShowWaitMs);
-  if (!*alive) return false;
+  if (!alive) return false;
   if (!shown) {
     // Nowhere to go (no tray, or one that does not show the icon): stay reachable as an
     // ordinary minimized window.

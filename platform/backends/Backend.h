@@ -139,6 +139,15 @@ class IWindowBackend {
   virtual bool TrayAvailable() const { return false; }
   virtual void SetTrayIcon(TNativeId /*id*/, bool /*dock*/) {}
   virtual bool TrayIconDocked(TNativeId /*id*/) const { return false; }
+  // Where typed text goes in a native window (window coordinates of the caret's bottom-left):
+  // an input method puts its pre-edit and candidate window there.
+  virtual void SetTextInputSpot(TNativeId /*id*/, TPoint /*windowPoint*/) {}
+  // The window system's alert sound.
+  virtual void Beep() {}
+  // Cursors from pictures: id (from the core, >= 0x10000) stands for the picture (straight
+  // alpha) with its hot spot until forgotten; SetCursor(id) shows it.
+  virtual void DefinePictureCursor(int /*id*/, const TBitmap& /*picture*/, TPoint /*hotSpot*/) {}
+  virtual void ForgetPictureCursor(int /*id*/) {}
   // A click-through window takes no pointer input: clicks reach whatever lies below it,
   // whatever its shape.
   virtual void SetClickThrough(TNativeId /*id*/, bool /*clickThrough*/) {}

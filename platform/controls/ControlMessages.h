@@ -8,7 +8,8 @@
 // `std::string*` in lParam and fills it (there is no caller buffer to overrun); LB_GETTEXTLEN
 // answers the length in bytes.
 
-#include "platform/controls/CoreStandIns.h"
+#include "platform/vcl/VclTypes.h"
+#include "platform/win/WinApi.h"
 #include "platform/win/WinTypes.h"
 
 namespace velvora::platform {

@@ -460,7 +460,7 @@ bool TCustomListBox::SelectRange(int from, int to, bool keepOthers) {
 void TCustomListBox::MoveCaret(int index, TShiftState shift) {
   if (Count() == 0) return;
   index = std::clamp(index, 0, Count() - 1);
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   InvalidateItem(FCaretIndex);
   FCaretIndex = index;
   InvalidateItem(index);
@@ -586,9 +586,9 @@ bool TCustomListBox::NotifyParent(int code) {
   HWND parent = GetParent(self);
   if (!parent) return true;
   const auto id = static_cast<int>(GetWindowLongPtr(self, GWLP_ID));
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   SendMessage(parent, WM_COMMAND, MAKEWPARAM(id, code), HandleToLParam(self));
-  return *alive;
+  return alive.Alive();
 }
 
 // --- Item storage, reached only through the list messages
@@ -809,7 +809,7 @@ void TCustomListBox::WndProc(TMessage& m) {
       return;
     }
   }
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   switch (m.Msg) {
     case WM_GETDLGCODE: m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; return;
     case WM_VSCROLL:
@@ -847,7 +847,7 @@ void TCustomListBox::WndProc(TMessage& m) {
         c.Font().SetColor(ColorToRGB(clHighlightText));
       }
       DrawItem(static_cast<int>(dis.itemID), dis.rcItem, state);
-      if (!*alive) return;
+      if (!alive) return;
       if (state & odFocused) c.DrawFocusRect(dis.rcItem);
       FCanvas = saved;
       m.Result = TRUE;
@@ -860,7 +860,7 @@ void TCustomListBox::WndProc(TMessage& m) {
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       TCustomControl::WndProc(m);
-      if (!*alive) return;
+      if (!alive) return;
       InvalidateItem(FCaretIndex >= 0 ? FCaretIndex : FSelIndex);
       NotifyParent(m.Msg == WM_SETFOCUS ? LBN_SETFOCUS : LBN_KILLFOCUS);
       return;
@@ -868,13 +868,13 @@ void TCustomListBox::WndProc(TMessage& m) {
     case WM_LBUTTONDBLCLK: {
       // The list acts first (focus, selection), then the mouse events see the new state.
       FocusOnPress(this);
-      if (!*alive) return;
+      if (!alive) return;
       FTracking = true;
       ClickAt(PointFromLParam(m.LParam), KeysToShiftState(m.WParam), false);
-      if (!*alive) return;
+      if (!alive) return;
       if (m.Msg == WM_LBUTTONDBLCLK && ItemAtPos(PointFromLParam(m.LParam), true) >= 0) {
         NotifyParent(LBN_DBLCLK);
-        if (!*alive) return;
+        if (!alive) return;
       }
       break;
     }
@@ -887,7 +887,7 @@ void TCustomListBox::WndProc(TMessage& m) {
       }
       if (FTracking && (!IsMulti() || IsExtended())) {
         ClickAt(PointFromLParam(m.LParam), IsMulti() ? KeysToShiftState(m.WParam) : 0, true);
-        if (!*alive) return;
+        if (!alive) return;
       }
       break;
     case WM_LBUTTONUP:
@@ -908,7 +908,7 @@ void TCustomListBox::WndProc(TMessage& m) {
       break;
     case WM_SIZE:
       TCustomControl::WndProc(m);
-      if (*alive) ItemsChanged();
+      if (alive) ItemsChanged();
       return;
     default: break;
   }
@@ -995,12 +995,12 @@ void TCustomListBox::Paint() {
   const int rows = RowsPerPage();
   const int columns = FColumns > 0 ? FColumns + 1 : 1;
   const int last = std::min(Count(), FTopIndex + (FColumns > 0 ? columns * rows : client.Height() / ItemHeight() + 1));
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   for (int i = FTopIndex; i < last; ++i) {
     const TRect r = ItemRect(i);
     if (r.Bottom <= clip.Top || r.Top >= clip.Bottom || r.Right <= clip.Left || r.Left >= clip.Right) continue;
     PaintItem(c, i);
-    if (!*alive) return;
+    if (!alive) return;
   }
 }
 

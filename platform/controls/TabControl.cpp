@@ -388,7 +388,7 @@ void TCustomTabControl::WndProc(TMessage& m) {
       return;
     }
   }
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   switch (m.Msg) {
     case WM_GETDLGCODE: m.Result = DLGC_WANTARROWS; return;
     case CN_NOTIFY: {
@@ -417,18 +417,18 @@ void TCustomTabControl::WndProc(TMessage& m) {
       TCHITTESTINFO info;
       info.pt = p;
       const auto index = static_cast<int>(Perform(TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)));
-      if (!*alive) return;
+      if (!alive) return;
       if (index >= 0) {
         FocusOnPress(this);
-        if (!*alive) return;
+        if (!alive) return;
         SelectTabByUser(index);
-        if (!*alive) return;
+        if (!alive) return;
       }
       break;
     }
     case WM_KEYDOWN: {
       TCustomControl::WndProc(m);  // OnKeyDown may take the key
-      if (!*alive || m.WParam == 0) return;
+      if (!alive || m.WParam == 0) return;
       const auto key = static_cast<uint16_t>(m.WParam);
       const bool back = key == VK_LEFT || key == VK_UP;
       if ((key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) && TabCount() > 0) {
@@ -533,7 +533,7 @@ void TCustomTabControl::DrawScrollArrows(const TRect& rect, bool canBack, bool c
 
 void TCustomTabControl::Paint() {
   TCanvas& c = Canvas();
-  auto alive = FAlive;
+  auto alive = FLife.Watch();
   const TRect client = ClientRect();
   c.Brush().SetColor(ColorToRGB(Color()));
   c.FillRect(client);
@@ -588,7 +588,7 @@ void TCustomTabControl::Paint() {
         edge(r, active ? clBtnShadow : clBtnHighlight, active ? clBtnHighlight : clBtnShadow);
     }
     DrawTab(i, r, active);
-    if (!*alive) return;
+    if (!alive) return;
     if (active && Focused() && FStyle == TTabStyle::tsTabs) {
       TRect focus{r.Left + 3, r.Top + 3, r.Right - 3, r.Bottom - 2};
       c.DrawFocusRect(focus);

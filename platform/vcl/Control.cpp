@@ -44,6 +44,45 @@ void SetMouseControl(TControl* control) {
   if (control && gMouseControl == control) control->Perform(CM_MOUSEENTER, 0, 0);
 }
 
+namespace {
+uint32_t FoldCase(uint32_t c) {
+  if (c >= 'a' && c <= 'z') return c - 32;
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;  // Latin-1 lower case
+  return c;
+}
+// One UTF-8 character of s at i (i moves past it); malformed bytes stand for themselves.
+uint32_t NextCodePoint(const std::string& s, size_t& i) {
+  const auto b = static_cast<unsigned char>(s[i++]);
+  if (b < 0x80 || i >= s.size()) return b;
+  int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 0;
+  uint32_t c = b & (0x3Fu >> extra);
+  for (; extra > 0 && i < s.size(); --extra) {
+    const auto n = static_cast<unsigned char>(s[i]);
+    if ((n & 0xC0) != 0x80) return b;
+    c = (c << 6) | (n & 0x3F);
+    ++i;
+  }
+  return c;
+}
+}  // namespace
+
+bool IsAccel(uint32_t character, const std::string& caption) {
+  for (size_t i = 0; i < caption.size();) {
+    if (caption[i] != '&') {
+      NextCodePoint(caption, i);
+      continue;
+    }
+    ++i;
+    if (i >= caption.size()) return false;
+    if (caption[i] == '&') {  // "&&": a plain ampersand
+      ++i;
+      continue;
+    }
+    return FoldCase(NextCodePoint(caption, i)) == FoldCase(character);
+  }
+  return false;
+}
+
 TForm* GetParentForm(TControl* control) {
   while (control && control->Parent()) control = control->Parent();
   return dynamic_cast<TForm*>(control);
@@ -69,9 +108,20 @@ void TControl::SetParent(TWinControl* parent) {
   if (parent) parent->InsertControl(this);
 }
 
+void TControl::SetConstraints(const TSizeConstraints& constraints) {
+  if (constraints == FConstraints) return;
+  FConstraints = constraints;
+  SetBounds(FLeft, FTop, FWidth, FHeight);
+}
+
 void TControl::SetBounds(int left, int top, int width, int height) {
   width = std::max(0, width);
   height = std::max(0, height);
+  const TSizeConstraints& k = FConstraints;
+  if (k.MaxWidth > 0) width = std::min(width, k.MaxWidth);
+  if (k.MaxHeight > 0) height = std::min(height, k.MaxHeight);
+  width = std::max(width, k.MinWidth);
+  height = std::max(height, k.MinHeight);
   const TRect old = BoundsRect();
   if (old == TRect{left, top, left + width, top + height}) {
     if (!FAnchorMove) UpdateAnchorRules();
@@ -278,12 +328,12 @@ void TControl::Resize() {
 
 void TControl::DefaultHandler(TMessage&) {}
 
-bool TControl::OpenContextMenu(TPoint client) {
+bool TControl::OpenContextMenu(TPoint screen, bool keyboard) {
   for (TControl* c = this; c; c = c->Parent()) {
     TPopupMenu* menu = c->PopupMenu();
     if (menu && menu->AutoPopup()) {
       menu->SetPopupComponent(this);
-      const TPoint p = ClientToScreen(client);
+      const TPoint p = keyboard ? ClientToScreen({FWidth / 2, FHeight / 2}) : screen;
       menu->Popup(p.X, p.Y);
       return true;
     }
@@ -332,9 +382,9 @@ bool TControl::HandleMouse(TMessage& m) {
       return false;
     }
     case WM_RBUTTONUP:
+      // The context menu comes with WM_CONTEXTMENU, which the default processing sends.
       MouseUp(mbRight, shift, p.X, p.Y);
-      if (!alive) return true;
-      return OpenContextMenu(p);
+      return !alive;
     case WM_MBUTTONUP: MouseUp(mbMiddle, shift, p.X, p.Y); return false;
     default: return false;
   }
@@ -354,11 +404,24 @@ void TControl::WndProc(TMessage& m) {
         if (OnMouseLeave) OnMouseLeave(this);
         HintMouseLeft(this);
         break;
+      case CM_CANCELMODE:
+        // A press that started here no longer ends in a click.
+        FClicked = false;
+        if (MouseCapture()) SetMouseCapture(false);
+        break;
       case CM_ENABLEDCHANGED:
       case CM_COLORCHANGED:
       case CM_FONTCHANGED:
       case CM_TEXTCHANGED: Invalidate(); break;
       case WM_PAINT: return;  // windowless controls paint in TGraphicControl
+      case WM_CONTEXTMENU: {
+        const TPoint at = PointFromLParam(m.LParam);
+        if (OpenContextMenu(at, at.X == -1 && at.Y == -1)) {
+          m.Result = 1;
+          return;
+        }
+        break;
+      }
       default: break;
     }
   }

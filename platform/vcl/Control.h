@@ -25,6 +25,13 @@ using TControlStyle = uint32_t;
 inline constexpr TControlStyle csCaptureMouse = 1, csClickEvents = 2, csDoubleClicks = 4,
                                csOpaque = 8, csAcceptsControls = 16;
 
+// Size limits of a control (0: no limit). SetBounds keeps the control inside them; a form's
+// window answers them through WM_GETMINMAXINFO too, so its frame cannot be sized past them.
+struct TSizeConstraints {
+  int MinWidth = 0, MinHeight = 0, MaxWidth = 0, MaxHeight = 0;
+  bool operator==(const TSizeConstraints&) const = default;
+};
+
 class TControl : public TComponent {
  public:
   explicit TControl(TComponent* owner);
@@ -53,6 +60,10 @@ class TControl : public TComponent {
   TPoint ClientOrigin() const;  // screen position of the client's top-left
   TPoint ClientToScreen(TPoint p) const;
   TPoint ScreenToClient(TPoint p) const;
+
+  const TSizeConstraints& Constraints() const { return FConstraints; }
+  // Applies at once: the control's size is brought inside the new limits.
+  void SetConstraints(const TSizeConstraints& constraints);
 
   TAlign Align() const { return FAlign; }
   void SetAlign(TAlign align);
@@ -143,6 +154,7 @@ class TControl : public TComponent {
   TWinControl* FParent = nullptr;
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
   TAlign FAlign = alNone;
+  TSizeConstraints FConstraints;
   TAnchors FAnchors = akLeft | akTop;
   bool FVisible = true;
   bool FEnabled = true;
@@ -164,8 +176,15 @@ class TControl : public TComponent {
 
  private:
   bool HandleMouse(TMessage& message);
-  bool OpenContextMenu(TPoint client);
+  friend class TWinControl;
+  // Opens the PopupMenu of this control or the nearest parent with one at screen (from the
+  // keyboard: keyboard true, at the control's centre). True when a menu opened.
+  bool OpenContextMenu(TPoint screen, bool keyboard);
 };
+
+// The character that "&x" marks in caption as its accelerator, matched case-insensitively
+// (ASCII and Latin-1 letters); "&&" is a plain ampersand.
+bool IsAccel(uint32_t character, const std::string& caption);
 
 // The form a control sits on (the control itself for a form), or nullptr.
 TForm* GetParentForm(TControl* control);

@@ -40,9 +40,11 @@ void TForm::CreateParams(TCreateParams& p) {
   TCustomControl::CreateParams(p);
   p.Style = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
   p.ExStyle = WS_EX_CONTROLPARENT;
-  p.WndParent = nullptr;
+  // A form placed inside another control is a child window of it (a preview form).
+  p.WndParent = FParent && FParent->HandleAllocated() ? FParent->WindowHandle() : nullptr;
+  if (p.WndParent) p.Style |= WS_CHILD;
   switch (FBorderStyle) {
-    case bsNone: p.Style |= WS_POPUP; break;
+    case bsNone: if (!p.WndParent) p.Style |= WS_POPUP; break;
     case bsSingle: p.Style |= WS_CAPTION; break;
     case bsSizeable: p.Style |= WS_CAPTION | WS_THICKFRAME; break;
     case bsDialog:
@@ -120,7 +122,19 @@ void TForm::SetActiveControl(TWinControl* control) {
   if (control && FActive && control->CanFocus()) control->SetFocus();
 }
 
-void TForm::FocusChanged(TWinControl* control) { FActiveControl = control; }
+void TForm::FocusChanged(TWinControl* control) {
+  TWinControl* old = FActiveControl.Get();
+  FActiveControl = control;
+  auto alive = FLife.Watch();
+  if (old && old != control) {
+    // The control losing the focus ends its mode (a dropped-down list closes); the sender
+    // tells it who took the focus.
+    old->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(control));
+    if (!alive) return;
+  }
+  // Every control of the form hears where the focus went (default buttons follow it).
+  Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(control));
+}
 
 void TForm::SetClientWidth(int width) { SetClientSize(width, ClientHeight()); }
 void TForm::SetClientHeight(int height) { SetClientSize(ClientWidth(), height); }
@@ -133,6 +147,7 @@ void TForm::SetClientSize(int width, int height) {
 bool TForm::Showing() const { return HandleAllocated() && IsWindowVisible(FHandle); }
 
 void TForm::ApplyPosition() {
+  if (FParent) return;  // inside another control: placed by its bounds
   TRect area;
   bool keepInside = false;
   MONITORINFO mi;
@@ -347,6 +362,16 @@ void TForm::WndProc(TMessage& m) {
       break;
     }
     case WM_CLOSE: Close(); return;
+    case WM_GETMINMAXINFO:
+      TCustomControl::WndProc(m);
+      if (auto* mmi = reinterpret_cast<MINMAXINFO*>(m.LParam)) {
+        const TSizeConstraints& k = FConstraints;
+        if (k.MinWidth > 0) mmi->ptMinTrackSize.X = std::max(mmi->ptMinTrackSize.X, k.MinWidth);
+        if (k.MinHeight > 0) mmi->ptMinTrackSize.Y = std::max(mmi->ptMinTrackSize.Y, k.MinHeight);
+        if (k.MaxWidth > 0) mmi->ptMaxTrackSize.X = std::min(mmi->ptMaxTrackSize.X, k.MaxWidth);
+        if (k.MaxHeight > 0) mmi->ptMaxTrackSize.Y = std::min(mmi->ptMaxTrackSize.Y, k.MaxHeight);
+      }
+      return;
     case WM_SIZE:
       if (m.WParam == SIZE_MINIMIZED)
         FWindowState = wsMinimized;
@@ -381,6 +406,25 @@ void TForm::WndProc(TMessage& m) {
       if (Application().MainForm() == this && !GetNativeWindow(FHandle) && !IsDestroying())
         Application().Terminate();
       break;
+    case CM_DIALOGKEY:
+      if (!(GetKeyState(VK_MENU) & 0x8000)) {
+        const UINT key = static_cast<UINT>(m.WParam);
+        if (key == VK_TAB && !(GetKeyState(VK_CONTROL) & 0x8000)) {
+          SelectNext(FActiveControl, !(GetKeyState(VK_SHIFT) & 0x8000), true);
+          m.Result = 1;
+          return;
+        }
+        if (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) {
+          // The arrows walk the focused control's siblings, tab stops or not.
+          if (FActiveControl && FActiveControl->Parent()) {
+            FActiveControl->Parent()->SelectNext(FActiveControl, key == VK_RIGHT || key == VK_DOWN,
+                                                 false);
+            m.Result = 1;
+          }
+          return;
+        }
+      }
+      break;  // Enter, Esc: offered to every control (the default and cancel buttons)
     default: break;
   }
   TCustomControl::WndProc(m);

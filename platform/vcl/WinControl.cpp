@@ -16,6 +16,19 @@ namespace {
 
 bool IsMouseMessage(UINT m) { return m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK; }
 
+// The character of the last key a form used as a dialog key (Tab 9, Enter 13, Esc 27): the
+// WM_CHAR the key press also produced is eaten.
+uint32_t gEatChar = 0;
+
+uint32_t CharOfDialogKey(uint16_t key) {
+  switch (key) {
+    case VK_TAB: return '\t';
+    case VK_RETURN: return '\r';
+    case VK_ESCAPE: return 0x1B;
+    default: return 0;
+  }
+}
+
 bool Intersects(const TRect& a, const TRect& b) {
   return std::max(a.Left, b.Left) < std::min(a.Right, b.Right) &&
          std::max(a.Top, b.Top) < std::min(a.Bottom, b.Bottom);
@@ -143,6 +156,7 @@ void TWinControl::DestroyHandle() {
 void TWinControl::InsertControl(TControl* control) {
   control->FParent = this;
   FControls.push_back(control);
+  if (auto* w = dynamic_cast<TWinControl*>(control)) FTabList.push_back(w);
   control->UpdateAnchorRules();
   if (auto* w = dynamic_cast<TWinControl*>(control)) {
     if (HandleAllocated()) {
@@ -166,6 +180,7 @@ void TWinControl::RemoveControl(TControl* control) {
     if (HandleAllocated() && GetCapture() == FHandle) ReleaseCapture();
   }
   FControls.erase(std::find(FControls.begin(), FControls.end(), control));
+  FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), control), FTabList.end());
   control->FParent = nullptr;
   if (auto* w = dynamic_cast<TWinControl*>(control); w && !control->FDestroyingControl) {
     w->DestroyHandle();  // a child window cannot live without its parent here
@@ -291,6 +306,56 @@ void TWinControl::SetTabStop(bool value) {
     style = value ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
     SetWindowLongPtr(FHandle, GWL_STYLE, style);
   }
+}
+
+int TWinControl::TabOrder() const {
+  if (!FParent) return -1;
+  const auto& list = FParent->FTabList;
+  auto it = std::find(list.begin(), list.end(), this);
+  return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+void TWinControl::SetTabOrder(int order) {
+  if (!FParent) return;
+  auto& list = FParent->FTabList;
+  auto it = std::find(list.begin(), list.end(), this);
+  if (it == list.end()) return;
+  list.erase(it);
+  const size_t at = order < 0 ? list.size() : std::min(static_cast<size_t>(order), list.size());
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), this);
+}
+
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list) const {
+  for (TWinControl* c : FTabList) {
+    list.push_back(c);
+    c->GetTabOrderList(list);
+  }
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* current, bool goForward, bool checkTabStop,
+                                          bool checkParent) const {
+  std::vector<TWinControl*> list;
+  GetTabOrderList(list);
+  if (list.empty()) return nullptr;
+  const size_t n = list.size();
+  auto it = std::find(list.begin(), list.end(), current);
+  // Without a current control the walk starts at one end.
+  size_t i = it != list.end() ? static_cast<size_t>(it - list.begin()) : goForward ? n - 1 : 0;
+  for (size_t step = 0; step < n; ++step) {
+    i = goForward ? (i + 1) % n : (i + n - 1) % n;
+    TWinControl* c = list[i];
+    if (c == current) continue;
+    if (!c->CanFocus()) continue;
+    if (checkTabStop && !c->TabStop()) continue;
+    if (checkParent && current && c->Parent() != current->Parent()) continue;
+    return c;
+  }
+  return nullptr;
+}
+
+void TWinControl::SelectNext(TWinControl* current, bool goForward, bool checkTabStop) {
+  if (TWinControl* next = FindNextControl(current, goForward, checkTabStop, !checkTabStop))
+    next->SetFocus();
 }
 
 bool TWinControl::CanFocus() const {
@@ -448,7 +513,7 @@ bool TWinControl::HandleSetCursor(TMessage& m) {
   return true;
 }
 
-bool TWinControl::DoKeyDown(uint16_t& key, TShiftState shift) {
+bool TWinControl::IsMenuKey(uint16_t key, TShiftState shift) {
   MSG msg;
   msg.hwnd = FHandle;
   msg.message = (shift & ssAlt) ? WM_SYSKEYDOWN : WM_KEYDOWN;
@@ -456,15 +521,66 @@ bool TWinControl::DoKeyDown(uint16_t& key, TShiftState shift) {
   for (TControl* c = this; c; c = c->Parent())
     if (c->PopupMenu() && c->PopupMenu()->TranslateShortCut(PopupListWindow(), msg)) return true;
   TForm* form = GetParentForm(this);
-  if (!form) return false;
+  return form && form->IsShortCut(key, shift);
+}
+
+bool TWinControl::DoKeyDown(uint16_t& key, TShiftState shift) {
+  TForm* form = GetParentForm(this);
+  if (!form || form == this || !form->KeyPreview()) return false;
   auto alive = FLife.Watch();
-  if (form->IsShortCut(key, shift)) return true;
-  if (!alive) return true;
-  if (form != this && form->KeyPreview()) {
-    form->KeyDown(key, shift);
-    if (!alive || key == 0) return true;
+  form->KeyDown(key, shift);
+  return !alive || key == 0;
+}
+
+bool TWinControl::DialogKey(uint16_t key, LPARAM keyData) {
+  LRESULT mask = 0;
+  switch (key) {
+    case VK_TAB: mask = DLGC_WANTTAB; break;
+    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: mask = DLGC_WANTARROWS; break;
+    case VK_RETURN: case VK_ESCAPE: mask = DLGC_WANTALLKEYS; break;
+    default: return false;
   }
-  return false;
+  auto alive = FLife.Watch();
+  if (Perform(CM_WANTSPECIALKEY, key, 0) || !alive) return false;
+  if (FHandle) {
+    // Asked through the window, so that a subclass of it can answer.
+    MSG msg;
+    msg.hwnd = FHandle;
+    msg.message = WM_KEYDOWN;
+    msg.wParam = key;
+    msg.lParam = keyData;
+    const LRESULT code = SendMessage(FHandle, WM_GETDLGCODE, key, reinterpret_cast<LPARAM>(&msg));
+    if (!alive) return true;
+    if (code & (mask | DLGC_WANTALLKEYS)) return false;
+  }
+  TForm* form = GetParentForm(this);
+  return form && form->Perform(CM_DIALOGKEY, key, keyData) != 0;
+}
+
+bool TWinControl::DialogChar(uint32_t character, LPARAM keyData, bool alt) {
+  auto alive = FLife.Watch();
+  if (!alt && FHandle) {
+    MSG msg;
+    msg.hwnd = FHandle;
+    msg.message = WM_CHAR;
+    msg.wParam = character;
+    msg.lParam = keyData;
+    const LRESULT code =
+        SendMessage(FHandle, WM_GETDLGCODE, character, reinterpret_cast<LPARAM>(&msg));
+    if (!alive) return true;
+    if (code & DLGC_WANTCHARS) return false;
+  }
+  TForm* form = GetParentForm(this);
+  return form && form->Perform(CM_DIALOGCHAR, character, keyData) != 0;
+}
+
+void TWinControl::Broadcast(TMessage& m) {
+  auto alive = FLife.Watch();
+  for (TControl* c : std::vector<TControl*>(FControls)) {
+    if (std::find(FControls.begin(), FControls.end(), c) == FControls.end()) continue;
+    m.Result = c->Perform(m.Msg, m.WParam, m.LParam);
+    if (!alive || m.Result != 0) return;
+  }
 }
 
 void TWinControl::KeyDown(uint16_t& key, TShiftState shift) {
@@ -493,6 +609,10 @@ void TWinControl::WndProc(TMessage& m) {
     case WM_CAPTURECHANGED:
       FCaptureControl = nullptr;
       break;
+    case WM_CANCELMODE:
+      DefaultHandler(m);
+      if (alive) BroadcastCancelMode(this);
+      return;
     case WM_MOUSELEAVE: {
       TControl* mc = MouseControl();
       if (mc == this || (mc && mc->Parent() == this && !dynamic_cast<TWinControl*>(mc)))
@@ -517,6 +637,14 @@ void TWinControl::WndProc(TMessage& m) {
     case WM_SYSKEYDOWN: {
       uint16_t key = static_cast<uint16_t>(m.WParam);
       const TShiftState shift = KeyboardShiftState();
+      gEatChar = 0;
+      // Shortcuts first, then the keys of the dialog, then key preview and the control.
+      if (IsMenuKey(key, shift) || !alive) return;
+      if (DialogKey(key, m.LParam)) {
+        gEatChar = CharOfDialogKey(key);
+        return;
+      }
+      if (!alive) return;
       if (DoKeyDown(key, shift) || !alive) return;
       KeyDown(key, shift);
       if (!alive || key == 0) return;
@@ -532,25 +660,100 @@ void TWinControl::WndProc(TMessage& m) {
     }
     case WM_CHAR: {
       uint32_t key = static_cast<uint32_t>(m.WParam);
+      if (gEatChar && key == gEatChar) {  // its key was used as a dialog key
+        gEatChar = 0;
+        return;
+      }
+      if (key >= 0x20 && DialogChar(key, m.LParam, false)) return;
+      if (!alive) return;
       KeyPress(key);
       if (!alive || key == 0) return;
       m.WParam = key;
       break;
     }
+    case WM_SYSCHAR:
+      // Alt + an accelerator works from any control.
+      if (DialogChar(static_cast<uint32_t>(m.WParam), m.LParam, true)) return;
+      if (!alive) return;
+      break;
+    case CM_DIALOGKEY:
+    case CM_DIALOGCHAR:
+    case CM_FOCUSCHANGED:
+      Broadcast(m);
+      return;
     case WM_COMMAND:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN: case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC:
+      // Notifications go back to the control that sent them.
       if (m.LParam) {
         if (TWinControl* child = FindControl(LParamToHandle(m.LParam))) {
-          m.Result = child->Perform(CN_COMMAND, m.WParam, m.LParam);
+          m.Result = child->Perform(CN_BASE + m.Msg, m.WParam, m.LParam);
           return;
         }
       }
       break;
+    case WM_NOTIFY:
+      if (const auto* hdr = reinterpret_cast<const NMHDR*>(m.LParam)) {
+        if (TWinControl* child = FindControl(hdr->hwndFrom)) {
+          m.Result = child->Perform(CN_NOTIFY, m.WParam, m.LParam);
+          return;
+        }
+      }
+      break;
+    case WM_DRAWITEM:
+      if (const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(m.LParam)) {
+        if (TWinControl* child = FindControl(item->hwndItem)) {
+          m.Result = child->Perform(CN_DRAWITEM, m.WParam, m.LParam);
+          return;
+        }
+      }
+      break;
+    case CN_CTLCOLOREDIT: case CN_CTLCOLORLISTBOX: case CN_CTLCOLORBTN: case CN_CTLCOLORDLG:
+    case CN_CTLCOLORSCROLLBAR: case CN_CTLCOLORSTATIC: {
+      // By default a control paints in its own font colour on its own colour.
+      HDC dc = reinterpret_cast<HDC>(m.WParam);
+      SetTextColor(dc, ColorToRGB(FFont.Color()));
+      SetBkColor(dc, ColorToRGB(FColor));
+      m.Result = reinterpret_cast<LRESULT>(CreateSolidBrush(ColorToRGB(FColor)));
+      return;
+    }
     default: break;
   }
   if (IsMouseMessage(m.Msg)) {
-    if (ForwardMouseToChild(m) || !alive) return;
+    if (ForwardMouseToChild(m) || !alive) {
+      // A windowless child took the release; the context menu request still follows.
+      if (alive && m.Msg == WM_RBUTTONUP) DefaultHandler(m);
+      return;
+    }
+  }
+  if (m.Msg == WM_CONTEXTMENU) {
+    // From the mouse, the windowless child under the point answers first.
+    const TPoint at = PointFromLParam(m.LParam);
+    if (!(at.X == -1 && at.Y == -1)) {
+      if (TControl* c = ControlAtPos(ScreenToClient(at))) {
+        m.Result = c->Perform(WM_CONTEXTMENU, m.WParam, m.LParam);
+        if (m.Result || !alive) return;
+      }
+    }
   }
   TControl::WndProc(m);
+}
+
+void TWinControl::BroadcastCancelMode(TControl* sender) {
+  auto alive = FLife.Watch();
+  Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(sender));
+  if (!alive) return;
+  for (TControl* c : std::vector<TControl*>(FControls)) {
+    // A child freed by an earlier handler is no longer in the list.
+    if (std::find(FControls.begin(), FControls.end(), c) == FControls.end()) continue;
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+      w->BroadcastCancelMode(sender);
+    else
+      c->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(sender));
+    if (!alive) return;
+  }
 }
 
 void TWinControl::DefaultHandler(TMessage& m) {

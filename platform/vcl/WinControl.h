@@ -51,9 +51,23 @@ class TWinControl : public TControl {
   void Realign();
   TRect ClientRect() const override;
 
-  // --- Focus
+  // --- Focus and the tab order
   bool TabStop() const { return FTabStop; }
   void SetTabStop(bool value);
+  // The place among the windowed children of the parent that Tab walks (0 first); -1 without
+  // a parent. Setting it moves the others up or down; values past the end mean the last place.
+  int TabOrder() const;
+  void SetTabOrder(int order);
+  // Every windowed control below this one in tab order, depth first (a control, then its own
+  // children).
+  void GetTabOrderList(std::vector<TWinControl*>& list) const;
+  // The control after (or before) current in this control's tab order that can take the
+  // focus (and is a TabStop with checkTabStop, a sibling of current with checkParent); wraps
+  // around; never current itself; nullptr when there is none. current may be nullptr.
+  TWinControl* FindNextControl(TWinControl* current, bool goForward, bool checkTabStop,
+                               bool checkParent) const;
+  // Focuses FindNextControl(current, goForward, checkTabStop, !checkTabStop).
+  void SelectNext(TWinControl* current, bool goForward, bool checkTabStop);
   virtual bool CanFocus() const;
   bool Focused() const;
   virtual void SetFocus();
@@ -65,6 +79,10 @@ class TWinControl : public TControl {
   void SetCaption(const std::string& caption) override;
   void Invalidate() override;
   void Update() override;
+
+  // Performs CM_CANCELMODE (LParam: sender) on this control and every control below it, as
+  // WM_CANCELMODE does.
+  void BroadcastCancelMode(TControl* sender);
 
   // Paints the windowless children intersecting the canvas's clip (each in its own
   // coordinates, clipped to its bounds).
@@ -92,6 +110,16 @@ class TWinControl : public TControl {
   void BoundsChanged(const TRect& old) override;
   // A key, before the control's own handling: true when it was used (shortcuts, key preview).
   virtual bool DoKeyDown(uint16_t& key, TShiftState shift);
+  // The shortcut part of DoKeyDown: popup menus up the parent chain, the form's shortcuts.
+  bool IsMenuKey(uint16_t key, TShiftState shift);
+  // Tab, an arrow, Enter or Esc that this control neither claims (CM_WANTSPECIALKEY) nor asks
+  // for (WM_GETDLGCODE): the parent form's CM_DIALOGKEY. True when the form used it.
+  bool DialogKey(uint16_t key, LPARAM keyData);
+  // A character this control does not take (WM_GETDLGCODE without DLGC_WANTCHARS, or with
+  // Alt): the parent form's CM_DIALOGCHAR. True when a control used it as its accelerator.
+  bool DialogChar(uint32_t character, LPARAM keyData, bool alt);
+  // Performs the message on every child control in order until one answers non-zero.
+  void Broadcast(TMessage& message);
   virtual void KeyDown(uint16_t& key, TShiftState shift);
   virtual void KeyUp(uint16_t& key, TShiftState shift);
   virtual void KeyPress(uint32_t& key);
@@ -100,6 +128,7 @@ class TWinControl : public TControl {
 
   HWND FHandle = nullptr;
   std::vector<TControl*> FControls;  // windowless and windowed, back to front
+  std::vector<TWinControl*> FTabList;  // windowed children in tab order
   TControl* FCaptureControl = nullptr;  // windowless child holding the mouse
   bool FTabStop = false;
   int FAlignLevel = 0;

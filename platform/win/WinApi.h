@@ -177,9 +177,14 @@ HWND GetFocus();
 // The next (or previous) tab stop after control inside dialog (WS_TABSTOP, visible, enabled;
 // WS_EX_CONTROLPARENT children are searched into). Wraps around.
 HWND GetNextDlgTabItem(HWND dialog, HWND control, bool previous);
-// Dialog keys for dialog: Tab / Shift+Tab move the focus, Enter sends WM_COMMAND IDOK and Esc
-// IDCANCEL to the dialog, unless the focused control asks for them (WM_GETDLGCODE). True when
-// the message was used.
+// The next (or previous) control of control's group (a group starts at a WS_GROUP child and
+// runs to the next one; visible, enabled). Wraps around inside the group.
+HWND GetNextDlgGroupItem(HWND dialog, HWND control, bool previous);
+// Dialog keys for dialog: Tab / Shift+Tab move the focus over the tab stops, the arrows inside
+// the group, Enter sends WM_COMMAND IDOK and Esc IDCANCEL to the dialog, unless the focused
+// control asks for the key: WM_GETDLGCODE (wParam the key, lParam &msg) answering
+// DLGC_WANTTAB, DLGC_WANTARROWS or DLGC_WANTALLKEYS / DLGC_WANTMESSAGE. The characters of used
+// keys are eaten too. True when the message was used.
 bool IsDialogMessage(HWND dialog, const MSG& msg);
 
 // --- Painting
@@ -199,6 +204,68 @@ int ReleaseDC(HWND hwnd, HDC dc);
 bool PrintWindow(HWND hwnd, HDC dc, LPARAM flags);
 // Presents every damaged back-buffer area now (done anyway before the loop waits).
 void FlushWindows();
+
+// --- The caret: one per program, owned by a window (usually the focus). Created hidden;
+// ShowCaret / HideCaret nest (it shows when every HideCaret was matched, the creation's
+// included). While shown it blinks every GetCaretBlinkTime ms on the core's clock, drawn
+// inverted over the owner's client area on top of what the window painted; moving or showing
+// it starts the blink with the caret on. Destroying the owner destroys the caret.
+bool CreateCaret(HWND hwnd, const TBitmap* shape, int width, int height);  // shape: reserved
+bool DestroyCaret();
+bool SetCaretPos(int x, int y);  // owner's client coordinates
+bool GetCaretPos(TPoint& p);
+bool ShowCaret(HWND hwnd);  // nullptr: the caret's owner
+bool HideCaret(HWND hwnd);
+UINT GetCaretBlinkTime();
+bool SetCaretBlinkTime(UINT ms);
+// The caret's owner, rectangle (owner client coordinates) and whether it shows now; false
+// without a caret.
+bool GetCaretState(HWND& owner, TRect& rect, bool& shownNow);
+
+// --- Control colours. A control asks its parent with WM_CTLCOLOR... (wParam the canvas it
+// paints with, lParam the control); the answer is the background brush, the canvas's text
+// colour and background mode set. DefWindowProc answers with the system colours: window
+// colours for edits and list boxes, the face colour for statics, buttons and dialogs.
+HBRUSH GetSysColorBrush(int index);
+HBRUSH CreateSolidBrush(TColor color);
+HBRUSH GetStockObject(int object);  // NULL_BRUSH
+bool DeleteObject(HBRUSH brush);     // nothing to free; true
+// The colour a brush paints; false for the null brush (and for no brush at all).
+bool GetBrushColor(HBRUSH brush, TColor& color);
+TColor SetTextColor(HDC dc, TColor color);  // returns the previous value
+TColor SetBkColor(HDC dc, TColor color);
+int SetBkMode(HDC dc, int mode);
+// What a control does before painting: asks its parent (DefWindowProc's answer when the
+// control has no parent or the parent answers nothing).
+HBRUSH GetControlBrush(HWND control, UINT ctlColorMessage, HDC dc);
+
+// --- A window's own scroll bars (WS_VSCROLL / WS_HSCROLL): they take non-client space (the
+// client area shrinks), answer HTVSCROLL / HTHSCROLL, and DefWindowProc tracks a press on them
+// (arrows and page areas repeat while held, the thumb drags) sending WM_VSCROLL / WM_HSCROLL.
+// SetScrollInfo clamps page and position, shows the bar when the range scrolls and hides it
+// otherwise (SIF_DISABLENOSCROLL: shown but disabled). Positions are 32-bit throughout.
+int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO& info, bool redraw);  // the new position
+bool GetScrollInfo(HWND hwnd, int bar, SCROLLINFO& info);  // fills what info.fMask names
+int SetScrollPos(HWND hwnd, int bar, int pos, bool redraw);  // the previous position
+int GetScrollPos(HWND hwnd, int bar);
+bool SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, bool redraw);
+bool GetScrollRange(HWND hwnd, int bar, int& minPos, int& maxPos);
+bool ShowScrollBar(HWND hwnd, int bar, bool show);
+bool EnableScrollBar(HWND hwnd, int bar, UINT arrows);  // ESB_*
+// For controls that draw their own (skinned) bars over the same scroll state: the window's
+// standard bars of `bar` never show (no non-client space, no hit codes, no tracking), whatever
+// SetScrollInfo or the style says later; the state is kept and works as usual.
+bool HideStandardScrollBars(HWND hwnd, int bar, bool hide);
+// A standard bar shows now (the style has it and it is not hidden for skinned bars).
+bool StandardScrollBarShown(HWND hwnd, int bar);
+
+// --- Sounds and cursors
+// Asks the window system for its alert sound (type: MB_*).
+bool MessageBeep(UINT type);
+// A cursor made from a picture (straight alpha) with its hot spot; the backend shows it like a
+// standard one. nullptr for an empty picture.
+HCURSOR CreatePictureCursor(const TBitmap& picture, TPoint hotSpot);
+bool DestroyCursor(HCURSOR cursor);  // standard cursors stay
 
 // --- Regions and transparency
 // The window keeps a copy (window coordinates); nullptr removes the region.

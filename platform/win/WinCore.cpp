@@ -200,6 +200,29 @@ LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return CallFrom(hwnd, msg, wParam, lParam, UINT64_MAX);
 }
 
+void SendParentNotify(HWND child, UINT event, const TPoint* pt) {
+  TWnd* cw = Find(child);
+  if (!cw) return;
+  const UINT_PTR id = cw->id;
+  HWND h = child;
+  for (int guard = 0; guard < 256; ++guard) {
+    TWnd* w = Find(h);
+    if (!w || !w->IsChild() || (w->exStyle & WS_EX_NOPARENTNOTIFY)) return;
+    const HWND parent = w->parent;
+    if (!Find(parent)) return;
+    LPARAM l = HandleToLParam(child);
+    WPARAM wp = MAKEWPARAM(static_cast<int>(event), static_cast<int>(id));
+    if (pt) {
+      TPoint p = *pt;
+      ScreenToClient(parent, p);
+      l = PointToLParam(p);
+      wp = MAKEWPARAM(static_cast<int>(event), 0);
+    }
+    SendMessage(parent, WM_PARENTNOTIFY, wp, l);
+    h = parent;
+  }
+}
+
 // --- Timers
 
 void DropTimersOf(HWND hwnd) {
@@ -359,6 +382,7 @@ void FreeWindow(HWND hwnd) {
   siblings.erase(std::remove(siblings.begin(), siblings.end(), hwnd), siblings.end());
   DropTimersOf(hwnd);
   ForgetWindowInput(hwnd);
+  DropCaretOf(hwnd);
   if (w->native) Backend().DestroyNativeWindow(w->native);
   const uintptr_t v = reinterpret_cast<uintptr_t>(hwnd);
   auto& slot = c.slots[(v & 0xFFFFFFFFu) - 1];
@@ -511,12 +535,33 @@ HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::stri
   cs.dwExStyle = exStyle;
   cs.lpszName = windowName;
   cs.lpszClass = className;
+  if (!child) {
+    // A top-level window starts within its track sizes.
+    int cx = w.rect.Width(), cy = w.rect.Height();
+    ClampToTrackSize(h, cx, cy);
+    TWnd* cw = Find(h);
+    if (!cw) return nullptr;
+    if (cx != cw->rect.Width() || cy != cw->rect.Height()) {
+      cw->rect = {cw->rect.Left, cw->rect.Top, cw->rect.Left + cx, cw->rect.Top + cy};
+      cw->normalRect = cw->rect;
+      cw->client = {0, 0, cx, cy};
+      cs.cx = cx;
+      cs.cy = cy;
+      if (cw->native) Backend().SetBounds(cw->native, cw->rect);
+    }
+  }
   if (!SendMessage(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
     DestroyWindow(h);
     return nullptr;
   }
   if (!Find(h)) return nullptr;
-  RecalcClient(h, Find(h)->rect);
+  {
+    // At creation the frame is asked with a plain rectangle (wParam FALSE).
+    TRect r = Find(h)->rect;
+    SendMessage(h, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&r));
+    if (!Find(h)) return nullptr;
+    SetClientFromCalc(h, Find(h)->rect, r);
+  }
   if (SendMessage(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindow(h);
     return nullptr;
@@ -524,6 +569,10 @@ HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::stri
   TWnd* pw = Find(h);
   if (!pw) return nullptr;
   pw->created = true;
+  if (child) {
+    SendParentNotify(h, WM_CREATE, nullptr);
+    if (!(pw = Find(h))) return nullptr;
+  }
   SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(pw->client.Width(), pw->client.Height()));
   if (!(pw = Find(h))) return nullptr;
   SendMessage(h, WM_MOVE, 0,
@@ -542,6 +591,11 @@ bool DestroyWindow(HWND hwnd) {
   if (!w || !OnUiThread()) return false;
   if (w->destroying) return true;
   w->destroying = true;
+  if (w->IsChild()) {
+    // The parents hear it first, before anything else happens.
+    SendParentNotify(hwnd, WM_DESTROY, nullptr);
+    if (!(w = Find(hwnd))) return true;
+  }
   if (!w->IsChild()) {
     DropTrayIconsOf(hwnd);  // an icon goes with its owner
     if (!(w = Find(hwnd))) return true;
@@ -555,6 +609,12 @@ bool DestroyWindow(HWND hwnd) {
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                  SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (c.active == hwnd) ActivateAfterLoss(hwnd);
+  if (!Find(hwnd)) return true;
+  MoveFocusOutOf(hwnd);  // also when it was hidden already
+  if (!Find(hwnd)) return true;
+  // A capture holder inside hears that it lost the capture, before WM_DESTROY.
+  if (c.capture && Find(c.capture) && (c.capture == hwnd || IsChild(hwnd, c.capture)))
+    ReleaseCapture();
   if (!Find(hwnd)) return true;
   SendDestroy(hwnd);
   SendNcDestroyAndFree(hwnd);
@@ -905,19 +965,57 @@ std::vector<HWND> GetChildWindows(HWND hwnd) {
 std::vector<HWND> GetTopLevelWindows() { return Core().topLevels; }
 
 HWND SetParent(HWND hwnd, HWND newParent) {
+  TCore& c = Core();
   TWnd* w = Find(hwnd);
-  TWnd* p = Find(newParent);
-  if (!w || !p || !w->IsChild() || hwnd == newParent || IsChild(hwnd, newParent)) return nullptr;
-  HWND old = w->parent;
-  TWnd* op = Find(old);
-  if (op && (w->style & WS_VISIBLE)) {
-    TRegion area(w->rect);
-    InvalidateExposed(old, area);
+  if (!w || hwnd == newParent || (newParent && (!Find(newParent) || IsChild(hwnd, newParent))))
+    return nullptr;
+  if (!w->IsChild() && !newParent) return w->owner;  // top-level already
+  const HWND old = w->IsChild() ? w->parent : w->owner;
+  if (w->IsChild()) {
+    if (TWnd* op = Find(old)) {
+      if (w->style & WS_VISIBLE) InvalidateExposed(old, TRegion(w->rect));
+      op->children.erase(std::remove(op->children.begin(), op->children.end(), hwnd), op->children.end());
+    }
+  } else {
+    // A top-level window (a popup, a form) goes inside another window: it gives up its native
+    // window and paints into its new top-level's back buffer.
+    if (c.active == hwnd) ActivateAfterLoss(hwnd);
+    if (!(w = Find(hwnd))) return nullptr;
+    c.topLevels.erase(std::remove(c.topLevels.begin(), c.topLevels.end(), hwnd), c.topLevels.end());
+    DropTrayIconsOf(hwnd);
+    if (!(w = Find(hwnd))) return nullptr;
+    if (w->native) Backend().DestroyNativeWindow(w->native);
+    w->native = 0;
+    w->backBuffer.reset();
+    w->damage = TRegion();
+    w->owner = nullptr;
+    w->style = (w->style & ~WS_POPUP) | WS_CHILD;
+    RestackNative();
   }
-  if (op) op->children.erase(std::remove(op->children.begin(), op->children.end(), hwnd), op->children.end());
-  w->parent = newParent;
-  p->children.insert(p->children.begin(), hwnd);
-  InvalidateWindowArea(hwnd, TRegion(TRect{0, 0, w->Width(), w->Height()}), true, true, true);
+  if (newParent) {
+    TWnd* p = Find(newParent);
+    w->style = (w->style & ~WS_POPUP) | WS_CHILD;
+    w->parent = newParent;
+    p->children.insert(p->children.begin(), hwnd);
+    InvalidateWindowArea(hwnd, TRegion(TRect{0, 0, w->Width(), w->Height()}), true, true, true);
+  } else {
+    // Out to the desktop: a top-level window again, where it showed on the screen.
+    TPoint o = WindowOriginOnScreen(*w);
+    w->style = (w->style & ~WS_CHILD) | WS_POPUP;
+    w->parent = nullptr;
+    w->rect = {o.X, o.Y, o.X + w->Width(), o.Y + w->Height()};
+    w->normalRect = w->rect;
+    c.topLevels.insert(c.topLevels.begin(), hwnd);
+    TNativeWindowParams params;
+    params.bounds = w->rect;
+    params.popup = true;
+    params.title = w->text;
+    w->native = Backend().CreateNativeWindow(params);
+    UpdateNative(hwnd);
+    RestackNative();
+    InvalidateWindowArea(hwnd, TRegion(TRect{0, 0, w->Width(), w->Height()}), true, true, true);
+  }
+  if ((w = Find(hwnd)) && w->IsChild() && (w->style & WS_VISIBLE)) SendMessage(hwnd, WM_CHILDACTIVATE, 0, 0);
   return old;
 }
 
@@ -943,14 +1041,21 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
       const LONG_PTR old = static_cast<LONG_PTR>(w->style);
       // Visibility goes through ShowWindow; the child flag cannot change in place.
       const DWORD keep = WS_VISIBLE | WS_CHILD;
-      w->style = (static_cast<DWORD>(value) & ~keep) | (w->style & keep);
-      SendMessage(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(GWL_STYLE), 0);
+      STYLESTRUCT ss{w->style, static_cast<DWORD>(value)};
+      SendMessage(hwnd, WM_STYLECHANGING, static_cast<WPARAM>(GWL_STYLE), reinterpret_cast<LPARAM>(&ss));
+      if (!(w = Find(hwnd))) return old;
+      w->style = (ss.styleNew & ~keep) | (w->style & keep);
+      ss.styleNew = w->style;
+      SendMessage(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(GWL_STYLE), reinterpret_cast<LPARAM>(&ss));
       return old;
     }
     case GWL_EXSTYLE: {
       const LONG_PTR old = static_cast<LONG_PTR>(w->exStyle);
       const DWORD before = w->exStyle;
-      w->exStyle = static_cast<DWORD>(value);
+      STYLESTRUCT ss{w->exStyle, static_cast<DWORD>(value)};
+      SendMessage(hwnd, WM_STYLECHANGING, static_cast<WPARAM>(GWL_EXSTYLE), reinterpret_cast<LPARAM>(&ss));
+      if (!(w = Find(hwnd))) return old;
+      w->exStyle = ss.styleNew;
       if ((before & WS_EX_LAYERED) && !(w->exStyle & WS_EX_LAYERED) && !w->IsChild()) {
         w->opacity = 255;
         w->colorKeyed = false;
@@ -963,7 +1068,9 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
       if ((before ^ w->exStyle) & WS_EX_TOPMOST && !w->IsChild())
         SetWindowPos(hwnd, (w->exStyle & WS_EX_TOPMOST) ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0,
                      0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-      SendMessage(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(GWL_EXSTYLE), 0);
+      if (!(w = Find(hwnd))) return old;
+      ss.styleNew = w->exStyle;
+      SendMessage(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(GWL_EXSTYLE), reinterpret_cast<LPARAM>(&ss));
       return old;
     }
     case GWLP_ID: {

@@ -30,9 +30,15 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       else if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT)
         SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE + static_cast<UINT>(hit - HTLEFT + WMSZ_LEFT),
                     lParam);
+      else if (hit == HTVSCROLL || hit == HTHSCROLL)
+        DefScrollPress(hwnd, hit, PointFromLParam(lParam));  // only a shown standard bar
       return 0;
     }
     case WM_NCLBUTTONDBLCLK:
+      if (static_cast<int>(wParam) == HTVSCROLL || static_cast<int>(wParam) == HTHSCROLL) {
+        DefScrollPress(hwnd, static_cast<int>(wParam), PointFromLParam(lParam));
+        return 0;
+      }
       if (static_cast<int>(wParam) == HTCAPTION && (w->style & WS_MAXIMIZEBOX) &&
           (w->style & WS_THICKFRAME))
         SendMessage(hwnd, WM_SYSCOMMAND, w->maximized ? SC_RESTORE : SC_MAXIMIZE, lParam);
@@ -68,12 +74,25 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCPAINT: DefNcPaint(hwnd, nullptr); return 0;
     case WM_PRINT: return DefPrint(hwnd, wParam, lParam);
     case WM_PRINTCLIENT: SendMessage(hwnd, WM_PAINT, wParam, 0); return 0;
+    case WM_WINDOWPOSCHANGING:
+      // Minimum and maximum track sizes hold for every size change, not only while sizing.
+      if (lParam) {
+        auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (!(wp->flags & SWP_NOSIZE) && (wp->cx != w->Width() || wp->cy != w->Height()))
+          ClampToTrackSize(hwnd, wp->cx, wp->cy);
+      }
+      return 0;
     case WM_WINDOWPOSCHANGED:
       if (lParam) DefWindowPosChanged(hwnd, *reinterpret_cast<const WINDOWPOS*>(lParam));
       return 0;
     case WM_SETREDRAW:
+      // Off: the window and its children do not paint; what is invalidated meanwhile
+      // waits and paints once it is back on.
       w->redraw = wParam != 0;
       return 0;
+    case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN: case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC:
+      return DefCtlColor(msg, wParam);
     case WM_CANCELMODE:
       if (GetCapture() == hwnd) ReleaseCapture();
       return 0;
@@ -83,6 +102,21 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN:
       if (wParam == VK_F4 && (GetKeyState(VK_MENU) & 0x8000))
         SendMessage(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+      else if (wParam == VK_F10 && (GetKeyState(VK_SHIFT) & 0x8000))
+        SendMessage(hwnd, WM_CONTEXTMENU, HandleToWParam(hwnd), static_cast<LPARAM>(-1));
+      return 0;
+    case WM_KEYUP:
+      // The menu key asks for the context menu from the keyboard (no point: -1, -1).
+      if (wParam == VK_APPS) SendMessage(hwnd, WM_CONTEXTMENU, HandleToWParam(hwnd), static_cast<LPARAM>(-1));
+      return 0;
+    case WM_RBUTTONUP: {
+      TPoint p = PointFromLParam(lParam);
+      ClientToScreen(hwnd, p);
+      SendMessage(hwnd, WM_CONTEXTMENU, HandleToWParam(hwnd), PointToLParam(p));
+      return 0;
+    }
+    case WM_CONTEXTMENU:
+      if (w->IsChild()) return SendMessage(w->parent, msg, wParam, lParam);
       return 0;
     default: return 0;
   }

@@ -217,12 +217,21 @@ void MouseInput(int kind /* 0 move, 1 down, 2 up */, TMouseButton button, TPoint
       if (hit == HTERROR) return;
     }
     if (kind == 1) {
+      // The parents of a child hear of the press first.
+      if (TWnd* t = Find(target); t && t->IsChild()) {
+        SendParentNotify(target, clientMsg, &screen);
+        if (!Find(target)) return;
+      }
+      // Every press in a child asks (also inside the active window), a press on an inactive
+      // top-level window too.
       HWND top = TopLevelOf(target);
       TWnd* tw = Find(top);
-      if (tw && top != c.active && !(tw->exStyle & WS_EX_NOACTIVATE)) {
+      const bool inChild = Find(target) && Find(target)->IsChild();
+      if (tw && (top != c.active || inChild) && !(tw->exStyle & WS_EX_NOACTIVATE)) {
         const LRESULT r = SendMessage(target, WM_MOUSEACTIVATE, HandleToWParam(top),
                                       MAKELPARAM(hit, clientMsg));
-        if (r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT) SetActive(top, WA_CLICKACTIVE);
+        if ((r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT) && top != c.active)
+          SetActive(top, WA_CLICKACTIVE);
         if (r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT) return;
         if (!Find(target)) return;
       }
@@ -261,12 +270,23 @@ void MouseInput(int kind /* 0 move, 1 down, 2 up */, TMouseButton button, TPoint
 
 void KeyInput(bool down, unsigned vk, uint32_t character) {
   TCore& c = Core();
+  if (vk == 0) {
+    // Text without a key of its own (the rest of an input method's commit): characters only.
+    if (!down || !character) return;
+    HWND target = c.focus && Find(c.focus) ? c.focus : c.active;
+    TWnd* tw = Find(target);
+    if (tw && EnabledWithAncestors(*tw, tw->IsChild())) PushInput(target, WM_CHAR, character, 1, c.cursorPos);
+    return;
+  }
   if (down)
     c.keyState[vk & 0xFF] = static_cast<uint8_t>((c.keyState[vk & 0xFF] | 0x80) ^ 0x01);
   else
     c.keyState[vk & 0xFF] &= 0x7F;
   HWND target = c.focus && Find(c.focus) ? c.focus : c.active;
-  if (!Find(target)) return;
+  TWnd* tw = Find(target);
+  if (!tw) return;
+  // A hidden or disabled window never types (the focus leaves such windows; this is the guard).
+  if (!EnabledWithAncestors(*tw, tw->IsChild())) return;
   const bool alt = Down(VK_MENU) && !Down(VK_CONTROL);
   const bool sys = alt || vk == VK_F10 || vk == VK_MENU;
   LPARAM lParam = 1;
@@ -381,6 +401,8 @@ int DefaultHitTest(HWND hwnd, TPoint screen) {
   const int W = w->Width(), H = w->Height();
   if (p.X < 0 || p.Y < 0 || p.X >= W || p.Y >= H) return HTNOWHERE;
   if (w->client.Contains(p)) return HTCLIENT;
+  if (ScrollBarRect(*w, true).Contains(p)) return HTVSCROLL;
+  if (ScrollBarRect(*w, false).Contains(p)) return HTHSCROLL;
   const bool sizing = (w->style & WS_THICKFRAME) && !w->maximized && !w->minimized;
   int edge = 0;
   if (sizing) {
@@ -486,6 +508,34 @@ void SetActive(HWND hwnd, WPARAM how) {
   SendMessage(hwnd, WM_NCACTIVATE, TRUE, HandleToLParam(old));
   if (c.active != hwnd) return;  // the handler moved activation elsewhere
   SendMessage(hwnd, WM_ACTIVATE, how, HandleToLParam(old));
+}
+
+bool EnabledWithAncestors(const TWnd& w, bool needShown) {
+  for (const TWnd* cur = &w; cur; cur = cur->IsChild() ? Find(cur->parent) : nullptr) {
+    if (cur->style & WS_DISABLED) return false;
+    if (needShown && !(cur->style & WS_VISIBLE)) return false;
+  }
+  return true;
+}
+
+void MoveFocusOutOf(HWND leaving) {
+  TCore& c = Core();
+  HWND focus = Find(c.focus) ? c.focus : nullptr;
+  if (!focus || (focus != leaving && !IsChild(leaving, focus))) return;
+  HWND next = nullptr;
+  for (TWnd* w = Find(leaving); w && w->IsChild();) {
+    TWnd* p = Find(w->parent);
+    if (!p) break;
+    if (!p->destroying && EnabledWithAncestors(*p, true)) {
+      next = p->handle;
+      break;
+    }
+    w = p;
+  }
+  SetFocus(next);
+  // A handler may have put the focus back inside; then it leaves without a successor.
+  focus = Find(c.focus) ? c.focus : nullptr;
+  if (focus && (focus == leaving || IsChild(leaving, focus))) SetFocus(nullptr);
 }
 
 void ActivateAfterLoss(HWND lost) {
@@ -631,14 +681,21 @@ bool EnableWindow(HWND hwnd, bool enable) {
   TWnd* w = Find(hwnd);
   if (!w) return false;
   const bool wasDisabled = (w->style & WS_DISABLED) != 0;
+  if (!enable) {
+    // Menus, drags and pressed states end first, also when the window was disabled already.
+    SendMessage(hwnd, WM_CANCELMODE, 0, 0);
+    if (!(w = Find(hwnd))) return wasDisabled;
+  }
   if (wasDisabled == !enable) return wasDisabled;
   if (enable) {
     w->style &= ~WS_DISABLED;
   } else {
     w->style |= WS_DISABLED;
     TCore& c = Core();
-    if (c.focus && (c.focus == hwnd || IsChild(hwnd, c.focus))) SetFocus(nullptr);
+    MoveFocusOutOf(hwnd);
+    if (!Find(hwnd)) return wasDisabled;
     if (c.capture && (c.capture == hwnd || IsChild(hwnd, c.capture))) ReleaseCapture();
+    if (!Find(hwnd)) return wasDisabled;
   }
   SendMessage(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
   return wasDisabled;
@@ -655,7 +712,8 @@ HWND SetFocus(HWND hwnd) {
   if (hwnd == old) return old;
   if (hwnd) {
     TWnd* w = Find(hwnd);
-    if (!w || (w->style & WS_DISABLED)) return nullptr;
+    // Not into a window that is disabled itself, below a disabled window, or being destroyed.
+    if (!w || w->destroying || !EnabledWithAncestors(*w, false)) return nullptr;
     HWND top = TopLevelOf(hwnd);
     if (top != c.active) {
       SetActive(top, WA_ACTIVE);
@@ -699,6 +757,39 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, bool previous) {
   return stops[previous ? (i + n - 1) % n : (i + 1) % n];
 }
 
+HWND GetNextDlgGroupItem(HWND dialog, HWND control, bool previous) {
+  TWnd* cw = Find(control);
+  if (!Find(dialog) || !cw || !cw->IsChild()) return nullptr;
+  TWnd* p = Find(cw->parent);
+  if (!p) return nullptr;
+  // The group around control: back to its WS_GROUP start, forward to the next start.
+  const std::vector<HWND>& sib = p->children;
+  auto it = std::find(sib.begin(), sib.end(), control);
+  if (it == sib.end()) return nullptr;
+  size_t first = static_cast<size_t>(it - sib.begin());
+  while (first > 0) {
+    TWnd* w = Find(sib[first]);
+    if (w && (w->style & WS_GROUP)) break;
+    --first;
+  }
+  size_t last = first + 1;
+  while (last < sib.size()) {
+    TWnd* w = Find(sib[last]);
+    if (w && (w->style & WS_GROUP)) break;
+    ++last;
+  }
+  std::vector<HWND> group;
+  for (size_t i = first; i < last; ++i) {
+    TWnd* w = Find(sib[i]);
+    if (w && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED)) group.push_back(sib[i]);
+  }
+  auto at = std::find(group.begin(), group.end(), control);
+  if (at == group.end() || group.size() < 2) return control;
+  const size_t i = static_cast<size_t>(at - group.begin());
+  const size_t n = group.size();
+  return group[previous ? (i + n - 1) % n : (i + 1) % n];
+}
+
 bool IsDialogMessage(HWND dialog, const MSG& msg) {
   if (!Find(dialog) || !(msg.hwnd == dialog || IsChild(dialog, msg.hwnd))) return false;
   if (msg.message != WM_KEYDOWN && msg.message != WM_CHAR) return false;
@@ -706,18 +797,36 @@ bool IsDialogMessage(HWND dialog, const MSG& msg) {
   UINT vk = key;
   if (msg.message == WM_CHAR)
     vk = key == '\t' ? UINT{VK_TAB} : key == '\r' ? UINT{VK_RETURN} : key == 0x1B ? UINT{VK_ESCAPE} : 0u;
-  if (vk != VK_TAB && vk != VK_RETURN && vk != VK_ESCAPE) return false;
-  const LRESULT code = msg.hwnd != dialog ? SendMessage(msg.hwnd, WM_GETDLGCODE, key, 0) : 0;
-  if (code & DLGC_WANTALLKEYS) return false;
-  if (vk == VK_TAB && (code & DLGC_WANTTAB)) return false;
-  if (msg.message == WM_CHAR) return true;  // the key-down did the work
-  if (vk == VK_TAB) {
-    if (HWND next = GetNextDlgTabItem(dialog, GetFocus(), (GetKeyState(VK_SHIFT) & 0x8000) != 0))
-      SetFocus(next);
-    return true;
+  LRESULT mask = 0;
+  switch (vk) {
+    case VK_TAB: mask = DLGC_WANTTAB; break;
+    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
+      if (msg.message == WM_KEYDOWN) mask = DLGC_WANTARROWS;
+      break;
+    case VK_RETURN: case VK_ESCAPE: mask = DLGC_WANTALLKEYS; break;
+    default: break;
   }
-  SendMessage(dialog, WM_COMMAND, vk == VK_RETURN ? IDOK : IDCANCEL, 0);
-  return true;
+  if (!mask) return false;
+  MSG copy = msg;
+  const LRESULT code =
+      msg.hwnd != dialog ? SendMessage(msg.hwnd, WM_GETDLGCODE, key, reinterpret_cast<LPARAM>(&copy)) : 0;
+  if (code & (mask | DLGC_WANTALLKEYS)) return false;
+  if (!Find(dialog)) return true;
+  if (msg.message == WM_CHAR) return true;  // the key-down did the work
+  const HWND focus = GetFocus();
+  switch (vk) {
+    case VK_TAB:
+      if (HWND next = GetNextDlgTabItem(dialog, focus, (GetKeyState(VK_SHIFT) & 0x8000) != 0))
+        SetFocus(next);
+      return true;
+    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
+      if (focus && IsChild(dialog, focus))
+        if (HWND next = GetNextDlgGroupItem(dialog, focus, vk == VK_LEFT || vk == VK_UP)) SetFocus(next);
+      return true;
+    default:
+      SendMessage(dialog, WM_COMMAND, vk == VK_RETURN ? IDOK : IDCANCEL, 0);
+      return true;
+  }
 }
 
 }  // namespace velvora::platform

@@ -26,6 +26,14 @@ struct TSubclass {
   uint64_t seq = 0;  // installation order; calls go from the highest down
 };
 
+struct TScrollState {
+  int min = 0, max = 100;
+  UINT page = 0;
+  int pos = 0, trackPos = 0;
+  UINT disabledArrows = 0;  // ESB_DISABLE_*
+  bool hiddenForSkin = false;
+};
+
 struct TWnd {
   HWND handle = nullptr;
   std::string className;
@@ -58,6 +66,7 @@ struct TWnd {
   bool redraw = true;       // WM_SETREDRAW
 
   std::optional<TRegion> region;  // window coordinates
+  TScrollState hscroll, vscroll;
 
   // Painting: update region in window coordinates, limited to the client area.
   TRegion update;
@@ -181,6 +190,18 @@ struct TCore {
   int moveSizeDepth = 0;
 
   std::map<TCanvas*, TDc> dcs;
+
+  struct TCaret {
+    HWND owner = nullptr;
+    TRect rect;          // owner client coordinates
+    int hidden = 1;      // HideCaret count; shows at 0
+    bool on = false;     // the blink phase
+    UINT_PTR timer = 0;
+    TRect drawnAt;       // back-buffer rectangle last damaged for it
+    HWND drawnTop = nullptr;
+  } caret;
+  UINT caretBlinkTime = 530;
+  int nextPictureCursor = 0x10000;
   bool starved = false;  // the last wait found nothing will come
 };
 
@@ -200,11 +221,22 @@ std::vector<HWND>& SiblingList(const TWnd& w);
 
 // Procedures.
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// WM_PARENTNOTIFY up the parent chain of child (each step unless the window there has
+// WS_EX_NOPARENTNOTIFY or is top-level). For presses, pt (screen) becomes each parent's client
+// coordinates in lParam; otherwise lParam is the child.
+void SendParentNotify(HWND child, UINT event, const TPoint* pt);
 
 // Input (WinInput.cpp).
 void HandleNativeEvent(const TNativeEvent& e);
 void ForgetWindowInput(HWND hwnd);  // capture, focus, tracking and clicks of a dying window
 void ActivateAfterLoss(HWND lost);
+// The focus is in `leaving` (or below it), which is being hidden, disabled or destroyed: it
+// goes to the nearest ancestor of `leaving` that can hold it (shown and enabled up to its
+// top-level window), or nowhere. The old focus hears WM_KILLFOCUS, the new one WM_SETFOCUS.
+void MoveFocusOutOf(HWND leaving);
+// The window and every ancestor up to its top-level window are enabled (and, with
+// needShown, have WS_VISIBLE).
+bool EnabledWithAncestors(const TWnd& w, bool needShown);
 void SetActive(HWND hwnd, WPARAM how);
 LRESULT DefMouseActivate(HWND hwnd, WPARAM wParam, LPARAM lParam);
 LRESULT DefSetCursor(HWND hwnd, WPARAM wParam, LPARAM lParam);
@@ -213,10 +245,15 @@ void SetCursorId(int id);
 
 // Positioning (WinPos.cpp).
 void DefWindowPosChanged(HWND hwnd, const WINDOWPOS& wp);
-void RecalcClient(HWND hwnd, const TRect& newRect);
+// WM_NCCALCSIZE (TRUE, complete NCCALCSIZE_PARAMS) for a window going to newRect.
+void RecalcClient(HWND hwnd, const TRect& newRect, WINDOWPOS* pos);
+// Stores the client rectangle a WM_NCCALCSIZE answered (parent coordinates) for newRect.
+void SetClientFromCalc(HWND hwnd, const TRect& newRect, const TRect& answered);
 LRESULT DefSysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam);
 void DefNcCalcSize(HWND hwnd, TRect& rect);
 void DefGetMinMaxInfo(HWND hwnd, MINMAXINFO& info);
+// Asks WM_GETMINMAXINFO and clamps a top-level window's size to its track sizes.
+void ClampToTrackSize(HWND hwnd, int& cx, int& cy);
 void UpdateNative(HWND hwnd);
 void RaiseWindow(HWND hwnd);  // to the front of its band with its owned windows, no messages  // push bounds, visibility, shape, opacity of a top-level
 
@@ -236,6 +273,18 @@ LRESULT DefPrint(HWND hwnd, WPARAM wParam, LPARAM lParam);
 
 // Timers.
 void DropTimersOf(HWND hwnd);
+
+// Scroll bars (WinScroll.cpp).
+// The rectangles of the window's shown standard bars (window coordinates; empty when hidden).
+TRect ScrollBarRect(const TWnd& w, bool vertical);
+void DefScrollPress(HWND hwnd, int hit, TPoint screen);  // tracks a press on a shown bar
+void DrawScrollBars(HWND hwnd, HDC windowDc);
+
+// Caret (WinCaret.cpp).
+void DropCaretOf(HWND hwnd);  // the caret goes with its owner
+LRESULT DefCtlColor(UINT msg, WPARAM wParam);
+// Presents with the caret drawn over the back buffer, which keeps no caret pixels.
+void PresentWithCaret(HWND top, const TRegion& damage);
 
 // Shell services (WinShell.cpp).
 void DropTrayIconsOf(HWND hwnd);  // icons owned by hwnd, or the icon hwnd stands for

@@ -55,7 +55,15 @@ HDC MakeDc(HWND hwnd, TPoint deviceOrigin, const TRegion& clip) {
   return raw;
 }
 
+// Drawing is on for the window and every ancestor (WM_SETREDRAW).
+bool RedrawOn(const TWnd& w) {
+  for (const TWnd* cur = &w; cur; cur = cur->IsChild() ? Find(cur->parent) : nullptr)
+    if (!cur->redraw) return false;
+  return true;
+}
+
 void PaintNow(HWND h, bool children) {
+  if (TWnd* w = Find(h); w && !RedrawOn(*w)) return;
   if (TWnd* w = Find(h); w && (w->style & WS_VISIBLE) && (!w->update.IsEmpty() || w->ncPaintPending)) {
     w->beginPaintCalled = false;
     SendMessage(h, WM_PAINT, 0, 0);
@@ -182,7 +190,7 @@ void PresentAll() {
     if (!w || !w->native || !w->backBuffer || w->damage.IsEmpty()) continue;
     const TRegion damage = w->damage.Intersect(WholeWindow(*w));
     w->damage = TRegion();
-    if (!w->layeredPicture && !damage.IsEmpty()) c.backend->Present(w->native, *w->backBuffer, damage);
+    if (!w->layeredPicture && !damage.IsEmpty()) PresentWithCaret(t, damage);
   }
 }
 
@@ -231,6 +239,7 @@ void DefNcPaint(HWND hwnd, HDC given) {
     TRect text{caption.Left + 4, caption.Top, caption.Right - 4, caption.Bottom};
     dc->DrawText(w->text, text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
   }
+  DrawScrollBars(hwnd, dc);
   dc->RestoreDC(level);
   if (!given) ReleaseDC(hwnd, dc);
 }

@@ -105,13 +105,10 @@ void RaiseWindow(HWND hwnd) {
   if (Reorder(hwnd, HWND_TOP)) RestackNative();
 }
 
-void RecalcClient(HWND hwnd, const TRect& newRect) {
-  NCCALCSIZE_PARAMS p;
-  p.rgrc[0] = newRect;
-  SendMessage(hwnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&p));
+void SetClientFromCalc(HWND hwnd, const TRect& newRect, const TRect& answered) {
   TWnd* w = Find(hwnd);
   if (!w) return;
-  TRect c = p.rgrc[0];
+  TRect c = answered;
   c.Left -= newRect.Left;
   c.Right -= newRect.Left;
   c.Top -= newRect.Top;
@@ -122,6 +119,19 @@ void RecalcClient(HWND hwnd, const TRect& newRect) {
   c.Right = std::clamp(c.Right, c.Left, W);
   c.Bottom = std::clamp(c.Bottom, c.Top, H);
   w->client = c;
+}
+
+void RecalcClient(HWND hwnd, const TRect& newRect, WINDOWPOS* pos) {
+  TWnd* w = Find(hwnd);
+  if (!w) return;
+  NCCALCSIZE_PARAMS p;
+  p.rgrc[0] = newRect;
+  p.rgrc[1] = w->rect;  // the old window rectangle
+  p.rgrc[2] = {w->rect.Left + w->client.Left, w->rect.Top + w->client.Top,
+               w->rect.Left + w->client.Right, w->rect.Top + w->client.Bottom};  // the old client
+  p.lppos = pos;
+  SendMessage(hwnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&p));
+  SetClientFromCalc(hwnd, newRect, p.rgrc[0]);
 }
 
 void DefNcCalcSize(HWND hwnd, TRect& r) {
@@ -140,6 +150,10 @@ void DefNcCalcSize(HWND hwnd, TRect& r) {
   r.Right -= edge;
   r.Bottom -= edge;
   if ((w->style & WS_CAPTION) == WS_CAPTION) r.Top += kCaption;
+  // The window's own scroll bars, unless a skinned control hides them.
+  const int bar = GetSystemMetrics(SM_CXVSCROLL);
+  if ((w->style & WS_VSCROLL) && !w->vscroll.hiddenForSkin) r.Right -= bar;
+  if ((w->style & WS_HSCROLL) && !w->hscroll.hiddenForSkin) r.Bottom -= bar;
   if (r.Right < r.Left) r.Right = r.Left;
   if (r.Bottom < r.Top) r.Bottom = r.Top;
 }
@@ -152,8 +166,27 @@ void DefGetMinMaxInfo(HWND hwnd, MINMAXINFO& info) {
   info.ptMaxSize = {mi.rcWork.Width(), mi.rcWork.Height()};
   const bool framed = w && (w->style & (WS_THICKFRAME | WS_CAPTION));
   info.ptMinTrackSize = framed ? TPoint{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)}
-                               : TPoint{1, 1};
+                               : TPoint{0, 0};
   info.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+}
+
+void ClampToTrackSize(HWND hwnd, int& cx, int& cy) {
+  TWnd* w = Find(hwnd);
+  if (!w || w->IsChild() || w->minimized) return;
+  MINMAXINFO def;
+  DefGetMinMaxInfo(hwnd, def);
+  MINMAXINFO mmi = def;
+  SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  if (!(w = Find(hwnd))) return;
+  cx = std::max(cx, mmi.ptMinTrackSize.X);
+  cy = std::max(cy, mmi.ptMinTrackSize.Y);
+  // The screen-sized default maximum holds for framed windows; any window keeps a maximum its
+  // handler asked for (an unframed popup may be larger than the screen otherwise).
+  const bool framed = (w->style & (WS_THICKFRAME | WS_CAPTION)) != 0;
+  if (framed || mmi.ptMaxTrackSize.X != def.ptMaxTrackSize.X)
+    cx = std::min(cx, std::max(mmi.ptMaxTrackSize.X, mmi.ptMinTrackSize.X));
+  if (framed || mmi.ptMaxTrackSize.Y != def.ptMaxTrackSize.Y)
+    cy = std::min(cy, std::max(mmi.ptMaxTrackSize.Y, mmi.ptMinTrackSize.Y));
 }
 
 void DefWindowPosChanged(HWND hwnd, const WINDOWPOS& wp) {
@@ -245,6 +278,9 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   if (!(flags & SWP_NOSENDCHANGING)) {
     SendMessage(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
     if (!(w = Find(hwnd))) return false;
+    // A handler may pin the window: flags it added count like the caller's.
+    if (wp.flags & SWP_NOMOVE) wp.x = w->rect.Left, wp.y = w->rect.Top;
+    if (wp.flags & SWP_NOSIZE) wp.cx = w->Width(), wp.cy = w->Height();
   }
   wp.cx = std::max(0, wp.cx);
   wp.cy = std::max(0, wp.cy);
@@ -253,10 +289,11 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   const bool moved = newRect.Left != oldRect.Left || newRect.Top != oldRect.Top;
   const bool sized = newRect.Width() != oldRect.Width() || newRect.Height() != oldRect.Height();
   const bool wasShown = ShownWithAncestors(*w);
+  const bool wasVisible = (w->style & WS_VISIBLE) != 0;
   const TRegion oldArea = OuterArea(*w);
 
   if (sized || (wp.flags & SWP_FRAMECHANGED)) {
-    RecalcClient(hwnd, newRect);
+    RecalcClient(hwnd, newRect, &wp);
     if (!(w = Find(hwnd))) return false;
   }
   w->rect = newRect;
@@ -285,12 +322,20 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   if (wasShown && !nowShown) {
     if (c.capture && (c.capture == hwnd || IsChild(hwnd, c.capture))) ReleaseCapture();
     if (c.active == hwnd) ActivateAfterLoss(hwnd);
-    if ((w = Find(hwnd)) && c.focus && IsChild(hwnd, c.focus)) c.focus = nullptr;
   }
+  // A hidden window keeps no focus (also inside a window that is not shown itself).
+  if (wasVisible && (w = Find(hwnd)) && !(w->style & WS_VISIBLE)) MoveFocusOutOf(hwnd);
   if ((w = Find(hwnd)) && !w->IsChild() && nowShown && !(wp.flags & SWP_NOACTIVATE) &&
       !(w->exStyle & WS_EX_NOACTIVATE) && !w->destroying && c.moveSizeDepth == 0)
     SetActive(hwnd, WA_ACTIVE);
   if (!Find(hwnd)) return false;
+  // A child shown, moved or sized without SWP_NOACTIVATE hears it was activated (MDI children
+  // become the active child on it).
+  if ((w = Find(hwnd)) && w->IsChild() && !(wp.flags & SWP_NOACTIVATE) && !w->destroying &&
+      (w->style & WS_VISIBLE)) {
+    SendMessage(hwnd, WM_CHILDACTIVATE, 0, 0);
+    if (!Find(hwnd)) return false;
+  }
 
   if (!moved) wp.flags |= SWP_NOMOVE;
   if (!sized) wp.flags |= SWP_NOSIZE;

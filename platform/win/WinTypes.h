@@ -88,6 +88,61 @@ inline constexpr UINT
   WM_ENTERSIZEMOVE = 0x0231, WM_EXITSIZEMOVE = 0x0232, WM_NCMOUSEHOVER = 0x02A0, WM_MOUSEHOVER = 0x02A1,
   WM_NCMOUSELEAVE = 0x02A2, WM_MOUSELEAVE = 0x02A3, WM_PRINT = 0x0317, WM_PRINTCLIENT = 0x0318, WM_USER = 0x0400,
   WM_APP = 0x8000;
+inline constexpr UINT
+  WM_PARENTNOTIFY = 0x0210, WM_CONTEXTMENU = 0x007B, WM_CHILDACTIVATE = 0x0022,
+  WM_DRAWITEM = 0x002B, WM_NOTIFY = 0x004E, WM_HSCROLL = 0x0114, WM_VSCROLL = 0x0115,
+  WM_CTLCOLOREDIT = 0x0133, WM_CTLCOLORLISTBOX = 0x0134, WM_CTLCOLORBTN = 0x0135,
+  WM_CTLCOLORDLG = 0x0136, WM_CTLCOLORSCROLLBAR = 0x0137, WM_CTLCOLORSTATIC = 0x0138;
+
+// --- Brushes as the WM_CTLCOLOR... messages hand them around: values, not objects (nothing to
+// free). A system-colour brush, a solid colour, or the null brush (paint no background).
+struct HBRUSH__;
+using HBRUSH = HBRUSH__*;
+inline constexpr int NULL_BRUSH = 5;  // GetStockObject
+
+// WM_DRAWITEM's lParam (the owner-drawn control's item); WM_NOTIFY's lParam starts with NMHDR.
+struct DRAWITEMSTRUCT {
+  UINT CtlType = 0, CtlID = 0, itemID = 0, itemAction = 0, itemState = 0;
+  HWND hwndItem = nullptr;
+  HDC hDC = nullptr;
+  TRect rcItem;
+  uintptr_t itemData = 0;
+};
+struct NMHDR {
+  HWND hwndFrom = nullptr;
+  UINT_PTR idFrom = 0;
+  UINT code = 0;
+};
+
+// --- Scroll bars. WM_HSCROLL / WM_VSCROLL: LOWORD(wParam) the code; for SB_THUMBPOSITION and
+// SB_THUMBTRACK the position travels whole (32 bits) from bit 16 up: read it with
+// ScrollPosFromWParam (HIWORD gives only its low 16 bits). lParam: the scroll bar control, or
+// 0 for a window's own bars.
+inline constexpr int SB_HORZ = 0, SB_VERT = 1, SB_CTL = 2, SB_BOTH = 3;
+inline constexpr int SB_LINEUP = 0, SB_LINELEFT = 0, SB_LINEDOWN = 1, SB_LINERIGHT = 1,
+                     SB_PAGEUP = 2, SB_PAGELEFT = 2, SB_PAGEDOWN = 3, SB_PAGERIGHT = 3,
+                     SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5, SB_TOP = 6, SB_LEFT = 6,
+                     SB_BOTTOM = 7, SB_RIGHT = 7, SB_ENDSCROLL = 8;
+inline constexpr UINT SIF_RANGE = 0x1, SIF_PAGE = 0x2, SIF_POS = 0x4, SIF_DISABLENOSCROLL = 0x8,
+                      SIF_TRACKPOS = 0x10, SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+inline constexpr UINT ESB_ENABLE_BOTH = 0, ESB_DISABLE_LTUP = 1, ESB_DISABLE_RTDN = 2,
+                      ESB_DISABLE_BOTH = 3;
+struct SCROLLINFO {
+  UINT fMask = SIF_ALL;
+  int nMin = 0, nMax = 0;
+  UINT nPage = 0;
+  int nPos = 0, nTrackPos = 0;
+};
+inline constexpr WPARAM MakeScrollWParam(int code, int pos) {
+  return (static_cast<WPARAM>(static_cast<uint32_t>(pos)) << 16) | static_cast<WPARAM>(code & 0xFFFF);
+}
+inline constexpr int ScrollPosFromWParam(WPARAM w) {
+  return static_cast<int>(static_cast<uint32_t>(w >> 16));
+}
+
+// MessageBeep kinds.
+inline constexpr UINT MB_OK = 0x0, MB_ICONHAND = 0x10, MB_ICONQUESTION = 0x20,
+                      MB_ICONEXCLAMATION = 0x30, MB_ICONASTERISK = 0x40;
 
 // Messages of the engine's own protocol (numbers as the engine stores them).
 inline constexpr UINT
@@ -130,7 +185,13 @@ inline constexpr DWORD
   WS_EX_DLGMODALFRAME = 0x00000001, WS_EX_TOPMOST = 0x00000008, WS_EX_TRANSPARENT = 0x00000020,
   WS_EX_TOOLWINDOW = 0x00000080, WS_EX_WINDOWEDGE = 0x00000100, WS_EX_CLIENTEDGE = 0x00000200,
   WS_EX_CONTROLPARENT = 0x00010000, WS_EX_APPWINDOW = 0x00040000, WS_EX_LAYERED = 0x00080000,
-  WS_EX_NOACTIVATE = 0x08000000;
+  WS_EX_NOACTIVATE = 0x08000000, WS_EX_NOPARENTNOTIFY = 0x00000004;
+// WM_STYLECHANGING / WM_STYLECHANGED (wParam GWL_STYLE or GWL_EXSTYLE, lParam STYLESTRUCT*);
+// a WM_STYLECHANGING handler may change styleNew.
+struct STYLESTRUCT {
+  DWORD styleOld = 0;
+  DWORD styleNew = 0;
+};
 // Class styles.
 inline constexpr UINT CS_VREDRAW = 0x0001, CS_HREDRAW = 0x0002, CS_DBLCLKS = 0x0008, CS_SAVEBITS = 0x0800,
               CS_DROPSHADOW = 0x00020000;
@@ -183,10 +244,13 @@ inline constexpr UINT
   VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_MENU = 0x12, VK_ESCAPE = 0x1B,
   VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24,
   VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_DELETE = 0x2E,
-  VK_F1 = 0x70, VK_F4 = 0x73, VK_F10 = 0x79;
-// WM_GETDLGCODE answers.
+  VK_APPS = 0x5D, VK_F1 = 0x70, VK_F4 = 0x73, VK_F10 = 0x79;
+// WM_GETDLGCODE answers. The message comes with wParam = the key and lParam = the MSG* being
+// looked at (0 when a caller only asks in general). DLGC_WANTMESSAGE is DLGC_WANTALLKEYS.
 inline constexpr LRESULT DLGC_WANTARROWS = 0x1, DLGC_WANTTAB = 0x2, DLGC_WANTALLKEYS = 0x4,
-                 DLGC_WANTCHARS = 0x80, DLGC_BUTTON = 0x2000;
+                 DLGC_WANTMESSAGE = 0x4, DLGC_HASSETSEL = 0x8, DLGC_DEFPUSHBUTTON = 0x10,
+                 DLGC_UNDEFPUSHBUTTON = 0x20, DLGC_RADIOBUTTON = 0x40, DLGC_WANTCHARS = 0x80,
+                 DLGC_STATIC = 0x100, DLGC_BUTTON = 0x2000;
 inline constexpr int IDOK = 1, IDCANCEL = 2;
 
 // --- Showing and positioning

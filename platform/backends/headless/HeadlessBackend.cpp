@@ -461,4 +461,9 @@ TBitmap THeadlessBackend::SnapshotScreen() const {
   return out;
 }
 
+const TBitmap* THeadlessBackend::PictureCursor(int id) const {
+  auto it = FCursors.find(id);
+  return it != FCursors.end() ? &it->second : nullptr;
+}
+
 }  // namespace velvora::platform

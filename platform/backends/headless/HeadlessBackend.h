@@ -94,6 +94,10 @@ class THeadlessBackend final : public IWindowBackend {
   // Scripted clicks in the middle of a docked icon (the core makes the second a double click).
   void ClickTrayIcon(TNativeId id, TMouseButton button = TMouseButton::Left);
   void DoubleClickTrayIcon(TNativeId id, TMouseButton button = TMouseButton::Left);
+  // --- Sounds and picture cursors.
+  int Beeps() const { return FBeeps; }
+  // The picture behind a cursor id from DefinePictureCursor (nullptr for none).
+  const TBitmap* PictureCursor(int id) const;
   // --- Clipboard: held in memory; nullopt until something was copied.
   const std::optional<std::string>& Clipboard() const { return FClipboard; }
 
@@ -125,6 +129,12 @@ class THeadlessBackend final : public IWindowBackend {
     return true;
   }
   std::optional<std::string> GetClipboardText() override { return FClipboard; }
+  void Beep() override { ++FBeeps; }
+  void SetTextInputSpot(TNativeId id, TPoint at) override { FSpot = {id, at}; }
+  // The last text input spot the core gave: window and point.
+  std::pair<TNativeId, TPoint> TextInputSpot() const { return FSpot; }
+  void DefinePictureCursor(int id, const TBitmap& picture, TPoint) override { FCursors[id] = picture; }
+  void ForgetPictureCursor(int id) override { FCursors.erase(id); }
   bool TrayAvailable() const override { return FConfig.tray; }
   void SetTrayIcon(TNativeId id, bool dock) override;
   bool TrayIconDocked(TNativeId id) const override;
@@ -168,6 +178,9 @@ class THeadlessBackend final : public IWindowBackend {
   std::vector<TNativeId> FActivationRequests;
   std::vector<TNativeId> FTrayWanted;  // icons asking for the tray, in the order they asked
   std::optional<std::string> FClipboard;
+  int FBeeps = 0;
+  std::pair<TNativeId, TPoint> FSpot{0, {0, 0}};
+  std::map<int, TBitmap> FCursors;
 
   // Guards the script and the wake flag: Wake comes from any thread. Scripting itself is done
   // on the UI thread.

@@ -21,6 +21,7 @@
 #include <map>
 
 #include "platform/backends/x11/X11Keys.h"
+#include "platform/backends/x11/X11TextInput.h"
 #include "platform/graphics/PixelOps.h"
 #include "platform/win/WinTypes.h"
 
@@ -210,8 +211,15 @@ struct TX11Backend::TImpl {
   bool ownClipboard = false;
   std::string clipText;
 
+  std::unique_ptr<x11::TTextInput> textInput;  // made with the first window
+  x11::TTextInput& TextInput() {
+    if (!textInput) textInput = std::make_unique<x11::TTextInput>(dpy);
+    return *textInput;
+  }
+
   ~TImpl() {
     if (!dpy) return;
+    textInput.reset();
     for (auto& [id, w] : windows) {
       FreeImage(w);
       XDestroyWindow(dpy, w.xid);
@@ -893,9 +901,9 @@ struct TX11Backend::TImpl {
       if (next.type == KeyPress && next.xkey.keycode == ev.keycode && next.xkey.time == ev.time)
         return;  // auto-repeat: keys repeat as presses only
     }
-    char buf[16] = {};
     KeySym keysym = NoSymbol;
-    const int n = XLookupString(&ev, buf, sizeof buf, &keysym, nullptr);
+    // Through the input method: a dead key's letter comes as the composed character.
+    const std::u32string text = TextInput().Lookup(ev, keysym);
     KeySym base = XLookupKeysym(&ev, 0);
     if (ev.state & Mod2Mask) {  // Num Lock: the keypad types digits
       const KeySym shifted = XLookupKeysym(&ev, 1);
@@ -908,13 +916,20 @@ struct TX11Backend::TImpl {
     e.key = x11::VirtualKeyFromKeysym(base);
     if (!e.key) e.key = x11::VirtualKeyFromKeysym(keysym);
     if (down) {
-      if (n == 1)
-        e.character = static_cast<unsigned char>(buf[0]);  // Latin-1, control codes with Ctrl
+      if (!text.empty())
+        e.character = text[0];  // control codes with Ctrl too
       else
         e.character = x11::CharacterFromKeysym(keysym);
       if (e.character == 0x7F) e.character = 0;  // Delete types nothing
     }
     if (e.key || e.character) pending.push_back(e);
+    // An input method may commit several characters at once: each one follows as its own press.
+    for (size_t i = 1; down && i < text.size(); ++i) {
+      TNativeEvent more = e;
+      more.key = 0;
+      more.character = text[i];
+      pending.push_back(more);
+    }
   }
 
   void Handle(XEvent& ev) {
@@ -1100,6 +1115,11 @@ struct TX11Backend::TImpl {
         }
         break;
       }
+      case MappingNotify:
+        // Another keyboard layout (setxkbmap): keys are looked up in the new one from now on.
+        if (ev.xmapping.request == MappingKeyboard || ev.xmapping.request == MappingModifier)
+          XRefreshKeyboardMapping(&ev.xmapping);
+        break;
       case SelectionRequest:
         AnswerSelectionRequest(ev.xselectionrequest);
         break;
@@ -1116,6 +1136,7 @@ struct TX11Backend::TImpl {
     while (pending.empty() && XEventsQueued(dpy, QueuedAfterFlush)) {
       XEvent ev;
       XNextEvent(dpy, &ev);
+      if (textInput && TextInput().Filter(ev)) continue;  // the input method took it
       Handle(ev);
     }
   }
@@ -1206,6 +1227,7 @@ TNativeId TX11Backend::CreateNativeWindow(const TNativeWindowParams& params) {
 
   const TNativeId id = d.nextId++;
   d.byXid[w.xid] = id;
+  d.TextInput().Attach(w.xid);
   d.windows[id] = std::move(w);
   SetTitle(id, params.title);
   return id;
@@ -1217,6 +1239,7 @@ void TX11Backend::DestroyNativeWindow(TNativeId id) {
   if (!w) return;
   if (d.grab == id) GrabPointer(0);
   d.FreeImage(*w);
+  d.TextInput().Detach(w->xid);
   XDestroyWindow(d.dpy, w->xid);
   if (w->colormap) XFreeColormap(d.dpy, w->colormap);
   XFlush(d.dpy);
@@ -1687,6 +1710,11 @@ bool TX11Backend::UsesSharedMemory() const { return FImpl->shmAvailable; }
 void TX11Backend::Sync() {
   XSync(FImpl->dpy, False);
   FImpl->shmInFlight = false;
+}
+
+void TX11Backend::SetTextInputSpot(TNativeId id, TPoint at) {
+  TImpl& d = *FImpl;
+  if (const uint64_t xid = XWindowOf(id)) d.TextInput().SetSpot(static_cast<Window>(xid), at.X, at.Y);
 }
 
 }  // namespace velvora::platform

@@ -33,6 +33,8 @@ class TX11Backend final : public IWindowBackend {
   bool TrayIconDocked(TNativeId id) const override;
   void SetClickThrough(TNativeId id, bool clickThrough) override;
   bool TrayAvailable() const override;  // someone owns _NET_SYSTEM_TRAY_S<screen>
+  // The input method's pre-edit follows the caret (X11TextInput.cpp).
+  void SetTextInputSpot(TNativeId id, TPoint windowPoint) override;
 
   // --- Clipboard (CLIPBOARD selection, UTF-8 text). Reading waits up to timeoutMs for the
   // owner; large transfers (INCR) are not supported and read as empty.

@@ -52,8 +52,8 @@ TEST_F(WinTest, BorderDragRunsTheSizeLoopInOrder) {
   hb->Run();
   const std::vector<std::string> expected = {
       "w:NCLBUTTONDOWN", "w:SYSCOMMAND", "w:ENTERSIZEMOVE", "w:GETMINMAXINFO", "w:SIZING",
-      "w:WINDOWPOSCHANGING", "w:WINDOWPOSCHANGED", "w:SIZE", "w:CAPTURECHANGED",
-      "w:EXITSIZEMOVE"};
+      "w:WINDOWPOSCHANGING", "w:GETMINMAXINFO",  // the default processing asks again
+      "w:WINDOWPOSCHANGED", "w:SIZE", "w:CAPTURECHANGED", "w:EXITSIZEMOVE"};
   EXPECT_EQ(log.Names(kLoopMessages), expected);
   EXPECT_EQ(log.Of(WM_SYSCOMMAND).at(0).wParam, WPARAM{SC_SIZE + WMSZ_RIGHT});
   EXPECT_EQ(log.Of(WM_SIZING).at(0).wParam, WPARAM{WMSZ_RIGHT});
