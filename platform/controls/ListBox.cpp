@@ -360,25 +360,30 @@ void TCustomListBox::ItemsChanged() {
 
 void TCustomListBox::UpdateScrollInfo() {
   if (!HandleAllocated() || FUpdateCount > 0) return;
-  const int rows = RowsPerPage();
-  SCROLLINFO si;
-  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-  si.nMin = 0;
-  // The bar of the other direction has nothing to scroll.
-  SCROLLINFO none;
-  none.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-  SetScrollInfo(FHandle, FColumns > 0 ? SB_VERT : SB_HORZ, none, true);
-  if (FColumns > 0) {
-    const int columns = (Count() + rows - 1) / rows;
-    si.nMax = std::max(0, columns - 1);
-    si.nPage = static_cast<UINT>(FColumns);
-    si.nPos = FTopIndex / rows;
-    SetScrollInfo(FHandle, SB_HORZ, si, true);
-  } else {
-    si.nMax = std::max(0, Count() - 1);
-    si.nPage = static_cast<UINT>(rows);
-    si.nPos = FTopIndex;
-    SetScrollInfo(FHandle, SB_VERT, si, true);
+  // Showing or hiding a standard bar changes the client area and with it the rows of a page
+  // (a multi-column list loses a row to its horizontal bar): a second pass settles the range.
+  for (int pass = 0; pass < 2; ++pass) {
+    const int rows = RowsPerPage();
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0;
+    // The bar of the other direction has nothing to scroll.
+    SCROLLINFO none;
+    none.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    SetScrollInfo(FHandle, FColumns > 0 ? SB_VERT : SB_HORZ, none, true);
+    if (FColumns > 0) {
+      const int columns = (Count() + rows - 1) / rows;
+      si.nMax = std::max(0, columns - 1);
+      si.nPage = static_cast<UINT>(FColumns);
+      si.nPos = FTopIndex / rows;
+      SetScrollInfo(FHandle, SB_HORZ, si, true);
+    } else {
+      si.nMax = std::max(0, Count() - 1);
+      si.nPage = static_cast<UINT>(rows);
+      si.nPos = FTopIndex;
+      SetScrollInfo(FHandle, SB_VERT, si, true);
+    }
+    if (!HandleAllocated() || RowsPerPage() == rows) break;
   }
 }
 

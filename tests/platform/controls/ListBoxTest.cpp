@@ -201,7 +201,9 @@ TEST_F(ListBoxTest, OtherListMessagesAnswerAsTheStandardList) {
   EXPECT_EQ(list->Perform(LB_GETTOPINDEX, 0, 0), 3);
   TRect r;
   EXPECT_EQ(list->Perform(LB_GETITEMRECT, 4, reinterpret_cast<LPARAM>(&r)), LB_OKAY);
-  EXPECT_EQ(r, (TRect{0, 20, 120, 40}));
+  // Ten rows of 20 do not fit in 100 pixels: the standard vertical bar takes its width.
+  EXPECT_LT(list->ClientWidth(), 120);
+  EXPECT_EQ(r, (TRect{0, 20, list->ClientWidth(), 40}));
   EXPECT_EQ(list->Perform(LB_ITEMFROMPOINT, 0, MAKELPARAM(5, 45)), MAKELPARAM(5, 0));
   EXPECT_EQ(list->Perform(LB_DELETESTRING, 0, 0), 9);  // answers what is left
   EXPECT_EQ(list->ItemIndex(), 6);                     // "Item 7" moved up
@@ -409,36 +411,38 @@ TEST_F(ListBoxTest, HundredThousandItemsReachTheLastByTheThumb) {
 }
 
 TEST_F(ListBoxTest, ColumnsFlowDownAndScrollSideways) {
-  list->SetColumns(2);  // 60-pixel columns of five rows
+  // 60-pixel columns; the horizontal bar takes its height of the 100, so four rows of 20 fit
+  // and 23 items make six columns.
+  list->SetColumns(2);
   Fill(23);
   struct Geometry {
     int index;
     TRect rect;
   };
-  for (const Geometry g : {Geometry{0, {0, 0, 60, 20}}, Geometry{4, {0, 80, 60, 100}},
-                           Geometry{5, {60, 0, 120, 20}}, Geometry{12, {120, 40, 180, 60}}})
+  for (const Geometry g : {Geometry{0, {0, 0, 60, 20}}, Geometry{3, {0, 60, 60, 80}},
+                           Geometry{4, {60, 0, 120, 20}}, Geometry{9, {120, 20, 180, 40}}})
     EXPECT_EQ(list->ItemRect(g.index), g.rect) << g.index;
-  EXPECT_EQ(list->ItemAtPos({70, 45}, true), 7);
+  EXPECT_EQ(list->ItemAtPos({70, 45}, true), 6);
   SCROLLINFO si;
   si.fMask = SIF_ALL;
   ASSERT_TRUE(GetScrollInfo(list->Handle(), SB_HORZ, si));
-  EXPECT_EQ(si.nMax, 4);  // five columns
+  EXPECT_EQ(si.nMax, 5);  // six columns
   EXPECT_EQ(si.nPage, 2u);
   list->Perform(WM_HSCROLL, SB_LINERIGHT, 0);
-  EXPECT_EQ(list->TopIndex(), 5);
-  EXPECT_EQ(list->ItemAtPos({5, 5}, true), 5);
+  EXPECT_EQ(list->TopIndex(), 4);
+  EXPECT_EQ(list->ItemAtPos({5, 5}, true), 4);
   list->Perform(WM_HSCROLL, SB_BOTTOM, 0);
-  EXPECT_EQ(list->TopIndex(), 15);  // the last two columns
+  EXPECT_EQ(list->TopIndex(), 16);  // the last two columns
   EXPECT_EQ(list->ItemAtPos({70, 45}, true), 22);
   EXPECT_EQ(list->ItemAtPos({70, 65}, true), -1);
   EXPECT_EQ(list->ItemAtPos({70, 65}, false), 23);
   list->Perform(WM_VSCROLL, SB_LINEDOWN, 0);  // not this list's direction
-  EXPECT_EQ(list->TopIndex(), 15);
+  EXPECT_EQ(list->TopIndex(), 16);
   list->SetFocus();
-  list->SetItemIndex(16);
+  list->SetItemIndex(17);
   Key(VK_LEFT);  // a column back: into view
-  EXPECT_EQ(list->ItemIndex(), 11);
-  EXPECT_EQ(list->TopIndex(), 10);
+  EXPECT_EQ(list->ItemIndex(), 13);
+  EXPECT_EQ(list->TopIndex(), 12);
 }
 
 TEST_F(ListBoxTest, OwnerDrawGetsTheItemStates) {
