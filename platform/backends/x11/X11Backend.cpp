@@ -22,6 +22,7 @@
 
 #include "platform/backends/x11/X11Keys.h"
 #include "platform/backends/x11/X11TextInput.h"
+#include "platform/base/TextCodec.h"
 #include "platform/graphics/PixelOps.h"
 #include "platform/win/WinTypes.h"
 
@@ -113,21 +114,8 @@ std::string Utf8FromLatin1(const unsigned char* s, size_t n) {
 std::string Latin1FromUtf8(const std::string& s) {
   std::string out;
   for (size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    uint32_t cp = '?';
-    size_t len = 1;
-    if (c < 0x80) {
-      cp = c;
-    } else if ((c & 0xE0) == 0xC0 && i + 1 < s.size()) {
-      cp = (c & 0x1Fu) << 6 | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu);
-      len = 2;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4;
-    }
+    const uint32_t cp = DecodeUtf8(s, i);
     out += static_cast<char>(cp <= 0xFF ? cp : '?');
-    i += len;
   }
   return out;
 }
@@ -658,27 +646,32 @@ struct TX11Backend::TImpl {
       w.mapRequested = true;
       return;
     }
+    // Mapping an iconic window asks the window manager to bring it back; so does mapping one
+    // whose iconify it has not confirmed yet, or one withdrawn since: reports about the earlier
+    // state may still be on their way, and only the normal state answers this request.
+    if (w.iconic || w.awaitIconic || !w.mapRequested) w.awaitNormal = true;
     w.awaitIconic = false;
     SetInitialState(w, NormalState);
-    // Mapping an iconic window asks the window manager to bring it back.
-    if (w.iconic) w.awaitNormal = true;
     XMapWindow(dpy, w.xid);
     w.mapRequested = true;
   }
 
   void OnWmState(TNativeId id, TWin& w) {
     const long state = ReadWmState(w.xid);
+    // A report that arrives while the window manager has not yet answered our latest request
+    // (iconic while we asked for normal, or the other way round) is from before that request:
+    // only reports nobody asked for are the window manager's own minimize or restore.
     if (state == IconicState) {
       w.iconic = true;
-      w.awaitNormal = false;
       if (w.awaitIconic) {
         w.awaitIconic = false;
         return;
       }
+      if (w.awaitNormal) return;
       if (w.wantVisible && !w.wantMinimized) Push(TNativeEventKind::Iconified, id, {});
     } else if (state == NormalState) {
       w.iconic = false;
-      w.awaitIconic = false;
+      if (w.awaitIconic) return;
       if (w.awaitNormal) {
         w.awaitNormal = false;
         return;
