@@ -33,7 +33,7 @@ std::u32string DecodeUtf8(const char* s, int n) {
 
 }  // namespace
 
-TTextInput::TTextInput(Display* dpy) : FDisplay(dpy) {
+TTextInput::TTextInput(Display* dpy) {
   if (!XSupportsLocale()) return;
   XSetLocaleModifiers("");  // @im= from XMODIFIERS, else the built-in compose handling
   FIm = XOpenIM(dpy, nullptr, nullptr, nullptr);

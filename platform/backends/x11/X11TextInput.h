@@ -31,7 +31,6 @@ class TTextInput {
   void SetSpot(Window window, int x, int y);
 
  private:
-  Display* FDisplay;
   XIM FIm = nullptr;
   std::map<Window, XIC> FContexts;
 };

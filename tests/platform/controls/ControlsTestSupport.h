@@ -7,15 +7,15 @@
 #include <string>
 
 #include "platform/graphics/Bitmap.h"
+#include "tests/support/TestOutput.h"
 #include "tests/platform/vcl/VclTestSupport.h"
 
 namespace velvora::platform::test {
 
-// Writes the whole headless screen as /tmp/velvora-<name>.png and returns the picture.
+// Writes the whole headless screen as test-output/snapshots/<name>.png and returns the picture.
 inline TBitmap SaveScreen(THeadlessBackend* hb, const std::string& name) {
   TBitmap shot = hb->SnapshotScreen();
-  const std::string file =
-      (std::filesystem::temp_directory_path() / ("velvora-" + name + ".png")).string();
+  const std::string file = (velvora::test::TestOutputDir("snapshots") / (name + ".png")).string();
   SavePngToFile(shot, file);
   std::printf("snapshot: %s\n", file.c_str());
   return shot;

@@ -9,6 +9,7 @@
 #include "platform/graphics/Bitmap.h"
 
 #include "tests/platform/win/WinTestSupport.h"
+#include "tests/support/TestOutput.h"
 
 namespace velvora::platform::test {
 namespace {
@@ -80,7 +81,7 @@ TEST_F(WinScrollTest, TheBarTakesNonClientSpaceAndAnswersItsHitCode) {
   ShowCaret(both);
   hb->Run();
   const TBitmap shot = hb->SnapshotWindow(GetNativeWindow(both));
-  const std::string file = (std::filesystem::temp_directory_path() / "velvora-scrollbars.png").string();
+  const std::string file = (velvora::test::TestOutputDir("snapshots") / "scrollbars.png").string();
   SavePngToFile(shot, file);
   std::printf("snapshot: %s\n", file.c_str());
   EXPECT_EQ(shot.Pixel(1 + 20, 1 + 25), 0xFF000000u);  // the caret over the white client
