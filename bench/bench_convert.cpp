@@ -19,30 +19,16 @@
 #include <vector>
 
 #include "bench/RatioReporter.h"
+#include "bench/RunQuiet.h"
 #include "platform/audio/AudioDecoder.h"
 #include "platform/audio/EncoderProcess.h"
 #include "programs/wavemill/Conversion.h"
-
-extern char** environ;
 
 namespace {
 namespace fs = std::filesystem;
 using namespace velvora::wavemill;
 
-int Run(const std::vector<std::string>& argv) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  int status = -1;
-  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&actions);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using velvora::bench::RunQuiet;
 
 const fs::path& Dir() {
   static const fs::path dir = [] {
@@ -65,7 +51,7 @@ std::string Fixture(const std::string& name, int seed, const std::vector<std::st
                                      "artist=Velvora", "-metadata", "album=Bench"};
     argv.insert(argv.end(), codec.begin(), codec.end());
     argv.push_back(file);
-    Run(argv);
+    RunQuiet(argv);
   }
   return file;
 }

@@ -12,26 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/RunQuiet.h"
 #include "platform/audio/AudioDecoder.h"
-
-extern char** environ;
 
 namespace {
 
-int Run(const std::vector<std::string>& argv) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  int status = -1;
-  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&actions);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using velvora::bench::RunQuiet;
 
 const std::filesystem::path& Dir() {
   static const std::filesystem::path dir = [] {
@@ -51,7 +37,7 @@ std::string Fixture(const std::string& name, const std::vector<std::string>& cod
                                      "-ac", "2"};
     argv.insert(argv.end(), codec.begin(), codec.end());
     argv.push_back(file);
-    Run(argv);
+    RunQuiet(argv);
   }
   return file;
 }
@@ -69,7 +55,7 @@ double DecodeOurs(const std::string& file) {
 
 double DecodeCommand(const std::string& file) {
   const auto start = std::chrono::steady_clock::now();
-  Run({"ffmpeg", "-v", "error", "-threads", "1", "-i", file, "-f", "null", "-c:a", "pcm_s16le", "-"});
+  RunQuiet({"ffmpeg", "-v", "error", "-threads", "1", "-i", file, "-f", "null", "-c:a", "pcm_s16le", "-"});
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
