@@ -197,80 +197,13 @@ void TspSkinData::FinishLoad() {
 // taken over, between the "before" and "after" of one change.
 void TspSkinData::Adopt(TspSkinData& next) {
   BeginLoad();
-  TakeContent(next);
+  static_cast<TspSkinContent&>(*this) = std::move(static_cast<TspSkinContent&>(next));
   // The alpha images are built from the pictures: build them again from ours.
   LayerFrame.InitAlphaImages(*this);
   for (auto& record : ObjectList) record->InitAlphaImages(*this);
   FinishLoad();
 }
 
-void TspSkinData::TakeContent(TspSkinData& o) {
-  SkinColors = std::move(o.SkinColors);
-  SizeGripArea = o.SizeGripArea;
-  StatusBarName = std::move(o.StatusBarName);
-  ButtonsRect = o.ButtonsRect;
-  CaptionRect = o.CaptionRect;
-  ButtonsOffset = o.ButtonsOffset;
-  CapButtonsInLeft = o.CapButtonsInLeft;
-  AutoRenderingInActiveImage = o.AutoRenderingInActiveImage;
-  InActiveEffect = o.InActiveEffect;
-  StartCursorIndex = o.StartCursorIndex;
-  CursorIndex = o.CursorIndex;
-  PopupWindow = std::move(o.PopupWindow);
-  LayerFrame = std::move(o.LayerFrame);
-  HintWindow = std::move(o.HintWindow);
-  FPicture = std::move(o.FPicture);
-  FInActivePicture = std::move(o.FInActivePicture);
-  FMask = std::move(o.FMask);
-  FRollUpPicture = std::move(o.FRollUpPicture);
-  FRollUpMask = std::move(o.FRollUpMask);
-  FActivePictures = std::move(o.FActivePictures);
-  FPictureName = std::move(o.FPictureName);
-  FInActivePictureName = std::move(o.FInActivePictureName);
-  FMaskName = std::move(o.FMaskName);
-  FRollUpPictureName = std::move(o.FRollUpPictureName);
-  FRollUpMaskName = std::move(o.FRollUpMaskName);
-  FActivePicturesNames = o.FActivePicturesNames;
-  FCursorsNames = o.FCursorsNames;
-  ObjectList = std::move(o.ObjectList);
-  AreaList = std::move(o.AreaList);
-  CtrlList = std::move(o.CtrlList);
-  LTPoint = o.LTPoint;
-  RTPoint = o.RTPoint;
-  LBPoint = o.LBPoint;
-  RBPoint = o.RBPoint;
-  BGPictureIndex = o.BGPictureIndex;
-  MDIBGPictureIndex = o.MDIBGPictureIndex;
-  MainMenuRect = o.MainMenuRect;
-  IconRect = o.IconRect;
-  MainMenuPopupUp = o.MainMenuPopupUp;
-  MaskRectArea = o.MaskRectArea;
-  HitTestLTPoint = o.HitTestLTPoint;
-  HitTestRTPoint = o.HitTestRTPoint;
-  HitTestLBPoint = o.HitTestLBPoint;
-  HitTestRBPoint = o.HitTestRBPoint;
-  ClRect = o.ClRect;
-  BorderW = o.BorderW;
-  FormMinWidth = o.FormMinWidth;
-  FormMinHeight = o.FormMinHeight;
-  MDITabsTransparent = o.MDITabsTransparent;
-  MainMenuBarTransparent = o.MainMenuBarTransparent;
-  TopStretch = o.TopStretch;
-  LeftStretch = o.LeftStretch;
-  RightStretch = o.RightStretch;
-  BottomStretch = o.BottomStretch;
-  StretchEffect = o.StretchEffect;
-  StretchType = o.StretchType;
-  MDIBGStretchEffect = o.MDIBGStretchEffect;
-  MDIBGStretchType = o.MDIBGStretchType;
-  RollUpLeftPoint = o.RollUpLeftPoint;
-  RollUpRightPoint = o.RollUpRightPoint;
-  SkinName = std::move(o.SkinName);
-  SkinAuthor = std::move(o.SkinAuthor);
-  AuthorURL = std::move(o.AuthorURL);
-  AuthorEmail = std::move(o.AuthorEmail);
-  SkinComments = std::move(o.SkinComments);
-}
 
 void TspSkinData::ReadVersionAndPictureNames(const TCustomIniFile& f) {
   SkinName = f.ReadString(kVersion, "skinname", "");

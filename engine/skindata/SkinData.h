@@ -66,7 +66,54 @@ class TspSkinDataListening {
   std::shared_ptr<TEntry> FEntry;
 };
 
-class TspSkinData : public TComponent {
+// What one loaded skin is: its pictures, records, geometry, colours and names. A skin is read
+// whole into a scratch skin data and taken over by one assignment of this part, so nothing of
+// it can be forgotten when the skin data adopts a new skin. Add every new piece of skin content
+// here.
+struct TspSkinContent {
+  TspSkinColors SkinColors;
+  TRect SizeGripArea;
+  std::string StatusBarName;
+  TRect ButtonsRect, CaptionRect;
+  int32_t ButtonsOffset = 0;
+  bool CapButtonsInLeft = false;
+  bool AutoRenderingInActiveImage = false;
+  TspInActiveEffect InActiveEffect = TspInActiveEffect::ieBrightness;
+  int32_t StartCursorIndex = 1;
+  int32_t CursorIndex = -1;
+  TspDataSkinPopupWindow PopupWindow;
+  TspDataSkinLayerFrame LayerFrame;
+  TspDataSkinHintWindow HintWindow;
+
+  TBitmap FPicture, FInActivePicture, FMask, FRollUpPicture, FRollUpMask;
+  std::vector<std::unique_ptr<TBitmap>> FActivePictures;
+  std::string FPictureName, FInActivePictureName, FMaskName, FRollUpPictureName, FRollUpMaskName;
+  TStringList FActivePicturesNames;
+  TStringList FCursorsNames;
+  std::vector<std::unique_ptr<TspDataSkinObject>> ObjectList;
+  std::vector<TspDataSkinArea> AreaList;
+  std::vector<std::unique_ptr<TspDataSkinControl>> CtrlList;
+
+  TPoint LTPoint, RTPoint, LBPoint, RBPoint;
+  int32_t BGPictureIndex = -1, MDIBGPictureIndex = -1;
+  TRect MainMenuRect, IconRect;
+  bool MainMenuPopupUp = false;
+  TRect MaskRectArea;
+  TPoint HitTestLTPoint, HitTestRTPoint, HitTestLBPoint, HitTestRBPoint;
+  TRect ClRect;
+  int32_t BorderW = 0;
+  int32_t FormMinWidth = 0, FormMinHeight = 0;
+  bool MDITabsTransparent = false, MainMenuBarTransparent = false;
+  bool TopStretch = false, LeftStretch = false, RightStretch = false, BottomStretch = false;
+  bool StretchEffect = false;
+  TspStretchType StretchType = TspStretchType::spstFull;
+  bool MDIBGStretchEffect = false;
+  TspStretchType MDIBGStretchType = TspStretchType::spstFull;
+  TPoint RollUpLeftPoint, RollUpRightPoint;
+  std::string SkinName, SkinAuthor, AuthorURL, AuthorEmail, SkinComments;
+};
+
+class TspSkinData : public TComponent, public TspSkinContent {
  public:
   explicit TspSkinData(TComponent* owner);
   ~TspSkinData() override;
@@ -129,49 +176,8 @@ class TspSkinData : public TComponent {
   bool FDlgListViewDrawSkin = true;
   std::string FDlgListViewItemSkinDataName = "listbox";
 
-  // --- content ---
-  TspSkinColors SkinColors;
-  TRect SizeGripArea;
-  std::string StatusBarName;
-  TRect ButtonsRect, CaptionRect;
-  int32_t ButtonsOffset = 0;
-  bool CapButtonsInLeft = false;
-  bool AutoRenderingInActiveImage = false;
-  TspInActiveEffect InActiveEffect = TspInActiveEffect::ieBrightness;
-  int32_t StartCursorIndex = 1;
-  int32_t CursorIndex = -1;
   bool BuildMode = false;
-  TspDataSkinPopupWindow PopupWindow;
-  TspDataSkinLayerFrame LayerFrame;
-  TspDataSkinHintWindow HintWindow;
   bool Empty = true;
-
-  TBitmap FPicture, FInActivePicture, FMask, FRollUpPicture, FRollUpMask;
-  std::vector<std::unique_ptr<TBitmap>> FActivePictures;
-  std::string FPictureName, FInActivePictureName, FMaskName, FRollUpPictureName, FRollUpMaskName;
-  TStringList FActivePicturesNames;
-  TStringList FCursorsNames;
-  std::vector<std::unique_ptr<TspDataSkinObject>> ObjectList;
-  std::vector<TspDataSkinArea> AreaList;
-  std::vector<std::unique_ptr<TspDataSkinControl>> CtrlList;
-
-  TPoint LTPoint, RTPoint, LBPoint, RBPoint;
-  int32_t BGPictureIndex = -1, MDIBGPictureIndex = -1;
-  TRect MainMenuRect, IconRect;
-  bool MainMenuPopupUp = false;
-  TRect MaskRectArea;
-  TPoint HitTestLTPoint, HitTestRTPoint, HitTestLBPoint, HitTestRBPoint;
-  TRect ClRect;
-  int32_t BorderW = 0;
-  int32_t FormMinWidth = 0, FormMinHeight = 0;
-  bool MDITabsTransparent = false, MainMenuBarTransparent = false;
-  bool TopStretch = false, LeftStretch = false, RightStretch = false, BottomStretch = false;
-  bool StretchEffect = false;
-  TspStretchType StretchType = TspStretchType::spstFull;
-  bool MDIBGStretchEffect = false;
-  TspStretchType MDIBGStretchType = TspStretchType::spstFull;
-  TPoint RollUpLeftPoint, RollUpRightPoint;
-  std::string SkinName, SkinAuthor, AuthorURL, AuthorEmail, SkinComments;
   bool ChangeSkinDataProcess = false;
 
   // The picture at a record's index, or null when the index is outside the list.
@@ -185,7 +191,6 @@ class TspSkinData : public TComponent {
   void FinishLoad();
   void ReadDefinition(const TCustomIniFile& f, const std::string& folder);
   void Adopt(TspSkinData& next);
-  void TakeContent(TspSkinData& other);
   void LoadFormInfo(const TCustomIniFile& f);
   void SaveFormInfo(TCustomIniFile& f) const;
   void LoadAreas(const TCustomIniFile& f);

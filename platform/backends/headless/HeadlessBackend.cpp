@@ -30,6 +30,13 @@ void THeadlessBackend::Queue(TNativeEvent event) {
   FSignal.notify_all();
 }
 
+void THeadlessBackend::QueueWindowEvent(TNativeEventKind kind, TNativeId window) {
+  TNativeEvent e;
+  e.kind = kind;
+  e.window = window;
+  Queue(e);
+}
+
 void THeadlessBackend::MouseMove(int x, int y) {
   FPointer = {x, y};
   TNativeEvent e;
@@ -91,44 +98,27 @@ void THeadlessBackend::PointerLeave() {
 }
 
 void THeadlessBackend::RequestClose(TNativeId window) {
-  TNativeEvent e;
-  e.kind = TNativeEventKind::CloseRequest;
-  e.window = window;
-  Queue(e);
+  QueueWindowEvent(TNativeEventKind::CloseRequest, window);
 }
 
 void THeadlessBackend::FocusToOtherProgram() {
-  TNativeEvent e;
-  e.kind = TNativeEventKind::FocusLost;
-  Queue(e);
+  QueueWindowEvent(TNativeEventKind::FocusLost, 0);
 }
 
 void THeadlessBackend::WindowManagerMinimize(TNativeId window) {
-  TNativeEvent e;
-  e.kind = TNativeEventKind::Iconified;
-  e.window = window;
-  Queue(e);
+  QueueWindowEvent(TNativeEventKind::Iconified, window);
 }
 
 void THeadlessBackend::WindowManagerRestore(TNativeId window) {
-  TNativeEvent e;
-  e.kind = TNativeEventKind::Restored;
-  e.window = window;
-  Queue(e);
+  QueueWindowEvent(TNativeEventKind::Restored, window);
 }
 
 void THeadlessBackend::DestroyByOtherClient(TNativeId window) {
-  TNativeEvent e;
-  e.kind = TNativeEventKind::Destroyed;
-  e.window = window;
-  Queue(e);
+  QueueWindowEvent(TNativeEventKind::Destroyed, window);
 }
 
 void THeadlessBackend::WindowManagerActivate(TNativeId window) {
-  TNativeEvent e;
-  e.kind = TNativeEventKind::Activated;
-  e.window = window;
-  Queue(e);
+  QueueWindowEvent(TNativeEventKind::Activated, window);
 }
 
 void THeadlessBackend::QueueAdvance(uint64_t ms) {

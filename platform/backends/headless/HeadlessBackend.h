@@ -161,6 +161,7 @@ class THeadlessBackend final : public IWindowBackend {
     TBitmap surface;
   };
   void Queue(TNativeEvent event);
+  void QueueWindowEvent(TNativeEventKind kind, TNativeId window);  // an event with only a kind and a window
   void LayOutTray();  // places docked icons and tells the core where they went
   const TWindow* Window(TNativeId id) const;
 
