@@ -20,9 +20,7 @@ constexpr int kStateBox = 16;       // width of the check box column
 constexpr UINT kVkF2 = 0x71;
 constexpr int kHScrollLine = 8;     // pixels per sideways line step in report view
 
-std::out_of_range BadIndex(int index) {
-  return std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
-}
+Exception BadIndex(int index) { return Exception("List index out of bounds (" + std::to_string(index) + ")"); }
 
 // A minimal single-line editor for in-place label editing: typing, Backspace/Delete, caret
 // moves with Shift selection, a whole-text selection by EM_SETSEL. Its text is the window's
