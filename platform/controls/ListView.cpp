@@ -2206,10 +2206,14 @@ void TCustomListView::Paint() {
   auto alive = FLife.Watch();
   c.Font() = Font();
   const TRect client = ClientRect();
-  const LRESULT want = CustomDraw(c, CDDS_PREPAINT, -1, 0, client);
-  if (!alive) return;
   const TRect area = ItemArea();
   const TRect clip = c.ClipRect();
+  // Invalidation does not always ask for WM_ERASEBKGND: what lies between items is filled here,
+  // before a custom-draw handler paints.
+  c.Brush().SetColor(ColorToRGB(Color()));
+  c.FillRect(area);
+  const LRESULT want = CustomDraw(c, CDDS_PREPAINT, -1, 0, client);
+  if (!alive) return;
   if (!(want & CDRF_SKIPDEFAULT) && Count() > 0) {
     const int saved = c.SaveDC();
     c.IntersectClipRect(area.Left, area.Top, area.Right, area.Bottom);

@@ -6,6 +6,7 @@
 
 #include "platform/controls/Label.h"
 #include "platform/controls/ListBox.h"
+#include "platform/controls/ListView.h"
 #include "platform/controls/TabControl.h"
 #include "tests/platform/controls/ControlsTestSupport.h"
 
@@ -33,6 +34,15 @@ TEST_F(VclTest, ControlsPaintIntoTheCanvasInWParam) {
   label->SetBounds(10, 120, 80, 17);
   label->SetCaption("Label");
   label->SetColor(0x00FFFF);
+  auto* view = new TListView(form);
+  view->SetParent(form);
+  view->SetBorderStyle(bsNone);
+  view->SetViewStyle(TViewStyle::vsReport);
+  view->SetBounds(120, 120, 150, 70);
+  view->Columns().Add()->SetCaption("Column");
+  view->Items().Add("row");
+  view->Items()[0]->SetSelected(true);
+  view->SetHideSelection(false);
   hb->Run();
   struct Case {
     const char* what;
@@ -45,6 +55,8 @@ TEST_F(VclTest, ControlsPaintIntoTheCanvasInWParam) {
       {"list: below the rows", list, {50, 55}, Rgb(clWindow)},
       {"page control: the page frame", pages, {pages->DisplayRect().Left - 2, pages->DisplayRect().Top + 10}, Rgb(clBtnHighlight)},
       {"label: its colour", label, {label->Width() - 1, 1}, Rgb(0x00FFFF)},
+      {"list view: the selected caption", view, {view->Items()[0]->DisplayRect(drLabel).Left + 1, view->Items()[0]->DisplayRect(drLabel).Top + 2}, Rgb(clHighlight)},
+      {"list view's header: a section's face", view->Header(), {20, 4}, Rgb(clBtnFace)},
   };
   for (const Case& c : cases) {
     TBitmap picture(c.control->Width(), c.control->Height(), TPixelFormat::pf32bit);

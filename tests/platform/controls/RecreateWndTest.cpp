@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/controls/ListBox.h"
+#include "platform/controls/ListView.h"
 #include "platform/controls/TabControl.h"
 #include "tests/platform/controls/ControlsTestSupport.h"
 
@@ -79,6 +80,15 @@ TEST_F(RecreateWndTest, ListBoxKeepsItemsObjectsSelectionTopIndexAndScrollState)
          EXPECT_EQ(list->Perform(LB_GETANCHORINDEX, 0, 0), 5);
          EXPECT_EQ(list->ItemIndex(), 6);
        }},
+      {"columns and their width",
+       [&] { list->SetColumns(3); },
+       [&] {
+         EXPECT_EQ(list->Columns(), 3);
+         EXPECT_TRUE(GetWindowLongPtr(list->WindowHandle(), GWL_STYLE) & LBS_MULTICOLUMN);
+         EXPECT_EQ(list->ColumnWidth(), list->ClientWidth() / 3);
+         EXPECT_EQ(list->ItemRect(list->TopIndex() + list->RowsPerPage()).Left, list->ColumnWidth());
+         list->SetColumns(0);
+       }},
       {"sorted style",
        [&] { list->SetSorted(true); },
        [&] {
@@ -92,6 +102,65 @@ TEST_F(RecreateWndTest, ListBoxKeepsItemsObjectsSelectionTopIndexAndScrollState)
     Recreate(list);
     c.check();
   }
+}
+
+TEST_F(RecreateWndTest, ListViewKeepsItemsDataChecksSelectionTopIndexAndColumnWidths) {
+  auto* lv = new TListView(form);
+  lv->SetParent(form);
+  lv->SetBounds(10, 10, 250, 150);
+  lv->SetViewStyle(TViewStyle::vsReport);
+  lv->SetMultiSelect(true);
+  lv->SetCheckboxes(true);
+  auto* name = lv->Columns().Add();
+  name->SetCaption("Name");
+  name->SetWidth(140);
+  lv->Columns().Add()->SetWidth(70);
+  TObject data;
+  for (int i = 0; i < 60; ++i) {
+    TListItem* item = lv->Items().Add("Row " + std::to_string(i));
+    item->SubItems().Add(std::to_string(i));
+    if (i == 7) item->SetData(&data);
+  }
+  form->Show();
+  hb->Run();
+  lv->SetFocus();
+  lv->Items()[40]->SetSelected(true);
+  lv->Items()[42]->SetSelected(true);
+  lv->Items()[42]->SetFocused(true);
+  lv->Items()[3]->SetChecked(true);
+  lv->Scroll(0, 30 * lv->RowHeight());
+  const int top = lv->TopIndex();
+  ASSERT_EQ(top, 30);
+  // A column width the user dragged lives in the list, not only in the header.
+  const HWND header = lv->HeaderHandle();
+  const TPoint o = lv->Header()->ClientOrigin();
+  hb->MouseMove(o.X + 139, o.Y + 4);
+  hb->MouseDown();
+  hb->MouseMove(o.X + 159, o.Y + 4);
+  hb->MouseUp();
+  hb->Run();
+  ASSERT_EQ(lv->Columns()[0]->Width(), 160);
+  Recreate(lv);
+  EXPECT_FALSE(IsWindow(header));
+  EXPECT_TRUE(IsWindow(lv->HeaderHandle()));  // a new header window with the list's
+  EXPECT_EQ(SendMessage(lv->HeaderHandle(), HDM_GETITEMCOUNT, 0, 0), 2);
+  ASSERT_EQ(lv->Count(), 60);
+  EXPECT_EQ(lv->Items()[59]->Caption(), "Row 59");
+  EXPECT_EQ(lv->Items()[59]->SubItems()[0], "59");
+  EXPECT_EQ(lv->Items()[7]->Data(), &data);
+  EXPECT_TRUE(lv->Items()[3]->Checked());
+  EXPECT_EQ(lv->SelCount(), 2);
+  EXPECT_TRUE(lv->Items()[40]->Selected());
+  EXPECT_EQ(lv->ItemFocused()->Index(), 42);
+  EXPECT_EQ(lv->TopIndex(), top);
+  EXPECT_EQ(GetScrollPos(lv->WindowHandle(), SB_VERT), top);  // the new window's state
+  EXPECT_EQ(lv->Columns()[0]->Width(), 160);
+  EXPECT_EQ(lv->Perform(LVM_GETCOLUMNWIDTH, 1, 0), 70);
+  HDITEM section;
+  section.mask = HDI_WIDTH;
+  SendMessage(lv->HeaderHandle(), HDM_GETITEM, 0, reinterpret_cast<LPARAM>(&section));
+  EXPECT_EQ(section.cxy, 160);
+  EXPECT_EQ(GetFocus(), lv->WindowHandle());
 }
 
 TEST_F(RecreateWndTest, PageControlKeepsPagesActivePageAndScrolledTabs) {
