@@ -403,6 +403,9 @@ TCustomListView::TCustomListView(TComponent* owner) : TCustomControl(owner) {
 
 TCustomListView::~TCustomListView() {
   FLife.Kill();
+  // The editor (a child) outlives this part of the list: it must not call back into it.
+  if (FEditor && FEditor->HandleAllocated()) RemoveWindowSubclass(FEditor->WindowHandle(), kEditorSubclass);
+  FEditIndex = -1;
 }
 
 void TCustomListView::CreateParams(TCreateParams& p) {
@@ -1633,7 +1636,7 @@ LRESULT TCustomListView::ListMessage(TMessage& m, bool& handled) {
       }
       if (!valid(index) || !BeginEdit(index)) return 0;
       return reinterpret_cast<LRESULT>(FEditor ? FEditor->WindowHandle() : nullptr);
-    case LVM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(FEditor ? FEditor->WindowHandle() : nullptr);
+    case LVM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(IsEditing() ? FEditor->WindowHandle() : nullptr);
     case LVM_CANCELEDITLABEL:
       if (IsEditing()) EndEdit(false);
       return 0;
@@ -1684,6 +1687,14 @@ void TCustomListView::WndProc(TMessage& m) {
       break;
     }
     case CN_NOTIFY: HandleNotify(m); return;
+    case WM_PARENTNOTIFY:
+      // The editor's window going (the list's own is being recreated or destroyed) drops the
+      // edit before the editor loses the focus.
+      if (LOWORD(m.WParam) == WM_DESTROY && IsEditing() && LParamToHandle(m.LParam) == FEditHandle) {
+        EndEdit(false);
+        if (!alive) return;
+      }
+      break;
     case CM_FONTCHANGED:
       FFontHeight = 0;
       if (FHeader) FHeader->Font() = Font();
@@ -1957,8 +1968,14 @@ bool TCustomListView::BeginEdit(int index) {
   di.item.lParam = reinterpret_cast<LPARAM>(item);
   if (SendNotify(this, di.hdr) != 0 || !alive) return false;
   if (index >= Count() || FItems[size_t(index)].get() != item) return false;
-  TWinControl* editor = CreateLabelEditor();
-  if (!editor) return false;
+  // One editor per list, made on the first edit and kept hidden in between.
+  TWinControl* editor = FEditor.Get();
+  if (!editor) {
+    editor = CreateLabelEditor();
+    if (!editor) return false;
+    editor->SetVisible(false);
+    FEditor = editor;
+  }
   editor->Font() = Font();
   TRect r = ItemRect(index, LVIR_LABEL);
   if (FViewStyle == TViewStyle::vsIcon)
@@ -1966,10 +1983,11 @@ bool TCustomListView::BeginEdit(int index) {
   else
     r = {r.Left, r.Top, std::max(r.Right, r.Left + 60), r.Bottom};
   editor->SetBounds(r.Left, r.Top, r.Width(), r.Height());
-  editor->SetParent(this);
-  FEditor = editor;
+  if (editor->Parent() != this) editor->SetParent(this);
+  editor->SetVisible(true);
   FEditIndex = index;
   const HWND h = editor->Handle();
+  FEditHandle = h;
   SendMessage(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(item->FCaption.c_str()));
   SendMessage(h, kEmSetSel, 0, -1);
   SetWindowSubclass(h, [this](HWND hwnd, UINT msg, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) {
@@ -2006,17 +2024,16 @@ void TCustomListView::EndEdit(bool accept) {
   FEnding = true;
   auto alive = FLife.Watch();
   TWinControl* editor = FEditor.Get();
-  const HWND h = editor->WindowHandle();
+  const HWND h = IsWindow(FEditHandle) ? FEditHandle : nullptr;  // its control may have let go of it
   const int index = FEditIndex;
   std::string text = h ? GetWindowText(h) : std::string();
   FEditIndex = -1;
-  FEditor = nullptr;
   const bool hadFocus = h && GetFocus() == h;
   if (h) RemoveWindowSubclass(h, kEditorSubclass);
+  // Hidden, not freed: the editor may be inside its own procedure now, and the next edit
+  // takes it again.
   editor->SetVisible(false);
   if (!alive) return;
-  // The editor may be inside its own procedure: it goes once that has returned.
-  DeleteLater(std::unique_ptr<TWinControl>(editor), h);
   if (hadFocus && CanFocus()) SetFocus();
   if (!alive) return;
   if (index >= 0 && index < Count()) {

@@ -375,7 +375,7 @@ class TCustomListView : public TCustomControl {
   int ListColumnWidth() const { return FListColumnWidth; }
   void Scroll(int dx, int dy);  // LVM_SCROLL
   bool IsEditing() const;
-  TWinControl* EditControl() const { return FEditor.Get(); }
+  TWinControl* EditControl() const { return IsEditing() ? FEditor.Get() : nullptr; }
   HWND HeaderHandle() const;
   THeaderControl* Header() const { return FHeader.Get(); }
   // Between these the list neither repaints nor updates its scroll state.
@@ -515,6 +515,7 @@ class TCustomListView : public TCustomControl {
   bool FLayoutPending = false;
   mutable int FFontHeight = 0;
   int FEditIndex = -1;
+  HWND FEditHandle = nullptr;  // the editor's window while editing
   bool FEnding = false;
   bool FEditArmed = false;     // a second press on the caption may start editing
   int FEditArmIndex = -1;

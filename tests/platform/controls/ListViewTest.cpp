@@ -371,6 +371,38 @@ TEST_F(ListViewTest, InPlaceEditing) {
   }
 }
 
+TEST_F(ListViewTest, EditingEndsWhenItsItemOrListGoes) {
+  Fill(3);
+  std::vector<std::string> edited;
+  lv->OnEdited = [&](TObject*, TListItem*, std::string& s) { edited.push_back(s); };
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+  };
+  const std::vector<Case> cases = {
+      {"the edited item is deleted", [&] { lv->Items().Delete(1); }},
+      {"the window is recreated", [&] { lv->RecreateWnd(); }},
+      {"the view style changes (the edit is accepted)", [&] { lv->SetViewStyle(TViewStyle::vsList); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lv->SetFocus();
+    ASSERT_TRUE(lv->Items()[1]->EditCaption());
+    Type("q");
+    c.act();
+    hb->Run();
+    EXPECT_FALSE(lv->IsEditing());
+    EXPECT_EQ(lv->EditControl(), nullptr);
+  }
+  EXPECT_EQ(edited, std::vector<std::string>{"q"});
+  // The list goes while editing: its editor must not call back into it.
+  lv->SetFocus();
+  ASSERT_TRUE(lv->Items()[0]->EditCaption());
+  delete lv;
+  lv = nullptr;
+  hb->Run();
+}
+
 TEST_F(ListViewTest, HeaderIsAReplaceableChildWindow) {
   // A fresh list view, so that the header's creation can be watched.
   auto* other = new TListView(form);
