@@ -20,6 +20,14 @@ constexpr int kStateBox = 16;       // width of the check box column
 constexpr UINT kVkF2 = 0x71;
 constexpr int kHScrollLine = 8;     // pixels per sideways line step in report view
 
+// UTF-8 text with invalid bytes replaced; plain ASCII is taken as it is.
+std::string CleanText(const char* text) {
+  const std::string_view v(text);
+  for (unsigned char c : v)
+    if (c >= 0x80) return ValidUtf8(v);
+  return std::string(v);
+}
+
 Exception BadIndex(int index) { return Exception("List index out of bounds (" + std::to_string(index) + ")"); }
 
 // A minimal single-line editor for in-place label editing: typing, Backspace/Delete, caret
@@ -308,7 +316,7 @@ int TListItems::Count() const { return FOwner.Count(); }
 
 TListItem* TListItems::Item(int index) const {
   if (index < 0 || index >= Count()) throw BadIndex(index);
-  return FOwner.FItems[size_t(index)].get();
+  return FOwner.FItems[size_t(index)];
 }
 
 TListItem* TListItems::Add() { return Insert(Count(), {}); }
@@ -321,7 +329,7 @@ TListItem* TListItems::Insert(int index, const std::string& caption) {
   item.iItem = index;
   item.pszText = caption.c_str();
   const auto at = static_cast<int>(FOwner.Perform(LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item)));
-  return at >= 0 && at < Count() ? FOwner.FItems[size_t(at)].get() : nullptr;
+  return at >= 0 && at < Count() ? FOwner.FItems[size_t(at)] : nullptr;
 }
 
 void TListItems::Delete(int index) {
@@ -393,7 +401,48 @@ void TListColumns::Clear() {
 
 // --- The list view
 
-TCustomListView::TCustomListView(TComponent* owner) : TCustomControl(owner) {
+// Item records come from blocks, not one heap block each: adding and clearing long lists
+// costs two allocations per item fewer. Records keep their address until freed.
+struct TCustomListView::TItemPool {
+  struct alignas(TListItem) TSlot {
+    unsigned char bytes[sizeof(TListItem)];
+  };
+  static constexpr size_t kBlock = 1024;
+  std::vector<std::unique_ptr<TSlot[]>> blocks;
+  std::vector<TListItem*> freed;
+  size_t used = kBlock;  // slots taken from the last block
+  size_t live = 0;
+
+  TListItem* New() {
+    void* at;
+    if (!freed.empty()) {
+      at = freed.back();
+      freed.pop_back();
+    } else {
+      if (used == kBlock) {
+        blocks.push_back(std::unique_ptr<TSlot[]>(new TSlot[kBlock]));
+        used = 0;
+      }
+      at = &blocks.back()[used++];
+    }
+    ++live;
+    return new (at) TListItem();
+  }
+  void Free(TListItem* item) {
+    item->~TListItem();
+    if (--live == 0) {  // the last one: the blocks go
+      blocks.clear();
+      freed.clear();
+      freed.shrink_to_fit();
+      used = kBlock;
+      return;
+    }
+    freed.push_back(item);
+  }
+  size_t Bytes() const { return blocks.size() * kBlock * sizeof(TSlot) + freed.capacity() * sizeof(TListItem*); }
+};
+
+TCustomListView::TCustomListView(TComponent* owner) : TCustomControl(owner), FPool(std::make_unique<TItemPool>()) {
   FWidth = 250;
   FHeight = 150;
   FColor = clWindow;
@@ -406,6 +455,8 @@ TCustomListView::~TCustomListView() {
   // The editor (a child) outlives this part of the list: it must not call back into it.
   if (FEditor && FEditor->HandleAllocated()) RemoveWindowSubclass(FEditor->WindowHandle(), kEditorSubclass);
   FEditIndex = -1;
+  for (TListItem* item : FItems) FPool->Free(item);
+  FItems.clear();
 }
 
 void TCustomListView::CreateParams(TCreateParams& p) {
@@ -538,7 +589,7 @@ void TCustomListView::SetStateImages(TImageList* images) {
 size_t TCustomListView::ItemStorageBytes() const {
   // The item records with their allocation headers and the list of pointers to them.
   constexpr size_t kAllocHeader = 16;
-  size_t bytes = FItems.capacity() * sizeof(FItems[0]) + FItems.size() * (sizeof(TListItem) + kAllocHeader);
+  size_t bytes = FItems.capacity() * sizeof(FItems[0]) + FPool->Bytes();
   for (const auto& item : FItems)
     if (item->FSub)
       bytes += sizeof(TListItem::TSubItems) + kAllocHeader +
@@ -550,7 +601,7 @@ size_t TCustomListView::ItemStorageBytes() const {
 
 TListItem* TCustomListView::Selected() const {
   const int i = static_cast<int>(const_cast<TCustomListView*>(this)->Perform(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-  return i >= 0 ? FItems[size_t(i)].get() : nullptr;
+  return i >= 0 ? FItems[size_t(i)] : nullptr;
 }
 
 void TCustomListView::SetSelected(TListItem* item) {
@@ -563,7 +614,7 @@ void TCustomListView::SetSelected(TListItem* item) {
 
 TListItem* TCustomListView::ItemFocused() const {
   const int i = static_cast<int>(const_cast<TCustomListView*>(this)->Perform(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
-  return i >= 0 ? FItems[size_t(i)].get() : nullptr;
+  return i >= 0 ? FItems[size_t(i)] : nullptr;
 }
 
 void TCustomListView::SetItemFocused(TListItem* item) {
@@ -581,7 +632,7 @@ void TCustomListView::SelectAll() {
 int TCustomListView::TopIndex() { return static_cast<int>(Perform(LVM_GETTOPINDEX, 0, 0)); }
 TListItem* TCustomListView::TopItem() {
   const int i = TopIndex();
-  return i >= 0 && i < Count() ? FItems[size_t(i)].get() : nullptr;
+  return i >= 0 && i < Count() ? FItems[size_t(i)] : nullptr;
 }
 int TCustomListView::VisibleRowCount() { return static_cast<int>(Perform(LVM_GETCOUNTPERPAGE, 0, 0)); }
 void TCustomListView::Scroll(int dx, int dy) { Perform(LVM_SCROLL, static_cast<WPARAM>(dx), dy); }
@@ -591,7 +642,7 @@ TListItem* TCustomListView::GetItemAt(int x, int y) {
   LVHITTESTINFO info;
   info.pt = {x, y};
   const auto i = static_cast<int>(Perform(LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)));
-  return i >= 0 && i < Count() ? FItems[size_t(i)].get() : nullptr;
+  return i >= 0 && i < Count() ? FItems[size_t(i)] : nullptr;
 }
 
 TListItem* TCustomListView::FindCaption(int start, const std::string& text, bool partial, bool inclusive,
@@ -604,7 +655,7 @@ TListItem* TCustomListView::FindCaption(int start, const std::string& text, bool
     const int i = (first + k) % n;
     const std::string& caption = FItems[size_t(i)]->FCaption;
     if (partial ? StartsWithFolded(caption, text) : CompareTextFolded(caption, text) == 0)
-      return FItems[size_t(i)].get();
+      return FItems[size_t(i)];
   }
   return nullptr;
 }
@@ -632,7 +683,7 @@ bool TCustomListView::NotifyItem(UINT code, int index, UINT newState, UINT oldSt
   nm.uNewState = newState;
   nm.uOldState = oldState;
   nm.uChanged = changed;
-  if (index >= 0 && index < Count()) nm.lParam = reinterpret_cast<LPARAM>(FItems[size_t(index)].get());
+  if (index >= 0 && index < Count()) nm.lParam = reinterpret_cast<LPARAM>(FItems[size_t(index)]);
   auto alive = FLife.Watch();
   const LRESULT r = SendNotify(this, nm.hdr);
   if (result) *result = r;
@@ -681,21 +732,21 @@ void TCustomListView::HandleNotify(TMessage& m) {
       auto* di = reinterpret_cast<NMLVDISPINFO*>(hdr);
       bool allow = true;
       if (OnEditing && di->item.iItem >= 0 && di->item.iItem < Count())
-        OnEditing(this, FItems[size_t(di->item.iItem)].get(), allow);
+        OnEditing(this, FItems[size_t(di->item.iItem)], allow);
       m.Result = allow ? 0 : 1;
       return;
     }
     case LVN_ENDLABELEDIT: {
       auto* di = reinterpret_cast<NMLVDISPINFO*>(hdr);
       if (!di->item.pszText || di->item.iItem < 0 || di->item.iItem >= Count()) return;
-      TListItem* item = FItems[size_t(di->item.iItem)].get();
+      TListItem* item = FItems[size_t(di->item.iItem)];
       std::string text = ValidUtf8(di->item.pszText);
       auto alive = FLife.Watch();
       if (OnEdited) OnEdited(this, item, text);
       if (!alive) return;
       // The item may have gone in the handler: look it up again.
       for (int i = 0; i < Count(); ++i)
-        if (FItems[size_t(i)].get() == item) {
+        if (FItems[size_t(i)] == item) {
           if (item->FCaption != text) item->SetCaption(text);
           break;
         }
@@ -776,17 +827,17 @@ bool TCustomListView::HeaderNotify(const NMHDR* hdr, LRESULT& result) {
 
 int TCustomListView::InsertItem(const LVITEM& in) {
   const int index = std::clamp(in.iItem, 0, Count());
-  auto item = std::make_unique<TListItem>();
+  TListItem* item = FPool->New();
   item->FOwner = this;
   item->FIndex = index;
-  if ((in.mask & LVIF_TEXT) && in.pszText) item->FCaption = ValidUtf8(in.pszText);
+  if ((in.mask & LVIF_TEXT) && in.pszText) item->FCaption = CleanText(in.pszText);
   if (in.mask & LVIF_IMAGE) item->FImageIndex = in.iImage;
   if (in.mask & LVIF_PARAM) item->FData = reinterpret_cast<void*>(in.lParam);
   if (in.mask & LVIF_STATE) item->FChecked = ((in.state & in.stateMask & LVIS_STATEIMAGEMASK) >> 12) == 2;
   if (index == Count()) {
-    FItems.push_back(std::move(item));
+    FItems.push_back(item);
   } else {
-    FItems.insert(FItems.begin() + index, std::move(item));
+    FItems.insert(FItems.begin() + index, item);
     for (size_t i = size_t(index) + 1; i < FItems.size(); ++i) FItems[i]->FIndex = static_cast<int>(i);
     if (FFocusIndex >= index) ++FFocusIndex;
     if (FAnchorIndex >= index) ++FAnchorIndex;
@@ -807,6 +858,7 @@ void TCustomListView::DeleteItem(int index) {
   if (!NotifyItem(LVN_DELETEITEM, index)) return;
   if (index >= Count()) return;
   if (FItems[size_t(index)]->FSelected) --FSelCount;
+  FPool->Free(FItems[size_t(index)]);
   FItems.erase(FItems.begin() + index);
   for (size_t i = size_t(index); i < FItems.size(); ++i) FItems[i]->FIndex = static_cast<int>(i);
   auto shift = [index](int& v) {
@@ -834,9 +886,13 @@ void TCustomListView::DeleteAll() {
   if (each == 0) {
     for (int i = Count() - 1; i >= 0; --i) {
       if (!NotifyItem(LVN_DELETEITEM, i)) return;
-      if (i < Count()) FItems.erase(FItems.begin() + i);
+      if (i < Count()) {
+        FPool->Free(FItems[size_t(i)]);
+        FItems.erase(FItems.begin() + i);
+      }
     }
   }
+  for (TListItem* item : FItems) FPool->Free(item);
   FItems.clear();
   FItems.shrink_to_fit();
   FSelCount = 0;
@@ -852,7 +908,7 @@ bool TCustomListView::SetItemText(int index, int subItem, std::string text) {
   auto alive = FLife.Watch();
   LRESULT refuse = 0;
   if (!NotifyItem(LVN_ITEMCHANGING, index, 0, 0, LVIF_TEXT, &refuse) || refuse) return false;
-  if (index >= Count() || FItems[size_t(index)].get() != &item) return false;
+  if (index >= Count() || FItems[size_t(index)] != &item) return false;
   if (subItem == 0) {
     item.FCaption = std::move(text);
   } else {
@@ -893,10 +949,10 @@ bool TCustomListView::ChangeState(int index, UINT state, UINT mask) {
   UINT want = (old & ~mask) | (state & mask);
   if ((mask & LVIS_STATEIMAGEMASK) && (state & LVIS_STATEIMAGEMASK) == 0) want = (want & ~LVIS_STATEIMAGEMASK) | (old & LVIS_STATEIMAGEMASK);
   if (want == old) return false;
-  TListItem* item = FItems[size_t(index)].get();
+  TListItem* item = FItems[size_t(index)];
   LRESULT refuse = 0;
   if (!NotifyItem(LVN_ITEMCHANGING, index, want, old, LVIF_STATE, &refuse) || refuse) return false;
-  if (index >= Count() || FItems[size_t(index)].get() != item) return false;
+  if (index >= Count() || FItems[size_t(index)] != item) return false;
   const bool selected = (want & LVIS_SELECTED) != 0;
   if (selected != item->FSelected) FSelCount += selected ? 1 : -1;
   item->FSelected = selected;
@@ -1959,7 +2015,7 @@ bool TCustomListView::BeginEdit(int index) {
     if (!alive || index >= Count()) return false;
   }
   EnsureVisible(index, false);
-  TListItem* item = FItems[size_t(index)].get();
+  TListItem* item = FItems[size_t(index)];
   NMLVDISPINFO di;
   di.hdr.code = LVN_BEGINLABELEDIT;
   di.item.iItem = index;
@@ -1967,7 +2023,7 @@ bool TCustomListView::BeginEdit(int index) {
   di.item.pszText = item->FCaption.c_str();
   di.item.lParam = reinterpret_cast<LPARAM>(item);
   if (SendNotify(this, di.hdr) != 0 || !alive) return false;
-  if (index >= Count() || FItems[size_t(index)].get() != item) return false;
+  if (index >= Count() || FItems[size_t(index)] != item) return false;
   // One editor per list, made on the first edit and kept hidden in between.
   TWinControl* editor = FEditor.Get();
   if (!editor) {
@@ -2050,7 +2106,7 @@ void TCustomListView::EndEdit(bool accept) {
     di.item.iItem = index;
     di.item.mask = LVIF_TEXT;
     di.item.pszText = accept ? clean.c_str() : nullptr;
-    di.item.lParam = reinterpret_cast<LPARAM>(FItems[size_t(index)].get());
+    di.item.lParam = reinterpret_cast<LPARAM>(FItems[size_t(index)]);
     SendNotify(this, di.hdr);
     if (!alive) return;
     InvalidateItem(index);
@@ -2079,7 +2135,7 @@ LRESULT TCustomListView::CustomDraw(TCanvas& canvas, DWORD stage, int index, int
   cd.iSubItem = subItem;
   if (index >= 0 && index < Count()) {
     cd.nmcd.dwItemSpec = static_cast<DWORD_PTR>(index);
-    cd.nmcd.lItemlParam = reinterpret_cast<LPARAM>(FItems[size_t(index)].get());
+    cd.nmcd.lItemlParam = reinterpret_cast<LPARAM>(FItems[size_t(index)]);
     const TCustomDrawState s = DrawState(index);
     cd.nmcd.uItemState = (s & cdsSelected ? CDIS_SELECTED : 0) | (s & cdsFocused ? CDIS_FOCUS : 0) |
                          (s & cdsChecked ? CDIS_CHECKED : 0) | (s & cdsDisabled ? CDIS_DISABLED : 0);

@@ -489,7 +489,9 @@ class TCustomListView : public TCustomControl {
 
   TListItems FItemsView{*this};
   TListColumns FColumnsView{*this};
-  std::vector<std::unique_ptr<TListItem>> FItems;
+  struct TItemPool;
+  std::unique_ptr<TItemPool> FPool;
+  std::vector<TListItem*> FItems;
   std::vector<std::unique_ptr<TListColumn>> FColumns;
   TComponentRef<THeaderControl> FHeader;
   TComponentRef<TWinControl> FEditor;
