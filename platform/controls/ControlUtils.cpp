@@ -28,8 +28,12 @@ LRESULT SendNotify(TWinControl* control, NMHDR& header) {
   gReflecting = outer;
   gReflected = outerReflected;
   // The parent's handler may have destroyed the control: ask the (generation-checked) handle.
-  if (!reflected && IsWindow(self) && FindControl(self) == control)
-    result = control->Perform(CN_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+  // A parent that answered without reflecting keeps its answer when it gave one (a refusal,
+  // drawing flags); the control's own handler decides otherwise.
+  if (!reflected && IsWindow(self) && FindControl(self) == control) {
+    const LRESULT own = control->Perform(CN_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+    if (result == 0) result = own;
+  }
   return result;
 }
 

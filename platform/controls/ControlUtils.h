@@ -20,7 +20,8 @@ inline void FocusOnPress(TWinControl* control) {
 // window and returns the answer. A control's CN_NOTIFY handler calls NotifyReflected(header);
 // when the parent did not reflect the notification to the control (a parent without
 // reflection), SendNotify performs CN_NOTIFY on the control itself, so the control hears its
-// own notification exactly once either way.
+// own notification exactly once either way. A non-zero answer of a parent that did not
+// reflect stands; otherwise the control's own CN_NOTIFY answer is returned.
 LRESULT SendNotify(TWinControl* control, NMHDR& header);
 void NotifyReflected(const NMHDR* header);
 

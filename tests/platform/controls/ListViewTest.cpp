@@ -496,6 +496,24 @@ TEST_F(ListViewTest, DraggingADividerResizesTheColumn) {
     EXPECT_EQ(lv->Items()[0]->DisplayRect(drLabel).Right, before + 21);
     hb->Advance(1000);
   }
+  // A host answering HDN_BEGINTRACK with non-zero (without passing it on) keeps the width.
+  TWndMethod veto = lv->WindowProc;
+  lv->WindowProc = [&](TMessage& m) {
+    if (m.Msg == WM_NOTIFY && reinterpret_cast<const NMHDR*>(m.LParam)->code == HDN_BEGINTRACK) {
+      m.Result = 1;
+      return;
+    }
+    veto(m);
+  };
+  const int kept = lv->Columns()[0]->Width();
+  hb->MouseMove(o.X + kept - 1, o.Y + 5);
+  hb->MouseDown();
+  hb->MouseMove(o.X + kept + 30, o.Y + 5);
+  hb->MouseUp();
+  hb->Advance(1000);
+  EXPECT_EQ(lv->Columns()[0]->Width(), kept);
+  EXPECT_FALSE(header->Tracking());
+  lv->WindowProc = veto;
   // A click on a section is a column click.
   int clicked = -1;
   lv->OnColumnClick = [&](TObject*, int column) { clicked = column; };
@@ -546,6 +564,20 @@ TEST_F(ListViewTest, ScrollStateAndMessages) {
   TRect hr;
   GetWindowRect(lv->HeaderHandle(), hr);
   EXPECT_EQ(hr.Left, lv->ClientOrigin().X - 30);  // the header moved with the columns
+  // A skinned host hides the standard bars and drives the same state: the rows take the
+  // whole height and the range stays readable.
+  const int pageWithBars = lv->VisibleRowCount();
+  HideStandardScrollBars(h, SB_BOTH, true);
+  lv->SetBounds(10, 10, 150, 201);  // any change lays the list out again
+  hb->Run();
+  EXPECT_FALSE(StandardScrollBarShown(h, SB_HORZ));
+  EXPECT_EQ(lv->ClientHeight(), 201);
+  EXPECT_GE(lv->VisibleRowCount(), pageWithBars);
+  SCROLLINFO si;
+  si.fMask = SIF_ALL;
+  GetScrollInfo(h, SB_VERT, si);
+  EXPECT_EQ(si.nMax, n - 1);
+  EXPECT_EQ(static_cast<int>(si.nPage), lv->VisibleRowCount());
 }
 
 TEST_F(ListViewTest, ListLayoutStepsByColumns) {
