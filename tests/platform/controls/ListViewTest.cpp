@@ -310,6 +310,7 @@ TEST_F(ListViewTest, InPlaceEditing) {
          Key(kVkF2Test);
          ASSERT_TRUE(lv->IsEditing());
          Type("new");
+         SaveScreen(hb, "listview-editing");
          Key(VK_RETURN, {}, '\r');
        }, "new", {"new"}},
       {"Escape drops the edit", [&] {
@@ -482,6 +483,7 @@ TEST_F(ListViewTest, DraggingADividerResizesTheColumn) {
     EXPECT_EQ(lv->Columns()[0]->Width(), full ? before + 11 : before);  // live only with FullDrag
     if (!full) {
       EXPECT_EQ(header->TrackLine(), before + 11);
+      SaveScreen(hb, "listview-header-track");
     }
     hb->MouseMove(o.X + before + 20, o.Y + 5);
     hb->MouseUp();
