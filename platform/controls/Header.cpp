@@ -319,6 +319,10 @@ void THeaderControl::WndProc(TMessage& m) {
       break;
     }
     case CM_FONTCHANGED: FFontHeight = 0; break;
+    case CN_NOTIFY:  // its own notifications come back; nothing to do with them here
+      NotifyReflected(reinterpret_cast<const NMHDR*>(m.LParam));
+      m.Result = 0;
+      return;
     default: break;
   }
   TCustomControl::WndProc(m);

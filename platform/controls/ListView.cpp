@@ -968,6 +968,10 @@ bool TCustomListView::ChangeState(int index, UINT state, UINT mask) {
 }
 
 void TCustomListView::SetStateAll(UINT state, UINT mask) {
+  // Only one item can have the focus, and without MultiSelect only one the selection.
+  if (state & LVIS_FOCUSED) mask &= ~LVIS_FOCUSED;
+  if (!FMultiSelect && (state & LVIS_SELECTED)) mask &= ~LVIS_SELECTED;
+  if (mask == 0) return;
   auto alive = FLife.Watch();
   if ((mask & ~LVIS_SELECTED) == 0 && !(state & LVIS_SELECTED) && FSelCount == 0) return;
   for (int i = 0; i < Count(); ++i) {
