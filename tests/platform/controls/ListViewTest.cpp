@@ -221,6 +221,52 @@ TEST_F(ListViewTest, SelectionByMouseAndKeys) {
   EXPECT_EQ(lv->TopIndex(), 30 - lv->VisibleRowCount());
 }
 
+TEST_F(ListViewTest, ArrowKeysFollowEachLayout) {
+  Fill(40);
+  lv->SetFocus();
+  // The item straight below item 5 (the next one at the same left edge), from the layout.
+  auto below = [&](int from) {
+    const int left = lv->Items()[from]->DisplayRect(drBounds).Left;
+    for (int j = from + 1; j < lv->Count(); ++j)
+      if (lv->Items()[j]->DisplayRect(drBounds).Left == left) return j;
+    return from;
+  };
+  auto right = [&](int from) {  // the next item at the same top edge
+    const int top = lv->Items()[from]->DisplayRect(drBounds).Top;
+    for (int j = from + 1; j < lv->Count(); ++j)
+      if (lv->Items()[j]->DisplayRect(drBounds).Top == top) return j;
+    return from;
+  };
+  struct Case {
+    TViewStyle style;
+    unsigned key;
+    std::function<int()> expected;
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {TViewStyle::vsReport, VK_DOWN, [] { return 6; }, "report: the next row"},
+      {TViewStyle::vsReport, VK_UP, [] { return 4; }, "report: the row above"},
+      {TViewStyle::vsList, VK_DOWN, [] { return 6; }, "list: down the column"},
+      {TViewStyle::vsList, VK_RIGHT, [&] { return right(5); }, "list: the next column"},
+      {TViewStyle::vsList, VK_LEFT, [] { return 5; }, "list: no column to the left"},
+      {TViewStyle::vsSmallIcon, VK_RIGHT, [] { return 6; }, "small icons: the next cell"},
+      {TViewStyle::vsSmallIcon, VK_DOWN, [&] { return below(5); }, "small icons: the row below"},
+      {TViewStyle::vsIcon, VK_DOWN, [&] { return below(5); }, "icons: the row below"},
+      {TViewStyle::vsIcon, VK_LEFT, [] { return 4; }, "icons: the cell before"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    lv->SetViewStyle(c.style);
+    lv->SetSelected(lv->Items()[5]);
+    hb->Run();
+    const int expected = c.expected();
+    Key(c.key);
+    ASSERT_NE(lv->ItemFocused(), nullptr);
+    EXPECT_EQ(lv->ItemFocused()->Index(), expected);
+    EXPECT_EQ(SelectedItems(), std::vector<int>{expected});
+  }
+}
+
 TEST_F(ListViewTest, RowSelectTakesTheWholeRowAndClicksNotify) {
   Fill(5);
   lv->SetRowSelect(true);
