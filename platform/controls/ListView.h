@@ -32,9 +32,12 @@
 // Editing: F2, or a second press on the caption of the only selected item (after the double-
 // click time), edits the caption in place unless ReadOnly; EditCaption does it from code.
 // LVN_BEGINLABELEDIT may refuse; Enter or losing the focus accepts (LVN_ENDLABELEDIT with the
-// text), Escape and CancelEdit drop it (LVN_ENDLABELEDIT without text). The editor is a child
-// window made by CreateLabelEditor, spoken to only with WM_SETTEXT, WM_GETTEXT and EM_SETSEL and
-// watched by a subclass, so any single-line edit can take the part.
+// text), Escape and CancelEdit drop it (LVN_ENDLABELEDIT without text); the caption takes the
+// text (control characters dropped) after OnEdited had its say. The editor is a child control
+// made once by CreateLabelEditor and kept hidden between edits; the list places, shows and
+// focuses it and otherwise speaks to it only with WM_SETTEXT, WM_GETTEXT and EM_SETSEL,
+// watching Enter, Escape and the focus loss with a subclass, so any single-line edit can take
+// the part.
 //
 // Drawing: NM_CUSTOMDRAW goes out before the whole paint (CDDS_PREPAINT), then, when asked
 // for (CDRF_NOTIFYITEMDRAW), before each item (CDDS_ITEMPREPAINT) and, in report view when
