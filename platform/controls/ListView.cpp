@@ -1328,8 +1328,10 @@ void TCustomListView::UpdateScrollInfo() {
 
 void TCustomListView::ScrollBy(int dx, int dy) {
   const int oldX = FScrollX, oldY = FScrollY;
-  FScrollX += dx;
-  FScrollY += dy;
+  // Outside values (LVM_SCROLL) may be anything: no overflow on the way to the clamp.
+  auto add = [](int v, int64_t d) { return static_cast<int>(std::clamp<int64_t>(v + d, -(INT32_MAX / 2), INT32_MAX / 2)); };
+  FScrollX = add(FScrollX, dx);
+  FScrollY = add(FScrollY, dy);
   ClampScroll();
   if (FScrollX == oldX && FScrollY == oldY) return;
   if (IsEditing()) EndEdit(true);
@@ -1550,15 +1552,16 @@ LRESULT TCustomListView::ListMessage(TMessage& m, bool& handled) {
     case LVM_SCROLL: {
       // Report view scrolls whole rows (dy rounded to the nearest row), list view whole
       // columns (dx counts columns); icon layouts scroll by pixels.
-      int dx = static_cast<int>(static_cast<intptr_t>(m.WParam)), dy = static_cast<int>(m.LParam);
+      int64_t dx = static_cast<int32_t>(m.WParam), dy = static_cast<int32_t>(m.LParam);
       if (FViewStyle == TViewStyle::vsReport) {
-        const int h = RowHeight();
+        const int64_t h = RowHeight();
         dy = (dy >= 0 ? (dy + h / 2) / h : -((-dy + h / 2) / h)) * h;
       } else if (FViewStyle == TViewStyle::vsList) {
         dx *= FListColumnWidth;
         dy = 0;
       }
-      ScrollBy(dx, dy);
+      auto clampPixels = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -(INT32_MAX / 2), INT32_MAX / 2)); };
+      ScrollBy(clampPixels(dx), clampPixels(dy));
       return TRUE;
     }
     case LVM_GETTOPINDEX:

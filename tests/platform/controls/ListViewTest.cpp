@@ -603,9 +603,15 @@ TEST_F(ListViewTest, ScrollStateAndMessages) {
     lv->Scroll(0, c.dy);
     EXPECT_EQ(lv->TopIndex(), top + c.rows) << c.dy;
   }
+  // Extreme requests end at the ends.
+  lv->Scroll(0, INT32_MIN);
+  EXPECT_EQ(lv->TopIndex(), 0);
+  lv->Scroll(INT32_MAX, INT32_MAX);
+  EXPECT_EQ(lv->TopIndex(), n - page);
   // Sideways by pixels: the columns (200) are wider than a narrowed list.
   lv->SetBounds(10, 10, 150, 200);
   hb->Run();
+  lv->Scroll(-1000, 0);
   lv->Scroll(30, 0);
   EXPECT_EQ(GetScrollPos(h, SB_HORZ), 30);
   EXPECT_EQ(lv->Items()[0]->DisplayRect(drBounds).Left, -30);
