@@ -790,6 +790,16 @@ TEST_F(ListViewTest, SnapshotsOfEveryLayout) {
     const TRect other = lv->Items()[3]->DisplayRect(drLabel);
     EXPECT_EQ(PixelAt(shot, lv, other.Left + 1, c.style == TViewStyle::vsIcon ? other.Top + 2 : (other.Top + other.Bottom) / 2), Rgb(clWindow));
   }
+  // Whole rows and grid lines.
+  lv->SetViewStyle(TViewStyle::vsReport);
+  lv->SetRowSelect(true);
+  lv->SetGridLines(true);
+  hb->Run();
+  const TBitmap shot = SaveScreen(hb, "listview-report-rowselect");
+  const TRect row = lv->Items()[1]->DisplayRect(drBounds);
+  EXPECT_EQ(PixelAt(shot, lv, 160, row.Top + 3), Rgb(clHighlight));      // the Size cell too
+  EXPECT_EQ(PixelAt(shot, lv, 60, lv->Items()[5]->DisplayRect(drBounds).Bottom - 1), Rgb(clBtnFace));  // a row's line
+  EXPECT_EQ(PixelAt(shot, lv, 119, lv->Items()[6]->DisplayRect(drBounds).Top + 3), Rgb(clBtnFace));  // a column's line
 }
 
 }  // namespace
