@@ -587,6 +587,18 @@ TEST_F(ListViewTest, ScrollStateAndMessages) {
   GetScrollRange(h, SB_VERT, lo, hi);
   EXPECT_EQ(lo, 0);
   EXPECT_EQ(hi, n - 1);
+  // The standard bar's thumb, dragged by the mouse from the top of its track to the bottom.
+  const int bar = GetSystemMetrics(SM_CXVSCROLL);
+  const TPoint o = lv->ClientOrigin();
+  const int x = o.X + lv->ClientWidth() + bar / 2;
+  hb->MouseMove(x, o.Y + bar + 3);
+  hb->MouseDown();
+  hb->MouseMove(x, o.Y + lv->ClientHeight() + 40);
+  hb->MouseUp();
+  hb->Run();
+  EXPECT_EQ(lv->TopIndex(), n - page);
+  lv->Perform(WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(lv->TopIndex(), 0);
   lv->Perform(WM_VSCROLL, MakeScrollWParam(SB_THUMBTRACK, n - page), 0);
   EXPECT_EQ(lv->TopIndex(), n - page);
   EXPECT_EQ(GetScrollPos(h, SB_VERT), n - page);
