@@ -1,6 +1,7 @@
 #include "platform/vcl/WinControl.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "platform/base/Exception.h"
 #include "platform/base/SysColors.h"
@@ -47,7 +48,12 @@ void EnsureWindowClass(const std::string& name, UINT style) {
 }  // namespace
 
 TWinControl* FindControl(HWND hwnd) {
-  return hwnd ? dynamic_cast<TWinControl*>(GetWindowComponent(hwnd)) : nullptr;
+  // Only VclWindowProc gives a window its component, and always the TWinControl that owns
+  // it, so the cast needs no type check. This runs for every message a control gets; a
+  // checked cast here cost a string comparison of type names each time.
+  TComponent* component = hwnd ? GetWindowComponent(hwnd) : nullptr;
+  assert(component == dynamic_cast<TWinControl*>(component));
+  return static_cast<TWinControl*>(component);
 }
 
 LRESULT VclWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -127,7 +127,8 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index);
 LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
 bool SetWindowText(HWND hwnd, const std::string& text);
 std::string GetWindowText(HWND hwnd);
-// The component that stands for the window (a form, a control), or nullptr.
+// The component that stands for the window (a form, a control), or nullptr. Only the class
+// library's window procedure sets it, and only to the windowed control that owns the window.
 void SetWindowComponent(HWND hwnd, TComponent* component);
 TComponent* GetWindowComponent(HWND hwnd);
 
