@@ -243,6 +243,12 @@ void TspVelvora::SetNCRollUp(bool value) {
   } else {
     FRollUpState = false;
     height = FOldHeight > 0 ? FOldHeight : w.Height();
+    // The published client height wins over the height before rolling up.
+    if (FClientHeight > 0) {
+      TRect client;
+      GetClientRect(FHandle, client);
+      height = w.Height() - client.Height() + FClientHeight;
+    }
   }
   SetWindowPos(FHandle, nullptr, 0, 0, w.Width(), height,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -252,6 +258,27 @@ void TspVelvora::SetNCRollUp(bool value) {
   if (Skinned()) UpdateFormSkin(true);
   RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
   if (OnChangeRollUpState) OnChangeRollUpState(this);
+}
+
+// ---------------------------------------------------------------- placement
+
+TRect TspVelvora::GetPositionInMonitor(const TRect& r) const {
+  if (PositionInMonitor == TspPositionInMonitor::sppDefault) return r;
+  MONITORINFO mi;
+  GetMonitorInfo(MonitorFromWindow(FHandle, MONITOR_DEFAULTTONEAREST), mi);
+  const TRect& area =
+      PositionInMonitor == TspPositionInMonitor::sppScreenCenter ? mi.rcMonitor : mi.rcWork;
+  const int left = area.Left + area.Width() / 2 - r.Width() / 2;
+  const int top = area.Top + area.Height() / 2 - r.Height() / 2;
+  return {left, top, left + r.Width(), top + r.Height()};
+}
+
+void TspVelvora::ApplyPositionInMonitor() {
+  if (!FWindowLife.Alive() || WindowState() != wsNormal) return;
+  const TRect now = WindowRectOf(FHandle);
+  const TRect r = GetPositionInMonitor(now);
+  if (r != now)
+    SetWindowPos(FHandle, nullptr, r.Left, r.Top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // ---------------------------------------------------------------- moving
@@ -335,8 +362,8 @@ TPopupMenu* TspVelvora::GetSystemMenuItems() {
   auto add = [&](const char* name, const char* key, const char* fallback, int command,
                  bool enabled) {
     auto* item = new TMenuItem(nullptr);
-    std::string text = rs ? rs->GetResStr(key) : std::string();
-    item->SetCaption(text.empty() ? fallback : text);
+    // The program's table decides, also when it leaves a caption empty.
+    item->SetCaption(rs ? rs->GetResStr(key) : std::string(fallback));
     item->SetName(name);
     item->SetTag(command);
     item->SetEnabled(enabled);
@@ -569,7 +596,7 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
   if (!FWindowLife.Alive()) return false;
   if (!FTaskbarCreated) FTaskbarCreated = RegisterWindowMessage("TaskbarCreated");
   auto alive = FLife.Watch();
-  const bool skinnable = FSD && FSD->SkinnableForm();
+  const bool skinnable = SkinnableFrame();
   result = 0;
   if (msg == FTaskbarCreated) {
     // A new tray knows nothing of our icon (a tray icon component adds its own).
@@ -605,8 +632,7 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
         const TspResourceStrData* rs = FSD ? FSD->ResourceStrData() : nullptr;
         auto add = [&](const char* name, const char* key, const char* fallback, int command) {
           auto* item = new TMenuItem(nullptr);
-          std::string text = rs ? rs->GetResStr(key) : std::string();
-          item->SetCaption(text.empty() ? fallback : text);
+          item->SetCaption(rs ? rs->GetResStr(key) : std::string(fallback));
           item->SetName(name);
           item->OnClick = [this, alive, command](TObject*) {
             if (alive) RunSystemMenuCommand(command);
@@ -635,6 +661,8 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
         }
         return false;
       }
+      // The first show puts the form where PositionInMonitor wants it.
+      if (FStartShow) ApplyPositionInMonitor();
       result = DefSubclassProc(hwnd, msg, wParam, lParam);
       if (!alive || !FWindowLife.Alive()) return true;
       FStartShow = false;

@@ -108,7 +108,9 @@ TRect TspVelvora::CalcObjectRect(const TRect& R) const {
 }
 
 void TspVelvora::ArrangeObjects() {
-  for (const auto& o : FObjects) o->ObjectRect = CalcObjectRect(o->SkinRect);
+  for (const auto& o : FObjects)
+    o->ObjectRect = !FSupportNCArea && o->RollUp ? RollUpObjectRect(o->SkinRect)
+                                                 : CalcObjectRect(o->SkinRect);
   FSizeGripArea = Skinned() && !FSD->SizeGripArea.IsEmpty() ? CalcObjectRect(FSD->SizeGripArea)
                                                             : TRect{};
   if (!FSupportNCArea) return;
@@ -253,7 +255,15 @@ void TspVelvora::SetFormRegion(bool AResizable) {
     return;
   }
   if (rolled) {
-    ApplyRegion(CreateRegionFromBitmap(mask));
+    if (!RollUpStretches()) {
+      ApplyRegion(CreateRegionFromBitmap(mask));
+      return;
+    }
+    // The strip's mask follows the picture: fixed ends, the middle repeated to the width.
+    TBitmap wide;
+    CreateHSkinImage(FSD->RollUpLeftPoint.X, mask.Width() - FSD->RollUpRightPoint.X, wide, mask,
+                     {0, 0, mask.Width(), mask.Height()}, FFormWidth, mask.Height(), false);
+    ApplyRegion(CreateRegionFromBitmap(wide));
     return;
   }
   const TspSkinGeometry g{FSD->LTPoint, FSD->RTPoint, FSD->LBPoint, FSD->RBPoint,
@@ -292,6 +302,10 @@ int TspVelvora::GetMinWidth() const {
   const bool none = !HasBorder();
   if (!FSupportNCArea) {
     if (!Skinned()) return 0;
+    // Rolled up, the strip is the face: as narrow as its picture unless its middle stretches.
+    if (FRollUpState && !FSD->FRollUpPicture.Empty())
+      return RollUpStretches() ? std::min(FSD->FRollUpPicture.Width(), FSD->FPicture.Width())
+                               : FSD->FRollUpPicture.Width();
     const int pw = FSD->FPicture.Width();
     return MinWidth > 0 ? std::min(MinWidth, pw) : pw;
   }
@@ -313,6 +327,7 @@ int TspVelvora::GetMinHeight() const {
   const bool none = !HasBorder();
   if (!FSupportNCArea) {
     if (!Skinned()) return 0;
+    if (FRollUpState && !FSD->FRollUpPicture.Empty()) return FSD->FRollUpPicture.Height();
     const int ph = FSD->FPicture.Height();
     return MinHeight > 0 ? std::min(MinHeight, ph) : ph;
   }
@@ -461,6 +476,11 @@ int TspVelvora::SkinNCHitTest(TPoint P) const {
 int TspVelvora::DefaultNCHitTest(TPoint P) {
   const bool sizeable = FSizeable && SizeableBorder();
   TakeWindowSize();
+  if (FObjects.empty() && !Skinned()) {
+    // Asked before the first paint of the plain frame: its buttons are there all the same.
+    CreateDefaultObjects();
+    CheckObjects();
+  }
   const int w = FFormWidth, h = FFormHeight;
   if (!IsMaximized() && !FRollUpState && !IsMinimized() && sizeable) {
     if (ActiveObject != -1) return HTOBJECT;
