@@ -1137,7 +1137,8 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
       if (!alive) return r;
       if (wParam != SIZE_MINIMIZED && Skinned()) {
         TakeWindowSize();
-        UpdateFormSkin(FSupportNCArea || IsResizableSkin());
+        // A rolled-up strip with fixed ends stretches with the width: its objects follow.
+        UpdateFormSkin(FSupportNCArea || IsResizableSkin() || FRollUpState);
       }
       return r;
     }
