@@ -84,6 +84,13 @@ TspVelvora::TspVelvora(TComponent* AOwner) : TComponent(AOwner) {
       kSubclassId);
   CreateLinks();
   FBorderLayer = new TspFormLayerBorder(this);
+  FForm->OnShortCut = [this, alive](TMessage& m, bool& handled) {
+    if (alive) FormShortCut(m, handled);
+  };
+}
+
+void TspVelvora::FormShortCut(TMessage& message, bool& handled) {
+  if (OnShortCut) OnShortCut(message, handled);
 }
 
 TspVelvora::~TspVelvora() {
@@ -212,9 +219,10 @@ TRect TspVelvora::RollUpObjectRect(const TRect& R) const {
   return R;
 }
 
-void TspVelvora::ApplyFormActive(bool AUpdate) {
+void TspVelvora::ApplyFormActive(bool AUpdate) { PushActiveState(FormActive(), AUpdate); }
+
+void TspVelvora::PushActiveState(bool active, bool AUpdate) {
   if (!FWindowLife.Alive()) return;
-  const bool active = FormActive();
   const bool changed = FOldActive != (active ? 1 : 0);
   auto alive = FLife.Watch();
   auto objects = FObjectsLife.Watch();
@@ -1148,7 +1156,8 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
       if (!alive || !FWindowLife.Alive()) return r;
       if (msg == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE) UpdateActiveObject(-1, -1, false);
       if (alive && Skinned()) RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
-      if (alive && msg == WM_ACTIVATE) ApplyFormActive(false);
+      // The message says the new state: the core may switch its active window after it.
+      if (alive && msg == WM_ACTIVATE) PushActiveState(LOWORD(wParam) != WA_INACTIVE, false);
       return r;
     }
     case WM_SETCURSOR:

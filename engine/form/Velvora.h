@@ -136,6 +136,9 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   platform::TNotifyEvent OnSkinMenuOpen, OnSkinMenuClose;
   // The form's active state was pushed to its caption (ApplyFormActive), once per change.
   platform::TNotifyEvent OnActivate, OnDeActivate;
+  // The form's keys come here first (the component is the form's shortcut handler): set
+  // handled to keep a key from everything else.
+  platform::TShortCutEvent OnShortCut;
 
   // --- Object interface by name (exact, case-sensitive; the first object of the class)
   int GetIndex(const std::string& AIDName) const;
@@ -348,6 +351,9 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   bool InTray() const { return FInTray; }
   void MinimizeToTray();
   void RestoreFromTray();
+  // The form's tray icon shows also while the form is on screen.
+  bool AlwaysShowInTray() const { return FAlwaysShowInTray; }
+  void SetAlwaysShowInTray(bool value);
   // The system menu's items for the current state (rebuilt on every call).
   platform::TPopupMenu* GetSystemMenuItems();
   // Opens the system menu at a screen point, or under the system-menu button.
@@ -362,6 +368,8 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
 
  private:
   void SkinDataGone();
+  void FormShortCut(platform::TMessage& message, bool& handled);
+  void PushActiveState(bool active, bool AUpdate);
   LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   bool HandleHitTest(LPARAM lParam, LRESULT& result);
   void HandleMouse(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -401,6 +409,7 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   bool FRollUpState = false;
   bool FInChangeSkinData = false;
   int FClientWidth = 0, FClientHeight = 0;
+  bool FAlwaysShowInTray = false;
   int FOldActive = -1;  // the state ApplyFormActive pushed last (-1: none yet)
   bool FStopPainting = false;
   bool FClientDragging = false;

@@ -498,6 +498,12 @@ void TspVelvora::MinimizeToTray() {
   if (OnMinimizeToTray) OnMinimizeToTray(this);
 }
 
+void TspVelvora::SetAlwaysShowInTray(bool value) {
+  FAlwaysShowInTray = value;
+  if (IsLoading() || IsDesigning() || FInTray) return;
+  if (TspTrayIcon* tray = TrayIconOf(FForm)) tray->SetIconVisible(value);
+}
+
 void TspVelvora::RestoreFromTray() {
   if (!FInTray || !FWindowLife.Alive()) return;
   auto alive = FLife.Watch();
@@ -505,6 +511,9 @@ void TspVelvora::RestoreFromTray() {
   if (TspTrayIcon* tray = TrayIconOf(FForm); tray && tray->FormHidden()) {
     tray->ShowMainForm();
     if (!alive) return;
+    if (FAlwaysShowInTray) {
+      if (TspTrayIcon* t = TrayIconOf(FForm)) t->SetIconVisible(true);
+    }
     if (OnRestoreFromTray) OnRestoreFromTray(this);
     return;
   }
@@ -661,8 +670,13 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
         }
         return false;
       }
-      // The first show puts the form where PositionInMonitor wants it.
-      if (FStartShow) ApplyPositionInMonitor();
+      // The first show puts the form where PositionInMonitor wants it, with the caption
+      // buttons its settings ask for (they may have changed since the skin was applied).
+      if (FStartShow) {
+        ApplyPositionInMonitor();
+        CheckCaptionButtons();
+        if (!alive || !FWindowLife.Alive()) return true;
+      }
       result = DefSubclassProc(hwnd, msg, wParam, lParam);
       if (!alive || !FWindowLife.Alive()) return true;
       FStartShow = false;

@@ -395,6 +395,12 @@ TEST_F(DeckTest, AboutOpensItsOwnSkinnedFormWithTheMemo) {
   EXPECT_EQ(about->Memo1->Lines()[0], "TinyDeck Demo");
   EXPECT_TRUE(about->Memo1->ReadOnly());
   EXPECT_EQ(about->Memo1->Alignment(), TAlignment::taCenter);
+  // No border icons, no roll-up, no tray: of the caption buttons only Close shows.
+  std::vector<std::string> shown;
+  for (const auto& o : about->spVelvora1->ObjectList())
+    if (auto* b = dynamic_cast<TspSkinStdButtonObject*>(o.get()); b && b->Visible)
+      shown.push_back(b->IDName);
+  EXPECT_EQ(shown, (std::vector<std::string>{"closebutton"}));
   SavePngToFile(hb->SnapshotWindow(GetNativeWindow(about->WindowHandle())),
                 (velvora::test::TestOutputDir() / "tinydeck-about.png").string());
 }
