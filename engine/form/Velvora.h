@@ -243,6 +243,9 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
 
   // --- Painting (client mode): the whole window picture into dc.
   void Paint(TCanvas& dc);
+  // Client mode: the status-bar record's gripper (StatusBarName, GripperRect) at the skin's
+  // size-grip place.
+  void DrawSizeGrip(TCanvas& c) const;
 
   // --- Frame and background painting (VelvoraPaint.cpp)
   // The skinned frame into the window (or into ADC when AUseExternalDC).

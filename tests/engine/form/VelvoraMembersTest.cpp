@@ -8,12 +8,14 @@
 
 #include "engine/form/Velvora.h"
 #include "engine/menus/spTrayIcon.h"
+#include "engine/skindata/SkinControlRecords.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Screen.h"
 #include "platform/win/WinApi.h"
 #include "tests/support/GeneratedSkins.h"
 #include "tests/support/HeadlessWorld.h"
+#include "tests/support/TestOutput.h"
 
 using namespace velvora;
 using namespace velvora::engine;
@@ -207,6 +209,70 @@ TEST_F(MembersTest, AlwaysShowInTrayKeepsTheIconWhileOnScreen) {
     EXPECT_FALSE(f.v->InTray());
     EXPECT_TRUE(IsWindowVisible(f.form->WindowHandle()));
     EXPECT_EQ(hb->TrayIcons().size(), always ? 1u : 0u);
+  }
+}
+
+// Client mode: the size grip is the gripper piece of the skin's status-bar record, drawn at
+// the skin's size-grip place; without a usable record nothing is drawn there.
+TEST_F(MembersTest, ClientModeSizeGripComesFromTheStatusBarRecord) {
+  struct Case {
+    const char* name;
+    const char* statusBarName;
+    TRect gripper;
+    int picture;
+    bool transparent;
+    bool drawn;
+  } cases[] = {
+      {"record found", "statusbar", {0, 0, 12, 12}, 0, false, true},
+      {"transparent colour", "statusbar", {0, 0, 12, 12}, 0, true, true},
+      {"no name", "", {0, 0, 12, 12}, 0, false, false},
+      {"name of no record", "nosuchbar", {0, 0, 12, 12}, 0, false, false},
+      {"no gripper rectangle", "statusbar", {}, 0, false, false},
+      {"no such picture", "statusbar", {0, 0, 12, 12}, 99, false, false},
+      {"rectangle outside its picture", "statusbar", {-4, 0, 8, 12}, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    auto* form = new TForm(&Application());
+    form->SetBorderStyle(bsNone);
+    auto* v = new TspVelvora(form);
+    v->SetSupportNCArea(false);
+    auto* sd = new TspSkinData(form);
+    v->SetSkinData(sd);
+    sd->LoadFromFile((velvora::test::GeneratedSkinsDir() / "TinyDeck/skins/default/skin.ini").string());
+    const TBitmap* piece = sd->ActivePicture(0);
+    ASSERT_NE(piece, nullptr);
+    auto record = std::make_unique<TspDataSkinPanelControl>("statusbar");
+    record->PictureIndex = c.picture;
+    record->GripperRect = c.gripper;
+    record->GripperTransparent = c.transparent;
+    record->GripperTransparentColor = PixelToColor(piece->Pixel(0, 0));
+    sd->CtrlList.push_back(std::move(record));
+    sd->StatusBarName = c.statusBarName;
+    const int w = sd->FPicture.Width(), h = sd->FPicture.Height();
+    sd->SizeGripArea = {w - 30, h - 30, w - 18, h - 18};
+    v->ChangeSkinData();
+    form->Show();
+    hb->Run();
+    const TBitmap shot = hb->SnapshotWindow(GetNativeWindow(form->WindowHandle()));
+    const TPoint at{w - 30, h - 30};
+    // A pixel of the piece that is not the transparent colour, and the see-through corner.
+    TPoint solid{-1, -1};
+    for (int y = 0; y < 12 && solid.X < 0; ++y)
+      for (int x = 0; x < 12 && solid.X < 0; ++x)
+        if ((piece->Pixel(x, y) & 0xFFFFFFu) != (piece->Pixel(0, 0) & 0xFFFFFFu)) solid = {x, y};
+    ASSERT_GE(solid.X, 0);
+    const uint32_t shown = shot.Pixel(at.X + solid.X, at.Y + solid.Y) & 0xFFFFFFu;
+    const uint32_t face = sd->FPicture.Pixel(at.X + solid.X, at.Y + solid.Y) & 0xFFFFFFu;
+    ASSERT_NE(face, piece->Pixel(solid.X, solid.Y) & 0xFFFFFFu);
+    EXPECT_EQ(shown, c.drawn ? piece->Pixel(solid.X, solid.Y) & 0xFFFFFFu : face);
+    if (c.transparent) {  // the key colour lets the face through
+      EXPECT_EQ(shot.Pixel(at.X, at.Y) & 0xFFFFFFu, sd->FPicture.Pixel(at.X, at.Y) & 0xFFFFFFu);
+    }
+    if (c.drawn && !c.transparent) {
+      SavePngToFile(shot, velvora::test::SnapshotPath("velvora-client-size-grip.png"));
+    }
   }
 }
 
