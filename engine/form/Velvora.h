@@ -357,6 +357,11 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   // The form's tray icon shows also while the form is on screen.
   bool AlwaysShowInTray() const { return FAlwaysShowInTray; }
   void SetAlwaysShowInTray(bool value);
+  // The program's own system menu (none: the form's). With UseDefaultSysMenu the form puts
+  // its window commands into it (at the top, Close at the end) each time it is shown.
+  platform::TPopupMenu* SystemMenu() const { return FProgramSysMenu.Get(); }
+  void SetSystemMenu(platform::TPopupMenu* value) { FProgramSysMenu = value; }
+  bool UseDefaultSysMenu = true;
   // The system menu's items for the current state (rebuilt on every call).
   platform::TPopupMenu* GetSystemMenuItems();
   // Opens the system menu at a screen point, or under the system-menu button.
@@ -472,6 +477,7 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   int FFadeAlpha = 255, FFadeTarget = 255, FFadeStep = 0;  // step < 0: fading out
   UINT FTaskbarCreated = 0;
   platform::TPopupMenu* FSysMenu = nullptr;  // owned
+  platform::TComponentRef<platform::TPopupMenu> FProgramSysMenu;
   TBitmap FTrayPicture;
 };
 

@@ -354,13 +354,10 @@ void TspVelvora::CaptionDoubleClick() {
 // ---------------------------------------------------------------- system and tray menus
 
 TPopupMenu* TspVelvora::GetSystemMenuItems() {
-  if (!FSysMenu) FSysMenu = new TPopupMenu(this);
-  TMenuItem& root = FSysMenu->Items();
-  root.Clear();
   const TspResourceStrData* rs = FSD ? FSD->ResourceStrData() : nullptr;
   auto alive = FLife.Watch();
-  auto add = [&](const char* name, const char* key, const char* fallback, int command,
-                 bool enabled) {
+  auto make = [&](const char* name, const char* key, const char* fallback, int command,
+                  bool enabled) {
     auto* item = new TMenuItem(nullptr);
     // The program's table decides, also when it leaves a caption empty.
     item->SetCaption(rs ? rs->GetResStr(key) : std::string(fallback));
@@ -370,28 +367,63 @@ TPopupMenu* TspVelvora::GetSystemMenuItems() {
     item->OnClick = [this, alive, command](TObject*) {
       if (alive) RunSystemMenuCommand(command);
     };
-    root.Add(item);
     return item;
   };
   const TWindowState st = WindowState();
   const TBorderIcons icons = FForm->BorderIcons();
+  const char* closeKey = "MI_CLOSECAPTION";
+  const TShortCut closeShortCut =
+      FFormIsMDIChild ? ShortCut(VK_F4, ssCtrl) : ShortCut(VK_F4, ssAlt);
+  if (TPopupMenu* program = FProgramSysMenu) {
+    if (!UseDefaultSysMenu) return program;
+    // The program's menu with the window commands: ours from last time go first.
+    TMenuItem& root = program->Items();
+    for (int i = root.Count() - 1; i >= 0; --i) {
+      const std::string& name = root.Items(i)->Name();
+      if (name == "VEL_MINITEM" || name == "VEL_MAXITEM" || name == "VEL_CLOSE" ||
+          name == "VEL_MINTOTRAY" || name == "VEL_ROLLUP" || name == "VEL_RESTORE")
+        root.Delete(i);
+    }
+    // Each inserted at the top: they read Minimize, Restore, Maximize, Roll Up, Tray.
+    if (BorderIconMinimizeToTray)
+      root.Insert(0, make("VEL_MINTOTRAY", "MI_MINTOTRAYCAPTION", "Minimize to &Tray",
+                          kSysMinimizeToTray, true));
+    if (BorderIconRollUp && !FRollUpState && st != wsMinimized &&
+        !(FFormIsMDIChild && st == wsMaximized))
+      root.Insert(0, make("VEL_ROLLUP", "MI_ROLLUPCAPTION", "Ro&llUp", kSysRollUp, true));
+    if ((icons & biMaximize) && st != wsMaximized)
+      root.Insert(0, make("VEL_MAXITEM", "MI_MAXCAPTION", "Ma&ximize", kSysMaximize, true));
+    if (st != wsNormal || FRollUpState)
+      root.Insert(0, make("VEL_RESTORE", "MI_RESTORECAPTION", "&Restore", kSysRestore, true));
+    if ((icons & biMinimize) && st != wsMinimized)
+      root.Insert(0, make("VEL_MINITEM", "MI_MINCAPTION", "Mi&nimize", kSysMinimize, true));
+    TMenuItem* close = make("VEL_CLOSE", closeKey, "&Close", kSysClose, true);
+    close->SetShortCut(closeShortCut);
+    root.Add(close);
+    return program;
+  }
+  if (!FSysMenu) FSysMenu = new TPopupMenu(this);
+  TMenuItem& root = FSysMenu->Items();
+  root.Clear();
   // Shown per border icon, enabled per state.
   if (icons & biMinimize)
-    add("VEL_MINITEM", "MI_MINCAPTION", "Mi&nimize", kSysMinimize, st != wsMinimized);
+    root.Add(make("VEL_MINITEM", "MI_MINCAPTION", "Mi&nimize", kSysMinimize, st != wsMinimized));
   if (icons & biMaximize)
-    add("VEL_MAXITEM", "MI_MAXCAPTION", "Ma&ximize", kSysMaximize, st != wsMaximized);
-  add("VEL_RESTORE", "MI_RESTORECAPTION", "&Restore", kSysRestore,
-      st != wsNormal || FRollUpState);
+    root.Add(make("VEL_MAXITEM", "MI_MAXCAPTION", "Ma&ximize", kSysMaximize, st != wsMaximized));
+  root.Add(make("VEL_RESTORE", "MI_RESTORECAPTION", "&Restore", kSysRestore,
+                st != wsNormal || FRollUpState));
   if (BorderIconRollUp)
-    add("VEL_ROLLUP", "MI_ROLLUPCAPTION", "Ro&llUp", kSysRollUp,
-        !FRollUpState && st != wsMinimized);
+    root.Add(make("VEL_ROLLUP", "MI_ROLLUPCAPTION", "Ro&llUp", kSysRollUp,
+                  !FRollUpState && st != wsMinimized));
   if (BorderIconMinimizeToTray)
-    add("VEL_MINTOTRAY", "MI_MINTOTRAYCAPTION", "Minimize to &Tray", kSysMinimizeToTray, true);
+    root.Add(make("VEL_MINTOTRAY", "MI_MINTOTRAYCAPTION", "Minimize to &Tray", kSysMinimizeToTray,
+                  true));
   auto* line = new TMenuItem(nullptr);
   line->SetCaption("-");
   root.Add(line);
-  add("VEL_CLOSE", "MI_CLOSECAPTION", "&Close", kSysClose, true)
-      ->SetShortCut(ShortCut(VK_F4, ssAlt));
+  TMenuItem* close = make("VEL_CLOSE", closeKey, "&Close", kSysClose, true);
+  close->SetShortCut(closeShortCut);
+  root.Add(close);
   return FSysMenu;
 }
 

@@ -11,6 +11,8 @@
 #include "engine/skindata/SkinControlRecords.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/MenuItem.h"
+#include "platform/vcl/PopupMenu.h"
 #include "platform/vcl/Screen.h"
 #include "platform/win/WinApi.h"
 #include "tests/support/GeneratedSkins.h"
@@ -274,6 +276,44 @@ TEST_F(MembersTest, ClientModeSizeGripComesFromTheStatusBarRecord) {
       SavePngToFile(shot, velvora::test::SnapshotPath("velvora-client-size-grip.png"));
     }
   }
+}
+
+// The program's system menu gets the window commands for the state (at the top, Close at the
+// end) each time, never twice; without UseDefaultSysMenu it shows as the program made it.
+TEST_F(MembersTest, ProgramSystemMenuGetsTheWindowCommandsOnce) {
+  Framed f = Make({100, 100, 420, 340});
+  auto* menu = new TPopupMenu(f.form);
+  for (const char* name : {"Load", "About"}) {
+    auto* item = new TMenuItem(menu);
+    item->SetName(name);
+    item->SetCaption(name);
+    menu->Items().Add(item);
+  }
+  f.v->SetSystemMenu(menu);
+  auto names = [&] {
+    std::vector<std::string> n;
+    TMenuItem& root = f.v->GetSystemMenuItems()->Items();
+    for (int i = 0; i < root.Count(); ++i) n.push_back(root.Items(i)->Name());
+    return n;
+  };
+  const std::vector<std::string> normal{"VEL_MINITEM", "VEL_MAXITEM", "VEL_ROLLUP", "Load",
+                                        "About",       "VEL_CLOSE"};
+  EXPECT_EQ(names(), normal);
+  EXPECT_EQ(names(), normal);  // opened again: nothing doubled
+  f.v->SetWindowState(wsMaximized);
+  hb->Run();
+  EXPECT_EQ(names(), (std::vector<std::string>{"VEL_MINITEM", "VEL_RESTORE", "VEL_ROLLUP", "Load",
+                                               "About", "VEL_CLOSE"}));
+  // Its commands work: Restore.
+  f.v->GetSystemMenuItems()->Items().Items(1)->Click();
+  hb->Run();
+  EXPECT_EQ(f.v->WindowState(), wsNormal);
+  f.v->UseDefaultSysMenu = false;
+  menu->Items().Clear();
+  auto* only = new TMenuItem(menu);
+  only->SetName("Only");
+  menu->Items().Add(only);
+  EXPECT_EQ(names(), (std::vector<std::string>{"Only"}));
 }
 
 }  // namespace
