@@ -163,9 +163,10 @@ void TspVelvora::SetRollUpState(bool value) {
       *ref = c;
       FRolledUpControls.push_back(std::move(ref));
     }
-    for (const auto& c : FRolledUpControls)
+    for (const auto& c : FRolledUpControls) {
       if (*c) (*c)->SetVisible(false);
-    if (!alive) return;
+      if (!alive) return;
+    }
     ApplyClientRollUpGeometry();
   } else {
     ClientUnroll();

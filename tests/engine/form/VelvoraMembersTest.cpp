@@ -90,6 +90,8 @@ TEST_F(MembersTest, ActivationRaisesItsEventsOnceAndReachesTheCaption) {
   SetActiveWindow(f.form->WindowHandle());
   hb->Run();
   EXPECT_EQ(events, (std::vector<std::string>{"deactivate", "activate"}));
+  // The forms go after this test: their last deactivation must not reach `events`.
+  f.v->OnActivate = f.v->OnDeActivate = nullptr;
 }
 
 TEST_F(MembersTest, PositionInMonitorPlacesTheFirstShowOnly) {
