@@ -84,6 +84,13 @@ TspVelvora::TspVelvora(TComponent* AOwner) : TComponent(AOwner) {
       kSubclassId);
   CreateLinks();
   FBorderLayer = new TspFormLayerBorder(this);
+  FForm->OnShortCut = [this, alive](TMessage& m, bool& handled) {
+    if (alive) FormShortCut(m, handled);
+  };
+}
+
+void TspVelvora::FormShortCut(TMessage& message, bool& handled) {
+  if (OnShortCut) OnShortCut(message, handled);
 }
 
 TspVelvora::~TspVelvora() {
@@ -132,18 +139,115 @@ void TspVelvora::SetRollUpState(bool value) {
     SetNCRollUp(value);
     return;
   }
-  if (value && Skinned() && !FSupportNCArea && FSD->FRollUpPicture.Empty()) return;
-  FRollUpState = value;
+  // Client mode: the face becomes the skin's roll-up strip, when it has one. Unrolling is
+  // always possible (a form must never stay stuck on its strip).
+  if (!Skinned() || !FWindowLife.Alive()) return;
+  if (value && (FSD->FRollUpPicture.Empty() || !BorderIconRollUp || IsMinimized())) return;
+  auto alive = FLife.Watch();
   UpdateActiveObject(-1, -1, false);
-  if (!Skinned()) return;
-  if (!FSupportNCArea) {
-    const TBitmap& p = FRollUpState ? FSD->FRollUpPicture : FSD->FPicture;
-    FForm->SetClientSize(FRollUpState ? FFormWidth : p.Width(), p.Height());
-    TakeWindowSize();
-    ArrangeObjects();
-    SetFormRegion(IsResizableSkin());
-    InvalidateRect(FHandle, nullptr, true);
+  if (!alive) return;
+  // The pointer counts as nowhere while the face changes under it; the timers start again
+  // afterwards.
+  KillTimer(FHandle, kMouseTimer);
+  KillTimer(FHandle, kMorphTimer);
+  FMouseTimerOn = FMorphTimerOn = false;
+  MouseIn = false;
+  if (value) {
+    FOldHeight = FForm->ClientHeight();
+    FRollUpState = true;
+    // The controls of the full face go away with it and come back on unrolling.
+    FRolledUpControls.clear();
+    for (TControl* c : FForm->ControlList()) {
+      if (!c->Visible()) continue;
+      auto ref = std::make_unique<TComponentRef<TControl>>();
+      *ref = c;
+      FRolledUpControls.push_back(std::move(ref));
+    }
+    for (const auto& c : FRolledUpControls) {
+      if (*c) (*c)->SetVisible(false);
+      if (!alive) return;
+    }
+    ApplyClientRollUpGeometry();
+  } else {
+    ClientUnroll();
   }
+  if (!alive || !FWindowLife.Alive()) return;
+  InvalidateRect(FHandle, nullptr, true);
+  StartMouseTimer();
+  if (OnChangeRollUpState) OnChangeRollUpState(this);
+}
+
+bool TspVelvora::RollUpStretches() const {
+  return Skinned() && FSD->RollUpLeftPoint.X < FSD->RollUpRightPoint.X;
+}
+
+void TspVelvora::ApplyClientRollUpGeometry() {
+  const TBitmap& r = FSD->FRollUpPicture;
+  // A strip with fixed ends keeps the form's width; any other strip sets it.
+  const int width = RollUpStretches() ? FForm->ClientWidth() : r.Width();
+  FForm->SetClientSize(width, r.Height());
+  if (!FWindowLife.Alive()) return;
+  TakeWindowSize();
+  ArrangeObjects();
+  SetFormRegion(false);
+}
+
+void TspVelvora::ClientUnroll() {
+  auto alive = FLife.Watch();
+  FRollUpState = false;
+  ActiveObject = -1;
+  for (const auto& c : FRolledUpControls) {
+    if (*c) (*c)->SetVisible(true);
+    if (!alive) return;
+  }
+  FRolledUpControls.clear();
+  if (!Skinned()) return;
+  if (IsResizableSkin() && FOldHeight > 0) FForm->SetClientSize(FForm->ClientWidth(), FOldHeight);
+  FitClientToSkin();
+  if (!alive || !FWindowLife.Alive()) return;
+  TakeWindowSize();
+  CalcSkinRects();
+  ArrangeObjects();
+  SetFormRegion(IsResizableSkin());
+}
+
+TRect TspVelvora::RollUpObjectRect(const TRect& R) const {
+  if (!RollUpStretches()) return R;
+  const int dW = FFormWidth - FSD->FRollUpPicture.Width();
+  const int left = FSD->RollUpLeftPoint.X, right = FSD->RollUpRightPoint.X;
+  if (R.Left >= right) return {R.Left + dW, R.Top, R.Right + dW, R.Bottom};
+  if (R.Left <= left && R.Right >= right) return {R.Left, R.Top, R.Right + dW, R.Bottom};
+  return R;
+}
+
+void TspVelvora::ApplyFormActive(bool AUpdate) { PushActiveState(FormActive(), AUpdate); }
+
+void TspVelvora::PushActiveState(bool active, bool AUpdate) {
+  if (!FWindowLife.Alive()) return;
+  const bool changed = FOldActive != (active ? 1 : 0);
+  auto alive = FLife.Watch();
+  auto objects = FObjectsLife.Watch();
+  for (size_t i = 0; i < FObjects.size(); ++i) {
+    auto* c = dynamic_cast<TspSkinCaptionObject*>(FObjects[i].get());
+    if (!c) continue;
+    if (!IsObjectInRollUpState(*c)) {
+      if (c->EnableMorphing()) c->SetMorphKf(active ? 1 : 0);
+      continue;
+    }
+    c->Active = active;
+    if (c->EnableAnimation() && changed) {
+      c->FIncTime = 25;
+      c->CurrentFrame = active ? 1 : c->InActiveAnimation ? c->FrameCount : 0;
+      if (c->CurrentFrame != 0) StartAnimationTimer();
+    }
+    if (AUpdate && !(FSupportNCArea && c->ActiveSkinRect.IsEmpty())) {
+      DrawSkinObject(c);
+      if (!objects) break;
+    }
+  }
+  if (!alive || !changed) return;
+  FOldActive = active ? 1 : 0;
+  if (active ? OnActivate : OnDeActivate) (active ? OnActivate : OnDeActivate)(this);
 }
 
 bool TspVelvora::IsObjectInRollUpState(const TspActiveSkinObject& o) const {
@@ -172,36 +276,81 @@ void TspVelvora::CreateObjects() {
     if (auto o = MakeActiveObject(this, rec.get())) FObjects.push_back(std::move(o));
 }
 
+void TspVelvora::CreateDefaultObjects() {
+  ClearObjects();
+  const struct {
+    const char* name;
+    TStdCommand command;
+  } buttons[] = {{"closebutton", TStdCommand::cmClose},   {"maxbutton", TStdCommand::cmMaximize},
+                 {"minbutton", TStdCommand::cmMinimize},  {"rollupbutton", TStdCommand::cmRollUp},
+                 {"sysmenubutton", TStdCommand::cmSysMenu},
+                 {"traybutton", TStdCommand::cmMinimizeToTray}};
+  for (const auto& b : buttons) {
+    auto o = std::make_unique<TspSkinStdButtonObject>(this, nullptr);
+    o->IDName = b.name;
+    o->Command = b.command;
+    FObjects.push_back(std::move(o));
+  }
+}
+
 void TspVelvora::CheckObjects() {
   if (FSupportNCArea) {
     const TBorderIcons icons = FForm->BorderIcons();
-    for (const auto& o : FObjects) {
-      auto* b = As<TspSkinStdButtonObject>(o);
-      if (!b) continue;
-      switch (b->Command) {
-        case TStdCommand::cmMaximize: b->Visible = icons & biMaximize; break;
-        case TStdCommand::cmMinimize: b->Visible = icons & biMinimize; break;
-        case TStdCommand::cmSysMenu: b->Visible = icons & biSystemMenu; break;
-        case TStdCommand::cmDefault:
+    // Whether the caption button of a command shows; the program decides for its own ones.
+    auto shown = [&](TStdCommand c) {
+      switch (c) {
+        case TStdCommand::cmClose: return !HideCloseButton;
+        case TStdCommand::cmMaximize: return (icons & biMaximize) != 0;
+        case TStdCommand::cmMinimize: return (icons & biMinimize) != 0;
+        case TStdCommand::cmSysMenu: return (icons & biSystemMenu) != 0 && !DisableSystemMenu;
+        case TStdCommand::cmRollUp: return BorderIconRollUp;
+        case TStdCommand::cmMinimizeToTray: return BorderIconMinimizeToTray;
+        case TStdCommand::cmDefault: return true;
+      }
+      return true;
+    };
+    auto objects = FObjectsLife.Watch();
+    for (size_t i = 0; i < FObjects.size(); ++i) {
+      TspActiveSkinObject* o = FObjects[i].get();
+      if (auto* b = dynamic_cast<TspSkinStdButtonObject*>(o)) {
+        if (b->Command == TStdCommand::cmDefault) {
+          bool visible = false;
           if (OnActivateCustomObject) {
-            bool visible = false;
             OnActivateCustomObject(b->IDName, visible);
+            if (!objects) return;
             b->Visible = visible;
           }
-          break;
-        default: b->Visible = true; break;
+          continue;
+        }
+        b->Visible = !HideCaptionButtons && shown(b->Command);
+      } else if (auto* a = dynamic_cast<TspSkinAnimateObject*>(o);
+                 a && a->Command != TStdCommand::cmDefault) {
+        a->Visible = !HideCaptionButtons && shown(a->Command);
       }
     }
   }
   UpdateObjectHints();
 }
 
+void TspVelvora::CheckCaptionButtons() {
+  if (!FWindowLife.Alive() || !FSupportNCArea || FObjects.empty()) return;
+  CheckObjects();
+  UpdateActiveObject(-1, -1, false);
+  if (Skinned()) {
+    CalcSkinRects();
+    ArrangeObjects();
+  } else {
+    CalcDefRects();
+  }
+  RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+}
+
 void TspVelvora::UpdateObjectHints() {
   if (!UseDefaultObjectHint) return;
   const TspResourceStrData* rs = FSD ? FSD->ResourceStrData() : nullptr;
+  // The program's table decides, also when it leaves a text empty; English without one.
   auto text = [&](const char* key, const char* fallback) {
-    std::string s = rs ? rs->GetResStr(key) : std::string();
-    return s.empty() ? std::string(fallback) : s;
+    return rs ? rs->GetResStr(key) : std::string(fallback);
   };
   auto hintOf = [&](TStdCommand c) -> std::string {
     switch (c) {
@@ -251,6 +400,12 @@ void TspVelvora::ChangeSkinData() {
       CheckObjects();
     } else {
       ClearObjects();
+      // The plain frame draws caption buttons of its own; a skin that leaves the frame to the
+      // window system has none.
+      if (!Skinned() && SkinnableFrame()) {
+        CreateDefaultObjects();
+        CheckObjects();
+      }
       TakeWindowSize();
       ApplyRegion(std::nullopt);
     }
@@ -259,7 +414,9 @@ void TspVelvora::ChangeSkinData() {
     SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
                  SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     TakeWindowSize();
-    const int w = std::max(FFormWidth, GetMinWidth()), h = std::max(FFormHeight, GetMinHeight());
+    // A rolled-up form keeps to the new frame's height, a parked one to its caption size.
+    const int w = FParked ? GetMinWidth() : std::max(FFormWidth, GetMinWidth());
+    const int h = FRollUpState || FParked ? GetMinHeight() : std::max(FFormHeight, GetMinHeight());
     if (w != FFormWidth || h != FFormHeight)
       SetWindowPos(FHandle, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     TakeWindowSize();
@@ -269,6 +426,10 @@ void TspVelvora::ChangeSkinData() {
     if (OnChangeSkinData) OnChangeSkinData(this);
     if (!alive) return;
     FInChangeSkinData = false;
+    if ((FClientWidth > 0 || FClientHeight > 0) && !FRollUpState && !FParked && !IsMaximized()) {
+      FForm->SetClientSize(FClientWidth > 0 ? FClientWidth : FForm->ClientWidth(),
+                           FClientHeight > 0 ? FClientHeight : FForm->ClientHeight());
+    }
     return;
   }
   if (!Skinned()) {
@@ -278,10 +439,15 @@ void TspVelvora::ChangeSkinData() {
     InvalidateRect(FHandle, nullptr, true);
     return;
   }
-  if (FRollUpState && FSD->FRollUpPicture.Empty()) FRollUpState = false;
+  if (FRollUpState && FSD->FRollUpPicture.Empty()) {
+    ClientUnroll();
+    if (!alive) return;
+  }
   if (!FRollUpState) FitClientToSkin();
   CreateObjects();
   CheckObjects();
+  // Staying rolled up: the new skin's strip gives the size and the shape.
+  if (FRollUpState) ApplyClientRollUpGeometry();
   TakeWindowSize();
   FInChangeSkinData = true;
   if (OnChangeSkinData) OnChangeSkinData(this);
@@ -290,8 +456,6 @@ void TspVelvora::ChangeSkinData() {
   if (!FRollUpState && (IsResizableSkin() || (FSD->FPicture.Width() == FForm->ClientWidth() &&
                                                FSD->FPicture.Height() == FForm->ClientHeight())))
     UpdateFormSkin(IsResizableSkin());
-  else if (FRollUpState)
-    SetFormRegion(false);
   ArrangeObjects();
   FInChangeSkinData = false;
   InvalidateRect(FHandle, nullptr, true);
@@ -791,7 +955,7 @@ bool TspVelvora::HandleHitTest(LPARAM lParam, LRESULT& result) {
     result = SkinClientHitTest(p);
     return true;
   }
-  if (!FSD || !FSD->SkinnableForm() || !HasBorder()) return false;
+  if (!SkinnableFrame() || !HasBorder()) return false;
   ScreenToWindowPoint(p);
   result = Skinned() ? SkinNCHitTest(p) : DefaultNCHitTest(p);
   if (result == HTOBJECT && !FMouseTimerOn) {
@@ -810,25 +974,36 @@ void TspVelvora::HandleMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
       case WM_MOUSEMOVE:
         if (FClientDragging) {
-          // Follows the pointer by the distance it moved since the press.
+          // Where the pointer's way since the press takes the window, held at the work
+          // area's edges (and beside other forms) when magnetic.
           TPoint s = p;
           ClientToScreen(FHandle, s);
           TRect w;
           GetWindowRect(FHandle, w);
-          const TPoint delta{s.X - FDragAnchor.X, s.Y - FDragAnchor.Y};
-          if (delta.X || delta.Y)
-            SetWindowPos(FHandle, nullptr, w.Left + delta.X, w.Top + delta.Y, 0, 0,
+          TRect r{FDragOrigin.X + s.X - FDragAnchor.X, FDragOrigin.Y + s.Y - FDragAnchor.Y, 0, 0};
+          r.Right = r.Left + w.Width();
+          r.Bottom = r.Top + w.Height();
+          if (Magnetic) {
+            SnapToWorkArea(r);
+            SnapToForms(r);
+          }
+          if (r.Left != w.Left || r.Top != w.Top)
+            SetWindowPos(FHandle, nullptr, r.Left, r.Top, 0, 0,
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-          FDragAnchor = s;
         } else {
           ObjectMouseMove(p.X, p.Y);
         }
         break;
-      case WM_LBUTTONDOWN:
+      case WM_LBUTTONDOWN: {
         FDragAnchor = p;
         ClientToScreen(FHandle, FDragAnchor);
+        TRect w;
+        GetWindowRect(FHandle, w);
+        FDragOrigin = {w.Left, w.Top};
+        HMagnetized = VMagnetized = HMagnetized2 = VMagnetized2 = false;
         ObjectMouseDown(mbLeft, p.X, p.Y);
         break;
+      }
       case WM_LBUTTONUP: ObjectMouseUp(mbLeft, p.X, p.Y); break;
       case WM_LBUTTONDBLCLK: {
         auto objects = FObjectsLife.Watch();
@@ -854,7 +1029,7 @@ void TspVelvora::HandleMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     return;
   }
-  if (!FSD || !FSD->SkinnableForm()) return;
+  if (!SkinnableFrame()) return;
   auto toWindow = [&](TPoint s) {
     ScreenToWindowPoint(s);
     return s;
@@ -916,6 +1091,21 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
       }
       break;
     case WM_CHANGERESSTRDATA: UpdateObjectHints(); break;
+    case WM_CHANGEFORMSKINNABLE:
+      // The skin now draws the frame, or leaves it to the window system: everything follows.
+      if (FSD && wParam == reinterpret_cast<WPARAM>(FSD.Get()) && !FFormIsMDIChild) {
+        ChangeSkinData();
+        if (!alive) return 0;
+      }
+      break;
+    case WM_STYLECHANGED:
+      // New border icons show or hide caption buttons.
+      if (wParam == static_cast<WPARAM>(GWL_STYLE)) {
+        const LRESULT r = DefSubclassProc(hwnd, msg, wParam, lParam);
+        if (alive) CheckCaptionButtons();
+        return r;
+      }
+      break;
     case WM_MENUCLOSED:
       SkinMenuClose();
       return 0;
@@ -932,14 +1122,13 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
       break;
     }
     case WM_NCCALCSIZE:
-      if (FSupportNCArea && wParam && HasBorder() && FSD &&
-          FSD->SkinnableForm()) {
+      if (FSupportNCArea && wParam && HasBorder() && SkinnableFrame()) {
         HandleNCCalcSize(wParam, lParam);
         return 0;
       }
       break;
     case WM_GETMINMAXINFO:
-      if (FSD && FSD->SkinnableForm()) {
+      if (SkinnableFrame() && (FSupportNCArea || FSD)) {
         auto* mmi = reinterpret_cast<MINMAXINFO*>(lParam);
         mmi->ptMinTrackSize = {GetMinWidth(), GetMinHeight()};
         mmi->ptMaxTrackSize = {GetMaxWidth(), GetMaxHeight()};
@@ -957,7 +1146,8 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
       if (!alive) return r;
       if (wParam != SIZE_MINIMIZED && Skinned()) {
         TakeWindowSize();
-        UpdateFormSkin(FSupportNCArea || IsResizableSkin());
+        // A rolled-up strip with fixed ends stretches with the width: its objects follow.
+        UpdateFormSkin(FSupportNCArea || IsResizableSkin() || FRollUpState);
       }
       return r;
     }
@@ -967,6 +1157,31 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
       if (!alive || !FWindowLife.Alive()) return r;
       if (msg == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE) UpdateActiveObject(-1, -1, false);
       if (alive && Skinned()) RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
+      // The message says the new state: the core may switch its active window after it.
+      if (alive && msg == WM_ACTIVATE) PushActiveState(LOWORD(wParam) != WA_INACTIVE, false);
+      return r;
+    }
+    case WM_SETCURSOR:
+      // The frame shows the form's cursor, except where it sizes the window.
+      if (UseFormCursorInNCArea && FSupportNCArea && SkinnableFrame() &&
+          reinterpret_cast<HWND>(wParam) == FHandle) {
+        const int hit = static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lParam)));
+        if (hit != HTCLIENT && !(hit >= HTLEFT && hit <= HTBOTTOMRIGHT)) {
+          SetCursor(Screen().Cursors(FForm->Cursor()));
+          return TRUE;
+        }
+      }
+      break;
+    case WM_DISPLAYCHANGE: {
+      // A smaller screen: the size limits apply again.
+      const LRESULT r = DefSubclassProc(hwnd, msg, wParam, lParam);
+      if (!alive || !FWindowLife.Alive() || IsMaximized() || IsMinimized()) return r;
+      TRect w;
+      GetWindowRect(FHandle, w);
+      const int width = std::min(w.Width(), GetMaxWidth());
+      const int height = std::min(w.Height(), GetMaxHeight());
+      if (width != w.Width() || height != w.Height())
+        SetWindowPos(FHandle, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       return r;
     }
     case WM_DESTROY:
@@ -987,6 +1202,16 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_NCRBUTTONDOWN:
     case WM_NCRBUTTONUP:
     case WM_NCRBUTTONDBLCLK: {
+      if (msg == WM_NCLBUTTONDOWN && wParam == static_cast<WPARAM>(HTCAPTION) &&
+          FSupportNCArea && SkinnableFrame() && !FObjects.empty()) {
+        // A press on the caption: its object hears of it before the move loop takes the
+        // pointer, and the release goes to the loop, not to the object.
+        TPoint w = PointFromLParam(lParam);
+        ScreenToWindowPoint(w);
+        ObjectMouseDown(mbLeft, w.X, w.Y);
+        if (!alive || !FWindowLife.Alive()) return 0;
+        MouseCaptureObject = -1;
+      }
       // The program's own handlers see the message first.
       const LRESULT r = DefSubclassProc(hwnd, msg, wParam, lParam);
       if (!alive || !FWindowLife.Alive()) return r;

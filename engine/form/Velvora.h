@@ -13,6 +13,7 @@
 // its destructor when the last ones come); the component itself checks that it still exists
 // after every call that may run program code.
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -84,6 +85,10 @@ enum class TspClientInActiveEffect { spieSemiTransparent, spieBlur };
 // Draws the caption of the plain frame instead of the built-in text.
 using TspCaptionPaintEvent = std::function<void(TCanvas& Cnvs, const TRect& R, bool AActive)>;
 
+// Where the form first shows: where it was put, centred on its monitor, or centred on the
+// monitor's work area.
+enum class TspPositionInMonitor { sppDefault, sppScreenCenter, sppDesktopCenter };
+
 class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
  public:
   // AOwner must be a form.
@@ -129,6 +134,11 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   platform::TNotifyEvent OnChangeSkinData;
   TChangeClientRectEvent OnChangeClientRect;
   platform::TNotifyEvent OnSkinMenuOpen, OnSkinMenuClose;
+  // The form's active state was pushed to its caption (ApplyFormActive), once per change.
+  platform::TNotifyEvent OnActivate, OnDeActivate;
+  // The form's keys come here first (the component is the form's shortcut handler): set
+  // handled to keep a key from everything else.
+  platform::TShortCutEvent OnShortCut;
 
   // --- Object interface by name (exact, case-sensitive; the first object of the class)
   int GetIndex(const std::string& AIDName) const;
@@ -185,7 +195,13 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
 
   // --- State of the window, read through the core
   bool Skinned() const;  // skin data present and loaded
+  // The frame is ours to draw: from a skinnable skin, or the plain frame without a skin.
+  bool SkinnableFrame() const { return !FSD || FSD->SkinnableForm(); }
   bool FormActive() const;
+  // Pushes the form's active state to its caption objects (their look, the caption
+  // animation restarting) and raises OnActivate or OnDeActivate when the state changed.
+  // AUpdate: redraw the captions.
+  void ApplyFormActive(bool AUpdate);
   bool IsMaximized() const;
   bool IsMinimized() const;
   bool RollUpState() const { return FRollUpState; }
@@ -227,6 +243,9 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
 
   // --- Painting (client mode): the whole window picture into dc.
   void Paint(TCanvas& dc);
+  // Client mode: the status-bar record's gripper (StatusBarName, GripperRect) at the skin's
+  // size-grip place.
+  void DrawSizeGrip(TCanvas& c) const;
 
   // --- Frame and background painting (VelvoraPaint.cpp)
   // The skinned frame into the window (or into ADC when AUseExternalDC).
@@ -301,9 +320,27 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   bool BorderIconMinimizeToTray = false;
   bool AlwaysMinimizeToTray = false;
   bool DisableSystemMenu = false;
+  // No caption buttons at all; no close button.
+  bool HideCaptionButtons = false;
+  bool HideCloseButton = false;
+  // Decides again which caption buttons show (BorderIcons, BorderIconRollUp,
+  // BorderIconMinimizeToTray, HideCaptionButtons, HideCloseButton, DisableSystemMenu) and
+  // repaints the frame. A change of the form's border icons does it by itself.
+  void CheckCaptionButtons();
   bool AlphaBlend = false;
   int AlphaBlendValue = 200;
   bool AlphaBlendAnimation = false;
+  TspPositionInMonitor PositionInMonitor = TspPositionInMonitor::sppDefault;
+  // Non-client mode: the client size a skin change gives the form (0: keep it); unrolling
+  // comes back to ClientHeight. Stored only; applied at those moments.
+  int ClientWidth() const { return FClientWidth; }
+  int ClientHeight() const { return FClientHeight; }
+  void SetClientWidth(int value) { FClientWidth = std::max(0, value); }
+  void SetClientHeight(int value) { FClientHeight = std::max(0, value); }
+  // Bounds of r's size centred as PositionInMonitor says on the window's monitor (r itself
+  // with sppDefault); ApplyPositionInMonitor moves a normal window there.
+  TRect GetPositionInMonitor(const TRect& r) const;
+  void ApplyPositionInMonitor();
   platform::TNotifyEvent OnMinimize, OnMaximize, OnRestore, OnChangeRollUpState,
       OnMinimizeToTray, OnRestoreFromTray;
   platform::TWindowState WindowState() const;
@@ -317,6 +354,14 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   bool InTray() const { return FInTray; }
   void MinimizeToTray();
   void RestoreFromTray();
+  // The form's tray icon shows also while the form is on screen.
+  bool AlwaysShowInTray() const { return FAlwaysShowInTray; }
+  void SetAlwaysShowInTray(bool value);
+  // The program's own system menu (none: the form's). With UseDefaultSysMenu the form puts
+  // its window commands into it (at the top, Close at the end) each time it is shown.
+  platform::TPopupMenu* SystemMenu() const { return FProgramSysMenu.Get(); }
+  void SetSystemMenu(platform::TPopupMenu* value) { FProgramSysMenu = value; }
+  bool UseDefaultSysMenu = true;
   // The system menu's items for the current state (rebuilt on every call).
   platform::TPopupMenu* GetSystemMenuItems();
   // Opens the system menu at a screen point, or under the system-menu button.
@@ -331,6 +376,8 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
 
  private:
   void SkinDataGone();
+  void FormShortCut(platform::TMessage& message, bool& handled);
+  void PushActiveState(bool active, bool AUpdate);
   LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   bool HandleHitTest(LPARAM lParam, LRESULT& result);
   void HandleMouse(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -339,6 +386,13 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   void MorphTimerTick();
   void AnimationTimerTick();
   void CreateObjects();
+  // Client-mode roll-up: the strip's size, object places and shape; back to the full face.
+  bool RollUpStretches() const;
+  void ApplyClientRollUpGeometry();
+  void ClientUnroll();
+  TRect RollUpObjectRect(const TRect& R) const;
+  // The six caption buttons of the plain frame (no skin), named as a skin names them.
+  void CreateDefaultObjects();
   void CheckObjects();
   void BeforeChangeSkinData();
   void TakeWindowSize();
@@ -362,9 +416,14 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   bool FSizeable = true;
   bool FRollUpState = false;
   bool FInChangeSkinData = false;
+  int FClientWidth = 0, FClientHeight = 0;
+  bool FAlwaysShowInTray = false;
+  int FOldActive = -1;  // the state ApplyFormActive pushed last (-1: none yet)
   bool FStopPainting = false;
   bool FClientDragging = false;
-  TPoint FDragAnchor;  // screen point the drag of a client-mode form last followed
+  // The drag of a client-mode form: the pointer's screen point and the window's position at
+  // the press.
+  TPoint FDragAnchor, FDragOrigin;
   // Read once: messages can still arrive while the form object is half destroyed.
   bool FFormIsMDIChild = false;
   bool FMorphTimerOn = false, FMouseTimerOn = false, FAnimationTimerOn = false;
@@ -374,6 +433,8 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   // WM_DESTROY; messages may still come while the form object is half destroyed).
   platform::TLiveness FLife, FObjectsLife, FWindowLife;
   std::unique_ptr<TspVelvoraLinks> FLinks;
+  // Client mode, rolled up: the controls that were shown and come back on unrolling.
+  std::vector<std::unique_ptr<platform::TComponentRef<platform::TControl>>> FRolledUpControls;
 
   // Painting and layered border (VelvoraPaint.cpp, VelvoraLayeredBorder.cpp). Both run first
   // in WindowProc; true when they answered the message.
@@ -416,6 +477,7 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   int FFadeAlpha = 255, FFadeTarget = 255, FFadeStep = 0;  // step < 0: fading out
   UINT FTaskbarCreated = 0;
   platform::TPopupMenu* FSysMenu = nullptr;  // owned
+  platform::TComponentRef<platform::TPopupMenu> FProgramSysMenu;
   TBitmap FTrayPicture;
 };
 

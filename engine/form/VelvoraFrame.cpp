@@ -243,6 +243,12 @@ void TspVelvora::SetNCRollUp(bool value) {
   } else {
     FRollUpState = false;
     height = FOldHeight > 0 ? FOldHeight : w.Height();
+    // The published client height wins over the height before rolling up.
+    if (FClientHeight > 0) {
+      TRect client;
+      GetClientRect(FHandle, client);
+      height = w.Height() - client.Height() + FClientHeight;
+    }
   }
   SetWindowPos(FHandle, nullptr, 0, 0, w.Width(), height,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -252,6 +258,27 @@ void TspVelvora::SetNCRollUp(bool value) {
   if (Skinned()) UpdateFormSkin(true);
   RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
   if (OnChangeRollUpState) OnChangeRollUpState(this);
+}
+
+// ---------------------------------------------------------------- placement
+
+TRect TspVelvora::GetPositionInMonitor(const TRect& r) const {
+  if (PositionInMonitor == TspPositionInMonitor::sppDefault) return r;
+  MONITORINFO mi;
+  GetMonitorInfo(MonitorFromWindow(FHandle, MONITOR_DEFAULTTONEAREST), mi);
+  const TRect& area =
+      PositionInMonitor == TspPositionInMonitor::sppScreenCenter ? mi.rcMonitor : mi.rcWork;
+  const int left = area.Left + area.Width() / 2 - r.Width() / 2;
+  const int top = area.Top + area.Height() / 2 - r.Height() / 2;
+  return {left, top, left + r.Width(), top + r.Height()};
+}
+
+void TspVelvora::ApplyPositionInMonitor() {
+  if (!FWindowLife.Alive() || WindowState() != wsNormal) return;
+  const TRect now = WindowRectOf(FHandle);
+  const TRect r = GetPositionInMonitor(now);
+  if (r != now)
+    SetWindowPos(FHandle, nullptr, r.Left, r.Top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // ---------------------------------------------------------------- moving
@@ -327,44 +354,76 @@ void TspVelvora::CaptionDoubleClick() {
 // ---------------------------------------------------------------- system and tray menus
 
 TPopupMenu* TspVelvora::GetSystemMenuItems() {
-  if (!FSysMenu) FSysMenu = new TPopupMenu(this);
-  TMenuItem& root = FSysMenu->Items();
-  root.Clear();
   const TspResourceStrData* rs = FSD ? FSD->ResourceStrData() : nullptr;
   auto alive = FLife.Watch();
-  auto add = [&](const char* name, const char* key, const char* fallback, int command,
-                 bool enabled) {
+  auto make = [&](const char* name, const char* key, const char* fallback, int command,
+                  bool enabled) {
     auto* item = new TMenuItem(nullptr);
-    std::string text = rs ? rs->GetResStr(key) : std::string();
-    item->SetCaption(text.empty() ? fallback : text);
+    // The program's table decides, also when it leaves a caption empty.
+    item->SetCaption(rs ? rs->GetResStr(key) : std::string(fallback));
     item->SetName(name);
     item->SetTag(command);
     item->SetEnabled(enabled);
     item->OnClick = [this, alive, command](TObject*) {
       if (alive) RunSystemMenuCommand(command);
     };
-    root.Add(item);
     return item;
   };
   const TWindowState st = WindowState();
   const TBorderIcons icons = FForm->BorderIcons();
+  const char* closeKey = "MI_CLOSECAPTION";
+  const TShortCut closeShortCut =
+      FFormIsMDIChild ? ShortCut(VK_F4, ssCtrl) : ShortCut(VK_F4, ssAlt);
+  if (TPopupMenu* program = FProgramSysMenu) {
+    if (!UseDefaultSysMenu) return program;
+    // The program's menu with the window commands: ours from last time go first.
+    TMenuItem& root = program->Items();
+    for (int i = root.Count() - 1; i >= 0; --i) {
+      const std::string& name = root.Items(i)->Name();
+      if (name == "VEL_MINITEM" || name == "VEL_MAXITEM" || name == "VEL_CLOSE" ||
+          name == "VEL_MINTOTRAY" || name == "VEL_ROLLUP" || name == "VEL_RESTORE")
+        root.Delete(i);
+    }
+    // Each inserted at the top: they read Minimize, Restore, Maximize, Roll Up, Tray.
+    if (BorderIconMinimizeToTray)
+      root.Insert(0, make("VEL_MINTOTRAY", "MI_MINTOTRAYCAPTION", "Minimize to &Tray",
+                          kSysMinimizeToTray, true));
+    if (BorderIconRollUp && !FRollUpState && st != wsMinimized &&
+        !(FFormIsMDIChild && st == wsMaximized))
+      root.Insert(0, make("VEL_ROLLUP", "MI_ROLLUPCAPTION", "Ro&llUp", kSysRollUp, true));
+    if ((icons & biMaximize) && st != wsMaximized)
+      root.Insert(0, make("VEL_MAXITEM", "MI_MAXCAPTION", "Ma&ximize", kSysMaximize, true));
+    if (st != wsNormal || FRollUpState)
+      root.Insert(0, make("VEL_RESTORE", "MI_RESTORECAPTION", "&Restore", kSysRestore, true));
+    if ((icons & biMinimize) && st != wsMinimized)
+      root.Insert(0, make("VEL_MINITEM", "MI_MINCAPTION", "Mi&nimize", kSysMinimize, true));
+    TMenuItem* close = make("VEL_CLOSE", closeKey, "&Close", kSysClose, true);
+    close->SetShortCut(closeShortCut);
+    root.Add(close);
+    return program;
+  }
+  if (!FSysMenu) FSysMenu = new TPopupMenu(this);
+  TMenuItem& root = FSysMenu->Items();
+  root.Clear();
   // Shown per border icon, enabled per state.
   if (icons & biMinimize)
-    add("VEL_MINITEM", "MI_MINCAPTION", "Mi&nimize", kSysMinimize, st != wsMinimized);
+    root.Add(make("VEL_MINITEM", "MI_MINCAPTION", "Mi&nimize", kSysMinimize, st != wsMinimized));
   if (icons & biMaximize)
-    add("VEL_MAXITEM", "MI_MAXCAPTION", "Ma&ximize", kSysMaximize, st != wsMaximized);
-  add("VEL_RESTORE", "MI_RESTORECAPTION", "&Restore", kSysRestore,
-      st != wsNormal || FRollUpState);
+    root.Add(make("VEL_MAXITEM", "MI_MAXCAPTION", "Ma&ximize", kSysMaximize, st != wsMaximized));
+  root.Add(make("VEL_RESTORE", "MI_RESTORECAPTION", "&Restore", kSysRestore,
+                st != wsNormal || FRollUpState));
   if (BorderIconRollUp)
-    add("VEL_ROLLUP", "MI_ROLLUPCAPTION", "Ro&llUp", kSysRollUp,
-        !FRollUpState && st != wsMinimized);
+    root.Add(make("VEL_ROLLUP", "MI_ROLLUPCAPTION", "Ro&llUp", kSysRollUp,
+                  !FRollUpState && st != wsMinimized));
   if (BorderIconMinimizeToTray)
-    add("VEL_MINTOTRAY", "MI_MINTOTRAYCAPTION", "Minimize to &Tray", kSysMinimizeToTray, true);
+    root.Add(make("VEL_MINTOTRAY", "MI_MINTOTRAYCAPTION", "Minimize to &Tray", kSysMinimizeToTray,
+                  true));
   auto* line = new TMenuItem(nullptr);
   line->SetCaption("-");
   root.Add(line);
-  add("VEL_CLOSE", "MI_CLOSECAPTION", "&Close", kSysClose, true)
-      ->SetShortCut(ShortCut(VK_F4, ssAlt));
+  TMenuItem* close = make("VEL_CLOSE", closeKey, "&Close", kSysClose, true);
+  close->SetShortCut(closeShortCut);
+  root.Add(close);
   return FSysMenu;
 }
 
@@ -471,6 +530,12 @@ void TspVelvora::MinimizeToTray() {
   if (OnMinimizeToTray) OnMinimizeToTray(this);
 }
 
+void TspVelvora::SetAlwaysShowInTray(bool value) {
+  FAlwaysShowInTray = value;
+  if (IsLoading() || IsDesigning() || FInTray) return;
+  if (TspTrayIcon* tray = TrayIconOf(FForm)) tray->SetIconVisible(value);
+}
+
 void TspVelvora::RestoreFromTray() {
   if (!FInTray || !FWindowLife.Alive()) return;
   auto alive = FLife.Watch();
@@ -478,6 +543,9 @@ void TspVelvora::RestoreFromTray() {
   if (TspTrayIcon* tray = TrayIconOf(FForm); tray && tray->FormHidden()) {
     tray->ShowMainForm();
     if (!alive) return;
+    if (FAlwaysShowInTray) {
+      if (TspTrayIcon* t = TrayIconOf(FForm)) t->SetIconVisible(true);
+    }
     if (OnRestoreFromTray) OnRestoreFromTray(this);
     return;
   }
@@ -569,7 +637,7 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
   if (!FWindowLife.Alive()) return false;
   if (!FTaskbarCreated) FTaskbarCreated = RegisterWindowMessage("TaskbarCreated");
   auto alive = FLife.Watch();
-  const bool skinnable = FSD && FSD->SkinnableForm();
+  const bool skinnable = SkinnableFrame();
   result = 0;
   if (msg == FTaskbarCreated) {
     // A new tray knows nothing of our icon (a tray icon component adds its own).
@@ -605,8 +673,7 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
         const TspResourceStrData* rs = FSD ? FSD->ResourceStrData() : nullptr;
         auto add = [&](const char* name, const char* key, const char* fallback, int command) {
           auto* item = new TMenuItem(nullptr);
-          std::string text = rs ? rs->GetResStr(key) : std::string();
-          item->SetCaption(text.empty() ? fallback : text);
+          item->SetCaption(rs ? rs->GetResStr(key) : std::string(fallback));
           item->SetName(name);
           item->OnClick = [this, alive, command](TObject*) {
             if (alive) RunSystemMenuCommand(command);
@@ -634,6 +701,13 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
           FFadeStep = 0;
         }
         return false;
+      }
+      // The first show puts the form where PositionInMonitor wants it, with the caption
+      // buttons its settings ask for (they may have changed since the skin was applied).
+      if (FStartShow) {
+        ApplyPositionInMonitor();
+        CheckCaptionButtons();
+        if (!alive || !FWindowLife.Alive()) return true;
       }
       result = DefSubclassProc(hwnd, msg, wParam, lParam);
       if (!alive || !FWindowLife.Alive()) return true;

@@ -6,6 +6,7 @@
 
 #include "engine/form/Velvora.h"
 #include "engine/graphics/SPUtils.h"
+#include "engine/skindata/SkinControlRecords.h"
 #include "platform/base/SysColors.h"
 #include "platform/win/WinApi.h"
 
@@ -108,7 +109,9 @@ TRect TspVelvora::CalcObjectRect(const TRect& R) const {
 }
 
 void TspVelvora::ArrangeObjects() {
-  for (const auto& o : FObjects) o->ObjectRect = CalcObjectRect(o->SkinRect);
+  for (const auto& o : FObjects)
+    o->ObjectRect = !FSupportNCArea && o->RollUp ? RollUpObjectRect(o->SkinRect)
+                                                 : CalcObjectRect(o->SkinRect);
   FSizeGripArea = Skinned() && !FSD->SizeGripArea.IsEmpty() ? CalcObjectRect(FSD->SizeGripArea)
                                                             : TRect{};
   if (!FSupportNCArea) return;
@@ -253,7 +256,15 @@ void TspVelvora::SetFormRegion(bool AResizable) {
     return;
   }
   if (rolled) {
-    ApplyRegion(CreateRegionFromBitmap(mask));
+    if (!RollUpStretches()) {
+      ApplyRegion(CreateRegionFromBitmap(mask));
+      return;
+    }
+    // The strip's mask follows the picture: fixed ends, the middle repeated to the width.
+    TBitmap wide;
+    CreateHSkinImage(FSD->RollUpLeftPoint.X, mask.Width() - FSD->RollUpRightPoint.X, wide, mask,
+                     {0, 0, mask.Width(), mask.Height()}, FFormWidth, mask.Height(), false);
+    ApplyRegion(CreateRegionFromBitmap(wide));
     return;
   }
   const TspSkinGeometry g{FSD->LTPoint, FSD->RTPoint, FSD->LBPoint, FSD->RBPoint,
@@ -292,6 +303,10 @@ int TspVelvora::GetMinWidth() const {
   const bool none = !HasBorder();
   if (!FSupportNCArea) {
     if (!Skinned()) return 0;
+    // Rolled up, the strip is the face: as narrow as its picture unless its middle stretches.
+    if (FRollUpState && !FSD->FRollUpPicture.Empty())
+      return RollUpStretches() ? std::min(FSD->FRollUpPicture.Width(), FSD->FPicture.Width())
+                               : FSD->FRollUpPicture.Width();
     const int pw = FSD->FPicture.Width();
     return MinWidth > 0 ? std::min(MinWidth, pw) : pw;
   }
@@ -313,6 +328,7 @@ int TspVelvora::GetMinHeight() const {
   const bool none = !HasBorder();
   if (!FSupportNCArea) {
     if (!Skinned()) return 0;
+    if (FRollUpState && !FSD->FRollUpPicture.Empty()) return FSD->FRollUpPicture.Height();
     const int ph = FSD->FPicture.Height();
     return MinHeight > 0 ? std::min(MinHeight, ph) : ph;
   }
@@ -461,6 +477,11 @@ int TspVelvora::SkinNCHitTest(TPoint P) const {
 int TspVelvora::DefaultNCHitTest(TPoint P) {
   const bool sizeable = FSizeable && SizeableBorder();
   TakeWindowSize();
+  if (FObjects.empty() && !Skinned()) {
+    // Asked before the first paint of the plain frame: its buttons are there all the same.
+    CreateDefaultObjects();
+    CheckObjects();
+  }
   const int w = FFormWidth, h = FFormHeight;
   if (!IsMaximized() && !FRollUpState && !IsMinimized() && sizeable) {
     if (ActiveObject != -1) return HTOBJECT;
@@ -528,8 +549,31 @@ void TspVelvora::Paint(TCanvas& dc) {
       o.Draw(bc, false);
       if (!objects) return;
     }
+    if (!FRollUpState && WindowState() == wsNormal) DrawSizeGrip(bc);
   }
   dc.Draw(0, 0, buffer);
+}
+
+void TspVelvora::DrawSizeGrip(TCanvas& c) const {
+  // The gripper of the skin's status-bar record, at the skin's size-grip place; nothing when
+  // any of them is missing or the piece does not lie in its picture.
+  if (!Skinned() || FSizeGripArea.IsEmpty() || FSD->StatusBarName.empty()) return;
+  const int index = FSD->GetControlIndex(FSD->StatusBarName);
+  if (index < 0) return;
+  const auto* panel =
+      dynamic_cast<const TspDataSkinPanelControl*>(FSD->CtrlList[static_cast<size_t>(index)].get());
+  if (!panel || panel->GripperRect.IsEmpty()) return;
+  const TBitmap* picture = FSD->ActivePicture(panel->PictureIndex);
+  const TRect& g = panel->GripperRect;
+  if (!picture || g.Left < 0 || g.Top < 0 || g.Right > picture->Width() ||
+      g.Bottom > picture->Height())
+    return;
+  const TPoint at{FSizeGripArea.Left, FSizeGripArea.Top};
+  if (panel->GripperTransparent)
+    c.TransparentBlt(at.X, at.Y, g.Width(), g.Height(), *picture, g.Left, g.Top, g.Width(),
+                     g.Height(), panel->GripperTransparentColor);
+  else
+    c.CopyRect({at.X, at.Y, at.X + g.Width(), at.Y + g.Height()}, *picture, g);
 }
 
 void TspVelvora::DrawSkinObject(TspActiveSkinObject* AObject) {

@@ -514,11 +514,20 @@ void TspSkinStdButtonObject::MouseLeave() {
 
 void TspSkinStdButtonObject::MouseDown(int x, int y, TMouseButton button) {
   if (!Enabled || button != mbLeft || FDown) return;
+  // The system menu opens on the press, like a menu button: the button stays down while it
+  // is open and comes up when it closes.
+  const bool sysMenu = Command == TStdCommand::cmSysMenu && !Parent->DisableSystemMenu;
+  if (sysMenu) MenuItem = &Parent->GetSystemMenuItems()->Items();
   if (!IconCase()) SetDown(true);
+  if (sysMenu && !OpenMenu()) return;
   TspActiveSkinObject::MouseDown(x, y, button);
 }
 
-bool TspSkinStdButtonObject::ExecuteCommand() { return Parent->ExecuteCommand(Command); }
+bool TspSkinStdButtonObject::ExecuteCommand() {
+  // The system menu opened on the press already.
+  if (Command == TStdCommand::cmSysMenu) return true;
+  return Parent->ExecuteCommand(Command);
+}
 
 void TspSkinStdButtonObject::MouseUp(int x, int y, TMouseButton button) {
   // Active holds only while the pointer is still over the button: a release elsewhere runs

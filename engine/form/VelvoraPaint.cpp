@@ -117,6 +117,10 @@ void TspVelvora::PaintNCDefault(HDC ADC, bool AUseExternalDC) {
   if (AUseExternalDC && !ADC) return;
   TakeWindowSize();
   if (FFormWidth < 6 || FFormHeight < 6) return;
+  if (FObjects.empty()) {
+    CreateDefaultObjects();
+    CheckObjects();
+  }
   CalcDefRects();
   const int capH = DefaultCaptionHeight();
   const int bw = FFormWidth - 6;

@@ -899,16 +899,18 @@ void TspSkinPopupWindow::PopupKeyDown(unsigned charCode, uint32_t character) {
       const bool down = charCode == VK_DOWN;
       const int n = ItemCount();
       if (n == 0) return;
-      int start = ActiveItem;
-      bool wrapped = false;
+      // On towards the end of the list; round to the other end only from the last item (or
+      // with none active). With nothing selectable on the way the selection stays.
+      const int start = ActiveItem;
+      const bool atEnd = start < 0 || start >= n || (down ? start == n - 1 : start == 0);
+      const bool wrapped = atEnd && start >= 0 && start < n;
       int found = -1;
-      for (int step = 1; step <= n && found < 0; ++step) {
-        int i = down ? (start < 0 ? step - 1 : start + step) : (start < 0 ? n - step : start - step);
-        if (i >= n || i < 0) {
-          wrapped = true;
-          i = ((i % n) + n) % n;
-        }
-        if (Item(i)->Selectable()) found = i;
+      if (down) {
+        for (int i = atEnd ? 0 : start + 1; i < n && found < 0; ++i)
+          if (Item(i)->Selectable()) found = i;
+      } else {
+        for (int i = atEnd ? n - 1 : start - 1; i >= 0 && found < 0; --i)
+          if (Item(i)->Selectable()) found = i;
       }
       if (found < 0 || found == ActiveItem) return;
       if (Scroll && !Item(found)->FVisible) EnsureVisible(found, wrapped);

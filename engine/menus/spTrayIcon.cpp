@@ -8,6 +8,7 @@
 #include "platform/vcl/Menu.h"
 #include "platform/vcl/MenuItem.h"
 #include "platform/vcl/PopupMenu.h"
+#include "platform/vcl/Screen.h"
 #include "platform/vcl/Timer.h"
 #include "platform/win/WinApi.h"
 
@@ -69,6 +70,15 @@ TspTrayIcon::TspTrayIcon(TComponent* owner) : TComponent(owner) {
           return DefSubclassProc(h, m, w, l);
         },
         reinterpret_cast<UINT_PTR>(this));
+    if (auto* form = dynamic_cast<TForm*>(owner)) {
+      FOwnerHandle = form->Handle();
+      SetWindowSubclass(
+          FOwnerHandle,
+          [this](HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) -> LRESULT {
+            return OwnerMessage(h, m, w, l);
+          },
+          reinterpret_cast<UINT_PTR>(this));
+    }
   }
   // Created in code rather than streamed: the icon shows at once.
   if (!IsLoading() && FIconVisible && ShellAllowed()) AddIcon();
@@ -84,6 +94,8 @@ TspTrayIcon::~TspTrayIcon() {
   }
   DeleteIcon();
   if (FAppHandle) RemoveWindowSubclass(FAppHandle, reinterpret_cast<UINT_PTR>(this));
+  if (FOwnerHandle && IsWindow(FOwnerHandle))
+    RemoveWindowSubclass(FOwnerHandle, reinterpret_cast<UINT_PTR>(this));
   if (FWindowHandle && IsWindow(FWindowHandle)) {
     SetWindowProc(FWindowHandle, DefWindowProc);
     DestroyWindow(FWindowHandle);
@@ -349,6 +361,43 @@ bool TspTrayIcon::AppMessage(UINT msg, WPARAM w) {
     return true;
   }
   return false;
+}
+
+LRESULT TspTrayIcon::OwnerMessage(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  auto alive = FLife.Watch();
+  if (msg == WM_ACTIVATE && LOWORD(w) == WA_INACTIVE) {
+    // The control that has the focus when the form goes inactive gets it back later.
+    const HWND focus = GetFocus();
+    TWinControl* control = focus && IsChild(h, focus) ? FindControl(focus) : nullptr;
+    FOwnerFocus = control;
+  } else if (msg == WM_ACTIVATE) {
+    const LRESULT r = DefSubclassProc(h, msg, w, l);
+    if (!alive || !IsWindow(h)) return r;
+    TWinControl* focused = FOwnerFocus;
+    if (focused && focused->HandleAllocated() && IsChild(h, focused->WindowHandle()) &&
+        GetFocus() != focused->WindowHandle() && IsWindowVisible(focused->WindowHandle()) &&
+        IsWindowEnabled(focused->WindowHandle())) {
+      // Unless the window going inactive is the control's own parent (it gave the focus on).
+      const HWND deactivated = LParamToHandle(l);
+      TWinControl* parent = focused->Parent();
+      const HWND home = parent && parent->HandleAllocated() ? parent->WindowHandle()
+                                                              : focused->WindowHandle();
+      if (deactivated != home) SetFocus(focused->WindowHandle());
+    }
+    return r;
+  }
+  if (msg == WM_SHOWWINDOW && w && l == 0) {
+    const LRESULT r = DefSubclassProc(h, msg, w, l);
+    if (!alive || !IsWindow(h)) return r;
+    // Shown by the program while the application was down: all of it comes back, in front.
+    if (Application().Minimized()) {
+      Application().Restore();
+      if (!alive || !IsWindow(h)) return r;
+    }
+    SetForegroundWindow(h);
+    return r;
+  }
+  return DefSubclassProc(h, msg, w, l);
 }
 
 LRESULT TspTrayIcon::WindowProc(HWND h, UINT msg, WPARAM w, LPARAM l) {

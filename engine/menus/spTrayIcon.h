@@ -22,6 +22,7 @@ class TForm;
 class TImageList;
 class TPopupMenu;
 class TTimer;
+class TWinControl;
 }  // namespace velvora::platform
 
 namespace velvora::engine {
@@ -138,6 +139,10 @@ class TspTrayIcon : public platform::TComponent {
   platform::LRESULT WindowProc(platform::HWND h, platform::UINT msg, platform::WPARAM w,
                                platform::LPARAM l);
   bool AppMessage(platform::UINT msg, platform::WPARAM w);
+  // The owner form's window procedure: focus back to the focused control on activation; a
+  // direct show brings the application and the form to the front.
+  platform::LRESULT OwnerMessage(platform::HWND h, platform::UINT msg, platform::WPARAM w,
+                                 platform::LPARAM l);
   void IconMessage(platform::UINT mouseMessage);
   void ClickTimerFired();
   void AnimateTick();
@@ -164,6 +169,8 @@ class TspTrayIcon : public platform::TComponent {
   unsigned FAnimateTimerInterval = 0;
   platform::HWND FWindowHandle = nullptr;
   platform::HWND FAppHandle = nullptr;
+  platform::HWND FOwnerHandle = nullptr;  // the owner form's window, subclassed
+  platform::TComponentRef<platform::TWinControl> FOwnerFocus;  // focused when it went inactive
   platform::UINT FTaskbarCreated = 0;
   bool FInTray = false;
   bool FFormHidden = false;     // we hid the main form

@@ -29,8 +29,8 @@ TAboutForm::TAboutForm(TComponent* owner, TForm1* mainForm) : TForm(owner) {
   Memo1->SetLines({"TinyDeck Demo", "", "Skinned by the Velvora engine",
                    "velvora.invalid", "support@velvora.invalid"});
 
+  // Settings first: the skin data builds the caption buttons for them.
   spVelvora1 = new TspVelvora(this);
-  spVelvora1->SetSkinData(mainForm ? mainForm->spSkinData2 : nullptr);
   spVelvora1->SetSupportNCArea(true);
   spVelvora1->SetSizeable(true);
   spVelvora1->DraggAble = false;
@@ -38,6 +38,7 @@ TAboutForm::TAboutForm(TComponent* owner, TForm1* mainForm) : TForm(owner) {
   spVelvora1->MagneticSize = 10;
   spVelvora1->BorderIconRollUp = false;
   spVelvora1->BorderIconMinimizeToTray = false;
+  spVelvora1->SetSkinData(mainForm ? mainForm->spSkinData2 : nullptr);
 }
 
 }  // namespace velvora::tinydeck

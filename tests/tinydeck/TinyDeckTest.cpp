@@ -395,8 +395,100 @@ TEST_F(DeckTest, AboutOpensItsOwnSkinnedFormWithTheMemo) {
   EXPECT_EQ(about->Memo1->Lines()[0], "TinyDeck Demo");
   EXPECT_TRUE(about->Memo1->ReadOnly());
   EXPECT_EQ(about->Memo1->Alignment(), TAlignment::taCenter);
+  // No border icons, no roll-up, no tray: of the caption buttons only Close shows.
+  std::vector<std::string> shown;
+  for (const auto& o : about->spVelvora1->ObjectList())
+    if (auto* b = dynamic_cast<TspSkinStdButtonObject*>(o.get()); b && b->Visible)
+      shown.push_back(b->IDName);
+  EXPECT_EQ(shown, (std::vector<std::string>{"closebutton"}));
   SavePngToFile(hb->SnapshotWindow(GetNativeWindow(about->WindowHandle())),
                 (velvora::test::TestOutputDir() / "tinydeck-about.png").string());
+}
+
+// Rolled up, the face is the roll-up strip: its own buttons light up under the pointer and
+// work (Play, unroll, Close); unrolling gives the whole face back with its values.
+TEST_F(DeckTest, RolledUpFaceButtonsWorkAndShowTheirHotState) {
+  const TRect full = form->BoundsRect();
+  Press("rollupbutton");
+  ASSERT_TRUE(v->RollUpState());
+  const TBitmap& roll = form->spSkinData1->FRollUpPicture;
+  EXPECT_EQ(form->ClientWidth(), roll.Width());
+  EXPECT_EQ(form->ClientHeight(), roll.Height());
+  ASSERT_NE(v->WindowRegion(), nullptr);
+  EXPECT_FALSE(v->WindowRegion()->Contains(0, 0));  // the strip's rounded corner
+  EXPECT_TRUE(v->WindowRegion()->Contains(roll.Width() / 2, roll.Height() / 2));
+
+  // Hover: the unroll button under the pointer is hot, and shows it.
+  MoveTo(Centre(RectOf("ru_rollupbutton")));
+  hb->Advance(200);  // the morph to the hot picture
+  auto* unroll = v->Object(v->GetIndex("ru_rollupbutton"));
+  EXPECT_TRUE(unroll->Active);
+  EXPECT_EQ(v->ActiveObject, v->GetIndex("ru_rollupbutton"));
+  const TBitmap shot = hb->SnapshotWindow(GetNativeWindow(form->WindowHandle()));
+  const TPoint c = Centre(RectOf("ru_rollupbutton"));
+  // The strip three times as large, to look at the hot button.
+  TBitmap big(shot.Width() * 3, shot.Height() * 3, TPixelFormat::pf32bit);
+  for (int y = 0; y < big.Height(); ++y)
+    for (int x = 0; x < big.Width(); ++x) big.SetPixel(x, y, shot.Pixel(x / 3, y / 3) | 0xFF000000u);
+  SavePngToFile(big, velvora::test::SnapshotPath("tinydeck-rolled-up-hot.png"));
+  // The hot picture differs from the strip's own drawing of the button.
+  EXPECT_NE(shot.Pixel(c.X - 6, c.Y) & 0xFFFFFFu, roll.Pixel(c.X - 6, c.Y) & 0xFFFFFFu);
+
+  Press("ru_PlayButton");
+  EXPECT_TRUE(form->Timer1->Enabled());
+  Press("ru_rollupbutton");
+  EXPECT_FALSE(v->RollUpState());
+  EXPECT_EQ(form->BoundsRect(), full);
+  EXPECT_TRUE(form->Timer1->Enabled());
+  Press("rollupbutton");
+  ASSERT_TRUE(v->RollUpState());
+  Press("ru_closebutton");
+  EXPECT_TRUE(Application().Terminated());
+}
+
+// Dragged by its body the face snaps to the work area's edges within MagneticSize (10) and
+// comes loose when the pointer goes on further than that.
+TEST_F(DeckTest, DraggingTheBodySnapsToTheWorkAreaEdges) {
+  MONITORINFO mi;
+  GetMonitorInfo(MonitorFromWindow(form->WindowHandle(), MONITOR_DEFAULTTONEAREST), mi);
+  const TRect work = mi.rcWork;
+  // A point of the body that no object covers.
+  TPoint body{-1, -1};
+  for (int y = 40; y < form->ClientHeight() && body.X < 0; y += 3)
+    for (int x = 20; x < form->ClientWidth() - 20 && body.X < 0; x += 3) {
+      bool free = v->WindowRegion() == nullptr || v->WindowRegion()->Contains(x, y);
+      for (const auto& o : v->ObjectList())
+        if (!o->RollUp && o->Visible && o->ObjectRect.Contains({x, y})) free = false;
+      if (free) body = {x, y};
+    }
+  ASSERT_GE(body.X, 0);
+  MoveTo(body);
+  const TPoint start = Screen(body);
+  hb->MouseDown();
+  hb->Run();
+  ASSERT_TRUE(v->ClientDragging());
+  const TRect before = form->BoundsRect();
+  struct Step {
+    int dx;  // pointer movement to the left from the press
+    int expectedLeft;
+    const char* why;
+  };
+  const int gap = before.Left - work.Left;
+  const Step steps[] = {
+      {gap - 20, work.Left + 20, "20 px away: follows the pointer"},
+      {gap - 6, work.Left, "6 px away: snaps to the edge"},
+      {gap + 4, work.Left, "4 px past the edge: held at the edge"},
+      {gap + 5, work.Left - 11, "11 px on from where it snapped: loose, following the pointer"},
+  };
+  for (const Step& st : steps) {
+    hb->MouseMove(start.X - st.dx, start.Y);
+    hb->Run();
+    EXPECT_EQ(form->BoundsRect().Left, st.expectedLeft) << st.why;
+    EXPECT_EQ(form->BoundsRect().Top, before.Top) << st.why;
+  }
+  hb->MouseUp();
+  hb->Run();
+  EXPECT_FALSE(v->ClientDragging());
 }
 
 TEST_F(DeckTest, CloseEndsTheProgram) {

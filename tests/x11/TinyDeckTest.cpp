@@ -95,6 +95,29 @@ TEST(X11TinyDeck, StartsShapedPlaysOnAClickAndComesBackFromTheTray) {
     return Grab(*x, x.Root(), onScreen) != before;
   })) << "the play button looks the same";
 
+  // Rolled up by its button, the strip's own buttons light up and work: back down.
+  auto clickObject = [&](const char* name) {
+    const TRect r = v->Object(v->GetIndex(name))->ObjectRect;
+    const TPoint p = form->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    Click(*x, p.X, p.Y);
+  };
+  const int fullHeight = form->Height();
+  clickObject("rollupbutton");
+  ASSERT_TRUE(PumpUntil([&] { return v->RollUpState(); })) << "the roll-up button did nothing";
+  EXPECT_TRUE(PumpUntil([&] { return form->Height() == form->spSkinData1->FRollUpPicture.Height(); }));
+  {
+    const TRect r = v->Object(v->GetIndex("ru_rollupbutton"))->ObjectRect;
+    const TPoint p = form->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    XTestFakeMotionEvent(*x, 0, p.X, p.Y, CurrentTime);
+    XSync(*x, False);
+    EXPECT_TRUE(PumpUntil([&] { return v->Object(v->GetIndex("ru_rollupbutton"))->Active; }))
+        << "the unroll button shows no hot state";
+  }
+  clickObject("ru_rollupbutton");
+  ASSERT_TRUE(PumpUntil([&] { return !v->RollUpState(); })) << "the unroll button did nothing";
+  EXPECT_TRUE(PumpUntil([&] { return form->Height() == fullHeight; }));
+  EXPECT_TRUE(form->Timer1->Enabled());
+
   // Into the stand-in tray: it docks the icon window that asks for it.
   form->MinimizeToTrauy1Click(nullptr);
   ASSERT_TRUE(PumpUntil([&] { return v->InTray() && !IsWindowVisible(form->WindowHandle()); }));

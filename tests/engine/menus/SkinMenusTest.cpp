@@ -259,6 +259,35 @@ TEST_F(SkinMenusTest, KeyboardSkipsSeparatorsAndDisabledItemsAndWraps) {
   EXPECT_FALSE(M().Visible());
 }
 
+TEST_F(SkinMenusTest, ArrowKeysKeepTheSelectionWhenNothingFurtherOnCanBeSelected) {
+  // Open, a separator, a disabled item, Exit, and two disabled items after it.
+  TMenuItem& root = menu->Items();
+  Add(&root, "&Open");
+  Add(&root, "-");
+  Add(&root, "&Disabled")->SetEnabled(false);
+  Add(&root, "E&xit");
+  Add(&root, "&Later")->SetEnabled(false);
+  Add(&root, "L&ast")->SetEnabled(false);
+  menu->Popup(100, 100);
+  ASSERT_EQ(W(0).ActiveItem, 0);
+  const struct {
+    unsigned key;
+    int expected;
+    const char* why;
+  } steps[] = {
+      {VK_DOWN, 3, "past the separator and the disabled item"},
+      {VK_DOWN, 3, "only disabled items follow: Exit stays selected, no wrap to Open"},
+      {VK_UP, 0, "back over the disabled item and the separator"},
+      {VK_UP, 3, "from the first item the search starts again at the end"},
+      {VK_DOWN, 3, "and from Exit down again nothing: it stays"},
+  };
+  for (const auto& s : steps) {
+    Key(s.key);
+    EXPECT_EQ(W(0).ActiveItem, s.expected) << s.why;
+  }
+  EXPECT_TRUE(M().Visible());
+}
+
 TEST_F(SkinMenusTest, AcceleratorLetterRunsItsItemWhateverIsSelected) {
   BuildMenu();
   menu->Popup(100, 100);

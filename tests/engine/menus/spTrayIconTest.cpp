@@ -380,5 +380,45 @@ TEST_F(TrayIconTest, SkinnedFormHidesIntoItsTrayIconComponent) {
   }
 }
 
+// The owner form's procedure: shown by a direct call while the application is down, the
+// application comes back and the form is in front; activated again, the control that had the
+// focus has it again.
+class TFocusPiece : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+};
+
+TEST_F(TrayIconTest, OwnerFormComesBackInFrontAndGetsItsFocusBack) {
+  new TspTrayIcon(form);
+  auto* first = new TFocusPiece(form);
+  first->SetParent(form);
+  first->SetBounds(10, 10, 60, 20);
+  auto* second = new TFocusPiece(form);
+  second->SetParent(form);
+  second->SetBounds(10, 40, 60, 20);
+  auto* other = new TForm(&Application());
+  other->SetBounds(500, 300, 200, 150);
+  other->Show();
+  hb->Run();
+
+  Application().Minimize();
+  form->Hide();
+  hb->Run();
+  ASSERT_TRUE(Application().Minimized());
+  form->Show();
+  hb->Run();
+  EXPECT_FALSE(Application().Minimized());
+  EXPECT_TRUE(FormShowing());
+  EXPECT_EQ(GetForegroundWindow(), form->WindowHandle());
+
+  SetFocus(second->WindowHandle());
+  ASSERT_EQ(GetFocus(), second->WindowHandle());
+  SetActiveWindow(other->WindowHandle());
+  hb->Run();
+  SetActiveWindow(form->WindowHandle());
+  hb->Run();
+  EXPECT_EQ(GetFocus(), second->WindowHandle());
+}
+
 }  // namespace
 }  // namespace velvora::engine
