@@ -20,6 +20,7 @@
 
 #include "engine/form/VelvoraObjects.h"
 #include "engine/menus/SkinMenus.h"
+#include "engine/menus/spTrayIcon.h"
 #include "engine/skindata/SkinData.h"
 #include "platform/base/Component.h"
 #include "platform/graphics/Region.h"
@@ -317,6 +318,20 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   bool InTray() const { return FInTray; }
   void MinimizeToTray();
   void RestoreFromTray();
+  // The tray icon the form hides into; none set: the first tray icon component of the form.
+  // Assigning one hides its icon (it shows while the form is in the tray) and, when it has no
+  // popup menu of its own, gives it the form's tray menu.
+  TspTrayIcon* TrayIcon() const;
+  void SetTrayIcon(TspTrayIcon* value);
+  // The tray menu: Restore, a line, Close (made once; captions from the skin at each opening).
+  TspSkinPopupMenu* SysTrayMenu();
+  // A program menu shown as the system menu (none: the form's own). With UseDefaultSysMenu the
+  // form puts its window commands around the program's items while the menu is open: Minimize,
+  // Restore, Maximize, Roll Up, Minimize to Tray at the top, Close at the end (each only where
+  // it applies); they are taken out again after the menu has closed.
+  platform::TPopupMenu* SystemMenu() const { return FSystemMenu.Get(); }
+  void SetSystemMenu(platform::TPopupMenu* value) { FSystemMenu = value; }
+  bool UseDefaultSysMenu = true;
   // The system menu's items for the current state (rebuilt on every call).
   platform::TPopupMenu* GetSystemMenuItems();
   // Opens the system menu at a screen point, or under the system-menu button.
@@ -416,6 +431,12 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   int FFadeAlpha = 255, FFadeTarget = 255, FFadeStep = 0;  // step < 0: fading out
   UINT FTaskbarCreated = 0;
   platform::TPopupMenu* FSysMenu = nullptr;  // owned
+  platform::TComponentRef<platform::TPopupMenu> FSystemMenu;
+  void RemoveDefaultSysMenuItems();
+  void PopupSystemMenu(TspActiveSkinObject* button, const TRect& screenRect);
+  bool FDefaultSysItemsShown = false;  // in the program's system menu while it is open
+  TspSkinPopupMenu* FSysTrayMenu = nullptr;  // owned
+  platform::TComponentRef<TspTrayIcon> FTrayIcon;
   TBitmap FTrayPicture;
 };
 

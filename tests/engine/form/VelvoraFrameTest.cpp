@@ -464,6 +464,95 @@ TEST_F(FrameTest, SystemMenuFromItsButtonRunsTheChosenCommand) {
   EXPECT_FALSE(IsWindowVisible(f.form->WindowHandle()));
 }
 
+// A program menu as the system menu, opened by Alt+Space under the system-menu button: the
+// form's commands around the program's items while it is open, the program's menu its own
+// again afterwards.
+TEST_F(FrameTest, AltSpaceOpensTheProgramsSystemMenuWithTheFormsCommands) {
+  Framed f = Make({100, 120, 420, 360});
+  std::vector<std::string> log;
+  auto* program = new TPopupMenu(f.form);
+  for (const char* caption : {"Settings", "About"}) {
+    auto* item = new TMenuItem(program);
+    item->SetCaption(caption);
+    const std::string name = caption;
+    item->OnClick = [&log, name](TObject*) { log.push_back(name); };
+    program->Items().Add(item);
+  }
+  f.v->SetSystemMenu(program);
+  TspSkinMenu* menu = f.v->HostSkinMenu();
+  auto key = [&](unsigned vk) {
+    hb->KeyDown(vk);
+    hb->KeyUp(vk);
+    Application().ProcessMessages();
+  };
+  auto altSpace = [&] {
+    hb->KeyDown(VK_MENU);
+    hb->KeyDown(VK_SPACE, ' ');
+    hb->KeyUp(VK_SPACE);
+    hb->KeyUp(VK_MENU);
+    Application().ProcessMessages();
+  };
+  auto shown = [&] {
+    std::vector<std::string> out;
+    if (!menu->Visible()) return out;
+    TspSkinPopupWindow* w = menu->PopupWindow(0);
+    for (int i = 0; i < w->ItemCount(); ++i) out.push_back(w->Item(i)->MenuItem->Caption());
+    return out;
+  };
+  auto programItems = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < program->Items().Count(); ++i)
+      out.push_back(program->Items().Items(i)->Caption());
+    return out;
+  };
+  const std::vector<std::string> own{"Settings", "About"};
+
+  altSpace();
+  ASSERT_TRUE(menu->Visible());
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Mi&nimize", "Ma&ximize", "Ro&llUp", "Settings",
+                                               "About", "&Close"}));
+  // Under the system-menu button.
+  const TRect button = f.v->Object(f.v->GetIndex("sysmenubutton"))->ObjectRect;
+  TRect wr;
+  ASSERT_TRUE(GetWindowRect(menu->PopupWindow(0)->WindowHandle(), wr));
+  EXPECT_EQ((TPoint{wr.Left, wr.Top}), (TPoint{100 + button.Left, 120 + button.Bottom}));
+  Shot(f, "system-menu");
+  key(VK_DOWN);
+  key(VK_RETURN);  // Maximize
+  hb->Run();
+  EXPECT_EQ(f.v->WindowState(), wsMaximized);
+  EXPECT_EQ(programItems(), own);
+
+  // Maximized: Restore instead of Maximize. Escape closes, and the program's menu is its own.
+  altSpace();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Mi&nimize", "&Restore", "Ro&llUp", "Settings",
+                                               "About", "&Close"}));
+  key(VK_ESCAPE);
+  hb->Run();
+  EXPECT_FALSE(menu->Visible());
+  EXPECT_FALSE(f.v->InMenu);
+  EXPECT_EQ(programItems(), own);
+
+  // The program's own items run as chosen.
+  altSpace();
+  for (int i = 0; i < 4; ++i) key(VK_DOWN);
+  key(VK_RETURN);
+  hb->Run();
+  EXPECT_EQ(log, (std::vector<std::string>{"About"}));
+  EXPECT_EQ(programItems(), own);
+
+  // Without the form's commands the program's menu shows as it is; a disabled system menu
+  // does not open.
+  f.v->UseDefaultSysMenu = false;
+  altSpace();
+  EXPECT_EQ(shown(), own);
+  key(VK_ESCAPE);
+  f.v->DisableSystemMenu = true;
+  altSpace();
+  EXPECT_FALSE(menu->Visible());
+  EXPECT_FALSE(f.v->InMenu);
+}
+
 // --- Tray
 
 TEST_F(FrameTest, MinimizeToTrayNeedsATray) {
