@@ -425,6 +425,12 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   bool HMagnetized = false, VMagnetized = false, HMagnetized2 = false, VMagnetized2 = false;
   TPoint FOnMouseDownCoord;
   bool FCanMaximized = false, FCaptionMove = false;
+  // A maximized window restored by dragging its caption down: the move loop still counts
+  // from the maximized rectangle, so moves follow from where the restore put the window.
+  bool FDragRestored = false;
+  TRect FDragRestoreRect;
+  TPoint FDragRestoreFrom;
+  TPoint FMaximizedPress;  // screen point a caption drag of the maximized window began at
   bool FInCaptionDblClick = false;
   bool FInTray = false;
   bool FStartShow = true;

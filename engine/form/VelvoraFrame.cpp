@@ -764,18 +764,56 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
         return true;
       ShowSystemMenu(PointFromLParam(lParam));
       return true;
+    case WM_NCLBUTTONDOWN:
+      // The core moves no maximized window; ours may come down off the top by its caption.
+      if (skinnable && FSupportNCArea && wParam == static_cast<WPARAM>(HTCAPTION) &&
+          IsZoomed(FHandle) && !FRollUpState && !MaximizeOnFullScreen && !FFormIsMDIChild &&
+          !FullLayeredBorder()) {
+        if (!CheckMenuMode(msg)) return true;  // an open menu closes first
+        FMaximizedPress = PointFromLParam(lParam);
+        SendMessage(FHandle, WM_SYSCOMMAND, SC_DRAGMOVE, lParam);
+        return true;
+      }
+      return false;
     case WM_ENTERSIZEMOVE:
       GetCursorPos(FOnMouseDownCoord);
-      FCanMaximized = FCaptionMove = false;
+      FCanMaximized = FCaptionMove = FDragRestored = false;
       return false;
     case WM_MOVING: {
       if (!skinnable) return false;
       auto* r = reinterpret_cast<TRect*>(lParam);
       FCaptionMove = true;
-      if (IsZoomed(FHandle)) {
-        // A maximized window stays where it is.
+      if (FDragRestored) {
+        const int dx = r->Left - FDragRestoreFrom.X, dy = r->Top - FDragRestoreFrom.Y;
+        *r = {FDragRestoreRect.Left + dx, FDragRestoreRect.Top + dy, FDragRestoreRect.Right + dx,
+              FDragRestoreRect.Bottom + dy};
+      } else if (IsZoomed(FHandle)) {
+        // A maximized window stays where it is, unless its caption is dragged down: then it
+        // comes back to its normal size at the same top, centred under the pointer.
         const TRect w = WindowRectOf(FHandle);
-        *r = w;
+        if (r->Top <= w.Top || FRollUpState || MaximizeOnFullScreen || FFormIsMDIChild ||
+            FullLayeredBorder()) {
+          *r = w;
+          return true;
+        }
+        const TPoint from{r->Left, r->Top};
+        // The loop moves the rectangle by the pointer's travel from the press.
+        const int cursorX = FMaximizedPress.X + (r->Left - w.Left);
+        SetWindowState(wsNormal);
+        if (!alive || !FWindowLife.Alive()) return true;
+        const TRect normal = WindowRectOf(FHandle);
+        if (IsZoomed(FHandle)) {
+          *r = normal;
+          return true;
+        }
+        const TRect area = WorkAreaOf();
+        const int width = normal.Width(), height = normal.Height();
+        const int left =
+            std::clamp(cursorX - width / 2, area.Left, std::max(area.Left, area.Right - width));
+        *r = {left, w.Top, left + width, w.Top + height};
+        FDragRestored = true;
+        FDragRestoreRect = *r;
+        FDragRestoreFrom = from;
         return true;
       }
       FCanMaximized = !FParked && !FRollUpState && (FForm->BorderIcons() & biMaximize) &&
@@ -794,7 +832,7 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
       if (!alive || !FWindowLife.Alive()) return true;
       const bool maximize = FCaptionMove && FCanMaximized && skinnable && !FRollUpState &&
                             !MaximizeOnFullScreen && WindowState() == wsNormal;
-      FCaptionMove = FCanMaximized = false;
+      FCaptionMove = FCanMaximized = FDragRestored = false;
       HMagnetized = VMagnetized = HMagnetized2 = VMagnetized2 = false;
       if (maximize) SetWindowState(wsMaximized);
       return true;

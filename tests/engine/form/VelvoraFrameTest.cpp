@@ -382,15 +382,73 @@ TEST_F(FrameTest, CaptionDraggedAboveTheWorkAreaMaximizesOnRelease) {
   EXPECT_EQ(f.v->WindowState(), wsMaximized);
   EXPECT_EQ(Bounds(f), kMonitor.workArea);
   Shot(f, "maximized");
-  // A maximized window does not move by its caption.
+  // A maximized window does not move up or sideways by its caption.
   hb->Advance(1000);  // no double click
   ASSERT_EQ(f.v->SkinNCHitTest({460, 14}), HTCAPTION);
   hb->MouseMove(500, 34);
   hb->MouseDown();
-  hb->MouseMove(550, 80);
+  hb->MouseMove(550, 25);
   hb->MouseUp();
   hb->Run();
   EXPECT_EQ(Bounds(f), kMonitor.workArea);
+}
+
+// Dragging the caption of a maximized window down by a pixel gives it its normal size back at
+// the same top, centred under the pointer (inside the work area); the drag goes on from there.
+TEST_F(FrameTest, CaptionOfAMaximizedWindowDraggedDownRestoresItUnderThePointer) {
+  struct Case {
+    int pressX;          // where the caption is taken
+    TRect afterRestore;  // 500 x 240 at the work area's top (20)
+  } cases[] = {
+      {500, {250, 20, 750, 260}},   // centred on x 500
+      {120, {40, 20, 540, 260}},    // would start left of the work area (40)
+      {800, {524, 20, 1024, 260}},  // would pass its right edge (1024)
+  };
+  for (const Case& c : cases) {
+    Framed f = Make({200, 200, 700, 440});
+    f.v->SetWindowState(wsMaximized);
+    hb->Run();
+    ASSERT_EQ(Bounds(f), kMonitor.workArea);
+    ASSERT_EQ(f.v->SkinNCHitTest({c.pressX - 40, 14}), HTCAPTION) << c.pressX;
+    int restored = 0;
+    f.v->OnRestore = [&](TObject*) { ++restored; };
+    // Up and sideways it stays.
+    hb->MouseMove(c.pressX, 34);
+    hb->MouseDown();
+    hb->MouseMove(c.pressX - 30, 30);
+    hb->MouseUp();
+    hb->Run();
+    ASSERT_EQ(f.v->WindowState(), wsMaximized);
+    ASSERT_EQ(Bounds(f), kMonitor.workArea);
+    hb->Advance(1000);  // no double click
+    // One pixel down restores; the window follows the pointer from there.
+    std::vector<TRect> seen;
+    f.v->OnRestore = [&](TObject*) {
+      ++restored;
+      seen.push_back(Bounds(f));
+    };
+    hb->MouseDown();
+    hb->MouseMove(c.pressX, 35);
+    hb->MouseMove(c.pressX + 20, 75);
+    hb->MouseUp();
+    hb->Run();
+    EXPECT_EQ(restored, 1);
+    ASSERT_EQ(seen.size(), 1u);
+    // While restoring, before the drag places it, the normal size comes back.
+    EXPECT_EQ(seen[0].Width(), 500);
+    EXPECT_EQ(seen[0].Height(), 240);
+    EXPECT_EQ(f.v->WindowState(), wsNormal);
+    const TRect& a = c.afterRestore;
+    const TRect moved{a.Left + 20, a.Top + 40, a.Right + 20, a.Bottom + 40};
+    EXPECT_EQ(Bounds(f), moved) << c.pressX;
+    // Restored from there, it keeps its normal bounds.
+    f.v->SetWindowState(wsMaximized);
+    f.v->SetWindowState(wsNormal);
+    EXPECT_EQ(Bounds(f), moved) << c.pressX;
+    if (c.pressX == 500) Shot(f, "drag-restored");
+    delete f.form;
+    hb->Advance(1000);  // no double click with the next case
+  }
 }
 
 // --- System menu
