@@ -959,6 +959,13 @@ void TspSkinPopupWindow::WndProc(TMessage& m) {
     case WM_CAPTURECHANGED:
       ParentMenu->CaptureChanged(LParamToHandle(m.LParam));
       return;
+    case WM_ACTIVATEAPP:
+      // The program lost the user to another one: the whole menu closes (every window hears
+      // it; the first shown one closes them all; closed ones are hidden until freed).
+      if (!m.WParam && HandleAllocated() && IsWindowVisible(WindowHandle()) &&
+          ParentMenu->Visible())
+        ParentMenu->Hide();
+      return;
     default: break;
   }
   TCustomControl::WndProc(m);

@@ -305,6 +305,28 @@ TEST_F(SkinMenusTest, PressOutsideClosesEveryLevel) {
   EXPECT_EQ(log, (std::vector<std::string>{"form:closed"}));
 }
 
+// Another program taking the user closes every level, as a press outside does; the program
+// becoming active again (or staying so) leaves an open menu alone.
+TEST_F(SkinMenusTest, DeactivatingTheApplicationClosesEveryLevel) {
+  BuildMenu();
+  int closed = 0;
+  menu->OnMenuClose = [&](TObject*) { ++closed; };
+  SetActiveWindow(form->WindowHandle());
+  hb->Run();
+  menu->Popup(100, 100);
+  Key(VK_DOWN);
+  Key(VK_RIGHT);
+  ASSERT_EQ(M().PopupCount(), 2);
+  SendMessage(M().PopupWindow(0)->WindowHandle(), WM_ACTIVATEAPP, TRUE, 0);
+  EXPECT_EQ(M().PopupCount(), 2);
+  hb->FocusToOtherProgram();
+  hb->Run();
+  EXPECT_FALSE(M().Visible());
+  EXPECT_EQ(M().PopupCount(), 0);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"form:closed"}));
+}
+
 TEST_F(SkinMenusTest, HandlerThatFreesTheFormIsSafe) {
   BuildMenu();
   menu->Items().Items(0)->OnClick = [this](TObject*) {
