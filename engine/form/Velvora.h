@@ -217,6 +217,15 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   int GetMaxWidth() const;
   int GetMaxHeight() const;
   TRect GetAreaRect(const std::string& AIDName) const;
+  // --- Controls linked to skin areas (VelvoraAreas.cpp). In client mode a linked control takes
+  // its area's rectangle after every layout (moved and stretched with the window's size, or by
+  // the area's anchors), in the skin in use: a skin without the area leaves it where it is.
+  // Linking a control again replaces its link; nothing is linked to an area the skin lacks.
+  void LinkControlToArea(const std::string& AreaName, platform::TControl* Control);
+  void UnLinkControlFromArea(platform::TControl* Control);
+  void ArrangeAreaControls();
+  // An area's rectangle at the window's current size.
+  TRect CalcAreaRect(const TspDataSkinArea& Area) const;
   int SkinNCHitTest(TPoint P) const;
   int DefaultNCHitTest(TPoint P);
   int SkinClientHitTest(TPoint P) const;
@@ -438,6 +447,11 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   UINT FTaskbarCreated = 0;
   platform::TPopupMenu* FSysMenu = nullptr;  // owned
   platform::TComponentRef<platform::TPopupMenu> FSystemMenu;
+  struct TAreaLink {
+    std::string AreaName;
+    platform::TComponentRef<platform::TControl> Control;
+  };
+  std::vector<std::unique_ptr<TAreaLink>> FAreaList;
   void RemoveDefaultSysMenuItems();
   void PopupSystemMenu(TspActiveSkinObject* button, const TRect& screenRect);
   bool FDefaultSysItemsShown = false;  // in the program's system menu while it is open
