@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "engine/form/Velvora.h"
+#include "engine/form/VelvoraObjects.h"
 #include "engine/form/VelvoraLayeredBorder.h"
 #include "engine/graphics/SPUtils.h"
 #include "engine/graphics/speffbmp.h"
@@ -323,6 +324,80 @@ TEST_F(PaintTest, BorderWindowsSizeTheFormByTheirEdgesAndCorners) {
   // Not sizeable: the pointer passes through to what lies below.
   v->SetSizeable(false);
   EXPECT_EQ(border->HitTestCode(TspFormLayerBorderType::spflLeft, {57, 170}), HTTRANSPARENT);
+}
+
+// The caption's text effects and animation: a glow around the text, a reflection below it,
+// and the animation frames stepping after each change of the active state.
+TEST_F(PaintTest, CaptionGlowReflectionAndAnimation) {
+  MakeForm(true, false);
+  TspSkinCaptionObject* caption = nullptr;
+  for (const auto& o : v->ObjectList())
+    if (auto* c = dynamic_cast<TspSkinCaptionObject*>(o.get())) caption = c;
+  ASSERT_NE(caption, nullptr);
+  const TRect band = caption->ObjectRect;
+  // Pixels of the caption where red (or blue) stands out by more than 60.
+  auto count = [&](const TBitmap& shot, bool red) {
+    int n = 0;
+    for (int y = band.Top; y < band.Bottom; ++y)
+      for (int x = band.Left; x < band.Right; ++x) {
+        const uint32_t p = shot.Pixel(x, y);
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        n += red ? r > g + 60 && r > b + 60 : b > g + 60 && b > r + 60;
+      }
+    return n;
+  };
+  auto repaint = [&](const std::string& name) {
+    v->UpDateFormNC();
+    hb->Run();
+    return Snapshot(name);
+  };
+  const TBitmap plain = repaint("caption-plain");
+  ASSERT_EQ(count(plain, true), 0);
+  ASSERT_EQ(count(plain, false), 0);
+
+  caption->GlowEffect = true;
+  caption->GlowSize = 4;
+  caption->GlowActiveColor = 0x0000FF;  // red
+  const TBitmap glow = repaint("caption-glow");
+  EXPECT_GT(count(glow, true), 50);
+  // Inactive without GlowInActiveEffect: no glow.
+  Deactivate();
+  EXPECT_EQ(count(repaint("caption-glow-inactive"), true), 0);
+  SetActiveWindow(form->WindowHandle());
+  hb->Run();
+
+  caption->GlowEffect = false;
+  caption->ReflectionEffect = true;
+  caption->ReflectionActiveColor = 0xFF0000;  // blue
+  caption->ReflectionOffset = -2;
+  const TBitmap reflection = repaint("caption-reflection");
+  EXPECT_GT(count(reflection, false), 10);
+  EXPECT_EQ(count(reflection, true), 0);
+
+  // Animation: three frames side by side, 50 ms apart; active it climbs to the last frame,
+  // inactive it stays at rest (no InActiveAnimation).
+  sd->FEnableSkinEffects = true;
+  caption->ReflectionEffect = false;
+  caption->AnimateSkinRect = {caption->SkinRect.Left, caption->SkinRect.Top,
+                              caption->SkinRect.Left + 3 * 10, caption->SkinRect.Bottom};
+  caption->FrameCount = 3;
+  caption->AnimateInterval = 50;
+  ASSERT_TRUE(caption->EnableAnimation());
+  Deactivate();
+  EXPECT_EQ(caption->CurrentFrame, 0);
+  SetActiveWindow(form->WindowHandle());
+  hb->Run();
+  EXPECT_EQ(caption->CurrentFrame, 1);
+  hb->Advance(60);
+  EXPECT_EQ(caption->CurrentFrame, 2);
+  hb->Advance(200);
+  EXPECT_EQ(caption->CurrentFrame, 3);
+  repaint("caption-animated");
+  caption->InActiveAnimation = true;
+  Deactivate();
+  EXPECT_EQ(caption->CurrentFrame, 3);
+  hb->Advance(300);
+  EXPECT_EQ(caption->CurrentFrame, 0);
 }
 
 TEST_F(PaintTest, BorderOpacityFollowsTheFormFade) {
