@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/graphics/speffbmp.h"
+#include "engine/skindata/SkinControlRecords.h"
 #include "engine/skindata/SkinData.h"
 #include "engine/skindata/SkinObjectRecords.h"
 #include "engine/skindata/SkinSingleRecords.h"
@@ -183,10 +184,49 @@ void TspSkinMenuItem::Draw(TCanvas& c) {
   c.Draw(ObjectRect.Left, ObjectRect.Top, b);
 }
 
+bool TspSkinMenuItem::DrawHeader(TBitmap& b) {
+  TspSkinData* sd = Parent->SD;
+  if (!sd || !MenuItem) return false;
+  // The skin's "menuheader" label record, else its "label".
+  TspDataSkinLabelControl* rec = nullptr;
+  for (const char* name : {"menuheader", "label"}) {
+    const int i = sd->GetControlIndex(name);
+    if (i < 0) continue;
+    rec = dynamic_cast<TspDataSkinLabelControl*>(sd->CtrlList[static_cast<size_t>(i)].get());
+    if (rec) break;
+  }
+  const TBitmap* pic = rec ? sd->ActivePicture(rec->PictureIndex) : nullptr;
+  if (!rec || !PictureHas(pic, rec->SkinRect)) return false;
+  const int W = b.Width(), H = b.Height();
+  // Stretched over the item, its corners kept.
+  const TRect& src = rec->SkinRect;
+  const int sw = src.Width(), sh = src.Height();
+  const TRect inner{std::clamp(rec->LTPoint.X, 0, sw), std::clamp(rec->LTPoint.Y, 0, sh),
+                    std::clamp(rec->RBPoint.X, 0, sw), std::clamp(rec->RBPoint.Y, 0, sh)};
+  if (inner.IsEmpty() || W < sw - inner.Width() || H < sh - inner.Height()) {
+    TCanvas(b).CopyRect({0, 0, W, H}, *pic, src);
+  } else {
+    b.SetSize(W, H);
+    CreateStretchImage(b, *pic, src, inner, true);
+  }
+  TCanvas c(b);
+  c.Font().SetName(rec->FontName);
+  c.Font().SetHeight(rec->FontHeight);
+  c.Font().SetStyle(rec->FontStyle);
+  c.Font().SetColor(rec->FontColor);
+  c.SetBkMode(TRANSPARENT);
+  const std::string& caption = MenuItem->Caption();
+  DrawCenteredText(c, caption.substr(1, caption.size() - 2), {0, 0, W, H},
+                   DT_CENTER | DT_NOPREFIX);
+  return true;
+}
+
 void TspSkinMenuItem::DrawSkinned(TBitmap& b, bool resize) {
   const int W = b.Width(), H = b.Height();
   const TspDataSkinMenuItem& r = *MI;
   const bool selected = (Active || Down) && !IsSeparator();
+  // A header shows the skin's header picture across the item.
+  if (IsHeader(MenuItem) && DrawHeader(b)) return;
   if (IsSeparator()) {
     if (PictureHas(ActivePicture, r.DividerRect)) {
       TBitmap strip;

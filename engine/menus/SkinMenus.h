@@ -74,6 +74,8 @@ class TspSkinMenuItem {
  private:
   friend class TspSkinPopupWindow;
   void DrawSkinned(TBitmap& b, bool resize);
+  // A header item ("-word-", disabled) from the skin's header record; false without one.
+  bool DrawHeader(TBitmap& b);
   void DefaultDraw(TBitmap& b);
   void DrawContent(TCanvas& c, const TRect& textRect, int glyphWidth, const TRect& imageRect,
                    TColor textColor, bool plain);

@@ -10,6 +10,7 @@
 
 #include "engine/menus/SkinMenus.h"
 #include "engine/skindata/SkinData.h"
+#include "engine/skindata/SkinControlRecords.h"
 #include "engine/skindata/SkinObjectRecords.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/base/SysColors.h"
@@ -445,6 +446,54 @@ TEST_F(SkinMenusTest, LinenSkinSizesItemsFromTheRecordAndDrawsThem) {
                                  ->Pixel((rec.ActiveSkinRect.Left + rec.ActiveSkinRect.Right) / 2,
                                          rec.ActiveSkinRect.Top + 2);
   EXPECT_EQ(shot.Pixel((sel.Left + sel.Right) / 2, sel.Top + 2) & 0xFFFFFFu, activeMid & 0xFFFFFFu);
+}
+
+// A disabled "-word-" item is a header: the skin's "menuheader" picture across the item with
+// the word alone in the record's colour; enabled, the same caption is an ordinary item.
+TEST_F(SkinMenusTest, HeaderItemsShowTheSkinsHeaderPicture) {
+  LoadSkin(0);
+  Add(&menu->Items(), "-Tools-")->SetEnabled(false);
+  Add(&menu->Items(), "&Open");
+  Add(&menu->Items(), "-Tools-");
+  menu->Popup(60, 60);
+  hb->Run();
+  TspSkinPopupWindow& w = W(0);
+  ASSERT_NE(w.DSMI, nullptr);
+  const int idx = skin->GetControlIndex("menuheader");
+  ASSERT_GE(idx, 0);
+  const auto& rec = dynamic_cast<const TspDataSkinLabelControl&>(*skin->CtrlList[size_t(idx)]);
+  const uint32_t headerFace =
+      skin->ActivePicture(rec.PictureIndex)
+          ->Pixel((rec.SkinRect.Left + rec.SkinRect.Right) / 2, rec.SkinRect.Top + 3) & 0xFFFFFFu;
+  const TBitmap shot = hb->SnapshotScreen();
+  Save(shot, "velvora-menu-header.png");
+  auto row = [&](int i, TColor text) {
+    const TRect r = w.ScreenRectOf(w.Item(i));
+    struct {
+      int face = 0, text = 0;
+    } n;
+    const uint32_t textPx = ColorToPixel(ColorToRGB(text)) & 0xFFFFFFu;
+    for (int x = r.Left; x < r.Right; ++x) {
+      n.face += (shot.Pixel(x, r.Top + 3) & 0xFFFFFFu) == headerFace;
+      for (int y = r.Top; y < r.Bottom; ++y) n.text += (shot.Pixel(x, y) & 0xFFFFFFu) == textPx;
+    }
+    return n;
+  };
+  const auto header = row(0, rec.FontColor), plain = row(2, rec.FontColor);
+  EXPECT_GT(header.face, w.Item(0)->ObjectRect.Width() / 2);  // the header picture across
+  EXPECT_GT(header.text, 0);                                   // the word in its colour
+  EXPECT_LT(plain.face, w.Item(2)->ObjectRect.Width() / 2);
+  // The word alone, centred.
+  const TRect r0 = w.ScreenRectOf(w.Item(0));
+  int left = r0.Right, right = r0.Left;
+  const uint32_t textPx = ColorToPixel(ColorToRGB(rec.FontColor)) & 0xFFFFFFu;
+  for (int x = r0.Left; x < r0.Right; ++x)
+    for (int y = r0.Top; y < r0.Bottom; ++y)
+      if ((shot.Pixel(x, y) & 0xFFFFFFu) == textPx) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  EXPECT_LE(std::abs((left - r0.Left) - (r0.Right - 1 - right)), 3);
 }
 
 TEST_F(SkinMenusTest, GraphiteSnapshotAndPlainSnapshot) {
