@@ -124,16 +124,30 @@ bool TspSkinMenuItem::CanMorph() const {
   return MI && MI->Morphing && Parent->SD && Parent->SD->FEnableSkinEffects && !IsSeparator();
 }
 
+bool TspSkinMenuItem::CanAnimate() const {
+  return MI && MI->FrameCount > 0 && PictureHas(ActivePicture, MI->AnimateSkinRect) &&
+         Parent->SD && Parent->SD->FEnableSkinEffects && !IsSeparator() && Parent->PW;
+}
+
 void TspSkinMenuItem::StartEffect() {
-  if (CanMorph())
+  if (CanAnimate()) {
+    if (Active || Down || MI->InActiveAnimation) {
+      SetTimer(Parent->WindowHandle(), TspSkinPopupWindow::kMorphTimer,
+               static_cast<unsigned>(std::max(MI->AnimateInterval, 1)));
+      return;
+    }
+    CurrentFrame = 0;
+  } else if (CanMorph()) {
     SetTimer(Parent->WindowHandle(), TspSkinPopupWindow::kMorphTimer, 20);
-  else
+  } else {
     FMorphKf = (Active || Down) ? 1 : 0;
+  }
   Parent->RedrawItem(this);
 }
 
 void TspSkinMenuItem::MouseEnter(bool kb) {
   Active = true;
+  if (CanAnimate()) CurrentFrame = 0;
   for (auto& other : Parent->ItemList)
     if (other.get() != this && other->Down) {
       other->Down = false;
@@ -165,6 +179,7 @@ void TspSkinMenuItem::MouseEnter(bool kb) {
 void TspSkinMenuItem::MouseLeave() {
   WaitCommand = false;
   Active = false;
+  if (CanAnimate()) CurrentFrame = MI->FrameCount + 1;
   if (!Down) StartEffect();
   if (Parent->ParentMenu->WItem == this) Parent->ParentMenu->CancelWait();
 }
@@ -255,7 +270,25 @@ void TspSkinMenuItem::DrawSkinned(TBitmap& b, bool resize) {
       TCanvas(out).StretchDraw({0, 0, W, H}, strip);
     }
   };
-  if (!selected && r.InActiveTransparent && FMorphKf <= 0) {
+  const bool animating = CanAnimate();
+  if (animating && CurrentFrame >= 1 && CurrentFrame <= r.FrameCount) {
+    // Frame k of n: the k-th of n equal parts, stacked when taller than the item picture.
+    const TRect& a = r.AnimateSkinRect;
+    TRect frame;
+    if (a.Height() > FSkinRect.Height()) {
+      const int fh = a.Height() / r.FrameCount;
+      frame = {a.Left, a.Top + (CurrentFrame - 1) * fh, a.Right, a.Top + CurrentFrame * fh};
+    } else {
+      const int fw = a.Width() / r.FrameCount;
+      frame = {a.Left + (CurrentFrame - 1) * fw, a.Top, a.Left + CurrentFrame * fw, a.Bottom};
+    }
+    TBitmap strip;
+    CreateHSkinImage(r.ItemLO, r.ItemRO, strip, *ActivePicture, frame, W, H, r.StretchEffect);
+    b.SetSize(W, H);
+    TCanvas(b).StretchDraw({0, 0, W, H}, strip);
+  } else if (animating) {
+    statePicture(CurrentFrame > r.FrameCount, b);
+  } else if (!selected && r.InActiveTransparent && FMorphKf <= 0) {
     // The window picture shows through.
     const TBitmap& under = Parent->FPaintBuffer;
     TCanvas(b).CopyRect({0, 0, W, H}, under, ObjectRect);
@@ -867,6 +900,15 @@ void TspSkinPopupWindow::MorphStep() {
         item->Active = item->Down = false;
         item->FMorphKf = 0;
       }
+      continue;
+    }
+    if (item->CanAnimate()) {
+      // Active: through the frames to the active picture; inactive: back to the normal one.
+      const bool on = item->Active || item->Down;
+      if (on ? item->CurrentFrame > item->MI->FrameCount : item->CurrentFrame <= 0) continue;
+      item->CurrentFrame += on ? 1 : -1;
+      RedrawItem(item.get());
+      changed = true;
       continue;
     }
     if (!item->CanMorph()) continue;

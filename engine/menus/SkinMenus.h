@@ -70,6 +70,10 @@ class TspSkinMenuItem {
   bool FVisible = true;
   bool WaitCommand = false;
   double FMorphKf = 0;
+  // Animation frame: 1..FrameCount show frames of the record's AnimateSkinRect; 0 is the
+  // normal picture, FrameCount + 1 the active one.
+  int CurrentFrame = 0;
+  bool CanAnimate() const;
 
  private:
   friend class TspSkinPopupWindow;

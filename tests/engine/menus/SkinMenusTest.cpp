@@ -496,6 +496,58 @@ TEST_F(SkinMenusTest, HeaderItemsShowTheSkinsHeaderPicture) {
   EXPECT_LE(std::abs((left - r0.Left) - (r0.Right - 1 - right)), 3);
 }
 
+// A menu item record with animation frames: entering an item steps through the frames at
+// the record's interval to the active picture; leaving steps back to the normal one (with
+// InActiveAnimation) or goes there at once.
+TEST_F(SkinMenusTest, AnimatedItemsStepThroughTheirFrames) {
+  LoadSkin(0);
+  skin->FEnableSkinEffects = true;
+  TspDataSkinMenuItem* rec = nullptr;
+  for (const auto& o : skin->ObjectList)
+    if (auto* m = dynamic_cast<TspDataSkinMenuItem*>(o.get()); m && (m->IDName == "menuitem" || m->IDName == "MENUITEM"))
+      rec = m;
+  ASSERT_NE(rec, nullptr);
+  const TBitmap* pic = skin->ActivePicture(rec->ActivePictureIndex);
+  ASSERT_NE(pic, nullptr);
+  // Three frames side by side: the normal, the active and the normal picture's cells again.
+  const int cw = std::min(rec->SkinRect.Width(), pic->Width() / 3), ch = rec->SkinRect.Height();
+  rec->AnimateSkinRect = {0, 0, 3 * cw, ch};
+  rec->FrameCount = 3;
+  rec->AnimateInterval = 40;
+  BuildMenu();
+  menu->Popup(60, 60);
+  hb->Run();
+  TspSkinPopupWindow& w = W(0);
+  TspSkinMenuItem* open = w.Item(0);  // selected on opening (by keyboard)
+  EXPECT_EQ(open->CurrentFrame, 0);
+  std::vector<int> frames;
+  for (int i = 0; i < 5; ++i) {
+    hb->Advance(40);
+    frames.push_back(open->CurrentFrame);
+  }
+  EXPECT_EQ(frames, (std::vector<int>{1, 2, 3, 4, 4}));  // 4: the active picture, and it stays
+  Save(hb->SnapshotScreen(), "velvora-menu-animated.png");
+  // Leaving without InActiveAnimation: the normal picture at once.
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  EXPECT_EQ(open->CurrentFrame, 0);
+  // With it: back down through the frames.
+  rec->InActiveAnimation = true;
+  Key(VK_UP);
+  Key(VK_UP);
+  hb->Advance(200);
+  ASSERT_EQ(open->CurrentFrame, 4);
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  EXPECT_EQ(open->CurrentFrame, 4);
+  frames.clear();
+  for (int i = 0; i < 5; ++i) {
+    hb->Advance(40);
+    frames.push_back(open->CurrentFrame);
+  }
+  EXPECT_EQ(frames, (std::vector<int>{3, 2, 1, 0, 0}));
+}
+
 TEST_F(SkinMenusTest, GraphiteSnapshotAndPlainSnapshot) {
   LoadSkin(1);
   BuildMenu();
