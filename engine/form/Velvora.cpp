@@ -779,7 +779,16 @@ bool TspVelvora::PopupObjectMenu(TspActiveSkinObject* owner, TMenuItem* items,
   FMenuTrackObject = owner;
   SkinMenuOpen();
   if (!alive || !objects) return false;
-  if (MenuPopup) {
+  auto* skinMenu = dynamic_cast<TspSkinPopupMenu*>(items->GetParentMenu());
+  if (skinMenu && &skinMenu->Items() == items) {
+    // A skinned popup menu of the program opens itself: its own skin data, OnPopup and
+    // OnMenuClose. The form is named as the opener, so it hears WM_MENUCLOSED whichever skin
+    // menu shows it.
+    skinMenu->PopupFromRect2(FForm, screenRect, popupUp);
+    if (!alive || !objects) return false;
+    TspSkinMenu* shown = skinMenu->ActiveSkinMenu();
+    if (InMenu && !(shown && shown->Visible())) SkinMenuClose();  // nothing to show
+  } else if (MenuPopup) {
     MenuPopup(items, screenRect, popupUp);
   } else if (auto* popup = dynamic_cast<TPopupMenu*>(items->GetParentMenu())) {
     popup->Popup(screenRect.Left, popupUp ? screenRect.Top : screenRect.Bottom);

@@ -21,6 +21,7 @@
 
 #include "engine/form/VelvoraObjects.h"
 #include "engine/menus/SkinMenus.h"
+#include "engine/menus/spTrayIcon.h"
 #include "engine/skindata/SkinData.h"
 #include "platform/base/Component.h"
 #include "platform/graphics/Region.h"
@@ -232,6 +233,15 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   int GetMaxWidth() const;
   int GetMaxHeight() const;
   TRect GetAreaRect(const std::string& AIDName) const;
+  // --- Controls linked to skin areas (VelvoraAreas.cpp). In client mode a linked control takes
+  // its area's rectangle after every layout (moved and stretched with the window's size, or by
+  // the area's anchors), in the skin in use: a skin without the area leaves it where it is.
+  // Linking a control again replaces its link; nothing is linked to an area the skin lacks.
+  void LinkControlToArea(const std::string& AreaName, platform::TControl* Control);
+  void UnLinkControlFromArea(platform::TControl* Control);
+  void ArrangeAreaControls();
+  // An area's rectangle at the window's current size.
+  TRect CalcAreaRect(const TspDataSkinArea& Area) const;
   int SkinNCHitTest(TPoint P) const;
   int DefaultNCHitTest(TPoint P);
   int SkinClientHitTest(TPoint P) const;
@@ -357,10 +367,19 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   // The form's tray icon shows also while the form is on screen.
   bool AlwaysShowInTray() const { return FAlwaysShowInTray; }
   void SetAlwaysShowInTray(bool value);
-  // The program's own system menu (none: the form's). With UseDefaultSysMenu the form puts
-  // its window commands into it (at the top, Close at the end) each time it is shown.
-  platform::TPopupMenu* SystemMenu() const { return FProgramSysMenu.Get(); }
-  void SetSystemMenu(platform::TPopupMenu* value) { FProgramSysMenu = value; }
+  // The tray icon the form hides into; none set: the first tray icon component of the form.
+  // Assigning one hides its icon (it shows while the form is in the tray) and, when it has no
+  // popup menu of its own, gives it the form's tray menu.
+  TspTrayIcon* TrayIcon() const;
+  void SetTrayIcon(TspTrayIcon* value);
+  // The tray menu: Restore, a line, Close (made once; captions from the skin at each opening).
+  TspSkinPopupMenu* SysTrayMenu();
+  // A program menu shown as the system menu (none: the form's own). With UseDefaultSysMenu the
+  // form puts its window commands around the program's items while the menu is open: Minimize,
+  // Restore, Maximize, Roll Up, Minimize to Tray at the top, Close at the end (each only where
+  // it applies); they are taken out again after the menu has closed.
+  platform::TPopupMenu* SystemMenu() const { return FSystemMenu.Get(); }
+  void SetSystemMenu(platform::TPopupMenu* value) { FSystemMenu = value; }
   bool UseDefaultSysMenu = true;
   // The system menu's items for the current state (rebuilt on every call).
   platform::TPopupMenu* GetSystemMenuItems();
@@ -471,13 +490,29 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   bool HMagnetized = false, VMagnetized = false, HMagnetized2 = false, VMagnetized2 = false;
   TPoint FOnMouseDownCoord;
   bool FCanMaximized = false, FCaptionMove = false;
+  // A maximized window restored by dragging its caption down: the move loop still counts
+  // from the maximized rectangle, so moves follow from where the restore put the window.
+  bool FDragRestored = false;
+  TRect FDragRestoreRect;
+  TPoint FDragRestoreFrom;
+  TPoint FMaximizedPress;  // screen point a caption drag of the maximized window began at
   bool FInCaptionDblClick = false;
   bool FInTray = false;
   bool FStartShow = true;
   int FFadeAlpha = 255, FFadeTarget = 255, FFadeStep = 0;  // step < 0: fading out
   UINT FTaskbarCreated = 0;
   platform::TPopupMenu* FSysMenu = nullptr;  // owned
-  platform::TComponentRef<platform::TPopupMenu> FProgramSysMenu;
+  platform::TComponentRef<platform::TPopupMenu> FSystemMenu;
+  struct TAreaLink {
+    std::string AreaName;
+    platform::TComponentRef<platform::TControl> Control;
+  };
+  std::vector<std::unique_ptr<TAreaLink>> FAreaList;
+  void RemoveDefaultSysMenuItems();
+  void PopupSystemMenu(TspActiveSkinObject* button, const TRect& screenRect);
+  bool FDefaultSysItemsShown = false;  // in the program's system menu while it is open
+  TspSkinPopupMenu* FSysTrayMenu = nullptr;  // owned
+  platform::TComponentRef<TspTrayIcon> FTrayIcon;
   TBitmap FTrayPicture;
 };
 

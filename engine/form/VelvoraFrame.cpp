@@ -36,13 +36,6 @@ enum TSysCommand {
 
 constexpr UINT kTrayId = 1;
 
-// The form's own tray icon component, when it has one.
-TspTrayIcon* TrayIconOf(TForm* form) {
-  for (TComponent* c : form->Components())
-    if (auto* tray = dynamic_cast<TspTrayIcon*>(c)) return tray;
-  return nullptr;
-}
-
 TRect WindowRectOf(HWND h) {
   TRect r;
   GetWindowRect(h, r);
@@ -353,6 +346,24 @@ void TspVelvora::CaptionDoubleClick() {
 
 // ---------------------------------------------------------------- system and tray menus
 
+namespace {
+// The names of the items the form puts into a program's system menu.
+constexpr const char* kDefaultSysItemNames[] = {"VEL_MINITEM",   "VEL_MAXITEM", "VEL_CLOSE",
+                                                "VEL_MINTOTRAY", "VEL_ROLLUP",  "VEL_RESTORE"};
+}  // namespace
+
+void TspVelvora::RemoveDefaultSysMenuItems() {
+  TPopupMenu* menu = FSystemMenu;
+  if (!menu) return;
+  TMenuItem& root = menu->Items();
+  for (int i = root.Count() - 1; i >= 0; --i)
+    for (const char* name : kDefaultSysItemNames)
+      if (root.Items(i)->Name() == name) {
+        root.Delete(i);
+        break;
+      }
+}
+
 TPopupMenu* TspVelvora::GetSystemMenuItems() {
   const TspResourceStrData* rs = FSD ? FSD->ResourceStrData() : nullptr;
   auto alive = FLife.Watch();
@@ -371,25 +382,18 @@ TPopupMenu* TspVelvora::GetSystemMenuItems() {
   };
   const TWindowState st = WindowState();
   const TBorderIcons icons = FForm->BorderIcons();
-  const char* closeKey = "MI_CLOSECAPTION";
-  const TShortCut closeShortCut =
-      FFormIsMDIChild ? ShortCut(VK_F4, ssCtrl) : ShortCut(VK_F4, ssAlt);
-  if (TPopupMenu* program = FProgramSysMenu) {
+  const TShortCut closeKey = ShortCut(VK_F4, FFormIsMDIChild ? ssCtrl : ssAlt);
+  if (TPopupMenu* program = FSystemMenu) {
+    RemoveDefaultSysMenuItems();
     if (!UseDefaultSysMenu) return program;
-    // The program's menu with the window commands: ours from last time go first.
     TMenuItem& root = program->Items();
-    for (int i = root.Count() - 1; i >= 0; --i) {
-      const std::string& name = root.Items(i)->Name();
-      if (name == "VEL_MINITEM" || name == "VEL_MAXITEM" || name == "VEL_CLOSE" ||
-          name == "VEL_MINTOTRAY" || name == "VEL_ROLLUP" || name == "VEL_RESTORE")
-        root.Delete(i);
-    }
-    // Each inserted at the top: they read Minimize, Restore, Maximize, Roll Up, Tray.
+    // Each goes to the top in turn: the menu reads Minimize, Restore, Maximize, Roll Up,
+    // Minimize to Tray, the program's items, Close.
     if (BorderIconMinimizeToTray)
       root.Insert(0, make("VEL_MINTOTRAY", "MI_MINTOTRAYCAPTION", "Minimize to &Tray",
                           kSysMinimizeToTray, true));
-    if (BorderIconRollUp && !FRollUpState && st != wsMinimized &&
-        !(FFormIsMDIChild && st == wsMaximized))
+    if (BorderIconRollUp && !(FFormIsMDIChild && st == wsMaximized) && !FRollUpState &&
+        st != wsMinimized)
       root.Insert(0, make("VEL_ROLLUP", "MI_ROLLUPCAPTION", "Ro&llUp", kSysRollUp, true));
     if ((icons & biMaximize) && st != wsMaximized)
       root.Insert(0, make("VEL_MAXITEM", "MI_MAXCAPTION", "Ma&ximize", kSysMaximize, true));
@@ -397,14 +401,20 @@ TPopupMenu* TspVelvora::GetSystemMenuItems() {
       root.Insert(0, make("VEL_RESTORE", "MI_RESTORECAPTION", "&Restore", kSysRestore, true));
     if ((icons & biMinimize) && st != wsMinimized)
       root.Insert(0, make("VEL_MINITEM", "MI_MINCAPTION", "Mi&nimize", kSysMinimize, true));
-    TMenuItem* close = make("VEL_CLOSE", closeKey, "&Close", kSysClose, true);
-    close->SetShortCut(closeShortCut);
+    TMenuItem* close = make("VEL_CLOSE", "MI_CLOSECAPTION", "&Close", kSysClose, true);
+    close->SetShortCut(closeKey);
     root.Add(close);
     return program;
   }
   if (!FSysMenu) FSysMenu = new TPopupMenu(this);
   TMenuItem& root = FSysMenu->Items();
   root.Clear();
+  auto add = [&](const char* name, const char* key, const char* fallback, int command,
+                 bool enabled) {
+    TMenuItem* item = make(name, key, fallback, command, enabled);
+    root.Add(item);
+    return item;
+  };
   // Shown per border icon, enabled per state.
   if (icons & biMinimize)
     root.Add(make("VEL_MINITEM", "MI_MINCAPTION", "Mi&nimize", kSysMinimize, st != wsMinimized));
@@ -421,9 +431,7 @@ TPopupMenu* TspVelvora::GetSystemMenuItems() {
   auto* line = new TMenuItem(nullptr);
   line->SetCaption("-");
   root.Add(line);
-  TMenuItem* close = make("VEL_CLOSE", closeKey, "&Close", kSysClose, true);
-  close->SetShortCut(closeShortCut);
-  root.Add(close);
+  add("VEL_CLOSE", "MI_CLOSECAPTION", "&Close", kSysClose, true)->SetShortCut(closeKey);
   return FSysMenu;
 }
 
@@ -450,10 +458,23 @@ void TspVelvora::RunSystemMenuCommand(int command) {
   }
 }
 
+void TspVelvora::PopupSystemMenu(TspActiveSkinObject* button, const TRect& screenRect) {
+  TPopupMenu* menu = GetSystemMenuItems();
+  FDefaultSysItemsShown = menu == FSystemMenu && UseDefaultSysMenu;
+  auto alive = FLife.Watch();
+  PopupObjectMenu(button, &menu->Items(), screenRect, false);
+  if (!alive) return;
+  // Closed at once (nothing to show, or a menu that does not stay open): the program's menu
+  // is its own again.
+  if (FDefaultSysItemsShown && !InMenu) {
+    FDefaultSysItemsShown = false;
+    RemoveDefaultSysMenuItems();
+  }
+}
+
 void TspVelvora::ShowSystemMenu(TPoint screen) {
   if (!FWindowLife.Alive()) return;
-  TPopupMenu* menu = GetSystemMenuItems();
-  PopupObjectMenu(nullptr, &menu->Items(), {screen.X, screen.Y, screen.X, screen.Y}, false);
+  PopupSystemMenu(nullptr, {screen.X, screen.Y, screen.X, screen.Y});
 }
 
 void TspVelvora::ShowSystemMenuUnderButton() {
@@ -461,8 +482,7 @@ void TspVelvora::ShowSystemMenuUnderButton() {
   for (const auto& o : FObjects) {
     auto* b = dynamic_cast<TspSkinStdButtonObject*>(o.get());
     if (!b || b->Command != TStdCommand::cmSysMenu || !b->Visible) continue;
-    TPopupMenu* menu = GetSystemMenuItems();
-    PopupObjectMenu(b, &menu->Items(), ObjectScreenRect(b->ObjectRect), false);
+    PopupSystemMenu(b, ObjectScreenRect(b->ObjectRect));
     return;
   }
   // No button: under the caption's left end.
@@ -472,11 +492,63 @@ void TspVelvora::ShowSystemMenuUnderButton() {
 
 // ---------------------------------------------------------------- tray
 
+TspTrayIcon* TspVelvora::TrayIcon() const {
+  if (FTrayIcon) return FTrayIcon;
+  if (!FForm) return nullptr;
+  for (TComponent* c : FForm->Components())
+    if (auto* tray = dynamic_cast<TspTrayIcon*>(c)) return tray;
+  return nullptr;
+}
+
+void TspVelvora::SetTrayIcon(TspTrayIcon* value) {
+  if (FTrayIcon == value) return;
+  FTrayIcon = value;
+  if (!value || IsDesigning()) return;
+  // Shown while the form sits in the tray (or always, with AlwaysShowInTray).
+  if (!FInTray) value->SetIconVisible(FAlwaysShowInTray);
+  if (!value->PopupMenu()) value->SetPopupMenu(SysTrayMenu());
+}
+
+TspSkinPopupMenu* TspVelvora::SysTrayMenu() {
+  if (FSysTrayMenu) return FSysTrayMenu;
+  FSysTrayMenu = new TspSkinPopupMenu(this);
+  FSysTrayMenu->SetSkinComponent(this);
+  auto alive = FLife.Watch();
+  auto add = [&](const char* name, const char* caption, int command) {
+    auto* item = new TMenuItem(FSysTrayMenu);
+    item->SetName(name);
+    item->SetCaption(caption);
+    if (command)
+      item->OnClick = [this, alive, command](TObject*) {
+        if (alive) RunSystemMenuCommand(command);
+      };
+    FSysTrayMenu->Items().Add(item);
+  };
+  add("TRAY_VEL_RESTORE", "&Restore", kTrayRestore);
+  add("TRAY_VEL_LINE", "-", 0);
+  add("TRAY_VEL_CLOSE", "&Close", kSysClose);
+  FSysTrayMenu->Items().Items(2)->SetShortCut(
+      ShortCut(VK_F4, FFormIsMDIChild ? ssCtrl : ssAlt));
+  // The captions follow the skin in use.
+  FSysTrayMenu->OnPopup = [this, alive](TObject*) {
+    if (!alive || !FSysTrayMenu) return;
+    const TspResourceStrData* rs = FSD ? FSD->ResourceStrData() : nullptr;
+    auto caption = [rs](const char* key, const char* fallback) {
+      std::string text = rs ? rs->GetResStr(key) : std::string();
+      return text.empty() ? std::string(fallback) : text;
+    };
+    TMenuItem& root = FSysTrayMenu->Items();
+    root.Items(0)->SetCaption(caption("MI_RESTORECAPTION", "&Restore"));
+    root.Items(2)->SetCaption(caption("MI_CLOSECAPTION", "&Close"));
+  };
+  return FSysTrayMenu;
+}
+
 void TspVelvora::MinimizeToTray() {
   if (FInTray || !FWindowLife.Alive()) return;
   auto alive = FLife.Watch();
   // A tray icon component on the main form is the program's icon: hide into that one.
-  if (TspTrayIcon* tray = TrayIconOf(FForm); tray && Application().MainForm() == FForm) {
+  if (TspTrayIcon* tray = TrayIcon(); tray && Application().MainForm() == FForm) {
     if (!TrayAvailable()) {
       SetWindowState(wsMinimized);
       return;
@@ -485,7 +557,7 @@ void TspVelvora::MinimizeToTray() {
     if (!alive) return;
     Application().Minimize();
     if (!alive || !FWindowLife.Alive()) return;
-    tray = TrayIconOf(FForm);
+    tray = TrayIcon();
     if (!tray || !tray->HideMainForm()) return;  // left minimized, never unreachable
     FInTray = true;
     if (OnMinimizeToTray) OnMinimizeToTray(this);
@@ -533,19 +605,17 @@ void TspVelvora::MinimizeToTray() {
 void TspVelvora::SetAlwaysShowInTray(bool value) {
   FAlwaysShowInTray = value;
   if (IsLoading() || IsDesigning() || FInTray) return;
-  if (TspTrayIcon* tray = TrayIconOf(FForm)) tray->SetIconVisible(value);
+  if (TspTrayIcon* tray = TrayIcon()) tray->SetIconVisible(value);
 }
 
 void TspVelvora::RestoreFromTray() {
   if (!FInTray || !FWindowLife.Alive()) return;
   auto alive = FLife.Watch();
   FInTray = false;
-  if (TspTrayIcon* tray = TrayIconOf(FForm); tray && tray->FormHidden()) {
+  if (TspTrayIcon* tray = TrayIcon(); tray && tray->FormHidden()) {
     tray->ShowMainForm();
     if (!alive) return;
-    if (FAlwaysShowInTray) {
-      if (TspTrayIcon* t = TrayIconOf(FForm)) t->SetIconVisible(true);
-    }
+    if (FAlwaysShowInTray) tray->SetIconVisible(true);
     if (OnRestoreFromTray) OnRestoreFromTray(this);
     return;
   }
@@ -641,7 +711,7 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
   result = 0;
   if (msg == FTaskbarCreated) {
     // A new tray knows nothing of our icon (a tray icon component adds its own).
-    TspTrayIcon* tray = TrayIconOf(FForm);
+    TspTrayIcon* tray = TrayIcon();
     if (FInTray && !(tray && tray->FormHidden())) {
       NOTIFYICONDATA d;
       d.hWnd = FHandle;
@@ -655,6 +725,16 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
     return false;
   }
   switch (msg) {
+    case WM_MENUCLOSED:
+      // The chosen item runs after this message: the form's items leave the program's menu
+      // once it has.
+      if (FDefaultSysItemsShown) {
+        FDefaultSysItemsShown = false;
+        PostCall([this, alive] {
+          if (alive && !FDefaultSysItemsShown) RemoveDefaultSysMenuItems();
+        });
+      }
+      return false;
     case kTrayShowMainFormMessage:
       // The tray icon component brought the form back.
       if (FInTray && IsWindowVisible(FHandle)) {
@@ -667,27 +747,9 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
       if (lParam == WM_LBUTTONDBLCLK) {
         RestoreFromTray();
       } else if (lParam == WM_RBUTTONUP && FInTray) {
-        if (!FSysMenu) FSysMenu = new TPopupMenu(this);
-        TMenuItem& root = FSysMenu->Items();
-        root.Clear();
-        const TspResourceStrData* rs = FSD ? FSD->ResourceStrData() : nullptr;
-        auto add = [&](const char* name, const char* key, const char* fallback, int command) {
-          auto* item = new TMenuItem(nullptr);
-          item->SetCaption(rs ? rs->GetResStr(key) : std::string(fallback));
-          item->SetName(name);
-          item->OnClick = [this, alive, command](TObject*) {
-            if (alive) RunSystemMenuCommand(command);
-          };
-          root.Add(item);
-        };
-        add("TRAY_VEL_RESTORE", "MI_RESTORECAPTION", "&Restore", kTrayRestore);
-        auto* line = new TMenuItem(nullptr);
-        line->SetCaption("-");
-        root.Add(line);
-        add("TRAY_VEL_CLOSE", "MI_CLOSECAPTION", "&Close", kSysClose);
         TPoint p;
         GetCursorPos(p);
-        PopupObjectMenu(nullptr, &root, {p.X, p.Y, p.X, p.Y}, true);
+        SysTrayMenu()->PopupFromRect({p.X, p.Y, p.X, p.Y}, true);
       }
       return true;
     case WM_TIMER:
@@ -715,8 +777,13 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
       if (FFadeStep >= 0) StartFadeIn();
       return true;
     case WM_SYSCOMMAND: {
-      if (!skinnable) return false;
       const UINT cmd = static_cast<UINT>(wParam) & 0xFFF0u;
+      if (cmd == SC_KEYMENU && lParam == ' ') {
+        // Alt+Space: the system menu under its button.
+        if (!DisableSystemMenu && (FForm->BorderIcons() & biSystemMenu)) ShowSystemMenuUnderButton();
+        return true;
+      }
+      if (!skinnable) return false;
       if (cmd != SC_MAXIMIZE && cmd != SC_MINIMIZE && cmd != SC_RESTORE) return false;
       // The default caption double click: ours decides instead.
       if (FInCaptionDblClick) return true;
@@ -739,18 +806,56 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
         return true;
       ShowSystemMenu(PointFromLParam(lParam));
       return true;
+    case WM_NCLBUTTONDOWN:
+      // The core moves no maximized window; ours may come down off the top by its caption.
+      if (skinnable && FSupportNCArea && wParam == static_cast<WPARAM>(HTCAPTION) &&
+          IsZoomed(FHandle) && !FRollUpState && !MaximizeOnFullScreen && !FFormIsMDIChild &&
+          !FullLayeredBorder()) {
+        if (!CheckMenuMode(msg)) return true;  // an open menu closes first
+        FMaximizedPress = PointFromLParam(lParam);
+        SendMessage(FHandle, WM_SYSCOMMAND, SC_DRAGMOVE, lParam);
+        return true;
+      }
+      return false;
     case WM_ENTERSIZEMOVE:
       GetCursorPos(FOnMouseDownCoord);
-      FCanMaximized = FCaptionMove = false;
+      FCanMaximized = FCaptionMove = FDragRestored = false;
       return false;
     case WM_MOVING: {
       if (!skinnable) return false;
       auto* r = reinterpret_cast<TRect*>(lParam);
       FCaptionMove = true;
-      if (IsZoomed(FHandle)) {
-        // A maximized window stays where it is.
+      if (FDragRestored) {
+        const int dx = r->Left - FDragRestoreFrom.X, dy = r->Top - FDragRestoreFrom.Y;
+        *r = {FDragRestoreRect.Left + dx, FDragRestoreRect.Top + dy, FDragRestoreRect.Right + dx,
+              FDragRestoreRect.Bottom + dy};
+      } else if (IsZoomed(FHandle)) {
+        // A maximized window stays where it is, unless its caption is dragged down: then it
+        // comes back to its normal size at the same top, centred under the pointer.
         const TRect w = WindowRectOf(FHandle);
-        *r = w;
+        if (r->Top <= w.Top || FRollUpState || MaximizeOnFullScreen || FFormIsMDIChild ||
+            FullLayeredBorder()) {
+          *r = w;
+          return true;
+        }
+        const TPoint from{r->Left, r->Top};
+        // The loop moves the rectangle by the pointer's travel from the press.
+        const int cursorX = FMaximizedPress.X + (r->Left - w.Left);
+        SetWindowState(wsNormal);
+        if (!alive || !FWindowLife.Alive()) return true;
+        const TRect normal = WindowRectOf(FHandle);
+        if (IsZoomed(FHandle)) {
+          *r = normal;
+          return true;
+        }
+        const TRect area = WorkAreaOf();
+        const int width = normal.Width(), height = normal.Height();
+        const int left =
+            std::clamp(cursorX - width / 2, area.Left, std::max(area.Left, area.Right - width));
+        *r = {left, w.Top, left + width, w.Top + height};
+        FDragRestored = true;
+        FDragRestoreRect = *r;
+        FDragRestoreFrom = from;
         return true;
       }
       FCanMaximized = !FParked && !FRollUpState && (FForm->BorderIcons() & biMaximize) &&
@@ -769,7 +874,7 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
       if (!alive || !FWindowLife.Alive()) return true;
       const bool maximize = FCaptionMove && FCanMaximized && skinnable && !FRollUpState &&
                             !MaximizeOnFullScreen && WindowState() == wsNormal;
-      FCaptionMove = FCanMaximized = false;
+      FCaptionMove = FCanMaximized = FDragRestored = false;
       HMagnetized = VMagnetized = HMagnetized2 = VMagnetized2 = false;
       if (maximize) SetWindowState(wsMaximized);
       return true;

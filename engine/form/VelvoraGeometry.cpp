@@ -221,6 +221,8 @@ void TspVelvora::UpdateFormSkin(bool AResizable) {
   const bool skinnable = FSD->SkinnableForm();
   if (skinnable) CalcSkinRects();
   if (skinnable && AResizable) ArrangeObjects();
+  ArrangeAreaControls();
+  if (!alive) return;
   SetFormRegion(AResizable);
   if (OnChangeClientRect) OnChangeClientRect(NewClRect);
   if (!alive) return;

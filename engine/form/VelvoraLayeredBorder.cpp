@@ -58,12 +58,15 @@ void TspFormLayerWindow::WndProc(TMessage& m) {
         m.Result = HTTRANSPARENT;
         return;
       }
-      const TPoint p = PointFromLParam(m.LParam);
-      m.Result = FLayerBorder->BorderHitTest(BorderType, p) == TspFormLayerBorderHit::spflhNone
-                     ? HTTRANSPARENT
-                     : HTCLIENT;
+      m.Result = FLayerBorder->HitTestCode(BorderType, PointFromLParam(m.LParam));
       return;
     }
+    case WM_NCLBUTTONDOWN:
+      if (const auto hit = static_cast<int>(m.WParam); hit >= HTLEFT && hit <= HTBOTTOMRIGHT) {
+        FLayerBorder->BeginSizing(BorderType, PointFromLParam(m.LParam));  // may free us
+        return;
+      }
+      break;
     default: TCustomControl::WndProc(m);
   }
 }
@@ -431,6 +434,41 @@ void TspFormLayerBorder::SetActive(bool AValue, bool AUpdate) {
   if (!FVisible || !FData) return;
   if (FData->SourceInActiveBitmap()) SetBoundsWithForm();  // the pictures change
   if (AUpdate) SetAlphaBlend2();
+}
+
+LRESULT TspFormLayerBorder::HitTestCode(TspFormLayerBorderType type, TPoint P) const {
+  using H = TspFormLayerBorderHit;
+  switch (BorderHitTest(type, P)) {
+    case H::spflhLeft: return HTLEFT;
+    case H::spflhTop: return HTTOP;
+    case H::spflhRight: return HTRIGHT;
+    case H::spflhBottom: return HTBOTTOM;
+    case H::spflhTopLeft: return HTTOPLEFT;
+    case H::spflhTopRight: return HTTOPRIGHT;
+    case H::spflhBottomLeft: return HTBOTTOMLEFT;
+    case H::spflhBottomRight: return HTBOTTOMRIGHT;
+    case H::spflCaption:
+    case H::spflObject: return HTCLIENT;
+    case H::spflhNone: break;
+  }
+  return HTTRANSPARENT;
+}
+
+void TspFormLayerBorder::BeginSizing(TspFormLayerBorderType type, TPoint P) {
+  const LRESULT hit = HitTestCode(type, P);
+  const HWND form = FFormHandle;
+  if (hit < HTLEFT || hit > HTBOTTOMRIGHT || !IsWindow(form)) return;
+  auto alive = FLife.Watch();
+  if (TspSkinMenu* menu = VEL->HostSkinMenu(); menu && menu->Visible()) {
+    menu->Hide();
+    if (!alive || !IsWindow(form)) return;
+  }
+  if (GetActiveWindow() != form) {
+    SetActiveWindow(form);
+    if (!alive || !IsWindow(form)) return;
+  }
+  SendMessage(form, WM_SYSCOMMAND, SC_SIZE + static_cast<UINT>(hit - HTLEFT + WMSZ_LEFT),
+              PointToLParam(P));
 }
 
 TspFormLayerBorderHit TspFormLayerBorder::BorderHitTest(TspFormLayerBorderType type,

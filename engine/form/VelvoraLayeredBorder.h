@@ -77,6 +77,13 @@ class TspFormLayerBorder : public platform::TComponent {
   void Restack();
   // What a point (screen coordinates) on one of the windows means.
   TspFormLayerBorderHit BorderHitTest(TspFormLayerBorderType type, TPoint P) const;
+  // The window's hit-test answer for it: the sizing codes (the pointer shows the sizing
+  // cursors), HTTRANSPARENT where the border does not react.
+  LRESULT HitTestCode(TspFormLayerBorderType type, TPoint P) const;
+  // A press on a sizing part of a border window at screen point P: closes the form's open
+  // menu, activates the form and sizes it by that edge or corner in the core's size loop
+  // (which holds the pointer on the form until the button is released).
+  void BeginSizing(TspFormLayerBorderType type, TPoint P);
   // The frame's outer rectangle for form bounds (L, T, W, H).
   TRect OuterRect(int L, int T, int W, int H) const;
 

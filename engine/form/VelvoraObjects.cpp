@@ -1393,6 +1393,25 @@ TspSkinCaptionObject::TspSkinCaptionObject(TspVelvora* parent, TspDataSkinCaptio
   FrameCount = std::max(d->FrameCount, 0);
   AnimateInterval = std::max(d->AnimateInterval, 25);
   InActiveAnimation = d->InActiveAnimation;
+  VistaGlowEffect = d->VistaGlowEffect;
+  VistaGlowInActiveEffect = d->VistaGlowInActiveEffect;
+  GlowEffect = d->GlowEffect;
+  GlowInActiveEffect = d->GlowInActiveEffect;
+  GlowSize = std::clamp(d->GlowSize, 0, 64);
+  GlowColor = d->GlowColor;
+  GlowActiveColor = d->GlowActiveColor;
+  GlowOffset = d->GlowOffset;
+  ReflectionEffect = d->ReflectionEffect;
+  ReflectionColor = d->ReflectionColor;
+  ReflectionActiveColor = d->ReflectionActiveColor;
+  ReflectionOffset = d->ReflectionOffset;
+}
+
+void TspSkinCaptionObject::RestartAnimation(bool active) {
+  if (!EnableAnimation()) return;
+  CurrentFrame = active ? 1 : InActiveAnimation ? FrameCount : 0;
+  FIncTime = 25;
+  Parent->StartAnimationTimer();
 }
 
 bool TspSkinCaptionObject::EnableAnimation() const {
@@ -1427,13 +1446,32 @@ void TspSkinCaptionObject::Draw(TCanvas& c, bool update) {
   const bool clientMode = !Parent->SupportNCArea();
   TBitmap b(w, h);
   const TRect all{0, 0, w, h};
-  const bool useActive = Active && !ActiveSkinRect.IsEmpty() && ActivePicture;
-  if (useActive)
-    CreateHSkinImage(std::max(SD->LTPoint.X - SkinRect.Left, 0),
-                     std::max(SkinRect.Right - SD->RTPoint.X, 0), b, *ActivePicture,
-                     ActiveSkinRect, w, h, StretchEffect);
+  const int lo = std::max(SD->LTPoint.X - SkinRect.Left, 0);
+  const int ro = std::max(SkinRect.Right - SD->RTPoint.X, 0);
+  // The animation's frame: cells stacked when the strip is taller than the caption, else side
+  // by side; frame k of n is the k-th of n equal parts.
+  const bool animating = EnableAnimation() && (Active || InActiveAnimation) && !clientMode;
+  if (!animating) CurrentFrame = 0;
+  const TBitmap* framePicture = ActivePicture ? ActivePicture : Picture;
+  TRect frame;
+  if (animating && CurrentFrame >= 1 && CurrentFrame <= FrameCount && framePicture) {
+    const TRect& a = AnimateSkinRect;
+    if (a.Height() > SkinRect.Height()) {
+      const int fh = a.Height() / FrameCount;
+      frame = {a.Left, a.Top + (CurrentFrame - 1) * fh, a.Right, a.Top + CurrentFrame * fh};
+    } else {
+      const int fw = a.Width() / FrameCount;
+      frame = {a.Left + (CurrentFrame - 1) * fw, a.Top, a.Left + CurrentFrame * fw, a.Bottom};
+    }
+  }
+  const bool useFrame = !frame.IsEmpty();
+  const bool useActive = !useFrame && Active && !ActiveSkinRect.IsEmpty() && ActivePicture;
+  if (useFrame)
+    CreateHSkinImage(lo, ro, b, *framePicture, frame, w, h, StretchEffect);
+  else if (useActive)
+    CreateHSkinImage(lo, ro, b, *ActivePicture, ActiveSkinRect, w, h, StretchEffect);
   TCanvas bc(b);
-  if (!useActive) {
+  if (!useActive && !useFrame) {
     if ((clientMode || update) && Picture)
       bc.CopyRect(all, *Picture, SkinRect);
     else  // the background already shows the caption: only the text goes on
@@ -1462,9 +1500,71 @@ void TspSkinCaptionObject::Draw(TCanvas& c, bool update) {
     bc.Font().SetColor(Active ? ActiveShadowColor : ShadowColor);
     bc.TextOut(x + 1, y + 1, text);
   }
-  bc.Font().SetColor(Active ? ActiveFontColor : FontColor);
-  bc.TextOut(x, y, text);
+  DrawCaptionText(b, bc, text, x, y);
   c.Draw(ObjectRect.Left, ObjectRect.Top, b);
+}
+
+namespace {
+
+// The text in white on black at (x, y), as a mask as large as b.
+TspBitmap TextMask(const TBitmap& b, const TCanvas& bc, const std::string& text, int x, int y) {
+  TspBitmap mask;
+  mask.SetSize(b.Width(), b.Height());
+  mask.Clear(0xFF000000u);
+  TCanvas& mc = mask.GetCanvas();
+  mc.Font() = bc.Font();
+  mc.Font().SetColor(0xFFFFFF);
+  mc.SetBkMode(TRANSPARENT);
+  mc.TextOut(x, y, text);
+  return mask;
+}
+
+// colour blended into b's pixel at (x, y) by alpha 0..255.
+void BlendPixel(TBitmap& b, int x, int y, TColor colour, int alpha) {
+  if (alpha <= 0) return;
+  alpha = std::min(alpha, 255);
+  const uint32_t c = static_cast<uint32_t>(ColorToRGB(colour));
+  const int cr = c & 0xFF, cg = (c >> 8) & 0xFF, cb = (c >> 16) & 0xFF;
+  const uint32_t p = b.Pixel(x, y);
+  auto mix = [alpha](int from, int to) { return (from * (255 - alpha) + to * alpha + 127) / 255; };
+  const int r = mix((p >> 16) & 0xFF, cr), g = mix((p >> 8) & 0xFF, cg), bl = mix(p & 0xFF, cb);
+  b.SetPixel(x, y, 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(bl));
+}
+
+}  // namespace
+
+void TspSkinCaptionObject::DrawCaptionText(TBitmap& b, TCanvas& bc, const std::string& text, int x,
+                                           int y) {
+  const TColor textColour = Active ? ActiveFontColor : FontColor;
+  const int w = b.Width(), h = b.Height();
+  if (ReflectionEffect && !text.empty()) {
+    // The text mirrored below itself, fading out downwards.
+    const int th = std::max(1, bc.TextHeight(text));
+    const TspBitmap mask = TextMask(b, bc, text, x, y);
+    const TColor colour = Active ? ReflectionActiveColor : ReflectionColor;
+    const int top = y + th + ReflectionOffset;
+    for (int i = 0; i < th; ++i) {
+      const int from = y + th - 1 - i, to = top + i;
+      if (from < 0 || from >= h || to < 0 || to >= h) continue;
+      const int fade = 128 * (th - i) / th;
+      for (int px = 0; px < w; ++px)
+        BlendPixel(b, px, to, colour, int((mask.Pixel(px, from) >> 16) & 0xFF) * fade / 255);
+    }
+  } else if (!text.empty() && ((VistaGlowEffect && (Active || VistaGlowInActiveEffect)) ||
+                               (GlowEffect && (Active || GlowInActiveEffect)))) {
+    // A soft halo: the text blurred by the glow's radius, twice as strong, in the glow colour.
+    const bool vista = VistaGlowEffect && (Active || VistaGlowInActiveEffect);
+    const int size = vista ? std::max(GlowSize, 6) : GlowSize;
+    const TColor colour = vista ? TColor(0xFFFFFF) : Active ? GlowActiveColor : GlowColor;
+    const int offset = vista ? 0 : GlowOffset;
+    TspBitmap mask = TextMask(b, bc, text, x + offset, y + offset);
+    BlurBitmap(mask, size);
+    for (int py = 0; py < h; ++py)
+      for (int px = 0; px < w; ++px)
+        BlendPixel(b, px, py, colour, 2 * int((mask.Pixel(px, py) >> 16) & 0xFF));
+  }
+  bc.Font().SetColor(textColour);
+  bc.TextOut(x, y, text);
 }
 
 void TspSkinCaptionObject::MouseDown(int x, int y, TMouseButton button) {

@@ -388,6 +388,9 @@ class TspSkinCaptionObject : public TspActiveSkinObject {
   bool EnableAnimation() const;
   // One tick of the animation timer; true while the animation goes on.
   bool AnimationTick();
+  // The form's active state changed: the animation starts over (from frame 1 when active,
+  // from the last frame when inactive with InActiveAnimation, else at rest).
+  void RestartAnimation(bool active);
 
   std::string FTextValue, FontName;
   platform::TFontStyles FontStyle = 0;
@@ -404,6 +407,18 @@ class TspSkinCaptionObject : public TspActiveSkinObject {
   TRect AnimateSkinRect;
   int FrameCount = 0, AnimateInterval = 25, CurrentFrame = 0;
   bool InActiveAnimation = false;
+  // Text effects: a reflection below the text, else a soft system glow, else a drawn glow of
+  // GlowSize in the state's colour (each while active, or inactive when asked for).
+  bool VistaGlowEffect = false, VistaGlowInActiveEffect = false;
+  bool GlowEffect = false, GlowInActiveEffect = false;
+  int GlowSize = 3, GlowOffset = 0;
+  TColor GlowColor = 0, GlowActiveColor = 0;
+  bool ReflectionEffect = false;
+  TColor ReflectionColor = 0, ReflectionActiveColor = 0;
+  int ReflectionOffset = 0;
+
+ private:
+  void DrawCaptionText(TBitmap& b, TCanvas& bc, const std::string& text, int x, int y);
 };
 
 }  // namespace velvora::engine

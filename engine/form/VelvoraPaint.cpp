@@ -326,6 +326,13 @@ bool TspVelvora::PaintingForm() const {
 
 bool TspVelvora::HandlePaintMessage(UINT msg, WPARAM wParam, LRESULT& result) {
   switch (msg) {
+    case WM_NCACTIVATE:
+      // The caption's animation starts over with every change of the active state.
+      if (FWindowLife.Alive() && Skinned())
+        for (const auto& o : FObjects)
+          if (auto* caption = dynamic_cast<TspSkinCaptionObject*>(o.get()))
+            caption->RestartAnimation(wParam != 0);
+      return false;
     case WM_NCPAINT:
       if (!PaintingForm()) return false;
       result = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/graphics/speffbmp.h"
+#include "engine/skindata/SkinControlRecords.h"
 #include "engine/skindata/SkinData.h"
 #include "engine/skindata/SkinObjectRecords.h"
 #include "engine/skindata/SkinSingleRecords.h"
@@ -123,16 +124,30 @@ bool TspSkinMenuItem::CanMorph() const {
   return MI && MI->Morphing && Parent->SD && Parent->SD->FEnableSkinEffects && !IsSeparator();
 }
 
+bool TspSkinMenuItem::CanAnimate() const {
+  return MI && MI->FrameCount > 0 && PictureHas(ActivePicture, MI->AnimateSkinRect) &&
+         Parent->SD && Parent->SD->FEnableSkinEffects && !IsSeparator() && Parent->PW;
+}
+
 void TspSkinMenuItem::StartEffect() {
-  if (CanMorph())
+  if (CanAnimate()) {
+    if (Active || Down || MI->InActiveAnimation) {
+      SetTimer(Parent->WindowHandle(), TspSkinPopupWindow::kMorphTimer,
+               static_cast<unsigned>(std::max(MI->AnimateInterval, 1)));
+      return;
+    }
+    CurrentFrame = 0;
+  } else if (CanMorph()) {
     SetTimer(Parent->WindowHandle(), TspSkinPopupWindow::kMorphTimer, 20);
-  else
+  } else {
     FMorphKf = (Active || Down) ? 1 : 0;
+  }
   Parent->RedrawItem(this);
 }
 
 void TspSkinMenuItem::MouseEnter(bool kb) {
   Active = true;
+  if (CanAnimate()) CurrentFrame = 0;
   for (auto& other : Parent->ItemList)
     if (other.get() != this && other->Down) {
       other->Down = false;
@@ -164,6 +179,7 @@ void TspSkinMenuItem::MouseEnter(bool kb) {
 void TspSkinMenuItem::MouseLeave() {
   WaitCommand = false;
   Active = false;
+  if (CanAnimate()) CurrentFrame = MI->FrameCount + 1;
   if (!Down) StartEffect();
   if (Parent->ParentMenu->WItem == this) Parent->ParentMenu->CancelWait();
 }
@@ -183,10 +199,49 @@ void TspSkinMenuItem::Draw(TCanvas& c) {
   c.Draw(ObjectRect.Left, ObjectRect.Top, b);
 }
 
+bool TspSkinMenuItem::DrawHeader(TBitmap& b) {
+  TspSkinData* sd = Parent->SD;
+  if (!sd || !MenuItem) return false;
+  // The skin's "menuheader" label record, else its "label".
+  TspDataSkinLabelControl* rec = nullptr;
+  for (const char* name : {"menuheader", "label"}) {
+    const int i = sd->GetControlIndex(name);
+    if (i < 0) continue;
+    rec = dynamic_cast<TspDataSkinLabelControl*>(sd->CtrlList[static_cast<size_t>(i)].get());
+    if (rec) break;
+  }
+  const TBitmap* pic = rec ? sd->ActivePicture(rec->PictureIndex) : nullptr;
+  if (!rec || !PictureHas(pic, rec->SkinRect)) return false;
+  const int W = b.Width(), H = b.Height();
+  // Stretched over the item, its corners kept.
+  const TRect& src = rec->SkinRect;
+  const int sw = src.Width(), sh = src.Height();
+  const TRect inner{std::clamp(rec->LTPoint.X, 0, sw), std::clamp(rec->LTPoint.Y, 0, sh),
+                    std::clamp(rec->RBPoint.X, 0, sw), std::clamp(rec->RBPoint.Y, 0, sh)};
+  if (inner.IsEmpty() || W < sw - inner.Width() || H < sh - inner.Height()) {
+    TCanvas(b).CopyRect({0, 0, W, H}, *pic, src);
+  } else {
+    b.SetSize(W, H);
+    CreateStretchImage(b, *pic, src, inner, true);
+  }
+  TCanvas c(b);
+  c.Font().SetName(rec->FontName);
+  c.Font().SetHeight(rec->FontHeight);
+  c.Font().SetStyle(rec->FontStyle);
+  c.Font().SetColor(rec->FontColor);
+  c.SetBkMode(TRANSPARENT);
+  const std::string& caption = MenuItem->Caption();
+  DrawCenteredText(c, caption.substr(1, caption.size() - 2), {0, 0, W, H},
+                   DT_CENTER | DT_NOPREFIX);
+  return true;
+}
+
 void TspSkinMenuItem::DrawSkinned(TBitmap& b, bool resize) {
   const int W = b.Width(), H = b.Height();
   const TspDataSkinMenuItem& r = *MI;
   const bool selected = (Active || Down) && !IsSeparator();
+  // A header shows the skin's header picture across the item.
+  if (IsHeader(MenuItem) && DrawHeader(b)) return;
   if (IsSeparator()) {
     if (PictureHas(ActivePicture, r.DividerRect)) {
       TBitmap strip;
@@ -215,7 +270,25 @@ void TspSkinMenuItem::DrawSkinned(TBitmap& b, bool resize) {
       TCanvas(out).StretchDraw({0, 0, W, H}, strip);
     }
   };
-  if (!selected && r.InActiveTransparent && FMorphKf <= 0) {
+  const bool animating = CanAnimate();
+  if (animating && CurrentFrame >= 1 && CurrentFrame <= r.FrameCount) {
+    // Frame k of n: the k-th of n equal parts, stacked when taller than the item picture.
+    const TRect& a = r.AnimateSkinRect;
+    TRect frame;
+    if (a.Height() > FSkinRect.Height()) {
+      const int fh = a.Height() / r.FrameCount;
+      frame = {a.Left, a.Top + (CurrentFrame - 1) * fh, a.Right, a.Top + CurrentFrame * fh};
+    } else {
+      const int fw = a.Width() / r.FrameCount;
+      frame = {a.Left + (CurrentFrame - 1) * fw, a.Top, a.Left + CurrentFrame * fw, a.Bottom};
+    }
+    TBitmap strip;
+    CreateHSkinImage(r.ItemLO, r.ItemRO, strip, *ActivePicture, frame, W, H, r.StretchEffect);
+    b.SetSize(W, H);
+    TCanvas(b).StretchDraw({0, 0, W, H}, strip);
+  } else if (animating) {
+    statePicture(CurrentFrame > r.FrameCount, b);
+  } else if (!selected && r.InActiveTransparent && FMorphKf <= 0) {
     // The window picture shows through.
     const TBitmap& under = Parent->FPaintBuffer;
     TCanvas(b).CopyRect({0, 0, W, H}, under, ObjectRect);
@@ -829,6 +902,15 @@ void TspSkinPopupWindow::MorphStep() {
       }
       continue;
     }
+    if (item->CanAnimate()) {
+      // Active: through the frames to the active picture; inactive: back to the normal one.
+      const bool on = item->Active || item->Down;
+      if (on ? item->CurrentFrame > item->MI->FrameCount : item->CurrentFrame <= 0) continue;
+      item->CurrentFrame += on ? 1 : -1;
+      RedrawItem(item.get());
+      changed = true;
+      continue;
+    }
     if (!item->CanMorph()) continue;
     const double target = (item->Active || item->Down) ? 1 : 0;
     if (item->FMorphKf == target) continue;
@@ -960,6 +1042,13 @@ void TspSkinPopupWindow::WndProc(TMessage& m) {
     }
     case WM_CAPTURECHANGED:
       ParentMenu->CaptureChanged(LParamToHandle(m.LParam));
+      return;
+    case WM_ACTIVATEAPP:
+      // The program lost the user to another one: the whole menu closes (every window hears
+      // it; the first shown one closes them all; closed ones are hidden until freed).
+      if (!m.WParam && HandleAllocated() && IsWindowVisible(WindowHandle()) &&
+          ParentMenu->Visible())
+        ParentMenu->Hide();
       return;
     default: break;
   }

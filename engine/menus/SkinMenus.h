@@ -70,10 +70,16 @@ class TspSkinMenuItem {
   bool FVisible = true;
   bool WaitCommand = false;
   double FMorphKf = 0;
+  // Animation frame: 1..FrameCount show frames of the record's AnimateSkinRect; 0 is the
+  // normal picture, FrameCount + 1 the active one.
+  int CurrentFrame = 0;
+  bool CanAnimate() const;
 
  private:
   friend class TspSkinPopupWindow;
   void DrawSkinned(TBitmap& b, bool resize);
+  // A header item ("-word-", disabled) from the skin's header record; false without one.
+  bool DrawHeader(TBitmap& b);
   void DefaultDraw(TBitmap& b);
   void DrawContent(TCanvas& c, const TRect& textRect, int glyphWidth, const TRect& imageRect,
                    TColor textColor, bool plain);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/menus/SkinHint.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/ImageList.h"
@@ -339,11 +340,153 @@ void TspTrayIcon::Loaded() {
 
 // ---------------------------------------------------------------- balloons
 
-bool TspTrayIcon::ShowBalloonHint(const std::string&, const std::string&, TspBalloonHintIcon) {
-  return false;
+namespace {
+
+constexpr UINT_PTR kBalloonSubclassId = 0x5E7BA1;
+
+// 16 x 16 discs for the balloon's icon types: information, warning, error.
+std::unique_ptr<TImageList> MakeBalloonGlyphs() {
+  auto list = std::make_unique<TImageList>(nullptr);
+  list->SetSize(16, 16);
+  for (const uint32_t colour : {0xFF2F6FD0u, 0xFFE0A020u, 0xFFD03030u}) {
+    TBitmap b(16, 16, TPixelFormat::pf32bit);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const int dx = 2 * x - 15, dy = 2 * y - 15;
+        const bool disc = dx * dx + dy * dy <= 15 * 15;
+        const bool mark = disc && x >= 7 && x <= 8 && (y == 4 || (y >= 6 && y <= 11));
+        b.SetPixel(x, y, mark ? 0xFFFFFFFFu : disc ? colour : 0u);
+      }
+    list->Add(b);
+  }
+  return list;
 }
 
-bool TspTrayIcon::HideBalloonHint() { return false; }
+// Characters in UTF-8 text (continuation bytes do not count).
+size_t CharCount(const std::string& s) {
+  size_t n = 0;
+  for (const char ch : s) n += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+  return n;
+}
+
+// Text broken into lines of at most width characters at spaces (a longer word is cut);
+// line breaks of the text stay.
+std::string Wrap(const std::string& text, size_t width) {
+  std::string out, line;
+  size_t lineChars = 0;
+  auto flush = [&] {
+    if (!out.empty()) out += '\n';
+    out += line;
+    line.clear();
+    lineChars = 0;
+  };
+  size_t i = 0;
+  while (i <= text.size()) {
+    const size_t end = text.find_first_of(" \n", i);
+    std::string word = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
+    for (;;) {
+      const size_t n = CharCount(word);
+      if (lineChars > 0 && lineChars + 1 + n > width) flush();
+      if (n <= width) break;
+      const std::string head = FirstChars(word, width);  // a word longer than a line
+      line += head;
+      word.erase(0, head.size());
+      flush();
+    }
+    if (lineChars > 0) {
+      line += ' ';
+      ++lineChars;
+    }
+    line += word;
+    lineChars += CharCount(word);
+    if (end == std::string::npos) break;
+    if (text[end] == '\n') flush();
+    i = end + 1;
+  }
+  flush();
+  return out;
+}
+
+// The first active skinned hint among the components of c.
+TspSkinHint* ActiveHintOf(TComponent* c) {
+  if (!c) return nullptr;
+  for (TComponent* k : c->Components())
+    if (auto* h = dynamic_cast<TspSkinHint*>(k); h && h->Active()) return h;
+  return nullptr;
+}
+
+}  // namespace
+
+bool TspTrayIcon::ShowBalloonHint(const std::string& title, const std::string& text,
+                                  TspBalloonHintIcon icon) {
+  HideBalloonHint();
+  const HWND iconWindow = FWindowHandle ? GetTrayIconWindow(FWindowHandle, kIconId) : nullptr;
+  TRect at;
+  if (!FInTray || !iconWindow || !GetWindowRect(iconWindow, at)) return false;
+  if (!FBalloon) {
+    FBalloon = new TspSkinHint(this);
+    FBalloon->SetAlphaBlend(false);
+    FBalloon->SetLineSeparator("\n");  // the text's own characters all show
+  }
+  if (!FBalloonTimer) {
+    FBalloonTimer = new TTimer(this);
+    FBalloonTimer->SetEnabled(false);
+    FBalloonTimer->OnTimer = [this](TObject*) { HideBalloonHint(); };
+  }
+  TspSkinHint* skinned = ActiveHintOf(Owner());
+  FBalloon->SetSkinData(skinned && skinned != FBalloon.Get() ? skinned->SkinData() : nullptr);
+  if (!FBalloonGlyphs) FBalloonGlyphs = MakeBalloonGlyphs();
+  const int glyph = icon == spbitInfo ? 0 : icon == spbitWarning ? 1 : icon == spbitError ? 2 : -1;
+  FBalloon->ActivateHintEx({at.Left, at.Top}, FirstChars(title, kMaxBalloonTitleChars),
+                           glyph >= 0 ? FBalloonGlyphs.get() : nullptr, glyph,
+                           Wrap(FirstChars(text, kMaxBalloonTextChars), kBalloonLineChars));
+  TspSkinHintWindow* w = FBalloon->HintWindow();
+  TRect r;
+  if (!w || !w->HandleAllocated() || !GetWindowRect(w->WindowHandle(), r)) return false;
+  // Beside the icon, inside its monitor.
+  MONITORINFO mi;
+  GetMonitorInfo(MonitorFromRect(at, MONITOR_DEFAULTTONEAREST), mi);
+  const TRect& m = mi.rcMonitor;
+  const bool above = (at.Top + at.Bottom) / 2 > (m.Top + m.Bottom) / 2;
+  const int x = std::clamp(at.Left + at.Width() / 2 - r.Width() / 2, m.Left,
+                           std::max(m.Left, m.Right - r.Width()));
+  const int y = above ? std::max(m.Top, at.Top - r.Height() - 2)
+                      : std::min(at.Bottom + 2, std::max(m.Top, m.Bottom - r.Height()));
+  SetWindowPos(w->WindowHandle(), HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  // A hint lets the pointer through; the balloon takes a click.
+  auto alive = FLife.Watch();
+  SetWindowSubclass(
+      w->WindowHandle(),
+      [this, alive](HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) -> LRESULT {
+        if (!alive) return DefSubclassProc(h, msg, wp, lp);
+        if (msg == WM_NCHITTEST) return HTCLIENT;
+        if (msg == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
+        if (msg == WM_LBUTTONUP) {
+          PostCall([this, alive] {
+            if (!alive || !BalloonVisible()) return;
+            HideBalloonHint();
+            if (alive && OnBalloonHintClick) OnBalloonHintClick(this);
+          });
+          return 0;
+        }
+        return DefSubclassProc(h, msg, wp, lp);
+      },
+      kBalloonSubclassId);
+  FBalloonTimer->SetInterval(kBalloonTimeoutMs);
+  FBalloonTimer->SetEnabled(true);
+  return true;
+}
+
+bool TspTrayIcon::HideBalloonHint() {
+  if (FBalloonTimer) FBalloonTimer->SetEnabled(false);
+  if (!BalloonVisible()) return false;
+  if (TspSkinHintWindow* w = FBalloon->HintWindow(); w && w->HandleAllocated())
+    RemoveWindowSubclass(w->WindowHandle(), kBalloonSubclassId);
+  FBalloon->HideHint();
+  return true;
+}
+
+bool TspTrayIcon::BalloonVisible() const { return FBalloon && FBalloon->IsVisible(); }
 
 bool TspTrayIcon::BitmapToIcon(const TBitmap& bitmap, TBitmap& icon, TColor maskColor) {
   if (bitmap.Empty()) return false;

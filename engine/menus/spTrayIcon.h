@@ -27,6 +27,8 @@ class TWinControl;
 
 namespace velvora::engine {
 
+class TspSkinHint;
+
 enum TspBalloonHintIcon { spbitNone, spbitInfo, spbitWarning, spbitError };
 
 // NextIndex: the index the next step will show.
@@ -109,9 +111,18 @@ class TspTrayIcon : public platform::TComponent {
   // instead and false is answered: a hidden form with no icon could never come back. An icon
   // that was off goes again when ShowMainForm brings the form back.
   bool HideMainForm();
-  // The core has no balloons: these answer false.
+  // A balloon beside the icon: a skinned hint with a bold title (at most 63 characters), the
+  // icon type's glyph and the text (at most 255), above the icon when it sits in the lower half
+  // of its monitor, else below it. Its skin is that of the owner form's first active skinned
+  // hint (none: the plain look). A click on it hides it and raises OnBalloonHintClick; it goes
+  // by itself after kBalloonTimeoutMs. False while the icon is not in the tray.
+  static constexpr unsigned kBalloonTimeoutMs = 10000;
+  static constexpr size_t kBalloonLineChars = 48;  // the text wraps at spaces to this width
   bool ShowBalloonHint(const std::string& title, const std::string& text, TspBalloonHintIcon icon);
   bool HideBalloonHint();
+  bool BalloonVisible() const;
+  // The hint showing the balloon (null before the first one).
+  TspSkinHint* BalloonHint() const { return FBalloon.Get(); }
   // A 16 x 16 picture of bitmap with maskColor transparent; false for an empty bitmap.
   static bool BitmapToIcon(const platform::TBitmap& bitmap, platform::TBitmap& icon,
                            platform::TColor maskColor);
@@ -175,6 +186,9 @@ class TspTrayIcon : public platform::TComponent {
   bool FInTray = false;
   bool FFormHidden = false;     // we hid the main form
   bool FIconForHiding = false;  // the icon shows only while the form is hidden
+  platform::TComponentRef<TspSkinHint> FBalloon;               // owned
+  platform::TComponentRef<platform::TTimer> FBalloonTimer;     // owned
+  std::unique_ptr<platform::TImageList> FBalloonGlyphs;
   platform::TLiveness FLife;
 };
 

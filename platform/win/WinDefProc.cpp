@@ -102,6 +102,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN:
       if (wParam == VK_F4 && (GetKeyState(VK_MENU) & 0x8000))
         SendMessage(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+      else if (wParam == VK_SPACE && (GetKeyState(VK_MENU) & 0x8000))
+        SendMessage(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, ' ');  // the window menu
       else if (wParam == VK_F10 && (GetKeyState(VK_SHIFT) & 0x8000))
         SendMessage(hwnd, WM_CONTEXTMENU, HandleToWParam(hwnd), static_cast<LPARAM>(-1));
       return 0;

@@ -110,13 +110,6 @@ TForm1::TForm1(TComponent* owner, std::string programDir)
   spTrayIcon1->SetIcon(DiscPicture(0, false));
   spTrayIcon1->SetAnimateTimerInterval(200);
   spTrayIcon1->SetHint("TinyDeck");
-  spTrayIcon1->SetPopupMenu(PopupMenu1);
-  // The menu does not pop up by itself (it is the skin's menu too): open it on a right click.
-  spTrayIcon1->OnMouseUp = [this](TObject*, TMouseButton b, TShiftState, int x, int y) {
-    if (b != TMouseButton::Right) return;
-    PopupMenu1->SetPopupComponent(spTrayIcon1);
-    PopupMenu1->Popup(x, y);
-  };
 
   spSkinHint1 = new TspSkinHint(this);
   spSkinHint1->SetSkinData(spSkinData1);
@@ -137,6 +130,8 @@ TForm1::TForm1(TComponent* owner, std::string programDir)
   VEL->UseDefaultObjectHint = true;
   VEL->AlphaBlend = false;
   VEL->SetSkinData(spSkinData1);
+  // No menu of its own: the tray icon gets the form's skinned tray menu (Restore, Close).
+  VEL->SetTrayIcon(spTrayIcon1);
   VEL->OnChangeSkinData = [this](TObject* s) { VELChangeSkinData(s); };
   VEL->OnMouseUpEvent = [this](const std::string& n, int x, int y, const TRect& r, TMouseButton b) {
     VELMouseUpEvent(n, x, y, r, b);
@@ -152,12 +147,14 @@ TForm1::TForm1(TComponent* owner, std::string programDir)
   VEL->OnMinimizeToTray = [this](TObject* s) { VELMinimizeToTray(s); };
   VEL->OnRestoreFromTray = [this](TObject* s) { VELRestoreFromTray(s); };
 
-  // The program menu doubles as the system menu: a right click on the face outside the
-  // objects opens it where the pointer is.
+  // The program menu doubles as the system menu (Alt+Space, the skin's system-menu button,
+  // a right click on the face outside the objects). It carries its own Minimize To Tray and
+  // Close: the form adds none of its window commands to it.
+  VEL->SetSystemMenu(PopupMenu1);
+  VEL->UseDefaultSysMenu = false;
   OnMouseUp = [this](TObject*, TMouseButton b, TShiftState, int x, int y) {
     if (b != TMouseButton::Right || VEL->ActiveObject >= 0 || VEL->InMenu) return;
-    const TPoint p = ClientToScreen({x, y});
-    VEL->PopupObjectMenu(nullptr, &PopupMenu1->Items(), {p.X, p.Y, p.X, p.Y}, false);
+    VEL->ShowSystemMenu(ClientToScreen({x, y}));
   };
 
   ChooseSkinFile = [this](std::string& f) { return DefaultChooseSkinFile(f); };

@@ -19,4 +19,14 @@ inline const std::filesystem::path& GeneratedSkinsDir() {
   return dir;
 }
 
+// The window skins laid out for the programs: linen-mediashelf/skin.ini,
+// linen-wavemill/mainwindow.ini (and graphite-...), faces with named areas.
+inline const std::filesystem::path& GeneratedProgramSkinsDir() {
+  static const std::filesystem::path dir =
+      SharedGenerated("program-skins", [](const std::filesystem::path& d) {
+        for (int palette = 0; palette < 2; ++palette) skins::GenerateProgramSkins(d.string(), palette);
+      });
+  return dir;
+}
+
 }  // namespace velvora::test

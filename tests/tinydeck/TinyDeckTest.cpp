@@ -109,6 +109,17 @@ class DeckTest : public velvora::test::HeadlessWorld {
   void Shot(const std::string& name) {
     SavePngToFile(hb->SnapshotScreen(), velvora::test::SnapshotPath("tinydeck-" + name + ".png"));
   }
+  // The open tray menu's window (null when it is shut) and its captions in order.
+  TspSkinPopupWindow* TrayMenuWindow() const {
+    TspSkinMenu* menu = v->SysTrayMenu()->ActiveSkinMenu();
+    return menu && menu->Visible() ? menu->PopupWindow(0) : nullptr;
+  }
+  std::vector<std::string> TrayMenuCaptions() const {
+    std::vector<std::string> out;
+    if (TspSkinPopupWindow* w = TrayMenuWindow())
+      for (int i = 0; i < w->ItemCount(); ++i) out.push_back(w->Item(i)->MenuItem->Caption());
+    return out;
+  }
 
   TForm1* form = nullptr;
   TAboutForm* about = nullptr;
@@ -331,15 +342,22 @@ TEST_F(DeckTest, TrayIconCyclesWhilePlayingInTheTrayAndADoubleClickRestores) {
     for (size_t j = i + 1; j < 4; ++j) EXPECT_FALSE(same(shown[i], shown[j])) << i << " " << j;
   EXPECT_TRUE(same(shown[4], shown[0]));
 
-  // A right click opens the program menu.
+  // A right click opens the form's tray menu (the program menu stays shut); a press beside
+  // it closes it again.
   int opened = 0;
   form->PopupMenu1->OnPopup = [&](TObject*) { ++opened; };
   hb->ClickTrayIcon(TrayIconWindow(form), TMouseButton::Right);
   hb->Run();
-  EXPECT_EQ(opened, 1);
-  EXPECT_EQ(form->PopupMenu1->PopupComponent(), tray);
-  form->PopupMenu1->CloseMenu();
+  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(TrayMenuCaptions(), (std::vector<std::string>{"&Restore", "-", "&Close"}));
+  hb->MouseMove(10, 10);
+  hb->MouseDown();
   hb->Run();
+  hb->MouseUp();
+  hb->Run();
+  EXPECT_FALSE(v->HostSkinMenu()->Visible());
+  EXPECT_FALSE(v->InMenu);
+  EXPECT_TRUE(v->InTray());
 
   hb->DoubleClickTrayIcon(TrayIconWindow(form));
   hb->Run();
@@ -372,6 +390,55 @@ TEST_F(DeckTest, TrayIconCyclesWhilePlayingInTheTrayAndADoubleClickRestores) {
   hb->Run();
   EXPECT_TRUE(v->InTray());
   EXPECT_FALSE(tray->CycleIcons());
+}
+
+// In the tray the icon's menu is the form's skinned tray menu: Restore, a line, Close; what
+// only makes sense on screen ("Minimize To Tray") is not offered there.
+TEST_F(DeckTest, TrayMenuRestoresOrClosesAndOffersNoMinimizeToTray) {
+  EXPECT_EQ(form->spTrayIcon1->PopupMenu(), v->SysTrayMenu());
+  auto choose = [&](int index) {
+    TspSkinPopupWindow* w = TrayMenuWindow();
+    ASSERT_NE(w, nullptr);
+    const TPoint item = Centre(w->ScreenRectOf(w->Item(index)));
+    hb->MouseMove(item.X, item.Y);
+    hb->Advance(60);
+    hb->MouseDown();
+    hb->Run();
+    hb->MouseUp();
+    hb->Run();
+  };
+  int restored = 0;
+  v->OnRestoreFromTray = [&](TObject*) { ++restored; };
+  ChooseMenuItem(6);  // Minimize To Tray
+  ASSERT_TRUE(v->InTray());
+  hb->ClickTrayIcon(TrayIconWindow(form), TMouseButton::Right);
+  hb->Run();
+  const std::vector<std::string> captions = TrayMenuCaptions();
+  EXPECT_EQ(captions, (std::vector<std::string>{"&Restore", "-", "&Close"}));
+  EXPECT_TRUE(v->InMenu);
+  // The menu opens from the pointer on the icon and stays inside the work area above it.
+  TRect wr;
+  ASSERT_TRUE(GetWindowRect(TrayMenuWindow()->WindowHandle(), wr));
+  TPoint pointer;
+  GetCursorPos(pointer);
+  EXPECT_EQ(wr.Bottom, pointer.Y);
+  Shot("tray-menu");
+
+  choose(0);  // Restore
+  EXPECT_FALSE(v->InTray());
+  EXPECT_FALSE(v->InMenu);
+  EXPECT_EQ(restored, 1);
+  EXPECT_TRUE(IsWindowVisible(form->WindowHandle()));
+  EXPECT_TRUE(hb->TrayIcons().empty());
+
+  // The program menu on screen still offers the tray; from the tray, Close ends the program.
+  ChooseMenuItem(6);
+  ASSERT_TRUE(v->InTray());
+  hb->ClickTrayIcon(TrayIconWindow(form), TMouseButton::Right);
+  hb->Run();
+  ASSERT_EQ(TrayMenuCaptions().size(), 3u);
+  choose(2);
+  EXPECT_TRUE(Application().Terminated());
 }
 
 TEST_F(DeckTest, WithoutATrayMinimizeToTrayMinimizesTheWindow) {

@@ -382,15 +382,73 @@ TEST_F(FrameTest, CaptionDraggedAboveTheWorkAreaMaximizesOnRelease) {
   EXPECT_EQ(f.v->WindowState(), wsMaximized);
   EXPECT_EQ(Bounds(f), kMonitor.workArea);
   Shot(f, "maximized");
-  // A maximized window does not move by its caption.
+  // A maximized window does not move up or sideways by its caption.
   hb->Advance(1000);  // no double click
   ASSERT_EQ(f.v->SkinNCHitTest({460, 14}), HTCAPTION);
   hb->MouseMove(500, 34);
   hb->MouseDown();
-  hb->MouseMove(550, 80);
+  hb->MouseMove(550, 25);
   hb->MouseUp();
   hb->Run();
   EXPECT_EQ(Bounds(f), kMonitor.workArea);
+}
+
+// Dragging the caption of a maximized window down by a pixel gives it its normal size back at
+// the same top, centred under the pointer (inside the work area); the drag goes on from there.
+TEST_F(FrameTest, CaptionOfAMaximizedWindowDraggedDownRestoresItUnderThePointer) {
+  struct Case {
+    int pressX;          // where the caption is taken
+    TRect afterRestore;  // 500 x 240 at the work area's top (20)
+  } cases[] = {
+      {500, {250, 20, 750, 260}},   // centred on x 500
+      {120, {40, 20, 540, 260}},    // would start left of the work area (40)
+      {800, {524, 20, 1024, 260}},  // would pass its right edge (1024)
+  };
+  for (const Case& c : cases) {
+    Framed f = Make({200, 200, 700, 440});
+    f.v->SetWindowState(wsMaximized);
+    hb->Run();
+    ASSERT_EQ(Bounds(f), kMonitor.workArea);
+    ASSERT_EQ(f.v->SkinNCHitTest({c.pressX - 40, 14}), HTCAPTION) << c.pressX;
+    int restored = 0;
+    f.v->OnRestore = [&](TObject*) { ++restored; };
+    // Up and sideways it stays.
+    hb->MouseMove(c.pressX, 34);
+    hb->MouseDown();
+    hb->MouseMove(c.pressX - 30, 30);
+    hb->MouseUp();
+    hb->Run();
+    ASSERT_EQ(f.v->WindowState(), wsMaximized);
+    ASSERT_EQ(Bounds(f), kMonitor.workArea);
+    hb->Advance(1000);  // no double click
+    // One pixel down restores; the window follows the pointer from there.
+    std::vector<TRect> seen;
+    f.v->OnRestore = [&](TObject*) {
+      ++restored;
+      seen.push_back(Bounds(f));
+    };
+    hb->MouseDown();
+    hb->MouseMove(c.pressX, 35);
+    hb->MouseMove(c.pressX + 20, 75);
+    hb->MouseUp();
+    hb->Run();
+    EXPECT_EQ(restored, 1);
+    ASSERT_EQ(seen.size(), 1u);
+    // While restoring, before the drag places it, the normal size comes back.
+    EXPECT_EQ(seen[0].Width(), 500);
+    EXPECT_EQ(seen[0].Height(), 240);
+    EXPECT_EQ(f.v->WindowState(), wsNormal);
+    const TRect& a = c.afterRestore;
+    const TRect moved{a.Left + 20, a.Top + 40, a.Right + 20, a.Bottom + 40};
+    EXPECT_EQ(Bounds(f), moved) << c.pressX;
+    // Restored from there, it keeps its normal bounds.
+    f.v->SetWindowState(wsMaximized);
+    f.v->SetWindowState(wsNormal);
+    EXPECT_EQ(Bounds(f), moved) << c.pressX;
+    if (c.pressX == 500) Shot(f, "drag-restored");
+    delete f.form;
+    hb->Advance(1000);  // no double click with the next case
+  }
 }
 
 // --- System menu
@@ -462,6 +520,95 @@ TEST_F(FrameTest, SystemMenuFromItsButtonRunsTheChosenCommand) {
   f.v->ShowSystemMenu({150, 130});
   hb->Run();
   EXPECT_FALSE(IsWindowVisible(f.form->WindowHandle()));
+}
+
+// A program menu as the system menu, opened by Alt+Space under the system-menu button: the
+// form's commands around the program's items while it is open, the program's menu its own
+// again afterwards.
+TEST_F(FrameTest, AltSpaceOpensTheProgramsSystemMenuWithTheFormsCommands) {
+  Framed f = Make({100, 120, 420, 360});
+  std::vector<std::string> log;
+  auto* program = new TPopupMenu(f.form);
+  for (const char* caption : {"Settings", "About"}) {
+    auto* item = new TMenuItem(program);
+    item->SetCaption(caption);
+    const std::string name = caption;
+    item->OnClick = [&log, name](TObject*) { log.push_back(name); };
+    program->Items().Add(item);
+  }
+  f.v->SetSystemMenu(program);
+  TspSkinMenu* menu = f.v->HostSkinMenu();
+  auto key = [&](unsigned vk) {
+    hb->KeyDown(vk);
+    hb->KeyUp(vk);
+    Application().ProcessMessages();
+  };
+  auto altSpace = [&] {
+    hb->KeyDown(VK_MENU);
+    hb->KeyDown(VK_SPACE, ' ');
+    hb->KeyUp(VK_SPACE);
+    hb->KeyUp(VK_MENU);
+    Application().ProcessMessages();
+  };
+  auto shown = [&] {
+    std::vector<std::string> out;
+    if (!menu->Visible()) return out;
+    TspSkinPopupWindow* w = menu->PopupWindow(0);
+    for (int i = 0; i < w->ItemCount(); ++i) out.push_back(w->Item(i)->MenuItem->Caption());
+    return out;
+  };
+  auto programItems = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < program->Items().Count(); ++i)
+      out.push_back(program->Items().Items(i)->Caption());
+    return out;
+  };
+  const std::vector<std::string> own{"Settings", "About"};
+
+  altSpace();
+  ASSERT_TRUE(menu->Visible());
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Mi&nimize", "Ma&ximize", "Ro&llUp", "Settings",
+                                               "About", "&Close"}));
+  // Under the system-menu button.
+  const TRect button = f.v->Object(f.v->GetIndex("sysmenubutton"))->ObjectRect;
+  TRect wr;
+  ASSERT_TRUE(GetWindowRect(menu->PopupWindow(0)->WindowHandle(), wr));
+  EXPECT_EQ((TPoint{wr.Left, wr.Top}), (TPoint{100 + button.Left, 120 + button.Bottom}));
+  Shot(f, "system-menu");
+  key(VK_DOWN);
+  key(VK_RETURN);  // Maximize
+  hb->Run();
+  EXPECT_EQ(f.v->WindowState(), wsMaximized);
+  EXPECT_EQ(programItems(), own);
+
+  // Maximized: Restore instead of Maximize. Escape closes, and the program's menu is its own.
+  altSpace();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Mi&nimize", "&Restore", "Ro&llUp", "Settings",
+                                               "About", "&Close"}));
+  key(VK_ESCAPE);
+  hb->Run();
+  EXPECT_FALSE(menu->Visible());
+  EXPECT_FALSE(f.v->InMenu);
+  EXPECT_EQ(programItems(), own);
+
+  // The program's own items run as chosen.
+  altSpace();
+  for (int i = 0; i < 4; ++i) key(VK_DOWN);
+  key(VK_RETURN);
+  hb->Run();
+  EXPECT_EQ(log, (std::vector<std::string>{"About"}));
+  EXPECT_EQ(programItems(), own);
+
+  // Without the form's commands the program's menu shows as it is; a disabled system menu
+  // does not open.
+  f.v->UseDefaultSysMenu = false;
+  altSpace();
+  EXPECT_EQ(shown(), own);
+  key(VK_ESCAPE);
+  f.v->DisableSystemMenu = true;
+  altSpace();
+  EXPECT_FALSE(menu->Visible());
+  EXPECT_FALSE(f.v->InMenu);
 }
 
 // --- Tray

@@ -267,6 +267,53 @@ TEST_F(MenuLinksTest, SkinPopupMenuOfTheFormUsesTheFormsMenu) {
   EXPECT_EQ(log, (std::vector<std::string>{"open", "close", "click Shuffle"}));
 }
 
+// A skinned popup menu linked to the menu button opens itself: with its own skin data, its
+// OnPopup before and its OnMenuClose after, and the button comes back up when it closes.
+TEST_F(MenuLinksTest, LinkedSkinPopupMenuOpensWithItsOwnSkinAndEvents) {
+  auto* other = new TspSkinData(form);
+  other->LoadFromFile(
+      (velvora::test::GeneratedSkinsDir() / "TinyDeck/skins/tidepool/skin.ini").string());
+  auto* pm = new TspSkinPopupMenu(form);
+  pm->SetSkinData(other);
+  for (const char* caption : {"Shuffle", "Loop"}) {
+    auto* item = new TMenuItem(pm);
+    item->SetCaption(caption);
+    const std::string name = caption;
+    item->OnClick = [this, name](TObject*) { log.push_back("click " + name); };
+    pm->Items().Add(item);
+  }
+  pm->OnPopup = [this](TObject*) { log.push_back("popup"); };
+  pm->OnMenuClose = [this](TObject*) { log.push_back("menu close"); };
+  v->LinkMenu("MenuButton", pm, true);
+
+  PressMenuButton();
+  ASSERT_TRUE(Menu()->Visible());
+  EXPECT_EQ(pm->ActiveSkinMenu(), Menu());
+  EXPECT_EQ(Menu()->SkinData(), other);  // not the form's skin
+  EXPECT_TRUE(v->ButtonGetDown("MenuButton"));
+  EXPECT_EQ(log, (std::vector<std::string>{"open", "popup"}));
+  // Above the button (popupUp).
+  TRect wr;
+  ASSERT_TRUE(GetWindowRect(Menu()->PopupWindow(0)->WindowHandle(), wr));
+  EXPECT_EQ(wr.Bottom, Screen({0, RectOf("MenuButton").Top}).Y);
+  Shot("skin-popup-menu");
+
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  EXPECT_FALSE(Menu()->Visible());
+  EXPECT_FALSE(v->InMenu);
+  EXPECT_FALSE(v->ButtonGetDown("MenuButton"));
+  EXPECT_EQ(log, (std::vector<std::string>{"open", "popup", "close", "menu close", "click Loop"}));
+
+  // A skinned menu with nothing visible opens nothing and leaves no menu mode behind.
+  for (int i = 0; i < pm->Items().Count(); ++i) pm->Items().Items(i)->SetVisible(false);
+  log.clear();
+  PressMenuButton();
+  EXPECT_FALSE(Menu()->Visible());
+  EXPECT_FALSE(v->InMenu);
+  EXPECT_FALSE(v->ButtonGetDown("MenuButton"));
+}
+
 TEST_F(MenuLinksTest, FormFreedWhileItsMenuIsOpen) {
   PressMenuButton();
   ASSERT_TRUE(Menu()->Visible());

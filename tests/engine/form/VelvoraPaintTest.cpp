@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "engine/form/Velvora.h"
+#include "engine/form/VelvoraObjects.h"
 #include "engine/form/VelvoraLayeredBorder.h"
 #include "engine/graphics/SPUtils.h"
 #include "engine/graphics/speffbmp.h"
@@ -263,6 +264,140 @@ TEST_F(PaintTest, LayeredBorderFollowsItsForm) {
   hb->Run();
   EXPECT_TRUE(border->Visible());
   expectAround("shown again");
+}
+
+// A layer frame whose hit rectangle reaches 6 pixels beyond the form sizes it from the
+// border windows: the sizing cursor over each part, and a drag that moves that edge or corner.
+TEST_F(PaintTest, BorderWindowsSizeTheFormByTheirEdgesAndCorners) {
+  MakeForm(true, true);
+  TspDataSkinLayerFrame& d = sd->LayerFrame;
+  const TRect& c = d.ClRect;
+  d.HitTestRect = {c.Left - 6, c.Top - 6, c.Right + 6, c.Bottom + 6};
+  d.HitTestSize = 6;  // the top window's bands
+  d.HitTestLTPoint = {c.Left + 10, c.Top + 10};  // corners of 16 x 16
+  d.HitTestRTPoint = {c.Right - 10, c.Top + 10};
+  d.HitTestLBPoint = {c.Left + 10, c.Bottom - 10};
+  d.HitTestRBPoint = {c.Right - 10, c.Bottom - 10};
+  SendMessage(form->WindowHandle(), engine::WM_SHOWLAYEREDBORDERSCHANGED, 0, 0);
+  hb->Run();
+  TspFormLayerBorder* border = v->BorderLayer();
+  ASSERT_TRUE(border->Visible());
+  ASSERT_EQ(GetWindowLongPtr(border->Window(TspFormLayerBorderType::spflLeft)->WindowHandle(),
+                             GWL_EXSTYLE) & WS_EX_TRANSPARENT, 0);
+  const TRect start{60, 50, 380, 290};  // 320 x 240
+  const struct {
+    const char* part;
+    TPoint at;     // on a border window, just outside the form
+    TPoint drag;   // pointer travel
+    int cursor;
+    TRect after;
+  } cases[] = {
+      {"left", {57, 170}, {-30, 0}, IDC_SIZEWE, {30, 50, 380, 290}},
+      {"right", {382, 170}, {40, 5}, IDC_SIZEWE, {60, 50, 420, 290}},
+      {"top", {220, 46}, {0, -20}, IDC_SIZENS, {60, 30, 380, 290}},
+      {"bottom", {220, 293}, {7, 25}, IDC_SIZENS, {60, 50, 380, 315}},
+      {"top-left", {56, 46}, {-10, -12}, IDC_SIZENWSE, {50, 38, 380, 290}},
+      {"bottom-right", {383, 293}, {15, 10}, IDC_SIZENWSE, {60, 50, 395, 300}},
+      {"bottom-left", {56, 293}, {-5, 5}, IDC_SIZENESW, {55, 50, 380, 295}},
+  };
+  for (const auto& k : cases) {
+    SetWindowPos(form->WindowHandle(), nullptr, start.Left, start.Top, start.Width(),
+                 start.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    hb->Run();
+    hb->MouseMove(k.at.X, k.at.Y);
+    hb->Run();
+    EXPECT_EQ(hb->Cursor(), k.cursor) << k.part;
+    hb->MouseDown();
+    hb->MouseMove(k.at.X + k.drag.X, k.at.Y + k.drag.Y);
+    hb->MouseUp();
+    hb->Run();
+    TRect r;
+    GetWindowRect(form->WindowHandle(), r);
+    EXPECT_EQ(r, k.after) << k.part;
+    // The border went with the form.
+    TRect top;
+    GetWindowRect(border->Window(TspFormLayerBorderType::spflTop)->WindowHandle(), top);
+    EXPECT_EQ(top.Left, r.Left - d.ClRect.Left) << k.part;
+    EXPECT_EQ(top.Width(), r.Width() + d.SourceBitmap()->Width() - d.ClRect.Width()) << k.part;
+    hb->Advance(1000);  // no double click with the next case
+  }
+  // Not sizeable: the pointer passes through to what lies below.
+  v->SetSizeable(false);
+  EXPECT_EQ(border->HitTestCode(TspFormLayerBorderType::spflLeft, {57, 170}), HTTRANSPARENT);
+}
+
+// The caption's text effects and animation: a glow around the text, a reflection below it,
+// and the animation frames stepping after each change of the active state.
+TEST_F(PaintTest, CaptionGlowReflectionAndAnimation) {
+  MakeForm(true, false);
+  TspSkinCaptionObject* caption = nullptr;
+  for (const auto& o : v->ObjectList())
+    if (auto* c = dynamic_cast<TspSkinCaptionObject*>(o.get())) caption = c;
+  ASSERT_NE(caption, nullptr);
+  const TRect band = caption->ObjectRect;
+  // Pixels of the caption where red (or blue) stands out by more than 60.
+  auto count = [&](const TBitmap& shot, bool red) {
+    int n = 0;
+    for (int y = band.Top; y < band.Bottom; ++y)
+      for (int x = band.Left; x < band.Right; ++x) {
+        const uint32_t p = shot.Pixel(x, y);
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        n += red ? r > g + 60 && r > b + 60 : b > g + 60 && b > r + 60;
+      }
+    return n;
+  };
+  auto repaint = [&](const std::string& name) {
+    v->UpDateFormNC();
+    hb->Run();
+    return Snapshot(name);
+  };
+  const TBitmap plain = repaint("caption-plain");
+  ASSERT_EQ(count(plain, true), 0);
+  ASSERT_EQ(count(plain, false), 0);
+
+  caption->GlowEffect = true;
+  caption->GlowSize = 4;
+  caption->GlowActiveColor = 0x0000FF;  // red
+  const TBitmap glow = repaint("caption-glow");
+  EXPECT_GT(count(glow, true), 50);
+  // Inactive without GlowInActiveEffect: no glow.
+  Deactivate();
+  EXPECT_EQ(count(repaint("caption-glow-inactive"), true), 0);
+  SetActiveWindow(form->WindowHandle());
+  hb->Run();
+
+  caption->GlowEffect = false;
+  caption->ReflectionEffect = true;
+  caption->ReflectionActiveColor = 0xFF0000;  // blue
+  caption->ReflectionOffset = -2;
+  const TBitmap reflection = repaint("caption-reflection");
+  EXPECT_GT(count(reflection, false), 10);
+  EXPECT_EQ(count(reflection, true), 0);
+
+  // Animation: three frames side by side, 50 ms apart; active it climbs to the last frame,
+  // inactive it stays at rest (no InActiveAnimation).
+  sd->FEnableSkinEffects = true;
+  caption->ReflectionEffect = false;
+  caption->AnimateSkinRect = {caption->SkinRect.Left, caption->SkinRect.Top,
+                              caption->SkinRect.Left + 3 * 10, caption->SkinRect.Bottom};
+  caption->FrameCount = 3;
+  caption->AnimateInterval = 50;
+  ASSERT_TRUE(caption->EnableAnimation());
+  Deactivate();
+  EXPECT_EQ(caption->CurrentFrame, 0);
+  SetActiveWindow(form->WindowHandle());
+  hb->Run();
+  EXPECT_EQ(caption->CurrentFrame, 1);
+  hb->Advance(60);
+  EXPECT_EQ(caption->CurrentFrame, 2);
+  hb->Advance(200);
+  EXPECT_EQ(caption->CurrentFrame, 3);
+  repaint("caption-animated");
+  caption->InActiveAnimation = true;
+  Deactivate();
+  EXPECT_EQ(caption->CurrentFrame, 3);
+  hb->Advance(300);
+  EXPECT_EQ(caption->CurrentFrame, 0);
 }
 
 TEST_F(PaintTest, BorderOpacityFollowsTheFormFade) {

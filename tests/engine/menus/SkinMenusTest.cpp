@@ -10,6 +10,7 @@
 
 #include "engine/menus/SkinMenus.h"
 #include "engine/skindata/SkinData.h"
+#include "engine/skindata/SkinControlRecords.h"
 #include "engine/skindata/SkinObjectRecords.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/base/SysColors.h"
@@ -334,6 +335,28 @@ TEST_F(SkinMenusTest, PressOutsideClosesEveryLevel) {
   EXPECT_EQ(log, (std::vector<std::string>{"form:closed"}));
 }
 
+// Another program taking the user closes every level, as a press outside does; the program
+// becoming active again (or staying so) leaves an open menu alone.
+TEST_F(SkinMenusTest, DeactivatingTheApplicationClosesEveryLevel) {
+  BuildMenu();
+  int closed = 0;
+  menu->OnMenuClose = [&](TObject*) { ++closed; };
+  SetActiveWindow(form->WindowHandle());
+  hb->Run();
+  menu->Popup(100, 100);
+  Key(VK_DOWN);
+  Key(VK_RIGHT);
+  ASSERT_EQ(M().PopupCount(), 2);
+  SendMessage(M().PopupWindow(0)->WindowHandle(), WM_ACTIVATEAPP, TRUE, 0);
+  EXPECT_EQ(M().PopupCount(), 2);
+  hb->FocusToOtherProgram();
+  hb->Run();
+  EXPECT_FALSE(M().Visible());
+  EXPECT_EQ(M().PopupCount(), 0);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"form:closed"}));
+}
+
 TEST_F(SkinMenusTest, HandlerThatFreesTheFormIsSafe) {
   BuildMenu();
   menu->Items().Items(0)->OnClick = [this](TObject*) {
@@ -452,6 +475,106 @@ TEST_F(SkinMenusTest, LinenSkinSizesItemsFromTheRecordAndDrawsThem) {
                                  ->Pixel((rec.ActiveSkinRect.Left + rec.ActiveSkinRect.Right) / 2,
                                          rec.ActiveSkinRect.Top + 2);
   EXPECT_EQ(shot.Pixel((sel.Left + sel.Right) / 2, sel.Top + 2) & 0xFFFFFFu, activeMid & 0xFFFFFFu);
+}
+
+// A disabled "-word-" item is a header: the skin's "menuheader" picture across the item with
+// the word alone in the record's colour; enabled, the same caption is an ordinary item.
+TEST_F(SkinMenusTest, HeaderItemsShowTheSkinsHeaderPicture) {
+  LoadSkin(0);
+  Add(&menu->Items(), "-Tools-")->SetEnabled(false);
+  Add(&menu->Items(), "&Open");
+  Add(&menu->Items(), "-Tools-");
+  menu->Popup(60, 60);
+  hb->Run();
+  TspSkinPopupWindow& w = W(0);
+  ASSERT_NE(w.DSMI, nullptr);
+  const int idx = skin->GetControlIndex("menuheader");
+  ASSERT_GE(idx, 0);
+  const auto& rec = dynamic_cast<const TspDataSkinLabelControl&>(*skin->CtrlList[size_t(idx)]);
+  const uint32_t headerFace =
+      skin->ActivePicture(rec.PictureIndex)
+          ->Pixel((rec.SkinRect.Left + rec.SkinRect.Right) / 2, rec.SkinRect.Top + 3) & 0xFFFFFFu;
+  const TBitmap shot = hb->SnapshotScreen();
+  Save(shot, "velvora-menu-header.png");
+  auto row = [&](int i, TColor text) {
+    const TRect r = w.ScreenRectOf(w.Item(i));
+    struct {
+      int face = 0, text = 0;
+    } n;
+    const uint32_t textPx = ColorToPixel(ColorToRGB(text)) & 0xFFFFFFu;
+    for (int x = r.Left; x < r.Right; ++x) {
+      n.face += (shot.Pixel(x, r.Top + 3) & 0xFFFFFFu) == headerFace;
+      for (int y = r.Top; y < r.Bottom; ++y) n.text += (shot.Pixel(x, y) & 0xFFFFFFu) == textPx;
+    }
+    return n;
+  };
+  const auto header = row(0, rec.FontColor), plain = row(2, rec.FontColor);
+  EXPECT_GT(header.face, w.Item(0)->ObjectRect.Width() / 2);  // the header picture across
+  EXPECT_GT(header.text, 0);                                   // the word in its colour
+  EXPECT_LT(plain.face, w.Item(2)->ObjectRect.Width() / 2);
+  // The word alone, centred.
+  const TRect r0 = w.ScreenRectOf(w.Item(0));
+  int left = r0.Right, right = r0.Left;
+  const uint32_t textPx = ColorToPixel(ColorToRGB(rec.FontColor)) & 0xFFFFFFu;
+  for (int x = r0.Left; x < r0.Right; ++x)
+    for (int y = r0.Top; y < r0.Bottom; ++y)
+      if ((shot.Pixel(x, y) & 0xFFFFFFu) == textPx) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  EXPECT_LE(std::abs((left - r0.Left) - (r0.Right - 1 - right)), 3);
+}
+
+// A menu item record with animation frames: entering an item steps through the frames at
+// the record's interval to the active picture; leaving steps back to the normal one (with
+// InActiveAnimation) or goes there at once.
+TEST_F(SkinMenusTest, AnimatedItemsStepThroughTheirFrames) {
+  LoadSkin(0);
+  skin->FEnableSkinEffects = true;
+  TspDataSkinMenuItem* rec = nullptr;
+  for (const auto& o : skin->ObjectList)
+    if (auto* m = dynamic_cast<TspDataSkinMenuItem*>(o.get()); m && (m->IDName == "menuitem" || m->IDName == "MENUITEM"))
+      rec = m;
+  ASSERT_NE(rec, nullptr);
+  const TBitmap* pic = skin->ActivePicture(rec->ActivePictureIndex);
+  ASSERT_NE(pic, nullptr);
+  // Three frames side by side: the normal, the active and the normal picture's cells again.
+  const int cw = std::min(rec->SkinRect.Width(), pic->Width() / 3), ch = rec->SkinRect.Height();
+  rec->AnimateSkinRect = {0, 0, 3 * cw, ch};
+  rec->FrameCount = 3;
+  rec->AnimateInterval = 40;
+  BuildMenu();
+  menu->Popup(60, 60);
+  hb->Run();
+  TspSkinPopupWindow& w = W(0);
+  TspSkinMenuItem* open = w.Item(0);  // selected on opening (by keyboard)
+  EXPECT_EQ(open->CurrentFrame, 0);
+  std::vector<int> frames;
+  for (int i = 0; i < 5; ++i) {
+    hb->Advance(40);
+    frames.push_back(open->CurrentFrame);
+  }
+  EXPECT_EQ(frames, (std::vector<int>{1, 2, 3, 4, 4}));  // 4: the active picture, and it stays
+  Save(hb->SnapshotScreen(), "velvora-menu-animated.png");
+  // Leaving without InActiveAnimation: the normal picture at once.
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  EXPECT_EQ(open->CurrentFrame, 0);
+  // With it: back down through the frames.
+  rec->InActiveAnimation = true;
+  Key(VK_UP);
+  Key(VK_UP);
+  hb->Advance(200);
+  ASSERT_EQ(open->CurrentFrame, 4);
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  EXPECT_EQ(open->CurrentFrame, 4);
+  frames.clear();
+  for (int i = 0; i < 5; ++i) {
+    hb->Advance(40);
+    frames.push_back(open->CurrentFrame);
+  }
+  EXPECT_EQ(frames, (std::vector<int>{3, 2, 1, 0, 0}));
 }
 
 TEST_F(SkinMenusTest, GraphiteSnapshotAndPlainSnapshot) {

@@ -17,7 +17,9 @@
 #include "platform/vcl/MenuItem.h"
 #include "platform/vcl/PopupMenu.h"
 #include "platform/win/WinApi.h"
+#include "engine/menus/SkinHint.h"
 #include "tests/support/HeadlessWorld.h"
+#include "tests/support/TestOutput.h"
 
 namespace velvora::engine {
 namespace {
@@ -418,6 +420,57 @@ TEST_F(TrayIconTest, OwnerFormComesBackInFrontAndGetsItsFocusBack) {
   SetActiveWindow(form->WindowHandle());
   hb->Run();
   EXPECT_EQ(GetFocus(), second->WindowHandle());
+}
+
+// A balloon is a skinned hint beside the icon: title, glyph and text, cut to their lengths,
+// above an icon in the lower half of the screen; a click on it hides it and raises
+// OnBalloonHintClick, and it goes by itself after its time.
+TEST_F(TrayIconTest, BalloonHintShowsBesideTheIconAndGoesOnClickOrTime) {
+  auto* tray = new TspTrayIcon(form);
+  hb->Run();
+  ASSERT_TRUE(tray->InTray());
+  int clicks = 0;
+  tray->OnBalloonHintClick = [&](TObject*) { ++clicks; };
+  // Cut to 255 characters and wrapped at spaces (a word longer than a line is cut).
+  std::string longText = "Converting@1 of 3 " + std::string(290, 'x');
+  ASSERT_TRUE(tray->ShowBalloonHint(std::string(80, 't'), longText, spbitWarning));
+  hb->Run();
+  ASSERT_TRUE(tray->BalloonVisible());
+  TspSkinHintWindow* w = tray->BalloonHint()->HintWindow();
+  const std::string x48(48, 'x');
+  // 18 characters, then 237 x: four full lines and 45.
+  EXPECT_EQ(w->Text(), "Converting@1 of 3\n" + x48 + "\n" + x48 + "\n" + x48 + "\n" + x48 +
+                           "\n" + std::string(45, 'x'));
+  TRect icon, balloon;
+  ASSERT_TRUE(GetWindowRect(IconWindow(tray), icon));
+  ASSERT_TRUE(GetWindowRect(w->WindowHandle(), balloon));
+  EXPECT_EQ(balloon.Bottom, icon.Top - 2);  // the fake tray is at the bottom of the screen
+  EXPECT_LE(balloon.Right, 1024);
+  EXPECT_GE(balloon.Left, 0);
+  SavePngToFile(hb->SnapshotScreen(), velvora::test::SnapshotPath("tray-balloon.png"));
+
+  // A click on it.
+  const TPoint c{(balloon.Left + balloon.Right) / 2, (balloon.Top + balloon.Bottom) / 2};
+  hb->Click(c.X, c.Y);
+  hb->Run();
+  EXPECT_FALSE(tray->BalloonVisible());
+  EXPECT_EQ(clicks, 1);
+
+  // Its time runs out; HideBalloonHint hides one before that.
+  ASSERT_TRUE(tray->ShowBalloonHint("Done", "Converted 3 files", spbitInfo));
+  hb->Advance(TspTrayIcon::kBalloonTimeoutMs - 10);
+  EXPECT_TRUE(tray->BalloonVisible());
+  hb->Advance(20);
+  EXPECT_FALSE(tray->BalloonVisible());
+  ASSERT_TRUE(tray->ShowBalloonHint("Done", "again", spbitNone));
+  EXPECT_TRUE(tray->HideBalloonHint());
+  EXPECT_FALSE(tray->BalloonVisible());
+  EXPECT_EQ(clicks, 1);
+
+  // Not in the tray: no balloon.
+  tray->SetIconVisible(false);
+  EXPECT_FALSE(tray->ShowBalloonHint("Done", "gone", spbitError));
+  EXPECT_FALSE(tray->BalloonVisible());
 }
 
 }  // namespace
