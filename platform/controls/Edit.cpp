@@ -97,7 +97,9 @@ void TCustomEdit::CreateWnd() {
   TCustomControl::CreateWnd();
   if (!HandleAllocated()) return;
   // The scroll state is kept for both directions; a bar the style does not ask for never shows.
-  const DWORD style = static_cast<DWORD>(GetWindowLongPtr(FHandle, GWL_STYLE));
+  TCreateParams params;
+  CreateParams(params);
+  const DWORD style = params.Style;
   if (!(style & WS_VSCROLL)) HideStandardScrollBars(FHandle, SB_VERT, true);
   if (!(style & WS_HSCROLL)) HideStandardScrollBars(FHandle, SB_HORZ, true);
   LayoutChanged();
