@@ -1294,8 +1294,10 @@ void TCustomEdit::WndProc(TMessage& m) {
         OfferPrimary();
       }
       break;
-    case WM_MBUTTONDOWN: {
-      // The X11 habit: a middle click pastes the primary selection where it points.
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK: {
+      // The X11 habit: a middle click pastes the primary selection where it points (every
+      // click does, also a quick second one).
       FFocusByMouse = true;
       FocusOnPress(this);
       FFocusByMouse = false;

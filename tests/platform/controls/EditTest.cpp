@@ -273,11 +273,13 @@ TEST_F(EditTest, MiddleClickPastesThePrimarySelection) {
   hb->Advance(1000);
   ClickAt(edit, XOfPos(1) + 1, 10, TMouseButton::Middle);
   EXPECT_EQ(edit->Text(), "aXYb");
+  ClickAt(edit, XOfPos(1) + 1, 10, TMouseButton::Middle);  // a quick second click pastes too
+  EXPECT_EQ(edit->Text(), "aXYXYb");
   edit->Undo();
-  EXPECT_EQ(edit->Text(), "ab");
+  EXPECT_EQ(edit->Text(), "aXYb");
   edit->SetReadOnly(true);
   ClickAt(edit, XOfPos(1) + 1, 10, TMouseButton::Middle);
-  EXPECT_EQ(edit->Text(), "ab");
+  EXPECT_EQ(edit->Text(), "aXYb");
 }
 
 // The parent hears what happens, in order; OnChange comes back from EN_CHANGE.
