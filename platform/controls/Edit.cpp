@@ -275,6 +275,7 @@ void TCustomEdit::RebuildLines(size_t) {
 
 void TCustomEdit::RebuildRows() {
   FGeometry.clear();
+  FLongestRow = -1;
   if (!(FMultiLine && FWordWrap)) {
     FRows = FLineStarts;
     return;
@@ -322,12 +323,17 @@ void TCustomEdit::ApplyEdit(size_t pos, size_t removeLength, std::string_view in
                : FRows.size();
   }
   FText.replace(pos, removeLength, insert);
+  FLongestRow = -1;
   const auto delta = static_cast<ptrdiff_t>(insert.size()) - static_cast<ptrdiff_t>(removeLength);
   // Line starts: those inside the replaced range go, those after it move, the inserted line
   // breaks add theirs.
   std::vector<size_t> added;
-  for (size_t i = 0; i < insert.size(); ++i)
-    if (insert[i] == '\n') added.push_back(pos + i + 1);
+  for (const char* q = insert.data(); q < insert.data() + insert.size();) {
+    const void* nl = std::memchr(q, '\n', static_cast<size_t>(insert.data() + insert.size() - q));
+    if (!nl) break;
+    q = static_cast<const char*>(nl) + 1;
+    added.push_back(pos + static_cast<size_t>(q - insert.data()));
+  }
   auto first = FLineStarts.begin() + firstLine + 1;
   auto last = FLineStarts.begin() + oldLastLine + 1;
   for (auto it = last; it != FLineStarts.end(); ++it) *it = static_cast<size_t>(static_cast<ptrdiff_t>(*it) + delta);
@@ -598,14 +604,16 @@ size_t TCustomEdit::PosFromPoint(TPoint p) {
 }
 
 int TCustomEdit::ContentWidth() {
-  // The widest row seen so far, and the longest line (by bytes), which is measured.
-  int longest = 0;
-  size_t longestLength = 0;
-  for (int row = 0; row < RowCount(); ++row) {
-    const size_t length = RowEnd(row) - RowStart(row);
-    if (length > longestLength) longestLength = length, longest = row;
+  // The widest row seen so far, and the longest row (by bytes), which is measured.
+  if (FLongestRow < 0 || FLongestRow >= RowCount()) {
+    size_t longestLength = 0;
+    FLongestRow = 0;
+    for (int row = 0; row < RowCount(); ++row) {
+      const size_t length = RowEnd(row) - RowStart(row);
+      if (length > longestLength) longestLength = length, FLongestRow = row;
+    }
   }
-  return std::max(FMaxMeasuredWidth, RowWidth(longest)) + 2;
+  return std::max(FMaxMeasuredWidth, RowWidth(FLongestRow)) + 2;
 }
 
 // --- Scrolling
@@ -719,27 +727,60 @@ void TCustomEdit::UpdateCaret() {
 
 std::string TCustomEdit::Clean(std::string_view text) const {
   std::string valid = ValidUtf8(text);
-  std::string out;
-  out.reserve(valid.size());
+  // Bytes that may need a change: C0 controls (line breaks and tabs included), DEL, and 0xC2,
+  // the lead byte of the C1 controls. Texts usually have none to change: then no copy is made.
   const size_t n = valid.size();
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char c = static_cast<unsigned char>(valid[i]);
-    if (c >= 0x20 && c != 0x7F) {
-      // C1 controls (U+0080..U+009F) are dropped like the C0 ones.
-      if (c == 0xC2 && i + 1 < n && static_cast<unsigned char>(valid[i + 1]) < 0xA0) {
-        ++i;
+  const char* p = valid.data();
+  std::string out;
+  bool copying = false;
+  size_t run = 0;  // start of the bytes kept since the last change
+  auto change = [&](size_t at, size_t skip, const char* insert) {
+    if (!copying) {
+      out.reserve(n);
+      copying = true;
+    }
+    out.append(p + run, at - run);
+    if (insert) out.append(insert);
+    run = at + skip;
+  };
+  size_t i = 0;
+  while (i < n) {
+    if (i + 16 <= n) {  // sixteen bytes at a time
+      using V = uint8_t __attribute__((vector_size(16)));
+      V v;
+      std::memcpy(&v, p + i, 16);
+      const auto hit = (v < 0x20) | (v == 0x7F) | (v == 0xC2);
+      uint64_t halves[2];
+      std::memcpy(halves, &hit, 16);
+      if ((halves[0] | halves[1]) == 0) {
+        i += 16;
         continue;
       }
-      out.push_back(static_cast<char>(c));
-      continue;
+      // Straight to the first byte that may need a change.
+      i += halves[0] ? static_cast<size_t>(__builtin_ctzll(halves[0]) / 8)
+                     : 8 + static_cast<size_t>(__builtin_ctzll(halves[1]) / 8);
     }
-    if (!FMultiLine) continue;
-    if (c == '\r') {
-      if (i + 1 < n && valid[i + 1] == '\n') continue;
-      out.push_back('\n');
-    } else if (c == '\n' || c == '\t') {
-      out.push_back(static_cast<char>(c));
+    const unsigned char c = static_cast<unsigned char>(p[i]);
+    if (c >= 0x20 && c != 0x7F && c != 0xC2) {
+      ++i;
+    } else if (c == 0xC2) {
+      if (i + 1 < n && static_cast<unsigned char>(p[i + 1]) < 0xA0)
+        change(i, 2, nullptr);  // a C1 control
+      i += 2;
+    } else if (FMultiLine && (c == '\n' || c == '\t')) {
+      ++i;
+    } else if (FMultiLine && c == '\r') {
+      change(i, 1, i + 1 < n && p[i + 1] == '\n' ? nullptr : "\n");
+      ++i;
+    } else {
+      change(i, 1, nullptr);
+      ++i;
     }
+  }
+  if (copying) {
+    out.append(p + run, n - std::min(run, n));
+  } else {
+    out = std::move(valid);
   }
   if (FCharCase != TEditCharCase::ecNormal) out = text::ChangeCase(out, FCharCase == TEditCharCase::ecUpperCase);
   return out;

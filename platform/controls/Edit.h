@@ -263,6 +263,7 @@ class TCustomEdit : public TCustomControl {
   bool FFocusByMouse = false;
   bool FRefocusing = false;  // the window is made anew and the focus comes back (RecreateWnd)
   int FMaxMeasuredWidth = 0;
+  int FLongestRow = -1;  // the row with the most bytes; -1: to be found
 };
 
 class TEdit : public TCustomEdit {
