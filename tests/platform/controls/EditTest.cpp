@@ -513,6 +513,27 @@ TEST_F(EditTest, DecimalSeparatorComesFromTheLocale) {
   if (saved) setenv("LC_ALL", keep.c_str(), 1); else unsetenv("LC_ALL");
 }
 
+// The selection shows only while focused, unless HideSelection is off.
+TEST_F(EditTest, HideSelectionHidesItWithoutTheFocus) {
+  edit->SetText("Selected text");
+  edit->SetSelStart(0);
+  edit->SetSelLength(8);
+  auto highlighted = [&] {
+    const TBitmap shot = hb->SnapshotScreen();
+    int n = 0;
+    for (int x = XOfPos(0); x < XOfPos(8); ++x) n += PixelAt(shot, edit, x, 3) == Rgb(clHighlight);
+    return n;
+  };
+  hb->Run();
+  EXPECT_GT(highlighted(), 10);
+  other->SetFocus();
+  hb->Run();
+  EXPECT_EQ(highlighted(), 0);
+  edit->SetHideSelection(false);
+  hb->Run();
+  EXPECT_GT(highlighted(), 10);
+}
+
 // The plain look: text, selection, caret, password and disabled, with a frame.
 TEST_F(EditTest, PlainLookSnapshots) {
   edit->SetText("Selected text");
