@@ -183,10 +183,22 @@ void PrintHugePaste() {
   ResetWindowCore();
 }
 
+// Not a pair: opening the 10 MB text in a memo with word wrap, which lays out every line.
+void PrintWrappedOpen() {
+  World world;
+  world.memo->SetWordWrap(true);
+  const auto t0 = std::chrono::steady_clock::now();
+  world.OpenToEnd();
+  const auto t1 = std::chrono::steady_clock::now();
+  std::printf("10 MB text opened in a word-wrapped memo, caret to the end: %.0f ms\n",
+              std::chrono::duration<double, std::milli>(t1 - t0).count());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   PrintHugePaste();
+  PrintWrappedOpen();
   return velvora::bench::RunWithRatios(argc, argv,
                                        {{"BM_MemoOpenToEnd", "BM_PangoVisibleLines"},
                                         {"BM_MemoOpenToEndAndPaint", "BM_CanvasVisibleLines"},

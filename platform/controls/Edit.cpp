@@ -273,6 +273,69 @@ void TCustomEdit::RebuildLines(size_t) {
   }
 }
 
+void TCustomEdit::WrapRows(std::string_view line, int width, std::vector<size_t>& starts) {
+  starts.assign(1, 0);
+  // Lines of simple text (no tabs, no code point from U+0300 on: no marks, no scripts that
+  // shape) wrap by the sum of their characters' advances, each measured once per font; the
+  // rows are then drawn one by one, so what shows matches what was computed. Other lines
+  // wrap through Pango.
+  bool simple = true;
+  for (size_t i = 0; i < line.size() && simple;) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if (c < 0x80) {
+      simple = c >= 0x20;
+      ++i;
+    } else {
+      simple = DecodeUtf8(line, i) < 0x300;
+    }
+  }
+  if (!simple) {
+    text::TLineGeometry g;
+    text::MeasureLine(Font(), line, width, g);
+    starts.clear();
+    for (int rs : g.RowStarts) starts.push_back(static_cast<size_t>(rs));
+    return;
+  }
+  if (FAdvances.empty()) FAdvances.assign(0x300, -1);
+  auto advance = [&](uint32_t c) {
+    int& a = FAdvances[c];
+    if (a < 0) {
+      std::string one;
+      AppendUtf8(one, c);
+      a = text::Width(Font(), {one, {}, {}});
+    }
+    return a;
+  };
+  size_t rowStart = 0, breakAt = std::string_view::npos;
+  int x = 0, xAtBreak = 0;
+  for (size_t i = 0; i < line.size();) {
+    size_t next = i;
+    const uint32_t c = DecodeUtf8(line, next);
+    const int w = advance(c);
+    if (c == ' ') {  // spaces never wrap; a row may break after them
+      x += w;
+      i = next;
+      breakAt = i;
+      xAtBreak = x;
+      continue;
+    }
+    if (x + w > width && i > rowStart) {
+      if (breakAt != std::string_view::npos && breakAt > rowStart) {
+        rowStart = breakAt;
+        x -= xAtBreak;
+      } else {
+        rowStart = i;  // a word longer than the row breaks inside
+        x = 0;
+      }
+      starts.push_back(rowStart);
+      breakAt = std::string_view::npos;
+      continue;
+    }
+    x += w;
+    i = next;
+  }
+}
+
 void TCustomEdit::RebuildRows() {
   FGeometry.clear();
   FLongestRow = -1;
@@ -282,16 +345,17 @@ void TCustomEdit::RebuildRows() {
   }
   FRows.clear();
   const int width = std::max(1, TextRect().Width());
-  text::TLineGeometry g;
+  std::vector<size_t> starts;
   for (int line = 0; line < LineCount(); ++line) {
     const size_t start = LineStart(line);
-    text::MeasureLine(Font(), Line(line), width, g);
-    for (int rs : g.RowStarts) FRows.push_back(start + static_cast<size_t>(rs));
+    WrapRows(Line(line), width, starts);
+    for (size_t rs : starts) FRows.push_back(start + rs);
   }
   if (FRows.empty()) FRows.push_back(0);
 }
 
 void TCustomEdit::LayoutChanged() {
+  FAdvances.clear();  // the font may have changed
   RebuildRows();
   FTopRow = std::min(FTopRow, MaxTopRow());
   FMaxMeasuredWidth = 0;
@@ -347,10 +411,10 @@ void TCustomEdit::ApplyEdit(size_t pos, size_t removeLength, std::string_view in
   const int newLastLine = firstLine + static_cast<int>(added.size());
   std::vector<size_t> rows;
   const int width = std::max(1, TextRect().Width());
-  text::TLineGeometry g;
+  std::vector<size_t> starts;
   for (int line = firstLine; line <= newLastLine; ++line) {
-    text::MeasureLine(Font(), Line(line), width, g);
-    for (int rs : g.RowStarts) rows.push_back(LineStart(line) + static_cast<size_t>(rs));
+    WrapRows(Line(line), width, starts);
+    for (size_t rs : starts) rows.push_back(LineStart(line) + rs);
   }
   for (size_t i = rowB; i < FRows.size(); ++i) FRows[i] = static_cast<size_t>(static_cast<ptrdiff_t>(FRows[i]) + delta);
   FRows.erase(FRows.begin() + static_cast<ptrdiff_t>(rowA), FRows.begin() + static_cast<ptrdiff_t>(rowB));

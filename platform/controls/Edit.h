@@ -196,6 +196,8 @@ class TCustomEdit : public TCustomControl {
   void SetTextInternal(std::string text);
   void RebuildLines(size_t fromLine);
   void RebuildRows();
+  // Where a line's rows start (offsets in the line) when it wraps at width.
+  void WrapRows(std::string_view line, int width, std::vector<size_t>& starts);
   void RowsChangedFor(int firstLine, int oldLastLine, int newLastLine);
   bool NotifyParent(int code);  // false when the edit was destroyed meanwhile
   bool TextChanged();           // EN_UPDATE, repaint, EN_CHANGE; false when destroyed
@@ -263,7 +265,8 @@ class TCustomEdit : public TCustomControl {
   bool FFocusByMouse = false;
   bool FRefocusing = false;  // the window is made anew and the focus comes back (RecreateWnd)
   int FMaxMeasuredWidth = 0;
-  int FLongestRow = -1;  // the row with the most bytes; -1: to be found
+  int FLongestRow = -1;
+  std::vector<int> FAdvances;  // advance of each code point below U+0300 in the font, -1: unknown  // the row with the most bytes; -1: to be found
 };
 
 class TEdit : public TCustomEdit {

@@ -151,6 +151,23 @@ TEST_F(MemoTest, WordWrapMakesRows) {
     const auto start = static_cast<size_t>(SendMessage(memo->WindowHandle(), EM_LINEINDEX, static_cast<WPARAM>(r), 0));
     EXPECT_EQ(memo->Text()[start - 1], ' ') << r;
   }
+  // No row is wider than the formatting rectangle (trailing spaces aside), in plain text and
+  // in text with marks, which wraps through Pango.
+  for (const std::string& text : {std::string("The quick brown fox jumps over the lazy dog; AVAVAV WAWAWA ") +
+                                     "fififi llll mmmm WWWW iiii, over and over again until it wraps",
+                                 std::string("Cafe\xCC\x81 cre\xCC\x80" "me bru\xCC\x82" "le\xCC\x81" "e ") +
+                                     "with many more words so that it wraps a few times"}) {
+    memo->SetText(text);
+    ASSERT_GT(memo->RowCount(), 1);
+    for (int r = 0; r < memo->RowCount(); ++r) {
+      const auto start = static_cast<size_t>(SendMessage(memo->WindowHandle(), EM_LINEINDEX, static_cast<WPARAM>(r), 0));
+      const auto length = static_cast<size_t>(SendMessage(memo->WindowHandle(), EM_LINELENGTH, start, 0));
+      std::string row = memo->Text().substr(start, length);
+      while (!row.empty() && row.back() == ' ') row.pop_back();
+      EXPECT_LE(text::Width(memo->Font(), {row, {}, {}}), memo->TextRect().Width()) << row;
+    }
+  }
+  memo->SetText("one two three four five six seven eight nine ten eleven twelve");
   // Down moves one row; typing in the first row re-wraps.
   memo->SetSelStart(0);
   Press(VK_DOWN);
