@@ -133,6 +133,11 @@ class IWindowBackend {
   // Clipboard text (UTF-8). False / nullopt when there is no clipboard.
   virtual bool SetClipboardText(const std::string& /*text*/) { return false; }
   virtual std::optional<std::string> GetClipboardText() { return std::nullopt; }
+  // The primary selection (text a user selected, pasted elsewhere by a middle click), UTF-8.
+  // Offering it replaces what this program offered before; reading gives what any program
+  // offers now. False / nullopt where the window system has none.
+  virtual bool SetPrimaryText(const std::string& /*text*/) { return false; }
+  virtual std::optional<std::string> GetPrimaryText() { return std::nullopt; }
   // System tray. A tray icon is a native window that the tray embeds and places (moves come
   // back as Moved events). While no tray runs it shows nowhere and docks when one appears
   // (TrayAppeared is reported then).

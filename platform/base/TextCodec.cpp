@@ -1,5 +1,8 @@
 #include "platform/base/TextCodec.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace velvora::platform {
 
 namespace {
@@ -87,8 +90,23 @@ std::string ValidUtf8(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {  // fast path: find the first bad byte, if any
     const size_t at = i;
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
+    if (i + 8 <= text.size()) {  // eight ASCII bytes at a time
+      uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      if ((word & 0x8080808080808080ull) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
       ++i;
+      continue;
+    }
+    // Two-byte letters (Latin, Greek, Cyrillic, ...) without the full decode.
+    if (lead >= 0xC2 && lead <= 0xDF && i + 1 < text.size() &&
+        (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+      i += 2;
       continue;
     }
     if (DecodeUtf8(text, i) == 0xFFFD && i - at == 1) {  // malformed (a real U+FFFD takes 3 bytes)

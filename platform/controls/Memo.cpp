@@ -1,72 +1,113 @@
 #include "platform/controls/Memo.h"
 
-#include <algorithm>
-
-#include "platform/graphics/Canvas.h"
+#include "platform/base/Exception.h"
 
 namespace velvora::platform {
 
-TMemo::TMemo(TComponent* owner) : TCustomControl(owner) {
-  SetBounds(0, 0, 185, 89);
-  SetColor(clWindow);
+namespace {
+void Replace(TCustomEdit& edit, size_t from, size_t to, const std::string& text) {
+  edit.Perform(EM_SETSEL, static_cast<WPARAM>(from), static_cast<LPARAM>(to));
+  edit.Perform(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+}
+}  // namespace
+
+int TMemoStrings::Count() const {
+  const std::string& text = FOwner.Text();
+  if (text.empty()) return 0;
+  return FOwner.LineCount() - (text.back() == '\n' ? 1 : 0);
 }
 
-void TMemo::SetLines(std::vector<std::string> lines) {
-  FLines = std::move(lines);
-  Invalidate();
+std::string TMemoStrings::Strings(int index) const {
+  if (index < 0 || index >= Count())
+    throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+  return std::string(FOwner.Line(index));
 }
 
-void TMemo::AddLine(const std::string& line) {
-  FLines.push_back(line);
-  Invalidate();
+void TMemoStrings::Put(int index, const std::string& text) {
+  if (index < 0 || index >= Count())
+    throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+  Replace(FOwner, FOwner.LineStart(index), FOwner.LineEnd(index), text);
 }
 
-std::string TMemo::Text() const {
-  std::string s;
-  for (size_t i = 0; i < FLines.size(); ++i) {
-    if (i) s += '\n';
-    s += FLines[i];
+int TMemoStrings::Add(const std::string& text) {
+  const int index = Count();
+  const std::string& all = FOwner.Text();
+  const size_t end = all.size();
+  if (all.empty() || all.back() == '\n')
+    Replace(FOwner, end, end, text);
+  else
+    Replace(FOwner, end, end, "\n" + text);
+  return index;
+}
+
+void TMemoStrings::Insert(int index, const std::string& text) {
+  if (index < 0 || index > Count())
+    throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+  if (index == Count()) {
+    Add(text);
+    return;
   }
-  return s;
+  const size_t at = FOwner.LineStart(index);
+  Replace(FOwner, at, at, text + "\n");
 }
 
-void TMemo::SetAlignment(TAlignment value) {
-  FAlignment = value;
-  Invalidate();
+void TMemoStrings::Delete(int index) {
+  if (index < 0 || index >= Count())
+    throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+  size_t from = FOwner.LineStart(index), to = FOwner.LineEnd(index);
+  if (to < FOwner.Text().size())
+    ++to;  // with its line break
+  else if (from > 0)
+    --from;  // the last line takes the break before it
+  Replace(FOwner, from, to, {});
 }
 
-void TMemo::SetFont(const TFont& font) {
-  FFont = font;
-  Invalidate();
+void TMemoStrings::Clear() { FOwner.SetText({}); }
+
+void TMemoStrings::Assign(const std::vector<std::string>& lines) {
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i) text += '\n';
+    text += lines[i];
+  }
+  FOwner.SetText(text);
 }
 
-void TMemo::SetWordWrap(bool value) {
+std::string TMemoStrings::Text() const {
+  std::string out;
+  for (int i = 0; i < Count(); ++i) {
+    out += FOwner.Line(i);
+    out += '\n';
+  }
+  return out;
+}
+
+TCustomMemo::TCustomMemo(TComponent* owner) : TCustomEdit(owner) {
+  FWidth = 185;
+  FHeight = 89;
+  FWordWrap = true;
+  SetAutoSelect(false);
+  SetMultiLine(true);
+}
+
+void TCustomMemo::SetWordWrap(bool value) {
+  if (value == FWordWrap) return;
   FWordWrap = value;
-  Invalidate();
+  RecreateWnd();
+  LayoutChanged();
 }
 
-void TMemo::Paint() {
-  TCanvas& c = Canvas();
-  const TRect all{0, 0, Width(), Height()};
-  c.Brush().SetColor(Color());
-  c.FillRect(all);
-  c.Brush().SetColor(clBtnShadow);
-  c.FrameRect(all);
-  c.Font() = FFont;
-  // Text cells take the brush: the control's own colour, not the frame's.
-  c.Brush().SetColor(Color());
-  const unsigned align = FAlignment == TAlignment::taCenter ? DT_CENTER : FAlignment == TAlignment::taRightJustify ? DT_RIGHT : DT_LEFT;
-  int y = 3;
-  for (const std::string& line : FLines) {
-    if (y >= Height() - 2) break;
-    TRect r{4, y, Width() - 4, Height() - 2};
-    TRect measure = r;
-    const std::string text = line.empty() ? std::string(" ") : line;
-    const unsigned flags = align | DT_NOPREFIX | (FWordWrap ? DT_WORDBREAK : DT_SINGLELINE);
-    const int h = c.DrawText(text, measure, flags | DT_CALCRECT);
-    c.DrawText(text, r, flags);
-    y += std::max(h, 1);
-  }
+void TCustomMemo::SetScrollBars(TScrollStyle value) {
+  if (value == FScrollBars) return;
+  FScrollBars = value;
+  RecreateWnd();
+  LayoutChanged();
+}
+
+void TCustomMemo::SetWantReturns(bool value) {
+  if (value == FWantReturns) return;
+  FWantReturns = value;
+  RecreateWnd();
 }
 
 }  // namespace velvora::platform

@@ -1,43 +1,71 @@
 #pragma once
-// A multi-line text control. So far read-only: lines drawn left, centred or right aligned in
-// the control's font on its colour, with a sunken one-pixel frame.
+// The native multi-line editor: the edit's model (Edit.h) over lines, with word wrap, the
+// lines as a list (Lines), scroll bars (ScrollBars) and a frame (BorderStyle). The scroll state
+// lives in the window's standard scroll bars for both directions also when ScrollBars does not
+// show them (vertical: range 0 .. rows - 1, page = rows that fit, position = first visible
+// row; horizontal without word wrap: range 0 .. the widest known row in pixels, page = the
+// formatting rectangle's width), so a skinned host that hides them can drive the same state.
+//
+// Lines are the text between line breaks ("\n"; "\r\n" and "\r" are taken as one). Like the
+// class library's memo, a text ending in a line break has no empty last line in Lines, and an
+// empty text has none at all. Changing Lines goes through the edit's messages (EM_SETSEL and
+// EM_REPLACESEL, WM_SETTEXT for Clear and Assign).
 
 #include <string>
 #include <vector>
 
-#include "platform/graphics/TextTypes.h"
-#include "platform/vcl/GraphicControl.h"
+#include "platform/controls/Edit.h"
 
 namespace velvora::platform {
 
-class TMemo : public TCustomControl {
+class TCustomMemo;
+
+class TMemoStrings : public TObject {
  public:
-  explicit TMemo(TComponent* owner);
-
-  const std::vector<std::string>& Lines() const { return FLines; }
-  void SetLines(std::vector<std::string> lines);
-  void AddLine(const std::string& line);
-  std::string Text() const;  // the lines joined with "\n"
-
-  TAlignment Alignment() const { return FAlignment; }
-  void SetAlignment(TAlignment value);
-  bool ReadOnly() const { return FReadOnly; }
-  void SetReadOnly(bool value) { FReadOnly = value; }
-  TFont& Font() { return FFont; }
-  void SetFont(const TFont& font);
-  // Whether long lines wrap at the control's width.
-  bool WordWrap() const { return FWordWrap; }
-  void SetWordWrap(bool value);
-
- protected:
-  void Paint() override;
+  explicit TMemoStrings(TCustomMemo& owner) : FOwner(owner) {}
+  int Count() const;
+  std::string Strings(int index) const;  // throws on a bad index
+  std::string operator[](int index) const { return Strings(index); }
+  void Put(int index, const std::string& text);
+  int Add(const std::string& text);
+  void Insert(int index, const std::string& text);
+  void Delete(int index);
+  void Clear();
+  void Assign(const std::vector<std::string>& lines);
+  std::string Text() const;  // every line followed by a line break
 
  private:
-  std::vector<std::string> FLines;
-  TAlignment FAlignment = TAlignment::taLeftJustify;
-  bool FReadOnly = false;
-  bool FWordWrap = true;
-  TFont FFont;
+  TCustomMemo& FOwner;
+};
+
+class TCustomMemo : public TCustomEdit {
+ public:
+  explicit TCustomMemo(TComponent* owner);
+
+  TMemoStrings& Lines() { return FLines; }
+  const TMemoStrings& Lines() const { return FLines; }
+  void SetLines(const std::vector<std::string>& lines) { FLines.Assign(lines); }
+  void AddLine(const std::string& line) { FLines.Add(line); }
+
+  // Long lines wrap at the formatting rectangle's width (then no horizontal scrolling).
+  bool WordWrap() const { return FWordWrap; }
+  void SetWordWrap(bool value);
+  TScrollStyle ScrollBars() const { return FScrollBars; }
+  void SetScrollBars(TScrollStyle value);
+  // Enter types a line break (else it goes to the form: the default button).
+  bool WantReturns() const { return FWantReturns; }
+  void SetWantReturns(bool value);
+  // Tab types a tab (else it moves the focus).
+  bool WantTabs() const { return FWantTabs; }
+  void SetWantTabs(bool value) { FWantTabs = value; }
+
+ private:
+  TMemoStrings FLines{*this};
+};
+
+class TMemo : public TCustomMemo {
+ public:
+  explicit TMemo(TComponent* owner) : TCustomMemo(owner) {}
 };
 
 }  // namespace velvora::platform

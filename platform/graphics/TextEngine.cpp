@@ -248,6 +248,105 @@ void CharacterEdges(const TFont& font, const std::string& text, std::vector<int>
   }
 }
 
+std::string ChangeCase(std::string_view text, bool upper) {
+  if (text.empty()) return {};
+  const std::string valid = ValidText(text);
+  gchar* changed = upper ? g_utf8_strup(valid.data(), gssize(valid.size()))
+                         : g_utf8_strdown(valid.data(), gssize(valid.size()));
+  std::string out(changed ? changed : "");
+  g_free(changed);
+  return out;
+}
+
+void MeasureLine(const TFont& font, std::string_view text, int wrapWidth, TLineGeometry& out) {
+  out.Stops.clear();
+  out.X.clear();
+  out.RowStarts.assign(1, 0);
+  out.RowWidths.assign(1, 0);
+  out.Width = 0;
+  out.Stops.push_back(0);
+  out.X.push_back(0);
+  if (text.empty()) return;
+  const TTextRun run{std::string(text), {}, {}};
+  auto layout = MakeLayout(System().Measure.get(), font, run);
+  if (wrapWidth > 0) {
+    pango_layout_set_width(layout.get(), wrapWidth * PANGO_SCALE);
+    pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+  }
+  const int n = int(run.Text.size());
+  // Rows, and the clusters of every row with their logical extents.
+  struct Cluster {
+    int start, x, width, row;
+    bool rtl;
+  };
+  std::vector<Cluster> clusters;
+  out.RowStarts.clear();
+  out.RowWidths.clear();
+  PangoLayoutIter* iter = pango_layout_get_iter(layout.get());
+  int row = -1;
+  do {
+    PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+    if (row < 0 || line->start_index != out.RowStarts.back()) {
+      ++row;
+      out.RowStarts.push_back(line->start_index);
+      PangoRectangle logical;
+      pango_layout_line_get_extents(line, nullptr, &logical);
+      out.RowWidths.push_back(PANGO_PIXELS(logical.width));
+      out.Width = std::max(out.Width, out.RowWidths.back());
+    }
+    PangoLayoutRun* r = pango_layout_iter_get_run_readonly(iter);
+    if (!r) continue;  // the end of a row
+    PangoRectangle logical;
+    pango_layout_iter_get_cluster_extents(iter, nullptr, &logical);
+    PangoRectangle lineLogical;
+    pango_layout_iter_get_line_extents(iter, nullptr, &lineLogical);
+    clusters.push_back({pango_layout_iter_get_index(iter), PANGO_PIXELS(logical.x - lineLogical.x),
+                        PANGO_PIXELS(logical.width), row, (r->item->analysis.level & 1) != 0});
+  } while (pango_layout_iter_next_cluster(iter));
+  pango_layout_iter_free(iter);
+  if (out.RowStarts.empty()) {
+    out.RowStarts.assign(1, 0);
+    out.RowWidths.assign(1, 0);
+  }
+  std::sort(clusters.begin(), clusters.end(), [](const Cluster& a, const Cluster& b) {
+    return a.start < b.start;
+  });
+  int count = 0;
+  const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout.get(), &count);
+  const char* base = run.Text.c_str();
+  const char* p = base;
+  size_t k = 0;  // the cluster holding the current stop
+  // attrs[i] describes the position before character i; count is characters + 1.
+  for (int i = 1; i < count && p < base + n; ++i) {
+    p = g_utf8_next_char(p);
+    const int offset = int(p - base);
+    if (offset < n && !attrs[i].is_cursor_position) continue;
+    while (k + 1 < clusters.size() && clusters[k + 1].start <= offset) ++k;
+    int x = 0;
+    if (!clusters.empty()) {
+      const Cluster& c = clusters[k];
+      const int end = k + 1 < clusters.size() ? clusters[k + 1].start : n;
+      // A stop at the start of a later row sits at that row's start.
+      const bool rowStart = std::binary_search(out.RowStarts.begin() + 1, out.RowStarts.end(), offset);
+      if (rowStart) {
+        x = c.rtl ? c.x + c.width : c.x;
+      } else if (offset >= end) {
+        x = c.rtl ? c.x : c.x + c.width;  // the trailing edge of the last cluster
+      } else {
+        const int inside = (offset - c.start) * c.width / std::max(1, end - c.start);
+        x = c.rtl ? c.x + c.width - inside : c.x + inside;
+      }
+    }
+    out.Stops.push_back(offset);
+    out.X.push_back(x);
+  }
+  if (out.Stops.back() != n) {
+    out.Stops.push_back(n);
+    out.X.push_back(out.RowWidths.back());
+  }
+  if (!clusters.empty() && clusters[0].rtl) out.X[0] = clusters[0].x + clusters[0].width;
+}
+
 TCoverage Render(const TFont& font, const TTextRun& run, int x, int y, const TRect& within) {
   TCoverage out;
   if (run.Text.empty()) return out;

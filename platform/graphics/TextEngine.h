@@ -35,6 +35,26 @@ int Width(const TFont& font, const TTextRun& run);
 void CharacterEdges(const TFont& font, const std::string& text, std::vector<int>& offsets,
                     std::vector<int>& widths);
 
+// Where a caret can stand in one paragraph of text (no line breaks) and where it shows. Stops
+// are the byte offsets of every cursor position in ascending order, 0 and text.size()
+// included: a grapheme cluster (a base with its marks, an emoji sequence) is never split. X
+// is the caret's x at each stop, on its row, in visual order (inside a right-to-left run it
+// counts from the run's right). With wrapWidth > 0 the text wraps at words (inside a word
+// longer than a row) and RowStarts holds the byte offset where each row begins (RowStarts[0]
+// is 0), RowWidths each row's width; a stop that starts a row belongs to that row. Without
+// wrapping there is one row.
+struct TLineGeometry {
+  std::vector<int> Stops;
+  std::vector<int> X;
+  std::vector<int> RowStarts;
+  std::vector<int> RowWidths;
+  int Width = 0;  // the widest row
+};
+void MeasureLine(const TFont& font, std::string_view text, int wrapWidth, TLineGeometry& out);
+
+// The text in upper or lower case by the Unicode rules (the text's length may change).
+std::string ChangeCase(std::string_view text, bool upper);
+
 // 8-bit coverage of a rendered run.
 struct TCoverage {
   TRect Bounds;  // in the coordinates x, y were given in

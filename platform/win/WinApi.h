@@ -296,6 +296,10 @@ UINT RegisterWindowMessage(const std::string& name);
 // --- Clipboard (UTF-8 text). False / empty when the backend has no clipboard or no text.
 bool SetClipboardText(const std::string& text);
 std::string GetClipboardText();
+// The primary selection, the X11 habit beside the clipboard: an edit offers its selected text,
+// a middle click pastes what is offered. False / empty where the backend has none.
+bool SetPrimarySelectionText(const std::string& text);
+std::string GetPrimarySelectionText();
 
 // --- Tray icons
 // NIM_ADD shows an icon for (hWnd, uID); false when there is no tray (nothing is kept; add it

@@ -234,6 +234,10 @@ bool SetClipboardText(const std::string& text) { return WindowBackend().SetClipb
 
 std::string GetClipboardText() { return WindowBackend().GetClipboardText().value_or(std::string()); }
 
+bool SetPrimarySelectionText(const std::string& text) { return WindowBackend().SetPrimaryText(text); }
+
+std::string GetPrimarySelectionText() { return WindowBackend().GetPrimaryText().value_or(std::string()); }
+
 // --- Tray icons
 
 bool Shell_NotifyIcon(DWORD message, const NOTIFYICONDATA& data) {

@@ -458,7 +458,7 @@ TEST_F(DeckTest, AboutOpensItsOwnSkinnedFormWithTheMemo) {
   hb->Run();
   EXPECT_TRUE(about->Visible());
   EXPECT_EQ(about->spVelvora1->SkinData(), form->spSkinData2);
-  ASSERT_FALSE(about->Memo1->Lines().empty());
+  ASSERT_GT(about->Memo1->Lines().Count(), 0);
   EXPECT_EQ(about->Memo1->Lines()[0], "TinyDeck Demo");
   EXPECT_TRUE(about->Memo1->ReadOnly());
   EXPECT_EQ(about->Memo1->Alignment(), TAlignment::taCenter);

@@ -329,12 +329,13 @@ TBackgroundTray::~TBackgroundTray() {
   FThread.join();
 }
 
-TOutsideClipboardOwner::TOutsideClipboardOwner(std::string text) : FText(std::move(text)) {
+TOutsideClipboardOwner::TOutsideClipboardOwner(std::string text, std::string selection)
+    : FText(std::move(text)), FSelection(std::move(selection)) {
   FThread = std::thread([this] {
     TXConnection x;
     Display* d = *x;
     Window w = XCreateSimpleWindow(d, x.Root(), 0, 0, 1, 1, 0, 0, 0);
-    const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+    const Atom clipboard = XInternAtom(d, FSelection.c_str(), False);
     const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
     XSetSelectionOwner(d, clipboard, w, CurrentTime);
     XSync(d, False);
@@ -368,6 +369,41 @@ TOutsideClipboardOwner::TOutsideClipboardOwner(std::string text) : FText(std::mo
 TOutsideClipboardOwner::~TOutsideClipboardOwner() {
   FStop = true;
   FThread.join();
+}
+
+std::string ReadSelectionAsOtherClient(const std::string& selection,
+                                       const std::function<void(const std::function<bool()>&)>& pump) {
+  std::atomic<bool> done{false};
+  std::string received;
+  std::thread reader([&] {
+    TXConnection x;
+    Display* d = *x;
+    Window w = XCreateSimpleWindow(d, x.Root(), 0, 0, 1, 1, 0, 0, 0);
+    const Atom prop = XInternAtom(d, "TEST_PROP", False);
+    XConvertSelection(d, XInternAtom(d, selection.c_str(), False), XInternAtom(d, "UTF8_STRING", False),
+                      prop, w, CurrentTime);
+    XFlush(d);
+    for (int i = 0; i < 500; ++i) {
+      XEvent ev;
+      if (XCheckTypedWindowEvent(d, w, SelectionNotify, &ev)) {
+        Atom type;
+        int format;
+        unsigned long items, after;
+        unsigned char* bytes = nullptr;
+        if (ev.xselection.property != None &&
+            XGetWindowProperty(d, w, prop, 0, 1 << 20, True, AnyPropertyType, &type, &format,
+                               &items, &after, &bytes) == Success && bytes)
+          received.assign(reinterpret_cast<char*>(bytes), items);
+        if (bytes) XFree(bytes);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    done = true;
+  });
+  pump([&] { return done.load(); });
+  reader.join();
+  return received;
 }
 
 }  // namespace velvora::platform::test

@@ -105,15 +105,21 @@ class TBackgroundTray {
 // constructor returns once the selection is owned.
 class TOutsideClipboardOwner {
  public:
-  explicit TOutsideClipboardOwner(std::string text);
+  // selection: "CLIPBOARD" or "PRIMARY".
+  explicit TOutsideClipboardOwner(std::string text, std::string selection = "CLIPBOARD");
   ~TOutsideClipboardOwner();
   TOutsideClipboardOwner(const TOutsideClipboardOwner&) = delete;
   TOutsideClipboardOwner& operator=(const TOutsideClipboardOwner&) = delete;
 
  private:
-  std::string FText;
+  std::string FText, FSelection;
   std::atomic<bool> FOwned{false}, FStop{false};
   std::thread FThread;
 };
+
+// What another client reads from a selection ("CLIPBOARD", "PRIMARY") as UTF8_STRING. Runs on
+// its own connection and thread while pump() lets the program answer; empty on no answer.
+std::string ReadSelectionAsOtherClient(const std::string& selection,
+                                       const std::function<void(const std::function<bool()>&)>& pump);
 
 }  // namespace velvora::platform::test

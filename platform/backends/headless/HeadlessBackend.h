@@ -100,6 +100,9 @@ class THeadlessBackend final : public IWindowBackend {
   const TBitmap* PictureCursor(int id) const;
   // --- Clipboard: held in memory; nullopt until something was copied.
   const std::optional<std::string>& Clipboard() const { return FClipboard; }
+  // --- Primary selection: held in memory like the clipboard; a test offers text as another
+  // program would with SetPrimaryText.
+  const std::optional<std::string>& Primary() const { return FPrimary; }
 
   // --- IWindowBackend
   std::string Name() const override { return "headless"; }
@@ -129,6 +132,11 @@ class THeadlessBackend final : public IWindowBackend {
     return true;
   }
   std::optional<std::string> GetClipboardText() override { return FClipboard; }
+  bool SetPrimaryText(const std::string& text) override {
+    FPrimary = text;
+    return true;
+  }
+  std::optional<std::string> GetPrimaryText() override { return FPrimary; }
   void Beep() override { ++FBeeps; }
   void SetTextInputSpot(TNativeId id, TPoint at) override { FSpot = {id, at}; }
   // The last text input spot the core gave: window and point.
@@ -179,6 +187,7 @@ class THeadlessBackend final : public IWindowBackend {
   std::vector<TNativeId> FActivationRequests;
   std::vector<TNativeId> FTrayWanted;  // icons asking for the tray, in the order they asked
   std::optional<std::string> FClipboard;
+  std::optional<std::string> FPrimary;
   int FBeeps = 0;
   std::pair<TNativeId, TPoint> FSpot{0, {0, 0}};
   std::map<int, TBitmap> FCursors;

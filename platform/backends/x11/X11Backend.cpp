@@ -196,8 +196,17 @@ struct TX11Backend::TImpl {
   int wmRunning = -1;  // a window manager announces itself on the root; -1: not read
   Window wmCheck = 0;  // its check window, watched so its end is noticed
 
-  bool ownClipboard = false;
-  std::string clipText;
+  // What we offer on a selection (CLIPBOARD, PRIMARY) while we own it.
+  struct TOffer {
+    bool owned = false;
+    std::string text;
+  };
+  TOffer clipboardOffer, primaryOffer;
+  TOffer* OfferFor(Atom selection) {
+    if (selection == atoms.clipboard) return &clipboardOffer;
+    if (selection == XA_PRIMARY) return &primaryOffer;
+    return nullptr;
+  }
 
   std::unique_ptr<x11::TTextInput> textInput;  // made with the first window
   x11::TTextInput& TextInput() {
@@ -788,7 +797,7 @@ struct TX11Backend::TImpl {
     XFlush(dpy);
   }
 
-  // --- Clipboard
+  // --- Selections (CLIPBOARD and PRIMARY)
 
   void AnswerSelectionRequest(const XSelectionRequestEvent& req) {
     XEvent reply{};
@@ -801,7 +810,9 @@ struct TX11Backend::TImpl {
     const Atom property = req.property != None ? req.property : req.target;  // old clients
     // Transfers larger than one request would need INCR; they are refused.
     const size_t limit = static_cast<size_t>(XMaxRequestSize(dpy)) * 4 - 256;
-    if (ownClipboard && req.selection == atoms.clipboard && req.owner == clipWindow) {
+    const TOffer* offer = OfferFor(req.selection);
+    if (offer && offer->owned && req.owner == clipWindow) {
+      const std::string& clipText = offer->text;
       if (req.target == atoms.targets) {
         Atom list[] = {atoms.targets, atoms.utf8String, XA_STRING, atoms.text};
         XChangeProperty(dpy, req.requestor, property, XA_ATOM, 32, PropModeReplace,
@@ -1117,7 +1128,10 @@ struct TX11Backend::TImpl {
         AnswerSelectionRequest(ev.xselectionrequest);
         break;
       case SelectionClear:
-        if (ev.xselectionclear.selection == atoms.clipboard) ownClipboard = false;
+        if (TOffer* offer = OfferFor(ev.xselectionclear.selection)) {
+          offer->owned = false;
+          offer->text.clear();
+        }
         break;
       default:
         break;
@@ -1620,18 +1634,33 @@ bool TX11Backend::TrayAvailable() const {
 
 // --- Clipboard
 
-bool TX11Backend::SetClipboardText(const std::string& text) {
+bool TX11Backend::OfferSelection(unsigned long selection, const std::string& text) {
   TImpl& d = *FImpl;
-  d.clipText = text;
-  XSetSelectionOwner(d.dpy, d.atoms.clipboard, d.clipWindow, d.lastTime);
-  d.ownClipboard = XGetSelectionOwner(d.dpy, d.atoms.clipboard) == d.clipWindow;
-  return d.ownClipboard;
+  TImpl::TOffer* offer = d.OfferFor(selection);
+  if (!offer) return false;
+  offer->text = text;
+  XSetSelectionOwner(d.dpy, selection, d.clipWindow, d.lastTime);
+  offer->owned = XGetSelectionOwner(d.dpy, selection) == d.clipWindow;
+  if (!offer->owned) offer->text.clear();
+  return offer->owned;
 }
 
+bool TX11Backend::SetClipboardText(const std::string& text) {
+  return OfferSelection(FImpl->atoms.clipboard, text);
+}
+
+bool TX11Backend::SetPrimaryText(const std::string& text) { return OfferSelection(XA_PRIMARY, text); }
+
 std::string TX11Backend::ClipboardText(int timeoutMs) {
+  return SelectionText(FImpl->atoms.clipboard, timeoutMs);
+}
+
+std::string TX11Backend::PrimaryText(int timeoutMs) { return SelectionText(XA_PRIMARY, timeoutMs); }
+
+std::string TX11Backend::SelectionText(unsigned long selection, int timeoutMs) {
   TImpl& d = *FImpl;
-  if (d.ownClipboard) return d.clipText;
-  if (XGetSelectionOwner(d.dpy, d.atoms.clipboard) == None) return {};
+  if (const TImpl::TOffer* offer = d.OfferFor(selection); offer && offer->owned) return offer->text;
+  if (XGetSelectionOwner(d.dpy, selection) == None) return {};
   bool woken = false;
   struct TRewake {  // a wake that came while we waited is the core's, not ours
     TX11Backend* self;
@@ -1642,7 +1671,7 @@ std::string TX11Backend::ClipboardText(int timeoutMs) {
   } rewake{this, woken};
   for (Atom target : {d.atoms.utf8String, static_cast<Atom>(XA_STRING)}) {
     XDeleteProperty(d.dpy, d.clipWindow, d.atoms.clipProperty);
-    XConvertSelection(d.dpy, d.atoms.clipboard, target, d.atoms.clipProperty, d.clipWindow, d.lastTime);
+    XConvertSelection(d.dpy, selection, target, d.atoms.clipProperty, d.clipWindow, d.lastTime);
     const uint64_t deadline = SteadyMs() + static_cast<uint64_t>(std::max(0, timeoutMs));
     bool answered = false, refused = false;
     while (!answered) {
@@ -1651,7 +1680,7 @@ std::string TX11Backend::ClipboardText(int timeoutMs) {
         XEvent ev;
         XNextEvent(d.dpy, &ev);
         if (ev.type == SelectionNotify && ev.xselection.requestor == d.clipWindow &&
-            ev.xselection.selection == d.atoms.clipboard) {
+            ev.xselection.selection == selection) {
           answered = true;
           refused = ev.xselection.property == None;
           break;

@@ -36,11 +36,15 @@ class TX11Backend final : public IWindowBackend {
   // The input method's pre-edit follows the caret (X11TextInput.cpp).
   void SetTextInputSpot(TNativeId id, TPoint windowPoint) override;
 
-  // --- Clipboard (CLIPBOARD selection, UTF-8 text). Reading waits up to timeoutMs for the
-  // owner; large transfers (INCR) are not supported and read as empty.
+  // --- Clipboard (CLIPBOARD selection) and primary selection (PRIMARY), UTF-8 text, one
+  // code for both. Reading waits up to timeoutMs for the owner; large transfers (INCR) are
+  // not supported and read as empty.
   bool SetClipboardText(const std::string& text) override;
   std::string ClipboardText(int timeoutMs = 1000);
   std::optional<std::string> GetClipboardText() override { return ClipboardText(); }
+  bool SetPrimaryText(const std::string& text) override;
+  std::string PrimaryText(int timeoutMs = 1000);
+  std::optional<std::string> GetPrimaryText() override { return PrimaryText(); }
 
   // --- For tests and benchmarks
   uint64_t XWindowOf(TNativeId id) const;  // the X window id, 0 for none
@@ -80,6 +84,8 @@ class TX11Backend final : public IWindowBackend {
   struct TImpl;
 
  private:
+  bool OfferSelection(unsigned long selection, const std::string& text);  // selection: an Atom
+  std::string SelectionText(unsigned long selection, int timeoutMs);
   explicit TX11Backend(std::unique_ptr<TImpl> impl);
   std::unique_ptr<TImpl> FImpl;
 };

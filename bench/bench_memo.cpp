@@ -1,0 +1,206 @@
+// The native memo with a 10 MB text, on the headless core:
+// - opening it (WM_SETTEXT: the text checked and split into lines) and moving the caret to
+//   its end (EM_SETSEL, EM_SCROLLCARET: the last page scrolled into view, the caret's row
+//   measured, the scroll state set) against Pango laying out the lines that are visible then;
+// - the same followed by painting the last page through the core, against laying out and
+//   drawing the visible lines' texts straight onto a canvas.
+// - opening it against the least any editor does with a text it is handed: one copy and a
+//   search for its line breaks (how far the checks and the line index are from that floor).
+// It also times a 50 MB paste into a single-line edit without a limit (printed, no pair).
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RatioReporter.h"
+#include "platform/backends/headless/HeadlessBackend.h"
+#include "platform/base/SysColors.h"
+#include "platform/controls/Memo.h"
+#include "platform/graphics/TextEngine.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Form.h"
+#include "platform/win/WinApi.h"
+
+using namespace velvora::platform;
+
+namespace {
+
+// About 10 MB of lines of 40 to 100 characters, some of them accented.
+const std::string& Text() {
+  static const std::string text = [] {
+    std::string s;
+    s.reserve(10u << 20);
+    const char* words[] = {"alpha", "beta", "gamma", "d\xC3\xA9lta", "epsilon", "zeta", "\xC3\xA9t\xC3\xA9", "theta"};
+    unsigned seed = 7;
+    while (s.size() < (10u << 20)) {
+      const size_t length = 40 + (seed % 61);
+      const size_t start = s.size();
+      while (s.size() - start < length) {
+        seed = seed * 1103515245u + 12345u;
+        s += words[(seed >> 16) % 8];
+        s += ' ';
+      }
+      s += '\n';
+    }
+    s += "the last line";
+    return s;
+  }();
+  return text;
+}
+
+struct World {
+  TForm* form = nullptr;
+  TMemo* memo = nullptr;
+  World() {
+    InstallWindowBackend(std::make_unique<THeadlessBackend>());
+    form = new TForm(&Application());
+    form->SetBorderStyle(bsNone);
+    form->SetBounds(0, 0, 640, 480);
+    memo = new TMemo(form);
+    memo->SetParent(form);
+    memo->SetWordWrap(false);
+    memo->SetScrollBars(TScrollStyle::ssBoth);
+    memo->SetBounds(0, 0, 600, 440);
+    form->Show();
+    ProcessMessages();
+  }
+  ~World() {
+    Application().DestroyForms();
+    ResetWindowCore();
+  }
+  void OpenToEnd() {
+    const std::string& text = Text();
+    memo->Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    memo->Perform(EM_SETSEL, text.size(), static_cast<LPARAM>(text.size()));
+    memo->Perform(EM_SCROLLCARET, 0, 0);
+  }
+};
+
+// The lines the memo shows at the end of the text.
+std::vector<std::string> VisibleLastLines(int rows) {
+  const std::string& text = Text();
+  std::vector<std::string> lines;
+  size_t end = text.size();
+  while (static_cast<int>(lines.size()) < rows && end > 0) {
+    const size_t nl = text.rfind('\n', end - 1);
+    const size_t start = nl == std::string::npos ? 0 : nl + 1;
+    lines.insert(lines.begin(), text.substr(start, end - start));
+    if (nl == std::string::npos) break;
+    end = nl;
+  }
+  return lines;
+}
+
+void BM_MemoOpenToEnd(benchmark::State& state) {
+  World world;
+  for (auto _ : state) {
+    world.OpenToEnd();
+    benchmark::DoNotOptimize(world.memo->TopRow());
+  }
+}
+BENCHMARK(BM_MemoOpenToEnd)->Unit(benchmark::kMillisecond);
+
+void BM_PangoVisibleLines(benchmark::State& state) {
+  World world;  // the same font and size
+  const std::vector<std::string> lines = VisibleLastLines(world.memo->RowsPerPage() + 1);
+  for (auto _ : state) {
+    int width = 0;
+    for (const std::string& line : lines) width = std::max(width, text::Width(world.memo->Font(), {line, {}, {}}));
+    benchmark::DoNotOptimize(width);
+  }
+}
+BENCHMARK(BM_PangoVisibleLines)->Unit(benchmark::kMillisecond);
+
+void BM_CopyAndFindLines(benchmark::State& state) {
+  const std::string& text = Text();
+  for (auto _ : state) {
+    std::string copy(text.c_str());
+    size_t lines = 1;
+    for (const char* p = copy.data(); (p = static_cast<const char*>(std::memchr(p, '\n', copy.size() - static_cast<size_t>(p - copy.data()))));) {
+      ++p;
+      ++lines;
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+}
+BENCHMARK(BM_CopyAndFindLines)->Unit(benchmark::kMillisecond);
+
+void BM_MemoOpenToEndAndPaint(benchmark::State& state) {
+  World world;
+  const HWND h = world.memo->Handle();
+  for (auto _ : state) {
+    world.OpenToEnd();
+    UpdateWindow(h);
+  }
+}
+BENCHMARK(BM_MemoOpenToEndAndPaint)->Unit(benchmark::kMillisecond);
+
+void BM_CanvasVisibleLines(benchmark::State& state) {
+  World world;
+  const std::vector<std::string> lines = VisibleLastLines(world.memo->RowsPerPage() + 1);
+  TBitmap bitmap(world.memo->ClientWidth(), world.memo->ClientHeight(), TPixelFormat::pf32bit);
+  TCanvas canvas(bitmap);
+  canvas.Font() = world.memo->Font();
+  canvas.SetBkMode(TRANSPARENT);
+  const int h = text::Metrics(world.memo->Font()).Height;
+  for (auto _ : state) {
+    canvas.Brush().SetColor(ColorToRGB(clWindow));
+    canvas.FillRect({0, 0, bitmap.Width(), bitmap.Height()});
+    int y = 1;
+    for (const std::string& line : lines) {
+      benchmark::DoNotOptimize(text::Width(world.memo->Font(), {line, {}, {}}));
+      canvas.TextOut(1, y, line);
+      y += h;
+    }
+  }
+}
+BENCHMARK(BM_CanvasVisibleLines)->Unit(benchmark::kMillisecond);
+
+// Not a pair: how long a 50 MB paste into a single-line edit keeps the window busy.
+void PrintHugePaste() {
+  InstallWindowBackend(std::make_unique<THeadlessBackend>());
+  auto* form = new TForm(&Application());
+  form->SetBorderStyle(bsNone);
+  form->SetBounds(0, 0, 300, 60);
+  auto* edit = new TEdit(form);
+  edit->SetParent(form);
+  edit->SetBounds(0, 0, 280, 24);
+  form->Show();
+  ProcessMessages();
+  std::string big(50u << 20, 'x');
+  for (size_t i = 0; i < big.size(); i += 97) big[i] = ' ';
+  SetClipboardText(big);
+  big.clear();
+  const auto t0 = std::chrono::steady_clock::now();
+  edit->PasteFromClipboard();
+  UpdateWindow(edit->Handle());
+  const auto t1 = std::chrono::steady_clock::now();
+  std::printf("50 MB paste into a single-line edit and repaint: %.0f ms\n",
+              std::chrono::duration<double, std::milli>(t1 - t0).count());
+  Application().DestroyForms();
+  ResetWindowCore();
+}
+
+// Not a pair: opening the 10 MB text in a memo with word wrap, which lays out every line.
+void PrintWrappedOpen() {
+  World world;
+  world.memo->SetWordWrap(true);
+  const auto t0 = std::chrono::steady_clock::now();
+  world.OpenToEnd();
+  const auto t1 = std::chrono::steady_clock::now();
+  std::printf("10 MB text opened in a word-wrapped memo, caret to the end: %.0f ms\n",
+              std::chrono::duration<double, std::milli>(t1 - t0).count());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  PrintHugePaste();
+  PrintWrappedOpen();
+  return velvora::bench::RunWithRatios(argc, argv,
+                                       {{"BM_MemoOpenToEnd", "BM_PangoVisibleLines"},
+                                        {"BM_MemoOpenToEndAndPaint", "BM_CanvasVisibleLines"},
+                                        {"BM_MemoOpenToEnd", "BM_CopyAndFindLines"}});
+}

@@ -1,0 +1,279 @@
+// The native memo: the edit's model over lines, word wrap and the scroll state.
+
+#include <string>
+#include <vector>
+
+#include "platform/base/Exception.h"
+#include "platform/controls/Memo.h"
+#include "platform/graphics/TextEngine.h"
+#include "tests/platform/controls/ControlsTestSupport.h"
+
+namespace velvora::platform::test {
+namespace {
+
+class MemoTest : public VclTest {
+ protected:
+  TForm* form = nullptr;
+  TMemo* memo = nullptr;
+  std::vector<int> notes;  // EN_* codes the form saw from the memo
+  int defaultButton = 0;   // Enter reached the form
+
+  void SetUp() override {
+    VclTest::SetUp();
+    hb->SetMonitors({{{0, 0, 400, 300}, {0, 0, 400, 300}, true}});
+    form = NewForm(0, 0, 380, 280);
+    memo = new TMemo(form);
+    memo->SetParent(form);
+    memo->SetBounds(10, 10, 200, 100);
+    TWndMethod formProc = form->WindowProc;
+    form->WindowProc = [this, formProc](TMessage& m) {
+      if (m.Msg == WM_COMMAND && LParamToHandle(m.LParam) == memo->WindowHandle())
+        notes.push_back(HIWORD(m.WParam));
+      if (m.Msg == CM_DIALOGKEY && m.WParam == VK_RETURN) {
+        ++defaultButton;
+        m.Result = 1;
+        return;
+      }
+      formProc(m);
+    };
+    form->Show();
+    hb->Run();
+    memo->SetFocus();
+    hb->Run();
+  }
+  void Press(unsigned vk, std::vector<unsigned> mods = {}, uint32_t ch = 0) {
+    for (unsigned m : mods) hb->KeyDown(m);
+    hb->KeyDown(vk, ch);
+    hb->KeyUp(vk);
+    for (unsigned m : mods) hb->KeyUp(m);
+    hb->Run();
+  }
+  int RowHeight() { return text::Metrics(memo->Font()).Height; }
+  SCROLLINFO Scroll(int bar) {
+    SCROLLINFO si;
+    si.fMask = SIF_ALL;
+    GetScrollInfo(memo->WindowHandle(), bar, si);
+    return si;
+  }
+};
+
+// Lines as the class library's memo has them: no empty last line after a final break.
+TEST_F(MemoTest, LinesEditTheText) {
+  struct Case {
+    const char* name;
+    std::string start;
+    std::function<void(TMemoStrings&)> op;
+    std::string expect;
+    int count;
+  };
+  const std::vector<Case> cases = {
+      {"empty has no lines", "", [](TMemoStrings&) {}, "", 0},
+      {"a final break makes no line", "a\n", [](TMemoStrings&) {}, "a\n", 1},
+      {"add to empty", "", [](TMemoStrings& l) { l.Add("x"); }, "x", 1},
+      {"add after a line", "a", [](TMemoStrings& l) { l.Add("x"); }, "a\nx", 2},
+      {"add after a final break", "a\n", [](TMemoStrings& l) { l.Add("x"); }, "a\nx", 2},
+      {"insert first", "a\nb", [](TMemoStrings& l) { l.Insert(0, "x"); }, "x\na\nb", 3},
+      {"insert at the end adds", "a", [](TMemoStrings& l) { l.Insert(1, "x"); }, "a\nx", 2},
+      {"delete the middle", "a\nb\nc", [](TMemoStrings& l) { l.Delete(1); }, "a\nc", 2},
+      {"delete the last", "a\nb", [](TMemoStrings& l) { l.Delete(1); }, "a", 1},
+      {"put", "a\nb", [](TMemoStrings& l) { l.Put(0, "long"); }, "long\nb", 2},
+      {"clear", "a\nb", [](TMemoStrings& l) { l.Clear(); }, "", 0},
+      {"assign", "z", [](TMemoStrings& l) { l.Assign({"1", "", "3"}); }, "1\n\n3", 3},
+      {"CR LF and CR become line breaks", "a\r\nb\rc", [](TMemoStrings&) {}, "a\nb\nc", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    memo->SetText(c.start);
+    c.op(memo->Lines());
+    EXPECT_EQ(memo->Text(), c.expect);
+    EXPECT_EQ(memo->Lines().Count(), c.count);
+  }
+  memo->SetText("a");
+  EXPECT_THROW(memo->Lines().Strings(1), Exception);
+  EXPECT_THROW(memo->Lines().Delete(-1), Exception);
+}
+
+// Keys over lines: Enter breaks the line, up and down keep the column, Ctrl+Home/End, and
+// a memo that does not want returns leaves Enter to the form.
+TEST_F(MemoTest, KeysWorkOverLines) {
+  memo->SetWordWrap(false);
+  memo->Font().SetName("Liberation Mono");  // columns line up
+  memo->SetText("first line\nsecond\nthird line here");
+  memo->SetSelStart(3);
+  Press(VK_DOWN);
+  EXPECT_EQ(memo->SelStart(), 11 + 3);  // "sec|ond"
+  Press(VK_DOWN);
+  EXPECT_EQ(memo->SelStart(), 18 + 3);  // "thi|rd"
+  Press(VK_END);
+  Press(VK_UP);
+  EXPECT_EQ(memo->SelStart(), 17);  // the end of the shorter "second"
+  Press(VK_END, {VK_CONTROL});
+  EXPECT_EQ(static_cast<size_t>(memo->SelStart()), memo->Text().size());
+  Press(VK_HOME, {VK_CONTROL, VK_SHIFT});
+  EXPECT_EQ(static_cast<size_t>(memo->SelLength()), memo->Text().size());
+  // Enter types a line break; a selected line break is deleted like a character.
+  memo->SetSelStart(5);
+  Press(VK_RETURN, {}, '\r');
+  EXPECT_EQ(memo->Lines()[0], "first");
+  EXPECT_EQ(memo->Lines()[1], " line");
+  EXPECT_EQ(defaultButton, 0);
+  Press(VK_BACK);
+  EXPECT_EQ(memo->Lines()[0], "first line");
+  // Tab types only with WantTabs.
+  Press(VK_TAB, {}, '\t');
+  EXPECT_EQ(memo->Lines()[0], "first line");
+  memo->SetWantTabs(true);
+  memo->SetSelStart(0);
+  Press(VK_TAB, {}, '\t');
+  EXPECT_EQ(memo->Lines()[0], "\tfirst line");
+  memo->SetWantReturns(false);
+  Press(VK_RETURN, {}, '\r');
+  EXPECT_EQ(defaultButton, 1);
+  EXPECT_EQ(memo->Lines().Count(), 3);
+  // Ctrl+Right stops at the line break, then goes past it.
+  memo->SetSelStart(static_cast<int>(memo->LineEnd(0)) - 4);
+  Press(VK_RIGHT, {VK_CONTROL});
+  EXPECT_EQ(static_cast<size_t>(memo->SelStart()), memo->LineEnd(0));
+  Press(VK_RIGHT, {VK_CONTROL});
+  EXPECT_EQ(static_cast<size_t>(memo->SelStart()), memo->LineStart(1));
+}
+
+// Word wrap breaks long lines into rows at the width; the messages count rows.
+TEST_F(MemoTest, WordWrapMakesRows) {
+  memo->SetText("one two three four five six seven eight nine ten eleven twelve");
+  EXPECT_EQ(memo->Lines().Count(), 1);
+  const int rows = memo->RowCount();
+  EXPECT_GT(rows, 1);
+  EXPECT_EQ(SendMessage(memo->WindowHandle(), EM_GETLINECOUNT, 0, 0), rows);
+  EXPECT_EQ(memo->HorzScroll(), 0);
+  // Rows start at words.
+  for (int r = 1; r < rows; ++r) {
+    const auto start = static_cast<size_t>(SendMessage(memo->WindowHandle(), EM_LINEINDEX, static_cast<WPARAM>(r), 0));
+    EXPECT_EQ(memo->Text()[start - 1], ' ') << r;
+  }
+  // No row is wider than the formatting rectangle (trailing spaces aside), in plain text and
+  // in text with marks, which wraps through Pango.
+  for (const std::string& text : {std::string("The quick brown fox jumps over the lazy dog; AVAVAV WAWAWA ") +
+                                     "fififi llll mmmm WWWW iiii, over and over again until it wraps",
+                                 std::string("Cafe\xCC\x81 cre\xCC\x80" "me bru\xCC\x82" "le\xCC\x81" "e ") +
+                                     "with many more words so that it wraps a few times"}) {
+    memo->SetText(text);
+    ASSERT_GT(memo->RowCount(), 1);
+    for (int r = 0; r < memo->RowCount(); ++r) {
+      const auto start = static_cast<size_t>(SendMessage(memo->WindowHandle(), EM_LINEINDEX, static_cast<WPARAM>(r), 0));
+      const auto length = static_cast<size_t>(SendMessage(memo->WindowHandle(), EM_LINELENGTH, start, 0));
+      std::string row = memo->Text().substr(start, length);
+      while (!row.empty() && row.back() == ' ') row.pop_back();
+      EXPECT_LE(text::Width(memo->Font(), {row, {}, {}}), memo->TextRect().Width()) << row;
+    }
+  }
+  memo->SetText("one two three four five six seven eight nine ten eleven twelve");
+  // Down moves one row; typing in the first row re-wraps.
+  memo->SetSelStart(0);
+  Press(VK_DOWN);
+  EXPECT_EQ(SendMessage(memo->WindowHandle(), EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0), 1);
+  memo->SetSelStart(0);
+  for (int i = 0; i < 20; ++i) Press('W', {}, 'w');
+  EXPECT_GE(memo->RowCount(), rows);
+  memo->SetWordWrap(false);
+  EXPECT_EQ(memo->RowCount(), 1);
+}
+
+// The vertical scroll state lives in the standard bar, also when ScrollBars hides it; the bars,
+// the wheel and EM_LINESCROLL scroll, and the caret keeps itself in view.
+TEST_F(MemoTest, ScrollStateThroughTheStandardBars) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 40; ++i) lines.push_back("line " + std::to_string(i));
+  memo->SetLines(lines);
+  const int page = memo->RowsPerPage();
+  SCROLLINFO si = Scroll(SB_VERT);
+  EXPECT_EQ(si.nMax, 39);
+  EXPECT_EQ(si.nPage, static_cast<UINT>(page));
+  EXPECT_EQ(si.nPos, 0);
+  EXPECT_FALSE(StandardScrollBarShown(memo->WindowHandle(), SB_VERT));  // ssNone
+  memo->SetSelStart(static_cast<int>(memo->Text().size()));
+  SendMessage(memo->WindowHandle(), EM_SCROLLCARET, 0, 0);
+  EXPECT_EQ(Scroll(SB_VERT).nPos, 40 - page);
+  EXPECT_EQ(SendMessage(memo->WindowHandle(), EM_GETFIRSTVISIBLELINE, 0, 0), 40 - page);
+
+  memo->SetScrollBars(TScrollStyle::ssVertical);
+  EXPECT_TRUE(StandardScrollBarShown(memo->WindowHandle(), SB_VERT));
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    int top;
+    bool notifies;
+  };
+  const std::vector<Case> cases = {
+      {"bar to the top", [&] { SendMessage(memo->WindowHandle(), WM_VSCROLL, SB_TOP, 0); }, 0, true},
+      {"line down", [&] { SendMessage(memo->WindowHandle(), WM_VSCROLL, SB_LINEDOWN, 0); }, 1, true},
+      {"thumb", [&] { SendMessage(memo->WindowHandle(), WM_VSCROLL, MakeScrollWParam(SB_THUMBTRACK, 20), 0); }, 20, true},
+      {"wheel towards the user", [&] {
+         const TPoint p = memo->ClientToScreen({20, 20});
+         hb->MouseMove(p.X, p.Y);
+         hb->Wheel(-120);
+         hb->Run();
+       }, 23, true},
+      {"EM_LINESCROLL", [&] { SendMessage(memo->WindowHandle(), EM_LINESCROLL, 0, -3); }, 20, false},
+      {"caret key scrolls it into view", [&] { memo->SetSelStart(0); Press(VK_DOWN); }, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    notes.clear();
+    c.act();
+    EXPECT_EQ(memo->TopRow(), c.top);
+    EXPECT_EQ(Scroll(SB_VERT).nPos, c.top);
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), EN_VSCROLL) > 0, c.notifies);
+  }
+  // Without word wrap the horizontal state covers the widest line.
+  memo->SetWordWrap(false);
+  memo->Lines().Add(std::string(100, 'm'));
+  const SCROLLINFO h = Scroll(SB_HORZ);
+  EXPECT_GT(h.nMax, memo->TextRect().Width());
+  EXPECT_FALSE(StandardScrollBarShown(memo->WindowHandle(), SB_HORZ));
+}
+
+// RecreateWnd keeps text, selection, undo and the modified flag.
+TEST_F(MemoTest, RecreateWndKeepsState) {
+  memo->SetText("alpha\nbeta");
+  memo->SetSelStart(10);
+  Press('X', {}, 'x');
+  memo->SetSelStart(2);
+  memo->SetSelLength(5);
+  memo->SetScrollBars(TScrollStyle::ssBoth);
+  memo->SetWordWrap(false);
+  EXPECT_EQ(memo->Text(), "alpha\nbetax");
+  EXPECT_EQ(memo->SelStart(), 2);
+  EXPECT_EQ(memo->SelLength(), 5);
+  EXPECT_TRUE(memo->Modified());
+  memo->Undo();
+  EXPECT_EQ(memo->Text(), "alpha\nbeta");
+}
+
+// The plain look: lines, a selection over a line break, the caret and both scroll bars.
+TEST_F(MemoTest, PlainLookSnapshot) {
+  memo->SetScrollBars(TScrollStyle::ssBoth);
+  memo->SetWordWrap(false);
+  std::vector<std::string> lines;
+  for (int i = 0; i < 12; ++i) lines.push_back("Line " + std::to_string(i) + " of the memo, long enough to scroll sideways");
+  memo->SetLines(lines);
+  memo->SetSelStart(8);
+  memo->SetSelLength(50);
+  auto* wrapped = new TMemo(form);
+  wrapped->SetParent(form);
+  wrapped->SetBounds(10, 130, 200, 80);
+  wrapped->SetText("A wrapped memo: the words flow onto the next row when the line is longer than the box.");
+  wrapped->SetEnabled(false);
+  hb->Run();
+  const TBitmap shot = SaveScreen(hb, "memo-plain");
+  EXPECT_TRUE(StandardScrollBarShown(memo->WindowHandle(), SB_VERT));
+  EXPECT_TRUE(StandardScrollBarShown(memo->WindowHandle(), SB_HORZ));
+  // The selection's second row starts at the left edge in the highlight colour.
+  int highlight = 0;
+  for (int x = 0; x < 20; ++x)
+    highlight += PixelAt(shot, memo, memo->TextRect().Left + x, memo->TextRect().Top + RowHeight() + 2) == Rgb(clHighlight);
+  EXPECT_GT(highlight, 5);
+}
+
+}  // namespace
+}  // namespace velvora::platform::test

@@ -1,0 +1,123 @@
+// Two of our forms with an edit each on a real X server: text typed through XTest, selected
+// with Shift+arrows and the mouse, copied and pasted between them through CLIPBOARD and
+// PRIMARY (middle click), and to and from another X client.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/backends/x11/X11Backend.h"
+#include "platform/controls/Edit.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Form.h"
+#include "platform/win/WinApi.h"
+#include "tests/x11/XServer.h"
+
+// Last: Xlib's macros clash with names above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace velvora::platform::test {
+namespace {
+
+class X11EditSelection : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!XServer().available) GTEST_SKIP() << "no X server: " << XServer().why;
+    auto backend = TX11Backend::Open(XServer().display);
+    ASSERT_TRUE(backend);
+    xb = backend.get();
+    InstallWindowBackend(std::move(backend));
+    for (int i = 0; i < 2; ++i) {
+      forms[i] = new TForm(&Application());
+      forms[i]->SetBorderStyle(bsNone);
+      forms[i]->SetBounds(60 + 260 * i, 80, 240, 60);
+      edits[i] = new TEdit(forms[i]);
+      edits[i]->SetParent(forms[i]);
+      edits[i]->SetBounds(10, 10, 220, 24);
+      forms[i]->Show();
+      const TNativeId id = GetNativeWindow(forms[i]->WindowHandle());
+      ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(id); }));
+    }
+    PumpFor(100);
+  }
+  void TearDown() override {
+    Application().DestroyForms();
+    ResetWindowCore();
+  }
+  // Gives form i the keyboard (as a window manager would) and its edit the focus.
+  void FocusEdit(int i) {
+    const TNativeId id = GetNativeWindow(forms[i]->WindowHandle());
+    XSetInputFocus(*x, static_cast<Window>(xb->XWindowOf(id)), RevertToPointerRoot, CurrentTime);
+    XSync(*x, False);
+    PumpFor(50);
+    edits[i]->SetFocus();
+    PumpFor(20);
+  }
+  void Key(KeySym sym, std::initializer_list<KeySym> mods = {}) {
+    for (KeySym m : mods) XTestFakeKeyEvent(*x, XKeysymToKeycode(*x, m), True, CurrentTime);
+    const KeyCode code = XKeysymToKeycode(*x, sym);
+    XTestFakeKeyEvent(*x, code, True, CurrentTime);
+    XTestFakeKeyEvent(*x, code, False, CurrentTime);
+    for (KeySym m : mods) XTestFakeKeyEvent(*x, XKeysymToKeycode(*x, m), False, CurrentTime);
+    XSync(*x, False);
+    PumpFor(30);
+  }
+  void TypeAscii(const std::string& text) {
+    for (char c : text) Key(static_cast<KeySym>(c));
+  }
+  void MiddleClick(int i, int clientX) {
+    const TPoint p = edits[i]->ClientToScreen({clientX, 12});
+    XTestFakeMotionEvent(*x, 0, p.X, p.Y, CurrentTime);
+    XTestFakeButtonEvent(*x, 2, True, CurrentTime);
+    XTestFakeButtonEvent(*x, 2, False, CurrentTime);
+    XSync(*x, False);
+    PumpFor(60);
+  }
+  std::string OtherClientReads(const std::string& selection) {
+    return ReadSelectionAsOtherClient(selection, [](const std::function<bool()>& done) { PumpUntil(done); });
+  }
+
+  TXConnection x;
+  TX11Backend* xb = nullptr;
+  TForm* forms[2] = {};
+  TEdit* edits[2] = {};
+};
+
+TEST_F(X11EditSelection, TypeSelectCopyAndPasteAcrossWindowsAndClients) {
+  FocusEdit(0);
+  TypeAscii("hello world");
+  ASSERT_TRUE(PumpUntil([&] { return edits[0]->Text() == "hello world"; })) << edits[0]->Text();
+
+  // Shift+Ctrl+Left selects "world": offered as PRIMARY, which another client reads.
+  Key(XK_Left, {XK_Shift_L, XK_Control_L});
+  EXPECT_EQ(edits[0]->SelText(), "world");
+  EXPECT_EQ(OtherClientReads("PRIMARY"), "world");
+  // Ctrl+C puts it on CLIPBOARD for everyone.
+  Key(XK_c, {XK_Control_L});
+  EXPECT_EQ(OtherClientReads("CLIPBOARD"), "world");
+
+  // Into the other window: Ctrl+V pastes CLIPBOARD, a middle click PRIMARY at the pointer.
+  FocusEdit(1);
+  Key(XK_v, {XK_Control_L});
+  ASSERT_TRUE(PumpUntil([&] { return edits[1]->Text() == "world"; })) << edits[1]->Text();
+  MiddleClick(1, 2);  // before the pasted word
+  ASSERT_TRUE(PumpUntil([&] { return edits[1]->Text() == "worldworld"; })) << edits[1]->Text();
+
+  // From another client: its PRIMARY by middle click, its CLIPBOARD by Ctrl+V.
+  {
+    TOutsideClipboardOwner primary("fr\xC3\xBC" "h ", "PRIMARY");
+    MiddleClick(1, 2);
+    EXPECT_TRUE(PumpUntil([&] { return edits[1]->Text() == "fr\xC3\xBCh worldworld"; })) << edits[1]->Text();
+  }
+  {
+    TOutsideClipboardOwner clipboard("!\x01", "CLIPBOARD");  // the control character is dropped
+    Key(XK_End, {XK_Control_L});
+    Key(XK_v, {XK_Control_L});
+    EXPECT_TRUE(PumpUntil([&] { return edits[1]->Text() == "fr\xC3\xBCh worldworld!"; })) << edits[1]->Text();
+  }
+}
+
+}  // namespace
+}  // namespace velvora::platform::test
