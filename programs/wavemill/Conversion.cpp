@@ -1,6 +1,7 @@
 #include "programs/wavemill/Conversion.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -27,7 +28,11 @@ namespace velvora::wavemill {
 namespace {
 
 constexpr int64_t kUnknownLength = 0x7FFFFFFF;
+// Progress and cancel go by blocks of this many bytes of samples (the converter's gauge step).
 constexpr size_t kWaveBlock = 10240;
+// A WAVE output reaches the file system in writes of about this size: one system call per
+// block made the kernel's side of writing cost a fifth of the decoding.
+constexpr size_t kWaveWrite = 256 * 1024;
 constexpr size_t kEncoderBlock = 90000;
 // RIFF sizes are 32-bit: the data chunk and everything after the RIFF size field must fit.
 constexpr uint64_t kRiffLimit = 0xFFFFFFFFull;
@@ -53,6 +58,59 @@ std::string CutUtf8(const std::string& s, size_t bytes) {
   return s.substr(0, n);
 }
 
+// A file written with plain system calls (no stdio buffer between our buffer and the kernel);
+// closed by the destructor when Close was not reached. errno tells why a call failed.
+class TOutputFile {
+ public:
+  TOutputFile() = default;
+  TOutputFile(const TOutputFile&) = delete;
+  TOutputFile& operator=(const TOutputFile&) = delete;
+  ~TOutputFile() {
+    if (FFd >= 0) ::close(FFd);
+  }
+  bool Create(const std::string& path) {
+    FFd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return FFd >= 0;
+  }
+  bool Write(const void* data, size_t bytes) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (bytes > 0) {
+      const ssize_t n = ::write(FFd, p, bytes);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n == 0) errno = EIO;
+        return false;
+      }
+      p += n;
+      bytes -= static_cast<size_t>(n);
+    }
+    return true;
+  }
+  bool WriteAt(int64_t offset, const void* data, size_t bytes) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (bytes > 0) {
+      const ssize_t n = ::pwrite(FFd, p, bytes, offset);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n == 0) errno = EIO;
+        return false;
+      }
+      p += n;
+      offset += n;
+      bytes -= static_cast<size_t>(n);
+    }
+    return true;
+  }
+  bool Close() {
+    const int fd = FFd;
+    FFd = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int FFd = -1;
+};
+
 }  // namespace
 
 // The decoding side of one entry: the decoder, where it is, and how far it is expected to go.
@@ -63,9 +121,8 @@ class TSource {
     FTotal = frames > 0 ? frames * FDecoder->BytesPerFrame() : kUnknownLength;
   }
   platform::TAudioDecoder& Decoder() { return *FDecoder; }
-  size_t Read(std::vector<uint8_t>& buf, size_t bytes) {
-    if (buf.size() < bytes) buf.resize(bytes);
-    const size_t n = FDecoder->Read(buf.data(), bytes);
+  size_t Read(uint8_t* buf, size_t bytes) {
+    const size_t n = FDecoder->Read(buf, bytes);
     FDone += static_cast<int64_t>(n);
     return n;
   }
@@ -297,50 +354,53 @@ bool TConversion::WriteWave(const std::string& temp, TSource& source, const TTra
   if (!BuildId3v2Tag(tags, fs::path(temp).parent_path().string(), id3)) id3.clear();
   const uint64_t chunk = id3.empty() ? 0 : 8 + id3.size() + (id3.size() & 1);
   const uint64_t limit = std::min<uint64_t>(FWaveLimit, kRiffLimit - 36 - chunk);
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) {
+  TOutputFile f;
+  if (!f.Create(temp)) {
     reason = "cannot create the output: " + ErrnoText(errno);
     return false;
   }
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(f, std::fclose);
-  std::setvbuf(f, nullptr, _IOFBF, 1 << 20);
   auto header = platform::MakeWaveHeader(d.SampleRate(), d.Channels(), 16, 0);
-  bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size();
-  std::vector<uint8_t> buf(kWaveBlock);
+  // The samples are decoded straight into the write buffer, a block at a time (progress and
+  // cancel go by blocks), and reach the file in large writes.
+  std::vector<uint8_t> buf(kWaveWrite + kWaveBlock);
+  std::memcpy(buf.data(), header.data(), header.size());
+  size_t filled = header.size();
+  bool ok = true;
   uint64_t data = 0;
   while (ok && !FCancel) {
-    const size_t n = source.Read(buf, kWaveBlock);
+    const size_t n = source.Read(buf.data() + filled, kWaveBlock);
     if (n == 0) break;
     if (data + n > limit) {
       reason = "the WAVE output would pass 4 GiB, more than its 32-bit sizes can hold";
       return false;
     }
-    ok = std::fwrite(buf.data(), 1, n, f) == n;
+    filled += n;
     data += n;
+    if (filled >= kWaveWrite) {
+      ok = f.Write(buf.data(), filled);
+      filled = 0;
+    }
     if (FProgress) FProgress(source.Done(), source.Total());
   }
   if (FCancel) return false;
-  if (ok && (data & 1)) ok = std::fputc(0, f) != EOF;
+  if (ok && (data & 1)) buf[filled++] = 0;
   if (ok && !id3.empty()) {
     uint8_t h[8] = {'i', 'd', '3', ' '};
     const uint32_t size = static_cast<uint32_t>(id3.size());
     for (int i = 0; i < 4; ++i) h[4 + i] = static_cast<uint8_t>(size >> (8 * i));
-    ok = std::fwrite(h, 1, 8, f) == 8 && std::fwrite(id3.data(), 1, id3.size(), f) == id3.size();
-    if (ok && (id3.size() & 1)) ok = std::fputc(0, f) != EOF;
+    ok = f.Write(buf.data(), filled) && f.Write(h, 8) && f.Write(id3.data(), id3.size());
+    filled = 0;
+    if (ok && (id3.size() & 1)) ok = f.Write("", 1);
   }
+  if (ok) ok = f.Write(buf.data(), filled);
   if (ok) {
     const uint64_t riff = 36 + data + (data & 1) + chunk;
     header = platform::MakeWaveHeader(d.SampleRate(), d.Channels(), 16, static_cast<int64_t>(data));
     for (int i = 0; i < 4; ++i) header[4 + i] = static_cast<uint8_t>(riff >> (8 * i));
-    ok = std::fseek(f, 0, SEEK_SET) == 0 && std::fwrite(header.data(), 1, header.size(), f) == header.size();
+    ok = f.WriteAt(0, header.data(), header.size());
   }
-  if (ok) ok = std::fflush(f) == 0;
+  if (ok) ok = f.Close();
   if (!ok) reason = "cannot write the output: " + ErrnoText(errno);
-  closer.release();
-  if (std::fclose(f) != 0 && ok) {
-    reason = "cannot write the output: " + ErrnoText(errno);
-    ok = false;
-  }
   return ok;
 }
 
@@ -360,7 +420,7 @@ bool TConversion::WriteEncoded(const std::string& tempName, TSource& source, std
   std::vector<uint8_t> buf(kEncoderBlock);
   bool gone = false;
   while (!FCancel) {
-    const size_t n = source.Read(buf, kEncoderBlock);
+    const size_t n = source.Read(buf.data(), kEncoderBlock);
     if (n == 0) break;
     if (!FEncoder.Write(buf.data(), n)) {
       gone = true;
@@ -401,7 +461,7 @@ bool TConversion::WriteWma(const std::string& temp, TSource& source, const TTrac
   }
   std::vector<uint8_t> buf(kEncoderBlock);
   while (!FCancel) {
-    const size_t n = source.Read(buf, kEncoderBlock);
+    const size_t n = source.Read(buf.data(), kEncoderBlock);
     if (n == 0) break;
     if (!encoder->Write(buf.data(), n)) {
       reason = "the WMA writer failed";
