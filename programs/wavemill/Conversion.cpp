@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/audio/AudioDecoder.h"
@@ -109,6 +111,78 @@ class TOutputFile {
 
  private:
   int FFd = -1;
+};
+
+// Writes buffers to a file on a thread of its own, so that decoding the next buffer goes on
+// while the file system takes this one: with a core free, writing the output costs no time.
+// Buffers are written in the order handed over, each whole.
+class TBackgroundWriter {
+ public:
+  explicit TBackgroundWriter(TOutputFile& file) : FFile(file), FThread([this] { Loop(); }) {}
+  TBackgroundWriter(const TBackgroundWriter&) = delete;
+  TBackgroundWriter& operator=(const TBackgroundWriter&) = delete;
+  ~TBackgroundWriter() {
+    Finish();
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      FQuit = true;
+    }
+    FWake.notify_all();
+    FThread.join();
+  }
+  // Waits until the buffer handed over before is written, then hands over this one, which must
+  // stay untouched until the next Hand or Finish returns. False (errno set) when a write failed.
+  bool Hand(const uint8_t* data, size_t bytes) {
+    std::unique_lock<std::mutex> lock(FLock);
+    FWake.wait(lock, [this] { return FData == nullptr; });
+    if (FFailed) return Failed();
+    FData = data;
+    FBytes = bytes;
+    lock.unlock();
+    FWake.notify_all();
+    return true;
+  }
+  // Waits until everything handed over is written; false (errno set) when a write failed.
+  bool Finish() {
+    std::unique_lock<std::mutex> lock(FLock);
+    FWake.wait(lock, [this] { return FData == nullptr; });
+    return FFailed ? Failed() : true;
+  }
+
+ private:
+  bool Failed() const {
+    errno = FErrno;
+    return false;
+  }
+  void Loop() {
+    std::unique_lock<std::mutex> lock(FLock);
+    while (true) {
+      FWake.wait(lock, [this] { return FData != nullptr || FQuit; });
+      if (FData == nullptr) return;
+      const uint8_t* data = FData;
+      const size_t bytes = FBytes;
+      lock.unlock();
+      const bool ok = FFailed || FFile.Write(data, bytes);
+      const int error = errno;
+      lock.lock();
+      if (!ok && !FFailed) {
+        FFailed = true;
+        FErrno = error;
+      }
+      FData = nullptr;
+      FWake.notify_all();
+    }
+  }
+
+  TOutputFile& FFile;
+  std::mutex FLock;
+  std::condition_variable FWake;
+  const uint8_t* FData = nullptr;  // the buffer being written, or nullptr when idle
+  size_t FBytes = 0;
+  bool FFailed = false;
+  int FErrno = 0;
+  bool FQuit = false;
+  std::thread FThread;  // last: starts when everything above is ready
 };
 
 }  // namespace
@@ -360,39 +434,50 @@ bool TConversion::WriteWave(const std::string& temp, TSource& source, const TTra
     return false;
   }
   auto header = platform::MakeWaveHeader(d.SampleRate(), d.Channels(), 16, 0);
-  // The samples are decoded straight into the write buffer, a block at a time (progress and
-  // cancel go by blocks), and reach the file in large writes.
-  std::vector<uint8_t> buf(kWaveWrite + kWaveBlock);
-  std::memcpy(buf.data(), header.data(), header.size());
+  // The samples are decoded straight into one of two buffers, a block at a time (progress and
+  // cancel go by blocks); a full buffer goes to the writer thread while the other one fills.
+  std::vector<uint8_t> buffers[2] = {std::vector<uint8_t>(kWaveWrite + kWaveBlock),
+                                     std::vector<uint8_t>(kWaveWrite + kWaveBlock)};
+  uint8_t* buf = buffers[0].data();
+  std::memcpy(buf, header.data(), header.size());
   size_t filled = header.size();
   bool ok = true;
   uint64_t data = 0;
-  while (ok && !FCancel) {
-    const size_t n = source.Read(buf.data() + filled, kWaveBlock);
-    if (n == 0) break;
-    if (data + n > limit) {
-      reason = "the WAVE output would pass 4 GiB, more than its 32-bit sizes can hold";
+  {
+    TBackgroundWriter writer(f);
+    int current = 0;
+    while (ok && !FCancel) {
+      const size_t n = source.Read(buf + filled, kWaveBlock);
+      if (n == 0) break;
+      if (data + n > limit) {
+        reason = "the WAVE output would pass 4 GiB, more than its 32-bit sizes can hold";
+        return false;
+      }
+      filled += n;
+      data += n;
+      if (filled >= kWaveWrite) {
+        ok = writer.Hand(buf, filled);
+        current = 1 - current;
+        buf = buffers[current].data();
+        filled = 0;
+      }
+      if (FProgress) FProgress(source.Done(), source.Total());
+    }
+    if (FCancel) return false;
+    if (ok && (data & 1)) buf[filled++] = 0;
+    if (ok) ok = writer.Hand(buf, filled);
+    if (ok) ok = writer.Finish();
+    if (!ok) {
+      reason = "cannot write the output: " + ErrnoText(errno);
       return false;
     }
-    filled += n;
-    data += n;
-    if (filled >= kWaveWrite) {
-      ok = f.Write(buf.data(), filled);
-      filled = 0;
-    }
-    if (FProgress) FProgress(source.Done(), source.Total());
   }
-  if (FCancel) return false;
-  if (ok && (data & 1)) buf[filled++] = 0;
-  if (ok && !id3.empty()) {
+  if (!id3.empty()) {
     uint8_t h[8] = {'i', 'd', '3', ' '};
     const uint32_t size = static_cast<uint32_t>(id3.size());
     for (int i = 0; i < 4; ++i) h[4 + i] = static_cast<uint8_t>(size >> (8 * i));
-    ok = f.Write(buf.data(), filled) && f.Write(h, 8) && f.Write(id3.data(), id3.size());
-    filled = 0;
-    if (ok && (id3.size() & 1)) ok = f.Write("", 1);
+    ok = f.Write(h, 8) && f.Write(id3.data(), id3.size()) && ((id3.size() & 1) == 0 || f.Write("", 1));
   }
-  if (ok) ok = f.Write(buf.data(), filled);
   if (ok) {
     const uint64_t riff = 36 + data + (data & 1) + chunk;
     header = platform::MakeWaveHeader(d.SampleRate(), d.Channels(), 16, static_cast<int64_t>(data));
