@@ -425,7 +425,7 @@ TConvertResult TConversion::Run() {
 bool TConversion::WriteWave(const std::string& temp, TSource& source, const TTrackTags& tags, std::string& reason) {
   auto& d = source.Decoder();
   std::vector<uint8_t> id3;
-  if (!BuildId3v2Tag(tags, fs::path(temp).parent_path().string(), id3)) id3.clear();
+  if (!BuildId3v2Tag(tags, id3)) id3.clear();
   const uint64_t chunk = id3.empty() ? 0 : 8 + id3.size() + (id3.size() & 1);
   const uint64_t limit = std::min<uint64_t>(FWaveLimit, kRiffLimit - 36 - chunk);
   TOutputFile f;
