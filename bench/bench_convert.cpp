@@ -1,8 +1,11 @@
 // The conversion engine against the work it cannot avoid, on three-minute files made with
 // ffmpeg at start:
-//   - converting to OGG and to MP3 against the same encoder, same arguments, fed the same PCM
-//     directly from memory (the engine adds decoding, tags and the rename; on two cores the
-//     decoding runs beside the encoder);
+//   - converting to OGG and to MP3 against the same decoding fed straight into the same encoder
+//     with the same arguments, in one plain loop (the engine adds reading the tags, writing
+//     them into the output, and the temporary name and rename);
+//   - the same conversions against the encoder alone, fed the decoded PCM from memory: how much
+//     the decoding costs beside the encoder (nothing when a core is free, its whole CPU time
+//     when the machine is busy);
 //   - converting to WAV against decoding alone;
 //   - eight files to OGG with two jobs against one job.
 // Memory per job: the converting process's peak and the encoder's, printed at the end.
@@ -160,9 +163,35 @@ void Encoder(benchmark::State& state, TOutputFormat format) {
   }
 }
 
+// Decoding into the encoder, as plainly as it can be written: the same decoder, blocks and
+// arguments as the engine's, no tags, no renaming.
+void DecodeIntoEncoder(benchmark::State& state, TOutputFormat format) {
+  const std::string src = Mp3Source();
+  if (!fs::exists(src)) return state.SkipWithError("ffmpeg could not make the fixture");
+  std::vector<uint8_t> buf(90000);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::error_code ec;
+    fs::remove_all(Dir() / "plain", ec);
+    fs::create_directories(Dir() / "plain");
+    state.ResumeTiming();
+    auto d = velvora::platform::TAudioDecoder::Open(src);
+    if (!d) return state.SkipWithError("no fixture");
+    velvora::platform::TEncoderProcess p;
+    const auto argv = EncoderArguments(format, {}, std::string("out.") + FormatExtension(format));
+    if (!p.Start(argv, (Dir() / "plain").string(), d->SampleRate(), d->Channels(), -1))
+      return state.SkipWithError("no encoder");
+    while (size_t n = d->Read(buf.data(), buf.size()))
+      if (!p.Write(buf.data(), n)) break;
+    if (p.Stop() != 0) return state.SkipWithError("the encoder failed");
+  }
+}
+
 void BM_EngineToOgg(benchmark::State& s) { Engine(s, TOutputFormat::ofOgg); }
+void BM_DecodeIntoOggEncoder(benchmark::State& s) { DecodeIntoEncoder(s, TOutputFormat::ofOgg); }
 void BM_EncoderOggDirect(benchmark::State& s) { Encoder(s, TOutputFormat::ofOgg); }
 void BM_EngineToMp3(benchmark::State& s) { Engine(s, TOutputFormat::ofMp3); }
+void BM_DecodeIntoMp3Encoder(benchmark::State& s) { DecodeIntoEncoder(s, TOutputFormat::ofMp3); }
 void BM_EncoderMp3Direct(benchmark::State& s) { Encoder(s, TOutputFormat::ofMp3); }
 void BM_EngineToWav(benchmark::State& s) { Engine(s, TOutputFormat::ofWav); }
 void BM_DecodeOnly(benchmark::State& state) {
@@ -197,8 +226,10 @@ void BM_EightFilesJobs2(benchmark::State& s) { Batch(s, 2); }
 void BM_EightFilesJobs1(benchmark::State& s) { Batch(s, 1); }
 
 BENCHMARK(BM_EngineToOgg)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeIntoOggEncoder)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EncoderOggDirect)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineToMp3)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeIntoMp3Encoder)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EncoderMp3Direct)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineToWav)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodeOnly)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -209,7 +240,9 @@ BENCHMARK(BM_EightFilesJobs1)->Iterations(1)->Unit(benchmark::kMillisecond)->Use
 
 int main(int argc, char** argv) {
   const int rc = velvora::bench::RunWithRatios(argc, argv,
-                                               {{"BM_EngineToOgg/iterations:2/real_time", "BM_EncoderOggDirect/iterations:2/real_time"},
+                                               {{"BM_EngineToOgg/iterations:2/real_time", "BM_DecodeIntoOggEncoder/iterations:2/real_time"},
+                                                {"BM_EngineToMp3/iterations:2/real_time", "BM_DecodeIntoMp3Encoder/iterations:2/real_time"},
+                                                {"BM_EngineToOgg/iterations:2/real_time", "BM_EncoderOggDirect/iterations:2/real_time"},
                                                 {"BM_EngineToMp3/iterations:2/real_time", "BM_EncoderMp3Direct/iterations:2/real_time"},
                                                 {"BM_EngineToWav/iterations:3/real_time", "BM_DecodeOnly/iterations:3/real_time"},
                                                 {"BM_EightFilesJobs2/iterations:1/real_time", "BM_EightFilesJobs1/iterations:1/real_time"}});

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -29,6 +31,27 @@ struct PacketCloser {
 };
 struct FrameCloser {
   void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+
+// Growing a vector with this allocator leaves the new bytes as they come: the resampler writes
+// every frame's samples over them at once, so zeroing them first was wasted work.
+template <class T>
+struct TUninitAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = TUninitAllocator<U>;
+  };
+  TUninitAllocator() = default;
+  template <class U>
+  TUninitAllocator(const TUninitAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+  }
 };
 
 class TFFmpegDecoder final : public TAudioDecoder {
@@ -286,7 +309,7 @@ class TFFmpegDecoder final : public TAudioDecoder {
   int FSwrFormat = -1;
   int FSwrRate = 0;
   int FSwrChannels = 0;
-  std::vector<uint8_t> FPending;
+  std::vector<uint8_t, TUninitAllocator<uint8_t>> FPending;
   size_t FPendingPos = 0;
   int64_t FPosition = 0;
   int64_t FLength = -1;

@@ -4,8 +4,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "platform/audio/WaveHeader.h"
@@ -24,11 +24,23 @@ bool TEncoderProcess::Start(const std::vector<std::string>& argv, const std::str
     FSpawnError = EINVAL;
     return false;
   }
+  // The encoder's standard input is one end of a stream socket rather than a pipe. An encoder
+  // takes its input a few KiB at a time; a pipe kept full wakes the writer for every page the
+  // encoder frees (some 8000 wake-ups for a three-minute track, a quarter of the decoding's
+  // cost again), while a socket wakes it only when a good part of its buffer has drained. To
+  // the encoder both are an unseekable stream that ends when we close our end.
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
     FSpawnError = errno;
     return false;
   }
+  shutdown(fds[0], SHUT_WR);
+  shutdown(fds[1], SHUT_RD);
+  // Room for some six seconds of CD sound, so the decoder runs ahead of the encoder instead of
+  // taking turns with it (the system may give less).
+  const int buffer = 1 << 20;
+  setsockopt(fds[1], SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+  setsockopt(fds[0], SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
@@ -65,8 +77,6 @@ bool TEncoderProcess::Start(const std::vector<std::string>& argv, const std::str
     FPid = pid;
   }
   FInput = fds[1];
-  // A larger pipe lets the decoder run ahead of the encoder instead of taking turns with it.
-  fcntl(FInput, F_SETPIPE_SZ, 1 << 20);
   FExitCode = -1;
   const auto header = MakeWaveHeader(rate, channels, 16, dataBytes);
   if (!Write(header.data(), header.size())) {
@@ -78,33 +88,20 @@ bool TEncoderProcess::Start(const std::vector<std::string>& argv, const std::str
 
 bool TEncoderProcess::Write(const void* data, size_t bytes) {
   if (FInput < 0) return false;
-  // A gone reader must not kill us with SIGPIPE: block it for this thread and swallow it.
-  sigset_t pipeSet, old;
-  sigemptyset(&pipeSet);
-  sigaddset(&pipeSet, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
+  // A gone reader must not kill us with SIGPIPE: MSG_NOSIGNAL turns it into EPIPE.
   const auto* p = static_cast<const uint8_t*>(data);
-  bool ok = true;
   while (bytes > 0) {
-    const ssize_t n = write(FInput, p, bytes);
+    const ssize_t n = send(FInput, p, bytes, MSG_NOSIGNAL);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ok = false;
-      break;
+      close(FInput);
+      FInput = -1;
+      return false;
     }
     p += n;
     bytes -= static_cast<size_t>(n);
   }
-  if (!ok && errno == EPIPE) {
-    const timespec zero{0, 0};
-    sigtimedwait(&pipeSet, nullptr, &zero);
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  if (!ok) {
-    close(FInput);
-    FInput = -1;
-  }
-  return ok;
+  return true;
 }
 
 void TEncoderProcess::Reap(pid_t pid) {

@@ -1,6 +1,7 @@
 #pragma once
-// An outside command-line encoder fed through its standard input: a WAVE header, then the
-// samples. Started from an argument vector (no shell), stopped by closing its input and waiting.
+// An outside command-line encoder fed through its standard input (a stream, not seekable): a
+// WAVE header, then the samples. Started from an argument vector (no shell), stopped by closing
+// its input and waiting.
 
 #include <sys/types.h>
 

@@ -1,18 +1,21 @@
 #include "programs/wavemill/Conversion.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/audio/AudioDecoder.h"
@@ -27,7 +30,11 @@ namespace velvora::wavemill {
 namespace {
 
 constexpr int64_t kUnknownLength = 0x7FFFFFFF;
+// Progress and cancel go by blocks of this many bytes of samples (the converter's gauge step).
 constexpr size_t kWaveBlock = 10240;
+// A WAVE output reaches the file system in writes of about this size: one system call per
+// block made the kernel's side of writing cost a fifth of the decoding.
+constexpr size_t kWaveWrite = 256 * 1024;
 constexpr size_t kEncoderBlock = 90000;
 // RIFF sizes are 32-bit: the data chunk and everything after the RIFF size field must fit.
 constexpr uint64_t kRiffLimit = 0xFFFFFFFFull;
@@ -53,6 +60,131 @@ std::string CutUtf8(const std::string& s, size_t bytes) {
   return s.substr(0, n);
 }
 
+// A file written with plain system calls (no stdio buffer between our buffer and the kernel);
+// closed by the destructor when Close was not reached. errno tells why a call failed.
+class TOutputFile {
+ public:
+  TOutputFile() = default;
+  TOutputFile(const TOutputFile&) = delete;
+  TOutputFile& operator=(const TOutputFile&) = delete;
+  ~TOutputFile() {
+    if (FFd >= 0) ::close(FFd);
+  }
+  bool Create(const std::string& path) {
+    FFd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return FFd >= 0;
+  }
+  bool Write(const void* data, size_t bytes) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (bytes > 0) {
+      const ssize_t n = ::write(FFd, p, bytes);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n == 0) errno = EIO;
+        return false;
+      }
+      p += n;
+      bytes -= static_cast<size_t>(n);
+    }
+    return true;
+  }
+  bool WriteAt(int64_t offset, const void* data, size_t bytes) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (bytes > 0) {
+      const ssize_t n = ::pwrite(FFd, p, bytes, offset);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n == 0) errno = EIO;
+        return false;
+      }
+      p += n;
+      offset += n;
+      bytes -= static_cast<size_t>(n);
+    }
+    return true;
+  }
+  bool Close() {
+    const int fd = FFd;
+    FFd = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int FFd = -1;
+};
+
+// Writes buffers to a file on a thread of its own, so that decoding the next buffer goes on
+// while the file system takes this one: with a core free, writing the output costs no time.
+// Buffers are written in the order handed over, each whole.
+class TBackgroundWriter {
+ public:
+  explicit TBackgroundWriter(TOutputFile& file) : FFile(file), FThread([this] { Loop(); }) {}
+  TBackgroundWriter(const TBackgroundWriter&) = delete;
+  TBackgroundWriter& operator=(const TBackgroundWriter&) = delete;
+  ~TBackgroundWriter() {
+    Finish();
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      FQuit = true;
+    }
+    FWake.notify_all();
+    FThread.join();
+  }
+  // Waits until the buffer handed over before is written, then hands over this one, which must
+  // stay untouched until the next Hand or Finish returns. False (errno set) when a write failed.
+  bool Hand(const uint8_t* data, size_t bytes) {
+    std::unique_lock<std::mutex> lock(FLock);
+    FWake.wait(lock, [this] { return FData == nullptr; });
+    if (FFailed) return Failed();
+    FData = data;
+    FBytes = bytes;
+    lock.unlock();
+    FWake.notify_all();
+    return true;
+  }
+  // Waits until everything handed over is written; false (errno set) when a write failed.
+  bool Finish() {
+    std::unique_lock<std::mutex> lock(FLock);
+    FWake.wait(lock, [this] { return FData == nullptr; });
+    return FFailed ? Failed() : true;
+  }
+
+ private:
+  bool Failed() const {
+    errno = FErrno;
+    return false;
+  }
+  void Loop() {
+    std::unique_lock<std::mutex> lock(FLock);
+    while (true) {
+      FWake.wait(lock, [this] { return FData != nullptr || FQuit; });
+      if (FData == nullptr) return;
+      const uint8_t* data = FData;
+      const size_t bytes = FBytes;
+      lock.unlock();
+      const bool ok = FFailed || FFile.Write(data, bytes);
+      const int error = errno;
+      lock.lock();
+      if (!ok && !FFailed) {
+        FFailed = true;
+        FErrno = error;
+      }
+      FData = nullptr;
+      FWake.notify_all();
+    }
+  }
+
+  TOutputFile& FFile;
+  std::mutex FLock;
+  std::condition_variable FWake;
+  const uint8_t* FData = nullptr;  // the buffer being written, or nullptr when idle
+  size_t FBytes = 0;
+  bool FFailed = false;
+  int FErrno = 0;
+  bool FQuit = false;
+  std::thread FThread;  // last: starts when everything above is ready
+};
+
 }  // namespace
 
 // The decoding side of one entry: the decoder, where it is, and how far it is expected to go.
@@ -63,9 +195,8 @@ class TSource {
     FTotal = frames > 0 ? frames * FDecoder->BytesPerFrame() : kUnknownLength;
   }
   platform::TAudioDecoder& Decoder() { return *FDecoder; }
-  size_t Read(std::vector<uint8_t>& buf, size_t bytes) {
-    if (buf.size() < bytes) buf.resize(bytes);
-    const size_t n = FDecoder->Read(buf.data(), bytes);
+  size_t Read(uint8_t* buf, size_t bytes) {
+    const size_t n = FDecoder->Read(buf, bytes);
     FDone += static_cast<int64_t>(n);
     return n;
   }
@@ -294,53 +425,67 @@ TConvertResult TConversion::Run() {
 bool TConversion::WriteWave(const std::string& temp, TSource& source, const TTrackTags& tags, std::string& reason) {
   auto& d = source.Decoder();
   std::vector<uint8_t> id3;
-  if (!BuildId3v2Tag(tags, fs::path(temp).parent_path().string(), id3)) id3.clear();
+  if (!BuildId3v2Tag(tags, id3)) id3.clear();
   const uint64_t chunk = id3.empty() ? 0 : 8 + id3.size() + (id3.size() & 1);
   const uint64_t limit = std::min<uint64_t>(FWaveLimit, kRiffLimit - 36 - chunk);
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) {
+  TOutputFile f;
+  if (!f.Create(temp)) {
     reason = "cannot create the output: " + ErrnoText(errno);
     return false;
   }
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(f, std::fclose);
-  std::setvbuf(f, nullptr, _IOFBF, 1 << 20);
   auto header = platform::MakeWaveHeader(d.SampleRate(), d.Channels(), 16, 0);
-  bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size();
-  std::vector<uint8_t> buf(kWaveBlock);
+  // The samples are decoded straight into one of two buffers, a block at a time (progress and
+  // cancel go by blocks); a full buffer goes to the writer thread while the other one fills.
+  std::vector<uint8_t> buffers[2] = {std::vector<uint8_t>(kWaveWrite + kWaveBlock),
+                                     std::vector<uint8_t>(kWaveWrite + kWaveBlock)};
+  uint8_t* buf = buffers[0].data();
+  std::memcpy(buf, header.data(), header.size());
+  size_t filled = header.size();
+  bool ok = true;
   uint64_t data = 0;
-  while (ok && !FCancel) {
-    const size_t n = source.Read(buf, kWaveBlock);
-    if (n == 0) break;
-    if (data + n > limit) {
-      reason = "the WAVE output would pass 4 GiB, more than its 32-bit sizes can hold";
+  {
+    TBackgroundWriter writer(f);
+    int current = 0;
+    while (ok && !FCancel) {
+      const size_t n = source.Read(buf + filled, kWaveBlock);
+      if (n == 0) break;
+      if (data + n > limit) {
+        reason = "the WAVE output would pass 4 GiB, more than its 32-bit sizes can hold";
+        return false;
+      }
+      filled += n;
+      data += n;
+      if (filled >= kWaveWrite) {
+        ok = writer.Hand(buf, filled);
+        current = 1 - current;
+        buf = buffers[current].data();
+        filled = 0;
+      }
+      if (FProgress) FProgress(source.Done(), source.Total());
+    }
+    if (FCancel) return false;
+    if (ok && (data & 1)) buf[filled++] = 0;
+    if (ok) ok = writer.Hand(buf, filled);
+    if (ok) ok = writer.Finish();
+    if (!ok) {
+      reason = "cannot write the output: " + ErrnoText(errno);
       return false;
     }
-    ok = std::fwrite(buf.data(), 1, n, f) == n;
-    data += n;
-    if (FProgress) FProgress(source.Done(), source.Total());
   }
-  if (FCancel) return false;
-  if (ok && (data & 1)) ok = std::fputc(0, f) != EOF;
-  if (ok && !id3.empty()) {
+  if (!id3.empty()) {
     uint8_t h[8] = {'i', 'd', '3', ' '};
     const uint32_t size = static_cast<uint32_t>(id3.size());
     for (int i = 0; i < 4; ++i) h[4 + i] = static_cast<uint8_t>(size >> (8 * i));
-    ok = std::fwrite(h, 1, 8, f) == 8 && std::fwrite(id3.data(), 1, id3.size(), f) == id3.size();
-    if (ok && (id3.size() & 1)) ok = std::fputc(0, f) != EOF;
+    ok = f.Write(h, 8) && f.Write(id3.data(), id3.size()) && ((id3.size() & 1) == 0 || f.Write("", 1));
   }
   if (ok) {
     const uint64_t riff = 36 + data + (data & 1) + chunk;
     header = platform::MakeWaveHeader(d.SampleRate(), d.Channels(), 16, static_cast<int64_t>(data));
     for (int i = 0; i < 4; ++i) header[4 + i] = static_cast<uint8_t>(riff >> (8 * i));
-    ok = std::fseek(f, 0, SEEK_SET) == 0 && std::fwrite(header.data(), 1, header.size(), f) == header.size();
+    ok = f.WriteAt(0, header.data(), header.size());
   }
-  if (ok) ok = std::fflush(f) == 0;
+  if (ok) ok = f.Close();
   if (!ok) reason = "cannot write the output: " + ErrnoText(errno);
-  closer.release();
-  if (std::fclose(f) != 0 && ok) {
-    reason = "cannot write the output: " + ErrnoText(errno);
-    ok = false;
-  }
   return ok;
 }
 
@@ -360,7 +505,7 @@ bool TConversion::WriteEncoded(const std::string& tempName, TSource& source, std
   std::vector<uint8_t> buf(kEncoderBlock);
   bool gone = false;
   while (!FCancel) {
-    const size_t n = source.Read(buf, kEncoderBlock);
+    const size_t n = source.Read(buf.data(), kEncoderBlock);
     if (n == 0) break;
     if (!FEncoder.Write(buf.data(), n)) {
       gone = true;
@@ -401,7 +546,7 @@ bool TConversion::WriteWma(const std::string& temp, TSource& source, const TTrac
   }
   std::vector<uint8_t> buf(kEncoderBlock);
   while (!FCancel) {
-    const size_t n = source.Read(buf, kEncoderBlock);
+    const size_t n = source.Read(buf.data(), kEncoderBlock);
     if (n == 0) break;
     if (!encoder->Write(buf.data(), n)) {
       reason = "the WMA writer failed";

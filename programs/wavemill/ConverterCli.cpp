@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -56,19 +57,20 @@ class TDisplay {
 
   void Event(TConverter::TEvent event, size_t index, int64_t done, int64_t total, const TConvertResult* result) {
     std::lock_guard<std::mutex> lock(FLock);
-    const std::string name = fs::path(FJobs[index].Input).filename().string();
-    const std::string counter = "[" + std::to_string(index + 1) + "/" + std::to_string(FJobs.size()) + "] ";
+    // Progress comes after every block (thousands per file): texts are made only for a line.
+    auto name = [&] { return fs::path(FJobs[index].Input).filename().string(); };
+    auto counter = [&] { return "[" + std::to_string(index + 1) + "/" + std::to_string(FJobs.size()) + "] "; };
     switch (event) {
       case TConverter::TEvent::evStarted:
         FRunning[index] = {0, 0, -1};
-        if (!FEnv.Terminal) Line(counter + name + " -> " + FJobs[index].OutputName);
+        if (!FEnv.Terminal) Line(counter() + name() + " -> " + FJobs[index].OutputName);
         break;
       case TConverter::TEvent::evProgress: {
         auto& job = FRunning[index];
         job.Done = done;
         job.Total = total;
         const int quarter = total > 0 ? static_cast<int>(std::min<int64_t>(4, done * 4 / total)) : 0;
-        if (!FEnv.Terminal && quarter > job.Quarter && quarter > 0 && quarter < 4) Line(counter + name + " " + Percent(done, total));
+        if (!FEnv.Terminal && quarter > job.Quarter && quarter > 0 && quarter < 4) Line(counter() + name() + " " + Percent(done, total));
         job.Quarter = std::max(job.Quarter, quarter);
         break;
       }
@@ -76,12 +78,12 @@ class TDisplay {
         FRunning.erase(index);
         std::string text;
         if (result->Status == TConvertStatus::csConverted) {
-          text = counter + "done " + name + " -> " + result->Output;
+          text = counter() + "done " + name() + " -> " + result->Output;
           if (!result->Warning.empty()) text += " (" + result->Warning + ")";
         } else if (result->Status == TConvertStatus::csCancelled) {
-          text = counter + "cancelled " + name;
+          text = counter() + "cancelled " + name();
         } else {
-          text = counter + "FAILED " + name + ": " + result->Reason;
+          text = counter() + "FAILED " + name() + ": " + result->Reason;
         }
         Line(text);
         break;
@@ -275,18 +277,19 @@ int RunConverterCli(const std::vector<std::string>& args, const TCliEnvironment&
     display.Event(e, index, done, total, r);
   });
   TRunReport report;
-  std::atomic<bool> finished{false};
+  std::promise<void> finished;
+  std::future<void> end = finished.get_future();
   std::thread runner([&] {
     report = converter.Run(jobs);
-    finished = true;
+    finished.set_value();
   });
   bool cancelSent = false;
-  while (!finished) {
+  // Looks for a cancel request every 20 ms, and goes on as soon as the run ends.
+  while (end.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
     if (!cancelSent && env.CancelRequest && env.CancelRequest->load()) {
       converter.Cancel();
       cancelSent = true;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   runner.join();
   display.Finish();

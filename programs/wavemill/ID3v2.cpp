@@ -400,9 +400,35 @@ bool TID3v2::LoadTag(const std::string& file) {
 bool TID3v2::WriteTag(const std::string& file) {
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(file, bytes)) return false;
+  std::vector<uint8_t> tag;
+  uint32_t oldSize = 0;
+  bool rewrite = true;
+  if (!MakeTag(bytes, tag, oldSize, rewrite)) return false;
+  if (!rewrite) {
+    // The new tag fills the old area exactly: overwrite it without truncating the file.
+    try {
+      TFileStream stream(file, fmOpenReadWrite);
+      stream.WriteBuffer(tag.data(), static_cast<int64_t>(tag.size()));
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+  tag.insert(tag.end(), bytes.begin() + oldSize, bytes.end());
+  return ReplaceFile(file, tag);
+}
+
+bool TID3v2::TagForUntaggedFile(std::vector<uint8_t>& tag) const {
+  uint32_t oldSize = 0;
+  bool rewrite = true;
+  return MakeTag({}, tag, oldSize, rewrite);
+}
+
+bool TID3v2::MakeTag(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& tag, uint32_t& oldSize,
+                     bool& rewrite) const {
   TID3v2 old;
   old.ParseTag(bytes.data(), bytes.size(), bytes.size());
-  const uint32_t oldSize = old.TagFound() ? old.TagSize() : 0;
+  oldSize = old.TagFound() ? old.TagSize() : 0;
   const int version = old.TagFound() && old.TagSize() > 0 && old.TagVersion() == 4 ? 4 : 3;
 
   // The old tag's frames under the names they get in the written version (a 2.2 tag is
@@ -495,10 +521,10 @@ bool TID3v2::WriteTag(const std::string& file) {
   for (const auto& f : FExtraFrames) total += 10 + f.Data.size();
   for (const auto& f : kept) total += 10 + f.Data.size();
   if (total - 10 >= (1u << 28)) return false;
-  const bool rewrite = oldSize == 0 || oldSize < total || oldSize > kDefaultArea;
+  rewrite = oldSize == 0 || oldSize < total || oldSize > kDefaultArea;
   const uint64_t padding = rewrite ? (total < kDefaultArea ? kDefaultArea - total : 0) : oldSize - total;
 
-  std::vector<uint8_t> tag = {'I', 'D', '3', static_cast<uint8_t>(version), 0, 0, 0, 0, 0, 0};
+  tag = {'I', 'D', '3', static_cast<uint8_t>(version), 0, 0, 0, 0, 0, 0};
   PutSyncsafe(tag.data() + 6, static_cast<uint32_t>(total + padding - 10));
   auto putFrame = [&](const std::string& id, uint16_t flags, const std::vector<uint8_t>& d) {
     tag.insert(tag.end(), id.begin(), id.end());
@@ -517,19 +543,7 @@ bool TID3v2::WriteTag(const std::string& file) {
   for (const auto& f : FExtraFrames) putFrame(f.Id, 0, f.Data);
   for (const auto& f : kept) putFrame(f.Id, f.Flags, f.Data);
   tag.resize(tag.size() + padding, 0);
-
-  if (!rewrite) {
-    // The new tag fills the old area exactly: overwrite it without truncating the file.
-    try {
-      TFileStream stream(file, fmOpenReadWrite);
-      stream.WriteBuffer(tag.data(), static_cast<int64_t>(tag.size()));
-      return true;
-    } catch (const std::exception&) {
-      return false;
-    }
-  }
-  tag.insert(tag.end(), bytes.begin() + oldSize, bytes.end());
-  return ReplaceFile(file, tag);
+  return true;
 }
 
 }  // namespace velvora::wavemill

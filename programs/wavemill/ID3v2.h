@@ -25,6 +25,9 @@ class TID3v2 {
   // Writes the fields into the file's tag; frames this class does not manage (pictures, lyrics,
   // private data, ...) are kept. In place when the old tag has room, else the file is replaced.
   bool WriteTag(const std::string& file);
+  // The tag WriteTag would put in front of a file without one (its 4096-byte area, padding
+  // included); false when the frames do not fit a tag.
+  bool TagForUntaggedFile(std::vector<uint8_t>& tag) const;
 
   bool TagFound() const { return FTagFound; }
   uint8_t TagVersion() const { return FTagVersion; }
@@ -80,6 +83,10 @@ class TID3v2 {
   static constexpr uint32_t kDefaultArea = 4096;
 
  private:
+  // The new tag for a file that starts with `bytes` (the old tag's size in `oldSize`); `rewrite`
+  // false when it fits the old tag's area exactly.
+  bool MakeTag(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& tag, uint32_t& oldSize, bool& rewrite) const;
+
   bool FTagFound = false;
   uint8_t FTagVersion = 0;
   uint32_t FTagSize = 0;

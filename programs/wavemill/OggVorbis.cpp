@@ -371,6 +371,8 @@ bool TOggVorbis::RewriteComments(const std::vector<uint8_t>& in, std::vector<uin
 
   const TPage& first = h.Pages[0];
   const uint32_t serial = first.Serial;
+  out.clear();
+  out.reserve(in.size() + packet.size() + 4096);  // grown once, not by doubling page by page
   out.assign(in.begin(), in.begin() + first.End());
   uint32_t newPages = 0;
   const auto pages = Paginate({&packet, &h.Packets[2]}, serial, first.Seq + 1, newPages);

@@ -1,10 +1,7 @@
 #include "programs/wavemill/TrackTags.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -393,21 +390,10 @@ bool WriteMp3Tags(const std::string& file, const TTrackTags& t, bool id3v2) {
   return v1.WriteTag(file);
 }
 
-bool BuildId3v2Tag(const TTrackTags& t, const std::string& scratchFolder, std::vector<uint8_t>& out) {
-  static std::atomic<unsigned> counter{0};
-  const std::string scratch = (std::filesystem::path(scratchFolder) /
-                               (".wavemill-tag-" + std::to_string(getpid()) + "-" + std::to_string(counter++)))
-                                  .string();
-  {
-    std::FILE* f = std::fopen(scratch.c_str(), "wb");
-    if (!f) return false;
-    std::fclose(f);
-  }
+bool BuildId3v2Tag(const TTrackTags& t, std::vector<uint8_t>& out) {
   TID3v2 tag;
   FillId3v2(tag, t);
-  const bool ok = tag.WriteTag(scratch) && ReadWholeFile(scratch, out);
-  std::remove(scratch.c_str());
-  return ok;
+  return tag.TagForUntaggedFile(out);
 }
 
 std::vector<std::pair<std::string, std::string>> WmaTagList(const TTrackTags& t) {

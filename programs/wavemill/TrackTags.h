@@ -44,9 +44,9 @@ void ParseNumberPair(const std::string& text, int& number, int& total);
 bool WriteOggTags(const std::string& file, const TTrackTags& tags);
 // ID3v2.3 with every field; or, when `id3v2` is false, the ID3v1 block with what it holds.
 bool WriteMp3Tags(const std::string& file, const TTrackTags& tags, bool id3v2);
-// The complete ID3v2.3 tag for `tags` (as WriteMp3Tags would put in front of an untagged file).
-// `scratchFolder` is where a temporary file may be made.
-bool BuildId3v2Tag(const TTrackTags& tags, const std::string& scratchFolder, std::vector<uint8_t>& tag);
+// The complete ID3v2.3 tag for `tags` (as WriteMp3Tags would put in front of an untagged file),
+// made in memory.
+bool BuildId3v2Tag(const TTrackTags& tags, std::vector<uint8_t>& tag);
 // ASF names and texts for the WMA writer, the five of the converter first.
 std::vector<std::pair<std::string, std::string>> WmaTagList(const TTrackTags& tags);
 // Adds the cover as WM/Picture to the ASF header of a finished WMA file.

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <thread>
 
@@ -167,7 +170,8 @@ TEST(ConvertFiles, SameFileByPathOrByDeviceAndInode) {
 
 TEST(ConvertWave, HeaderOfA48kStereoSource) {
   const auto dir = ScratchDir();
-  WriteSource(dir / "in.wav", 48000, 2, 0.5);
+  // Three seconds: 576000 bytes of samples, more than two of the writer's 256 KiB buffers.
+  WriteSource(dir / "in.wav", 48000, 2, 3.0);
   const auto r = ConvertOne(dir / "in.wav", dir / "out", "x.wav", TOutputFormat::ofWav);
   ASSERT_EQ(r.Status, TConvertStatus::csConverted) << r.Reason;
   const auto b = FileBytes(dir / "out/x.wav");
@@ -183,7 +187,7 @@ TEST(ConvertWave, HeaderOfA48kStereoSource) {
   EXPECT_EQ(le(28, 4), 192000u);               // byte rate
   EXPECT_EQ(le(32, 2), 4u);                    // block align
   EXPECT_EQ(le(34, 2), 16u);                   // bits
-  EXPECT_EQ(le(40, 4), 48000u * 4 / 2);        // data: half a second
+  EXPECT_EQ(le(40, 4), 48000u * 4 * 3);        // data: three seconds
   // The source's samples, unchanged.
   const auto in = FileBytes(dir / "in.wav");
   EXPECT_TRUE(std::equal(in.begin() + 44, in.end(), b.begin() + 44));
@@ -198,6 +202,28 @@ TEST(ConvertWave, StopsBeforeItsSizesWouldWrap) {
   const auto r = c.Run();
   EXPECT_EQ(r.Status, TConvertStatus::csFailed);
   EXPECT_NE(r.Reason.find("4 GiB"), std::string::npos) << r.Reason;
+  EXPECT_TRUE(Listing(dir / "out").empty()) << "no partial output";
+}
+
+// A write the file system refuses (here: past the process's file size limit) fails the entry
+// with the system's reason, and the partial output goes.
+TEST(ConvertWave, AFailedWriteIsReportedAndLeavesNothing) {
+  const auto dir = ScratchDir();
+  WriteSource(dir / "in.wav", 44100, 2, 5.0);  // 882000 bytes of samples
+  fs::create_directories(dir / "out");
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 400000;
+  struct sigaction ignore {}, previous{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previous);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const auto r = ConvertOne(dir / "in.wav", dir / "out", "x.wav", TOutputFormat::ofWav);
+  setrlimit(RLIMIT_FSIZE, &old);
+  sigaction(SIGXFSZ, &previous, nullptr);
+  EXPECT_EQ(r.Status, TConvertStatus::csFailed);
+  EXPECT_EQ(r.Reason, "cannot write the output: " + std::string(std::strerror(EFBIG)));
   EXPECT_TRUE(Listing(dir / "out").empty()) << "no partial output";
 }
 

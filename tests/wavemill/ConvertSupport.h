@@ -51,7 +51,7 @@ inline void WriteSource(const std::filesystem::path& file, int rate, int channel
   WriteWave(file, rate, channels, frames, [&](int64_t f, int c) { return Sine(f, rate, 220.0 * (c + 1), 6000); });
   if (!tags) return;
   std::vector<uint8_t> id3;
-  ASSERT_TRUE(BuildId3v2Tag(*tags, file.parent_path().string(), id3));
+  ASSERT_TRUE(BuildId3v2Tag(*tags, id3));
   auto bytes = FileBytes(file);
   const uint8_t head[8] = {'i', 'd', '3', ' ', static_cast<uint8_t>(id3.size()), static_cast<uint8_t>(id3.size() >> 8),
                            static_cast<uint8_t>(id3.size() >> 16), static_cast<uint8_t>(id3.size() >> 24)};
