@@ -17,12 +17,26 @@ namespace velvora::platform {
 
 using TNativeId = uint64_t;  // 0: none
 
+// What a native window is for. A window system treats each kind its own way: a window manager
+// places, lists and decorates only forms, a compositor gives menus and hints their shadows and
+// fades but leaves decorations (pieces drawn around another window) alone.
+enum class TNativeWindowKind {
+  Normal,        // a form (a dialog once SetTransientFor names its owner)
+  PopupMenu,     // a menu opened from a menu bar or by a right click
+  DropDown,      // the list a combo box drops down
+  Tooltip,       // a hint
+  Decoration,    // a shadow or glow piece around another window: no shadow or fade of its own
+};
+
 struct TNativeWindowParams {
   TRect bounds;          // screen coordinates
   bool popup = false;    // no decoration and no window-manager placement (menus, hints)
   bool topmost = false;
   bool noActivate = false;
   std::string title;
+  // Popups that never take the focus default to menus, everything else to forms; the core
+  // names the kind when it knows better (SetWindowKind, before the window is first shown).
+  TNativeWindowKind kind = TNativeWindowKind::Normal;
 };
 
 enum class TNativeEventKind {
@@ -101,6 +115,8 @@ class IWindowBackend {
   // A dialog belongs to another window (0: to none): a window manager keeps it above that one
   // and out of task bars.
   virtual void SetTransientFor(TNativeId id, TNativeId owner) = 0;
+  // What the window is for; called before it is first shown (window managers read it then).
+  virtual void SetWindowKind(TNativeId /*id*/, TNativeWindowKind /*kind*/) {}
   // A shown window that is minimized stays known to task bars and window switchers (iconic),
   // it does not go away. SetVisible(false) hides it for good; a window minimized before it is
   // first shown appears minimized.

@@ -11,16 +11,20 @@
 
 #include "engine/form/Velvora.h"
 #include "engine/form/VelvoraLayeredBorder.h"
+#include "engine/graphics/LayerManager.h"
 #include "platform/backends/x11/X11Backend.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/HintWindow.h"
 #include "platform/win/WinApi.h"
 #include "skins/generator/Skins.h"
 #include "tests/x11/XServer.h"
 // Last: Xlib's macros clash with names above.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 
 namespace velvora::platform::test {
 namespace {
@@ -108,6 +112,28 @@ class X11WindowManager : public ::testing::Test {
     }
     if (data) XFree(data);
     return names;
+  }
+  // The first atom of an ATOM property by name ("" when unset), or a CARDINAL's value as text.
+  std::string Property(Window w, const char* name) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string value;
+    if (XGetWindowProperty(*x, w, XInternAtom(*x, name, False), 0, 1, False, AnyPropertyType, &type,
+                           &format, &items, &after, &data) == Success &&
+        data && items && format == 32) {
+      const unsigned long v = *reinterpret_cast<const unsigned long*>(data);
+      if (type == XA_ATOM) {
+        char* n = XGetAtomName(*x, static_cast<Atom>(v));
+        value = n ? n : "";
+        if (n) XFree(n);
+      } else {
+        value = std::to_string(v);
+      }
+    }
+    if (data) XFree(data);
+    return value;
   }
   bool Has(const std::vector<std::string>& list, const std::string& name) {
     return std::find(list.begin(), list.end(), name) != list.end();
@@ -342,6 +368,10 @@ TEST_F(X11WindowManager, TrayDockingWithTheTraysVisualAndFallbackWithoutOne) {
     EXPECT_TRUE(hints.flags & PMinSize);
     EXPECT_GE(hints.min_width, 16);
     EXPECT_FALSE(IsWindowVisible(form->WindowHandle()));
+    // A plain window for the tray: no type, state or decoration hints of a popup.
+    const Window iconX = static_cast<Window>(xb->XWindowOf(icon));
+    for (const char* prop : {"_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_BYPASS_COMPOSITOR"})
+      EXPECT_EQ(Property(iconX, prop), "") << prop;
 
     v->RestoreFromTray();
     ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(id) && WmState(xw) == NormalState; }));
@@ -442,21 +472,121 @@ TEST_F(X11WindowManager, DialogsAreTransientForTheirOwner) {
   Window owner = 0;
   ASSERT_TRUE(XGetTransientForHint(*x, aboutX, &owner));
   EXPECT_EQ(owner, mainX);
-  Atom type = 0;
-  int format = 0;
-  unsigned long items = 0, after = 0;
-  unsigned char* data = nullptr;
-  std::string typeName;
-  if (XGetWindowProperty(*x, aboutX, XInternAtom(*x, "_NET_WM_WINDOW_TYPE", False), 0, 1, False,
-                         XA_ATOM, &type, &format, &items, &after, &data) == Success && data && items) {
-    char* n = XGetAtomName(*x, *reinterpret_cast<const Atom*>(data));
-    typeName = n ? n : "";
-    if (n) XFree(n);
-  }
-  if (data) XFree(data);
-  EXPECT_EQ(typeName, "_NET_WM_WINDOW_TYPE_DIALOG");
+  EXPECT_EQ(Property(aboutX, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_DIALOG");
+  EXPECT_EQ(Property(mainX, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_NORMAL");
   // The main form is no dialog of anyone.
   EXPECT_FALSE(XGetTransientForHint(*x, mainX, &owner));
+}
+
+// Window types follow what each window is: compositors give menus and hints their own look and
+// leave the shadow and glow pieces (which are drawn shadows) without one; those must also
+// stay composited for their transparent pixels.
+TEST_F(X11WindowManager, WindowTypesFollowWhatTheWindowIs) {
+  if (!XServer().compositor) GTEST_SKIP() << "picom could not run here: no layered windows";
+  MakeForm();
+  engine::TspFormLayerBorder* border = v->BorderLayer();
+  ASSERT_TRUE(PumpUntil([&] { return border->Visible(); }));
+  auto* hint = new THintWindow(&Application());
+  hint->ActivateHint({600, 500, 700, 520}, "a hint");
+  TBitmap glow(40, 30, TPixelFormat::pf24bit), mask(40, 30, TPixelFormat::pf24bit);
+  glow.Fill(0xFFFF0000u);
+  mask.Fill(0xFFFFFFFFu);
+  engine::TspLayerManager glowManager(nullptr);
+  glowManager.Show(50, 50, glow, mask, 255);
+  WNDCLASS menuClass;
+  menuClass.lpszClassName = "TestPopupMenu";
+  RegisterClass(menuClass);
+  const HWND menu = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "TestPopupMenu", "",
+                                   WS_POPUP, 10, 10, 50, 50, nullptr);
+  PumpFor(100);
+  struct TCase {
+    const char* what;
+    HWND window;
+    const char* type;
+    const char* bypassCompositor;  // "2": never unredirect
+    const char* comptonShadow;     // "0": no shadow
+  };
+  const TCase cases[] = {
+      {"form", form->WindowHandle(), "_NET_WM_WINDOW_TYPE_NORMAL", "", ""},
+      {"hint", hint->WindowHandle(), "_NET_WM_WINDOW_TYPE_TOOLTIP", "", ""},
+      {"popup menu", menu, "_NET_WM_WINDOW_TYPE_POPUP_MENU", "", ""},
+      {"shadow piece", border->Window(engine::TspFormLayerBorderType::spflLeft)->WindowHandle(),
+       "_NET_WM_WINDOW_TYPE_DND", "2", "0"},
+      {"glow", glowManager.LayerWindow()->WindowHandle(), "_NET_WM_WINDOW_TYPE_DND", "2", "0"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Window w = XOf(c.window);
+    ASSERT_NE(w, 0u);
+    EXPECT_EQ(Property(w, "_NET_WM_WINDOW_TYPE"), c.type);
+    EXPECT_EQ(Property(w, "_NET_WM_BYPASS_COMPOSITOR"), c.bypassCompositor);
+    EXPECT_EQ(Property(w, "_COMPTON_SHADOW"), c.comptonShadow);
+  }
+  DestroyWindow(menu);
+}
+
+// The bell rings through the server (an XKB bell notification reaches any client that listens),
+// and a cursor made from a picture shows that picture with its alpha and hot spot.
+TEST(X11Desktop, BeepAndPictureCursors) {
+  VELVORA_REQUIRE_X();
+  auto backend = TX11Backend::Open(XServer().display);
+  ASSERT_TRUE(backend);
+  TX11Backend* xb = backend.get();
+  InstallWindowBackend(std::move(backend));
+  TXConnection x;
+  int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+  ASSERT_TRUE(XkbQueryExtension(*x, &opcode, &event, &error, &major, &minor));
+  XkbSelectEvents(*x, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+  XSync(*x, False);
+  MessageBeep(0);
+  xb->Sync();
+  bool rang = false;
+  for (int i = 0; i < 50 && !rang; ++i) {
+    while (XPending(*x)) {
+      XEvent ev;
+      XNextEvent(*x, &ev);
+      if (ev.type == event && reinterpret_cast<XkbAnyEvent*>(&ev)->xkb_type == XkbBellNotify) rang = true;
+    }
+    if (!rang) usleep(10000);
+  }
+  EXPECT_TRUE(rang) << "no bell";
+
+  auto* form = new TForm(&Application());
+  form->SetBounds(100, 100, 200, 120);
+  form->Show();
+  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(GetNativeWindow(form->WindowHandle())); }));
+  XWarpPointer(*x, 0, x.Root(), 0, 0, 0, 0, 150, 150);
+  XSync(*x, False);
+  // 16 x 16: opaque red left half, half-transparent blue right half; hot spot at (3, 5).
+  TBitmap picture(16, 16, TPixelFormat::pf32bit);
+  for (int y = 0; y < 16; ++y)
+    for (int xx = 0; xx < 16; ++xx) picture.ScanLine(y)[xx] = xx < 8 ? 0xFFFF0000u : 0x800000FFu;
+  const HCURSOR cursor = CreatePictureCursor(picture, {3, 5});
+  ASSERT_NE(cursor, nullptr);
+  const int cursorId = static_cast<int>(reinterpret_cast<uintptr_t>(cursor));
+  xb->SetCursor(cursorId);
+  xb->Sync();
+  XFixesCursorImage* shown = XFixesGetCursorImage(*x);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->width, 16);
+  EXPECT_EQ(shown->height, 16);
+  EXPECT_EQ(shown->xhot, 3);
+  EXPECT_EQ(shown->yhot, 5);
+  // Premultiplied ARGB.
+  EXPECT_EQ(static_cast<uint32_t>(shown->pixels[2 * 16 + 1]), 0xFFFF0000u);
+  const uint32_t right = static_cast<uint32_t>(shown->pixels[2 * 16 + 12]);
+  EXPECT_EQ(right >> 24, 0x80u);
+  EXPECT_NEAR(static_cast<int>(right & 0xFF), 0x80, 1);
+  XFree(shown);
+  // Forgotten while shown: the arrow again, not a freed cursor.
+  DestroyCursor(cursor);
+  xb->Sync();
+  shown = XFixesGetCursorImage(*x);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_NE(shown->width * 100 + shown->xhot, 16 * 100 + 3);
+  XFree(shown);
+  Application().DestroyForms();
+  ResetWindowCore();
 }
 
 // Another client destroys the main form's window (xkill-like, without killing us): the

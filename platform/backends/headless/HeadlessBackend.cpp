@@ -207,6 +207,7 @@ TNativeId THeadlessBackend::CreateNativeWindow(const TNativeWindowParams& params
   TWindow& w = FWindows[id];
   w.bounds = params.bounds;
   w.title = params.title;
+  w.kind = params.kind;
   FStacking.insert(FStacking.begin(), id);
   return id;
 }
@@ -233,6 +234,15 @@ void THeadlessBackend::SetMinimized(TNativeId id, bool minimized) {
 
 void THeadlessBackend::SetTransientFor(TNativeId id, TNativeId owner) {
   if (auto it = FWindows.find(id); it != FWindows.end()) it->second.transientFor = owner;
+}
+
+void THeadlessBackend::SetWindowKind(TNativeId id, TNativeWindowKind kind) {
+  if (auto it = FWindows.find(id); it != FWindows.end()) it->second.kind = kind;
+}
+
+TNativeWindowKind THeadlessBackend::Kind(TNativeId id) const {
+  const TWindow* w = Window(id);
+  return w ? w->kind : TNativeWindowKind::Normal;
 }
 
 TNativeId THeadlessBackend::TransientFor(TNativeId id) const {

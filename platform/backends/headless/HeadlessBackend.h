@@ -77,6 +77,7 @@ class THeadlessBackend final : public IWindowBackend {
   std::string Title(TNativeId id) const;
   uint8_t Opacity(TNativeId id) const;
   TNativeId TransientFor(TNativeId id) const;  // the window a dialog belongs to, 0: none
+  TNativeWindowKind Kind(TNativeId id) const;
   const std::vector<TNativeId>& Stacking() const { return FStacking; }  // front to back
 
   // One window as it shows (straight alpha: shape, colour key and opacity applied).
@@ -110,6 +111,7 @@ class THeadlessBackend final : public IWindowBackend {
   void SetVisible(TNativeId id, bool visible) override;
   void SetMinimized(TNativeId id, bool minimized) override;
   void SetTransientFor(TNativeId id, TNativeId owner) override;
+  void SetWindowKind(TNativeId id, TNativeWindowKind kind) override;
   void SetTitle(TNativeId id, const std::string& title) override;
   void Restack(const std::vector<TNativeId>& frontToBack) override;
   void SetShape(TNativeId id, const TRegion* shape) override;
@@ -153,6 +155,7 @@ class THeadlessBackend final : public IWindowBackend {
     bool visible = false;
     bool minimized = false;
     TNativeId transientFor = 0;
+    TNativeWindowKind kind = TNativeWindowKind::Normal;
     std::string title;
     std::optional<TRegion> shape;
     uint8_t opacity = 255;

@@ -6,6 +6,7 @@
 #include <X11/cursorfont.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/Xrender.h>
 #include <X11/extensions/shape.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -61,7 +62,8 @@ struct TAtoms {
       motifHints, netWmOpacity, netWorkarea, netCurrentDesktop, netCmS, trayS, trayOpcode,
       manager, xembedInfo, clipboard, targets, text, clipProperty, incr, wmState, wmChangeState,
       trayVisual,
-      supportingWmCheck, stateHidden, netActiveWindow;
+      supportingWmCheck, stateHidden, netActiveWindow, typeDropDown, typeTooltip, typeDnd,
+      bypassCompositor, comptonShadow;
 };
 
 // Opaque content: alpha forced to 255, colour-keyed pixels fully transparent.
@@ -140,6 +142,8 @@ struct TX11Backend::TImpl {
     bool reparented = false;
     Window frame = 0;  // the root child holding it while a window manager has reparented it
     TNativeId transientFor = 0;
+    TNativeWindowKind kind = TNativeWindowKind::Normal;
+    bool keepComposited = false;  // _NET_WM_BYPASS_COMPOSITOR says "never unredirect"
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
     bool shmImage = false;
@@ -318,6 +322,11 @@ struct TX11Backend::TImpl {
     atoms.supportingWmCheck = Intern("_NET_SUPPORTING_WM_CHECK");
     atoms.stateHidden = Intern("_NET_WM_STATE_HIDDEN");
     atoms.netActiveWindow = Intern("_NET_ACTIVE_WINDOW");
+    atoms.typeDropDown = Intern("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU");
+    atoms.typeTooltip = Intern("_NET_WM_WINDOW_TYPE_TOOLTIP");
+    atoms.typeDnd = Intern("_NET_WM_WINDOW_TYPE_DND");
+    atoms.bypassCompositor = Intern("_NET_WM_BYPASS_COMPOSITOR");
+    atoms.comptonShadow = Intern("_COMPTON_SHADOW");
 
     XSetWindowAttributes a{};
     a.event_mask = PropertyChangeMask;
@@ -433,6 +442,7 @@ struct TX11Backend::TImpl {
   // in a 24-bit tray) shows its opaque half and lets the tray show through the rest.
   void UploadPicture(TWin& w, const TBitmap& picture) {
     w.layered = true;
+    if (DepthOf(w) == 32) KeepComposited(w);
     w.picture = picture;
     if (!EnsureImage(w, picture.Width(), picture.Height()) && !w.image) return;
     WaitForPuts();
@@ -468,6 +478,38 @@ struct TX11Backend::TImpl {
 
   // --- Window properties
 
+  // _NET_WM_WINDOW_TYPE for a kind. A decoration is typed as a drag-and-drop window: the one
+  // type compositors leave without a shadow of its own by convention, and which window
+  // managers neither place nor list; picom's own property says "no shadow" outright. A window
+  // that shows per-pixel alpha must stay composited (_NET_WM_BYPASS_COMPOSITOR 2: never
+  // unredirected, or its transparent pixels would turn black).
+  void SetKind(TWin& w, TNativeWindowKind kind) {
+    w.kind = kind;
+    Atom type = atoms.typeNormal;
+    switch (kind) {
+      case TNativeWindowKind::Normal:
+        type = w.transientFor && Find(w.transientFor) ? atoms.typeDialog : atoms.typeNormal;
+        break;
+      case TNativeWindowKind::PopupMenu: type = atoms.typePopupMenu; break;
+      case TNativeWindowKind::DropDown: type = atoms.typeDropDown; break;
+      case TNativeWindowKind::Tooltip: type = atoms.typeTooltip; break;
+      case TNativeWindowKind::Decoration: type = atoms.typeDnd; break;
+    }
+    XChangeProperty(dpy, w.xid, atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+    if (kind == TNativeWindowKind::Decoration) {
+      SetCardinal(w.xid, atoms.comptonShadow, 0);
+      KeepComposited(w);
+    } else {
+      XDeleteProperty(dpy, w.xid, atoms.comptonShadow);
+    }
+  }
+  void KeepComposited(TWin& w) {
+    if (w.keepComposited || w.tray) return;
+    w.keepComposited = true;
+    SetCardinal(w.xid, atoms.bypassCompositor, 2);
+  }
+
   void SetCardinal(Window xid, Atom prop, unsigned long value) {
     XChangeProperty(dpy, xid, prop, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&value), 1);
@@ -496,9 +538,61 @@ struct TX11Backend::TImpl {
     return {x, y, x + width, y + height};
   }
 
+  // A cursor from a picture with straight alpha: an ARGB cursor through XRender, or, on a
+  // server without it, a two-colour one from the picture's opaque pixels (dark ones black).
+  Cursor PictureCursor(const TBitmap& picture, TPoint hot) {
+    const int w = picture.Width(), h = picture.Height();
+    if (w <= 0 || h <= 0) return 0;
+    hot.X = std::clamp(hot.X, 0, w - 1);
+    hot.Y = std::clamp(hot.Y, 0, h - 1);
+    int eventBase = 0, errorBase = 0;
+    XRenderPictFormat* argbFormat =
+        XRenderQueryExtension(dpy, &eventBase, &errorBase) ? XRenderFindStandardFormat(dpy, PictStandardARGB32) : nullptr;
+    if (argbFormat) {
+      std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+      for (int y = 0; y < h; ++y) ConvertPremultiplied(picture.ScanLine(y), &pixels[static_cast<size_t>(y) * w], w);
+      XImage* img = XCreateImage(dpy, nullptr, 32, ZPixmap, 0, reinterpret_cast<char*>(pixels.data()),
+                                 static_cast<unsigned>(w), static_cast<unsigned>(h), 32, w * 4);
+      if (!img) return 0;
+      const Pixmap pm = XCreatePixmap(dpy, root, static_cast<unsigned>(w), static_cast<unsigned>(h), 32);
+      GC pgc = XCreateGC(dpy, pm, 0, nullptr);
+      XPutImage(dpy, pm, pgc, img, 0, 0, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
+      XFreeGC(dpy, pgc);
+      img->data = nullptr;  // ours (the vector)
+      XDestroyImage(img);
+      const Picture pic = XRenderCreatePicture(dpy, pm, argbFormat, 0, nullptr);
+      const Cursor c = XRenderCreateCursor(dpy, pic, static_cast<unsigned>(hot.X), static_cast<unsigned>(hot.Y));
+      XRenderFreePicture(dpy, pic);
+      XFreePixmap(dpy, pm);
+      return c;
+    }
+    const int stride = (w + 7) / 8;
+    std::vector<char> source(static_cast<size_t>(stride) * h), mask(source.size());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint32_t p = picture.ScanLine(y)[x];
+        if ((p >> 24) < 128) continue;
+        const int bit = 1 << (x % 8);
+        mask[static_cast<size_t>(y) * stride + x / 8] |= static_cast<char>(bit);
+        const int grey = static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
+        if (grey >= 3 * 128) source[static_cast<size_t>(y) * stride + x / 8] |= static_cast<char>(bit);
+      }
+    const Pixmap sp = XCreateBitmapFromData(dpy, root, source.data(), static_cast<unsigned>(w), static_cast<unsigned>(h));
+    const Pixmap mp = XCreateBitmapFromData(dpy, root, mask.data(), static_cast<unsigned>(w), static_cast<unsigned>(h));
+    XColor white{}, black{};
+    white.red = white.green = white.blue = 0xFFFF;
+    white.flags = black.flags = DoRed | DoGreen | DoBlue;
+    const Cursor c = XCreatePixmapCursor(dpy, sp, mp, &white, &black, static_cast<unsigned>(hot.X),
+                                         static_cast<unsigned>(hot.Y));
+    XFreePixmap(dpy, sp);
+    XFreePixmap(dpy, mp);
+    return c;
+  }
+
   Cursor CursorFor(int id) {
     auto it = cursors.find(id);
     if (it != cursors.end()) return it->second;
+    if (id >= 0x10000) return CursorFor(IDC_ARROW);  // a picture cursor forgotten or never made
     Cursor c = 0;
     if (id == 0) {  // no cursor: an empty one
       char bits = 0;
@@ -1207,9 +1301,7 @@ TNativeId TX11Backend::CreateNativeWindow(const TNativeWindowParams& params) {
   XClassHint cls{const_cast<char*>("velvora"), const_cast<char*>("Velvora")};
   XSetClassHint(d.dpy, w.xid, &cls);
   d.SetCardinal(w.xid, d.atoms.netWmPid, static_cast<unsigned long>(getpid()));
-  Atom type = w.popup ? d.atoms.typePopupMenu : d.atoms.typeNormal;
-  XChangeProperty(d.dpy, w.xid, d.atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(&type), 1);
+  d.SetKind(w, params.kind);
   std::vector<Atom> state;
   if (params.topmost) state.push_back(d.atoms.stateAbove);
   if (params.noActivate) state.push_back(d.atoms.stateSkipTaskbar);
@@ -1308,9 +1400,15 @@ void TX11Backend::SetTransientFor(TNativeId id, TNativeId owner) {
     XSetTransientForHint(d.dpy, w->xid, o->xid);
   else
     XDeleteProperty(d.dpy, w->xid, XA_WM_TRANSIENT_FOR);
-  Atom type = o ? d.atoms.typeDialog : d.atoms.typeNormal;
-  XChangeProperty(d.dpy, w->xid, d.atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(&type), 1);
+  if (w->kind == TNativeWindowKind::Normal) d.SetKind(*w, w->kind);  // a dialog now, or no more
+  XFlush(d.dpy);
+}
+
+void TX11Backend::SetWindowKind(TNativeId id, TNativeWindowKind kind) {
+  TImpl& d = *FImpl;
+  TImpl::TWin* w = d.Find(id);
+  if (!w || w->tray || w->kind == kind) return;
+  d.SetKind(*w, kind);
   XFlush(d.dpy);
 }
 
@@ -1461,6 +1559,41 @@ void TX11Backend::SetCursor(int cursorId) {
   XFlush(d.dpy);
 }
 
+void TX11Backend::DefinePictureCursor(int id, const TBitmap& picture, TPoint hotSpot) {
+  TImpl& d = *FImpl;
+  if (id < 0x10000) return;  // the standard ids stay what they are
+  const Cursor c = d.PictureCursor(picture, hotSpot);
+  if (!c) return;
+  auto it = d.cursors.find(id);
+  const Cursor old = it != d.cursors.end() ? it->second : 0;
+  d.cursors[id] = c;
+  if (d.cursorId == id) {  // shown now: show the new picture
+    d.cursorId = -1;
+    SetCursor(id);
+  }
+  if (old) XFreeCursor(d.dpy, old);
+  XFlush(d.dpy);
+}
+
+void TX11Backend::ForgetPictureCursor(int id) {
+  TImpl& d = *FImpl;
+  auto it = d.cursors.find(id);
+  if (id < 0x10000 || it == d.cursors.end()) return;
+  const Cursor old = it->second;
+  d.cursors.erase(it);
+  if (d.cursorId == id) {  // in use: the arrow instead
+    d.cursorId = -1;
+    SetCursor(IDC_ARROW);
+  }
+  XFreeCursor(d.dpy, old);
+  XFlush(d.dpy);
+}
+
+void TX11Backend::Beep() {
+  XBell(FImpl->dpy, 0);
+  XFlush(FImpl->dpy);
+}
+
 void TX11Backend::WarpPointer(TPoint screen) {
   XWarpPointer(FImpl->dpy, None, FImpl->root, 0, 0, 0, 0, screen.X, screen.Y);
   XFlush(FImpl->dpy);
@@ -1585,6 +1718,11 @@ void TX11Backend::SetTrayIcon(TNativeId id, bool dock) {
     a.override_redirect = False;  // the tray reparents and maps it
     XChangeWindowAttributes(d.dpy, w->xid, CWOverrideRedirect, &a);
     w->popup = false;
+    // A plain window: the tray embeds it, nobody else types, stacks or decorates it.
+    for (Atom prop : {d.atoms.netWmWindowType, d.atoms.netWmState, d.atoms.motifHints,
+                      d.atoms.bypassCompositor, d.atoms.comptonShadow})
+      XDeleteProperty(d.dpy, w->xid, prop);
+    w->keepComposited = false;
     unsigned long info[2] = {0, w->wantVisible ? static_cast<unsigned long>(kXEmbedMapped) : 0ul};
     XChangeProperty(d.dpy, w->xid, d.atoms.xembedInfo, d.atoms.xembedInfo, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(info), 2);

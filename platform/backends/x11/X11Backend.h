@@ -59,6 +59,7 @@ class TX11Backend final : public IWindowBackend {
   void SetVisible(TNativeId id, bool visible) override;
   void SetMinimized(TNativeId id, bool minimized) override;
   void SetTransientFor(TNativeId id, TNativeId owner) override;
+  void SetWindowKind(TNativeId id, TNativeWindowKind kind) override;
   void RequestActivation(TNativeId id) override;
   void SetTitle(TNativeId id, const std::string& title) override;
   void Restack(const std::vector<TNativeId>& frontToBack) override;
@@ -70,6 +71,10 @@ class TX11Backend final : public IWindowBackend {
   void GrabPointer(TNativeId id) override;
   void SetCursor(int cursorId) override;
   void WarpPointer(TPoint screen) override;
+  // The bell (XBell), and cursors from pictures: ARGB through XRender.
+  void Beep() override;
+  void DefinePictureCursor(int id, const TBitmap& picture, TPoint hotSpot) override;
+  void ForgetPictureCursor(int id) override;
   std::vector<TMonitorDesc> Monitors() const override;
   bool LayeredWindowsAvailable() const override;
   bool CompositionAvailable() const override;
