@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/XShm.h>
@@ -17,6 +18,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -92,6 +95,48 @@ void ConvertPremultiplied(const uint32_t* src, uint32_t* dst, int n) {
   }
 }
 
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+TRect ScaledRect(const TRect& r, int s) { return {r.Left * s, r.Top * s, r.Right * s, r.Bottom * s}; }
+
+// A picture enlarged by an integer factor, each pixel a square of s x s: no blur.
+TBitmap ScaledUp(const TBitmap& picture, int s) {
+  TBitmap out(picture.Width() * s, picture.Height() * s, TPixelFormat::pf32bit);
+  for (int y = 0; y < picture.Height(); ++y) {
+    const uint32_t* src = picture.ScanLine(y);
+    uint32_t* dst = out.ScanLine(y * s);
+    for (int x = 0; x < picture.Width(); ++x) std::fill_n(dst + x * s, s, src[x]);
+    for (int k = 1; k < s; ++k) std::copy_n(dst, out.Width(), out.ScanLine(y * s + k));
+  }
+  return out;
+}
+
+// The scale a high-density screen wants: VELVORA_SCALE, else GDK_SCALE (whole numbers from 1
+// to 8), else Xft.dpi from the server's resources rounded to a multiple of 96 from 144 dpi on.
+int ScaleFor(Display* dpy) {
+  for (const char* name : {"VELVORA_SCALE", "GDK_SCALE"}) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) continue;
+    char* end = nullptr;
+    const long n = std::strtol(v, &end, 10);
+    if (*end == 0 && n >= 1 && n <= 8) return static_cast<int>(n);
+  }
+  const char* resources = XResourceManagerString(dpy);
+  if (!resources) return 1;
+  XrmInitialize();
+  XrmDatabase db = XrmGetStringDatabase(resources);
+  if (!db) return 1;
+  int scale = 1;
+  char* type = nullptr;
+  XrmValue value{};
+  if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
+    const double dpi = std::strtod(value.addr, nullptr);
+    if (dpi >= 144 && dpi < 96 * 8.5) scale = static_cast<int>(std::floor(dpi / 96 + 0.5));
+  }
+  XrmDestroyDatabase(db);
+  return scale;
+}
+
 TRect ClipTo(TRect r, int w, int h) {
   r.Left = std::max(r.Left, 0);
   r.Top = std::max(r.Top, 0);
@@ -165,6 +210,10 @@ struct TX11Backend::TImpl {
   };
 
   Display* dpy = nullptr;
+  // Every window shows at this whole-number scale: the core works in its own (logical)
+  // pixels, the server in device pixels; geometry and pictures are multiplied on the way out,
+  // positions divided on the way in.
+  int scale = 1;
   int screen = 0;
   Window root = 0;
   Visual* visual = nullptr;
@@ -440,10 +489,13 @@ struct TX11Backend::TImpl {
 
   // A picture with straight alpha as the window's content. A window without alpha (a tray icon
   // in a 24-bit tray) shows its opaque half and lets the tray show through the rest.
-  void UploadPicture(TWin& w, const TBitmap& picture) {
+  void UploadPicture(TWin& w, const TBitmap& logical) {
     w.layered = true;
     if (DepthOf(w) == 32) KeepComposited(w);
-    w.picture = picture;
+    w.picture = logical;
+    std::optional<TBitmap> enlarged;
+    if (scale > 1) enlarged = ScaledUp(logical, scale);
+    const TBitmap& picture = enlarged ? *enlarged : logical;
     if (!EnsureImage(w, picture.Width(), picture.Height()) && !w.image) return;
     WaitForPuts();
     const int width = std::min(picture.Width(), w.image->width);
@@ -930,6 +982,27 @@ struct TX11Backend::TImpl {
 
   bool OurWindow(Window xid) const { return byXid.count(xid) > 0; }
 
+  // An event as the core sees it. A point over one of our windows keeps its place within the
+  // window exactly (the window's device origin need not be a multiple of the scale).
+  TNativeEvent ToLogical(TNativeEvent e) {
+    if (scale == 1) return e;
+    const TWin* w = e.window ? Find(e.window) : nullptr;
+    if (w) {
+      const TPoint o{w->bounds.Left, w->bounds.Top};
+      e.screen = {FloorDiv(o.X, scale) + FloorDiv(e.screen.X - o.X, scale),
+                  FloorDiv(o.Y, scale) + FloorDiv(e.screen.Y - o.Y, scale)};
+    } else {
+      e.screen = {FloorDiv(e.screen.X, scale), FloorDiv(e.screen.Y, scale)};
+    }
+    if (e.kind == TNativeEventKind::Moved) e.bounds = LogicalRect(e.bounds);
+    return e;
+  }
+  // Where the core sees a window that has these device bounds: a part pixel counts whole.
+  TRect LogicalRect(const TRect& device) const {
+    const int left = FloorDiv(device.Left, scale), top = FloorDiv(device.Top, scale);
+    return {left, top, left + (device.Width() + scale - 1) / scale, top + (device.Height() + scale - 1) / scale};
+  }
+
   void OnConfigure(TNativeId id, const XConfigureEvent& ev) {
     TWin* w = Find(id);
     if (!w) return;
@@ -1248,10 +1321,11 @@ struct TX11Backend::TImpl {
 
 // --- Life
 
-std::unique_ptr<TX11Backend> TX11Backend::Open(const std::string& displayName) {
+std::unique_ptr<TX11Backend> TX11Backend::Open(const std::string& displayName, int scale) {
   auto impl = std::make_unique<TImpl>();
   impl->dpy = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
   if (!impl->dpy || !impl->Init()) return nullptr;
+  impl->scale = scale >= 1 ? std::min(scale, 8) : ScaleFor(impl->dpy);
   return std::unique_ptr<TX11Backend>(new TX11Backend(std::move(impl)));
 }
 
@@ -1268,8 +1342,8 @@ TNativeId TX11Backend::CreateNativeWindow(const TNativeWindowParams& params) {
   // Menus, hints and glow windows (popups that never take the focus) bypass the window
   // manager; other popups are borderless forms the window manager keeps in its lists.
   w.popup = params.popup && params.noActivate;
-  w.bounds = params.bounds;
-  const int width = std::max(1, params.bounds.Width()), height = std::max(1, params.bounds.Height());
+  w.bounds = ScaledRect(params.bounds, d.scale);
+  const int width = std::max(1, w.bounds.Width()), height = std::max(1, w.bounds.Height());
   XSetWindowAttributes a{};
   a.colormap = d.colormap;
   a.border_pixel = 0;
@@ -1280,7 +1354,7 @@ TNativeId TX11Backend::CreateNativeWindow(const TNativeWindowParams& params) {
                  PointerMotionMask | EnterWindowMask | LeaveWindowMask | KeyPressMask |
                  KeyReleaseMask | FocusChangeMask | PropertyChangeMask;
   a.cursor = d.CursorFor(d.cursorId);
-  w.xid = XCreateWindow(d.dpy, d.root, params.bounds.Left, params.bounds.Top,
+  w.xid = XCreateWindow(d.dpy, d.root, w.bounds.Left, w.bounds.Top,
                         static_cast<unsigned>(width), static_cast<unsigned>(height), 0, d.depth,
                         InputOutput, d.visual,
                         CWColormap | CWBorderPixel | CWBackPixmap | CWBitGravity |
@@ -1336,7 +1410,10 @@ void TX11Backend::SetBounds(TNativeId id, const TRect& screenBounds) {
   TImpl& d = *FImpl;
   TImpl::TWin* w = d.Find(id);
   if (!w) return;
-  TRect b = screenBounds;
+  // Already there as the core sees it (the window system put it at a device position between
+  // two of the core's pixels): not moved again by a pixel.
+  if (d.scale > 1 && d.LogicalRect(w->bounds) == screenBounds) return;
+  TRect b = ScaledRect(screenBounds, d.scale);
   b.Right = b.Left + std::max(1, b.Width());
   b.Bottom = b.Top + std::max(1, b.Height());
   if (b == w->bounds) return;
@@ -1453,6 +1530,7 @@ void TX11Backend::SetShape(TNativeId id, const TRegion* shape) {
   // A tray icon without alpha is shaped by its picture's alpha.
   if (!shape && w->tray && w->layered && d.DepthOf(*w) != 32) return;
   std::vector<TRect> rects = shape ? shape->Rects() : std::vector<TRect>{};
+  for (TRect& r : rects) r = ScaledRect(r, d.scale);
   if (w->shaped == (shape != nullptr) && w->shape == rects) return;
   w->shaped = shape != nullptr;
   w->shape = rects;
@@ -1511,17 +1589,31 @@ void TX11Backend::Present(TNativeId id, const TBitmap& backBuffer, const TRegion
   TImpl& d = *FImpl;
   TImpl::TWin* w = d.Find(id);
   if (!w || w->layered || backBuffer.Width() <= 0 || backBuffer.Height() <= 0) return;
-  const bool fresh = d.EnsureImage(*w, backBuffer.Width(), backBuffer.Height());
+  const int s = d.scale;
+  const bool fresh = d.EnsureImage(*w, backBuffer.Width() * s, backBuffer.Height() * s);
   if (!w->image) return;
   d.WaitForPuts();
-  const int W = w->image->width, H = w->image->height;
+  const int W = backBuffer.Width(), H = backBuffer.Height();
   std::vector<TRect> rects = fresh ? std::vector<TRect>{TRect{0, 0, W, H}} : damage.Rects();
   const bool keyed = w->key.has_value();
   const uint32_t key = keyed ? (ColorToPixel(*w->key) & 0xFFFFFFu) : 0;
+  std::vector<uint32_t> row;
   for (TRect& r : rects) {
     r = ClipTo(r, W, H);
-    for (int y = r.Top; y < r.Bottom; ++y)
-      ConvertOpaque(backBuffer.ScanLine(y) + r.Left, d.ImageRow(*w, y) + r.Left, r.Width(), keyed, key);
+    if (r.IsEmpty()) continue;
+    for (int y = r.Top; y < r.Bottom; ++y) {
+      if (s == 1) {
+        ConvertOpaque(backBuffer.ScanLine(y) + r.Left, d.ImageRow(*w, y) + r.Left, r.Width(), keyed, key);
+        continue;
+      }
+      // Each pixel becomes an s x s square.
+      row.resize(static_cast<size_t>(r.Width()));
+      ConvertOpaque(backBuffer.ScanLine(y) + r.Left, row.data(), r.Width(), keyed, key);
+      uint32_t* first = d.ImageRow(*w, y * s) + r.Left * s;
+      for (int x = 0; x < r.Width(); ++x) std::fill_n(first + x * s, s, row[static_cast<size_t>(x)]);
+      for (int k = 1; k < s; ++k) std::copy_n(first, r.Width() * s, d.ImageRow(*w, y * s + k) + r.Left * s);
+    }
+    r = ScaledRect(r, s);
   }
   d.PutRects(*w, rects);
 }
@@ -1562,7 +1654,8 @@ void TX11Backend::SetCursor(int cursorId) {
 void TX11Backend::DefinePictureCursor(int id, const TBitmap& picture, TPoint hotSpot) {
   TImpl& d = *FImpl;
   if (id < 0x10000) return;  // the standard ids stay what they are
-  const Cursor c = d.PictureCursor(picture, hotSpot);
+  const Cursor c = d.scale > 1 ? d.PictureCursor(ScaledUp(picture, d.scale), {hotSpot.X * d.scale, hotSpot.Y * d.scale})
+                               : d.PictureCursor(picture, hotSpot);
   if (!c) return;
   auto it = d.cursors.find(id);
   const Cursor old = it != d.cursors.end() ? it->second : 0;
@@ -1595,13 +1688,24 @@ void TX11Backend::Beep() {
 }
 
 void TX11Backend::WarpPointer(TPoint screen) {
-  XWarpPointer(FImpl->dpy, None, FImpl->root, 0, 0, 0, 0, screen.X, screen.Y);
+  XWarpPointer(FImpl->dpy, None, FImpl->root, 0, 0, 0, 0, screen.X * FImpl->scale, screen.Y * FImpl->scale);
   XFlush(FImpl->dpy);
 }
 
 // --- Screen
 
 std::vector<TMonitorDesc> TX11Backend::Monitors() const {
+  std::vector<TMonitorDesc> list = DeviceMonitors();
+  if (const int s = FImpl->scale; s > 1)
+    for (TMonitorDesc& m : list)
+      for (TRect* r : {&m.bounds, &m.workArea})
+        *r = {FloorDiv(r->Left, s), FloorDiv(r->Top, s), FloorDiv(r->Right, s), FloorDiv(r->Bottom, s)};
+  return list;
+}
+
+int TX11Backend::Scale() const { return FImpl->scale; }
+
+std::vector<TMonitorDesc> TX11Backend::DeviceMonitors() const {
   TImpl& d = *FImpl;
   if (d.monitorsValid) return d.monitors;
   std::vector<TMonitorDesc> list;
@@ -1681,7 +1785,7 @@ TWaitResult TX11Backend::Wait(TNativeEvent& event, int64_t timeoutMs, TWaitKind)
     if (d.TakeWake()) return TWaitResult::Woken;
     d.Drain();
     if (!d.pending.empty()) {
-      event = d.pending.front();
+      event = d.ToLogical(d.pending.front());
       d.pending.pop_front();
       return TWaitResult::Event;
     }
@@ -1845,7 +1949,8 @@ void TX11Backend::Sync() {
 
 void TX11Backend::SetTextInputSpot(TNativeId id, TPoint at) {
   TImpl& d = *FImpl;
-  if (const uint64_t xid = XWindowOf(id)) d.TextInput().SetSpot(static_cast<Window>(xid), at.X, at.Y);
+  if (const uint64_t xid = XWindowOf(id))
+    d.TextInput().SetSpot(static_cast<Window>(xid), at.X * d.scale, at.Y * d.scale);
 }
 
 }  // namespace velvora::platform

@@ -19,8 +19,13 @@ namespace velvora::platform {
 
 class TX11Backend final : public IWindowBackend {
  public:
-  // Connects to displayName (empty: $DISPLAY); nullptr when no server answers.
-  static std::unique_ptr<TX11Backend> Open(const std::string& displayName = {});
+  // Connects to displayName (empty: $DISPLAY); nullptr when no server answers. Windows show
+  // at a whole-number scale (1 to 8); 0 takes it from the environment: VELVORA_SCALE, else
+  // GDK_SCALE, else the server's Xft.dpi (2 from 144 dpi, 3 from 240...). The core never sees
+  // it: the backend multiplies geometry, shapes, presented pixels and pictures (each pixel a
+  // square, no blur) and divides positions and screen sizes it reports.
+  static std::unique_ptr<TX11Backend> Open(const std::string& displayName = {}, int scale = 0);
+  int Scale() const;
   ~TX11Backend() override;
 
   // --- System tray (XEmbed). The window is handed to the tray owning
@@ -86,6 +91,7 @@ class TX11Backend final : public IWindowBackend {
 
  private:
   explicit TX11Backend(std::unique_ptr<TImpl> impl);
+  std::vector<TMonitorDesc> DeviceMonitors() const;
   std::unique_ptr<TImpl> FImpl;
 };
 
