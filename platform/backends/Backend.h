@@ -83,6 +83,13 @@ enum class TWaitKind {
   Pause,  // a deliberate pause (Delay): a virtual clock jumps to its end
 };
 
+// Who the program is, for task bars, window switchers, docks and session tools.
+struct TProgramIdentity {
+  std::string name;            // the instance, as started ("tinydeck"); empty: the process's name
+  std::string className;       // the program's class ("TinyDeck"), as its .desktop file names it
+  std::vector<TBitmap> icons;  // the program's icon at the sizes it has (straight alpha)
+};
+
 struct TMonitorDesc {
   TRect bounds;
   TRect workArea;
@@ -158,6 +165,8 @@ class IWindowBackend {
   // Where typed text goes in a native window (window coordinates of the caret's bottom-left):
   // an input method puts its pre-edit and candidate window there.
   virtual void SetTextInputSpot(TNativeId /*id*/, TPoint /*windowPoint*/) {}
+  // Names the program and gives its icon to every native window, made before or after.
+  virtual void SetProgramIdentity(const TProgramIdentity& /*identity*/) {}
   // The window system's alert sound.
   virtual void Beep() {}
   // Cursors from pictures: id (from the core, >= 0x10000) stands for the picture (straight

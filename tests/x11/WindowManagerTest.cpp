@@ -478,6 +478,62 @@ TEST_F(X11WindowManager, DialogsAreTransientForTheirOwner) {
   EXPECT_FALSE(XGetTransientForHint(*x, mainX, &owner));
 }
 
+// Identity: WM_CLASS names the program (instance from the process, class from the program),
+// _NET_WM_ICON carries its icon in each size, WM_CLIENT_MACHINE and _NET_WM_PID name the
+// process; windows made before and after the program said who it is alike.
+TEST_F(X11WindowManager, WindowIdentityNamesTheProgram) {
+  MakeForm();
+  const Window before = XOf(form->WindowHandle());
+  XClassHint cls{};
+  ASSERT_TRUE(XGetClassHint(*x, before, &cls));
+  EXPECT_STREQ(cls.res_name, program_invocation_short_name);
+  XFree(cls.res_name);
+  XFree(cls.res_class);
+
+  TBitmap small(16, 16, TPixelFormat::pf32bit), large(32, 32, TPixelFormat::pf32bit);
+  small.Fill(0xFFFF0000u);
+  large.Fill(0x800000FFu);
+  Application().SetIdentity("TinyDeck", {small, large});
+  EXPECT_EQ(Application().Icon().Width(), 32);
+  auto* later = new TForm(&Application());
+  later->SetBounds(500, 100, 200, 100);
+  later->Show();
+  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(GetNativeWindow(later->WindowHandle())); }));
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  for (const Window w : {before, XOf(later->WindowHandle())}) {
+    SCOPED_TRACE(w == before ? "made before" : "made after");
+    ASSERT_TRUE(XGetClassHint(*x, w, &cls));
+    EXPECT_STREQ(cls.res_name, program_invocation_short_name);
+    EXPECT_STREQ(cls.res_class, "TinyDeck");
+    XFree(cls.res_name);
+    XFree(cls.res_class);
+    EXPECT_EQ(Property(w, "_NET_WM_PID"), std::to_string(getpid()));
+    XTextProperty machine{};
+    ASSERT_TRUE(XGetWMClientMachine(*x, w, &machine));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(machine.value), machine.nitems), host);
+    XFree(machine.value);
+    // _NET_WM_ICON: 16, 16, 256 pixels, 32, 32, 1024 pixels; straight ARGB.
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(*x, w, XInternAtom(*x, "_NET_WM_ICON", False), 0, 4096, False,
+                                 XA_CARDINAL, &type, &format, &items, &after, &data),
+              Success);
+    ASSERT_NE(data, nullptr);
+    const auto* v = reinterpret_cast<const unsigned long*>(data);
+    ASSERT_EQ(items, 2u + 256 + 2 + 1024);
+    EXPECT_EQ(v[0], 16u);
+    EXPECT_EQ(v[1], 16u);
+    EXPECT_EQ(v[2] & 0xFFFFFFFFu, 0xFFFF0000u);  // Xlib hands 32-bit items out sign-extended
+    EXPECT_EQ(v[258], 32u);
+    EXPECT_EQ(v[259], 32u);
+    EXPECT_EQ(v[260] & 0xFFFFFFFFu, 0x800000FFu);
+    XFree(data);
+  }
+}
+
 // Window types follow what each window is: compositors give menus and hints their own look and
 // leave the shadow and glow pieces (which are drawn shadows) without one; those must also
 // stay composited for their transparent pixels.

@@ -132,6 +132,8 @@ class THeadlessBackend final : public IWindowBackend {
   }
   std::optional<std::string> GetClipboardText() override { return FClipboard; }
   void Beep() override { ++FBeeps; }
+  void SetProgramIdentity(const TProgramIdentity& identity) override { FIdentity = identity; }
+  const TProgramIdentity& Identity() const { return FIdentity; }
   void SetTextInputSpot(TNativeId id, TPoint at) override { FSpot = {id, at}; }
   // The last text input spot the core gave: window and point.
   std::pair<TNativeId, TPoint> TextInputSpot() const { return FSpot; }
@@ -183,6 +185,7 @@ class THeadlessBackend final : public IWindowBackend {
   std::vector<TNativeId> FTrayWanted;  // icons asking for the tray, in the order they asked
   std::optional<std::string> FClipboard;
   int FBeeps = 0;
+  TProgramIdentity FIdentity;
   std::pair<TNativeId, TPoint> FSpot{0, {0, 0}};
   std::map<int, TBitmap> FCursors;
 

@@ -15,6 +15,8 @@
 #include <sys/shm.h>
 #include <unistd.h>
 
+#include <errno.h>  // program_invocation_short_name
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -66,7 +68,7 @@ struct TAtoms {
       manager, xembedInfo, clipboard, targets, text, clipProperty, incr, wmState, wmChangeState,
       trayVisual,
       supportingWmCheck, stateHidden, netActiveWindow, typeDropDown, typeTooltip, typeDnd,
-      bypassCompositor, comptonShadow;
+      bypassCompositor, comptonShadow, netWmIcon;
 };
 
 // Opaque content: alpha forced to 255, colour-keyed pixels fully transparent.
@@ -252,6 +254,32 @@ struct TX11Backend::TImpl {
   bool ownClipboard = false;
   std::string clipText;
 
+  TProgramIdentity identity;
+  std::string hostName;
+  std::vector<unsigned long> iconData;  // _NET_WM_ICON: width, height, ARGB rows; per icon
+
+  // WM_CLASS, the machine (with _NET_WM_PID it names the process) and, on forms, the icon.
+  void ApplyIdentity(TWin& w) {
+    std::string name = identity.name, cls = identity.className;
+    XClassHint hint{name.data(), cls.data()};
+    XSetClassHint(dpy, w.xid, &hint);
+    if (!hostName.empty()) {
+      char* list[] = {hostName.data()};
+      XTextProperty text{};
+      if (XStringListToTextProperty(list, 1, &text)) {
+        XSetWMClientMachine(dpy, w.xid, &text);
+        XFree(text.value);
+      }
+    }
+    SetCardinal(w.xid, atoms.netWmPid, static_cast<unsigned long>(getpid()));
+    if (w.popup || w.tray) return;
+    if (iconData.empty())
+      XDeleteProperty(dpy, w.xid, atoms.netWmIcon);
+    else
+      XChangeProperty(dpy, w.xid, atoms.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(iconData.data()), static_cast<int>(iconData.size()));
+  }
+
   std::unique_ptr<x11::TTextInput> textInput;  // made with the first window
   x11::TTextInput& TextInput() {
     if (!textInput) textInput = std::make_unique<x11::TTextInput>(dpy);
@@ -376,6 +404,13 @@ struct TX11Backend::TImpl {
     atoms.typeDnd = Intern("_NET_WM_WINDOW_TYPE_DND");
     atoms.bypassCompositor = Intern("_NET_WM_BYPASS_COMPOSITOR");
     atoms.comptonShadow = Intern("_COMPTON_SHADOW");
+    atoms.netWmIcon = Intern("_NET_WM_ICON");
+    identity.name = program_invocation_short_name;
+    identity.className = identity.name;
+    if (!identity.className.empty() && identity.className[0] >= 'a' && identity.className[0] <= 'z')
+      identity.className[0] = static_cast<char>(identity.className[0] - 'a' + 'A');
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) hostName = host;
 
     XSetWindowAttributes a{};
     a.event_mask = PropertyChangeMask;
@@ -1372,9 +1407,7 @@ TNativeId TX11Backend::CreateNativeWindow(const TNativeWindowParams& params) {
   hints.input = params.noActivate ? False : True;
   hints.initial_state = NormalState;
   XSetWMHints(d.dpy, w.xid, &hints);
-  XClassHint cls{const_cast<char*>("velvora"), const_cast<char*>("Velvora")};
-  XSetClassHint(d.dpy, w.xid, &cls);
-  d.SetCardinal(w.xid, d.atoms.netWmPid, static_cast<unsigned long>(getpid()));
+  d.ApplyIdentity(w);
   d.SetKind(w, params.kind);
   std::vector<Atom> state;
   if (params.topmost) state.push_back(d.atoms.stateAbove);
@@ -1679,6 +1712,25 @@ void TX11Backend::ForgetPictureCursor(int id) {
     SetCursor(IDC_ARROW);
   }
   XFreeCursor(d.dpy, old);
+  XFlush(d.dpy);
+}
+
+void TX11Backend::SetProgramIdentity(const TProgramIdentity& identity) {
+  TImpl& d = *FImpl;
+  const std::string name = d.identity.name;
+  d.identity = identity;
+  if (d.identity.name.empty()) d.identity.name = name;
+  if (d.identity.className.empty()) d.identity.className = d.identity.name;
+  // Every size the program has (task bars pick the nearest to what they show).
+  d.iconData.clear();
+  for (const TBitmap& icon : identity.icons) {
+    if (icon.Width() <= 0 || icon.Height() <= 0 || icon.Width() > 1024 || icon.Height() > 1024) continue;
+    d.iconData.push_back(static_cast<unsigned long>(icon.Width()));
+    d.iconData.push_back(static_cast<unsigned long>(icon.Height()));
+    for (int y = 0; y < icon.Height(); ++y)
+      for (int x = 0; x < icon.Width(); ++x) d.iconData.push_back(icon.ScanLine(y)[x]);
+  }
+  for (auto& [id, w] : d.windows) d.ApplyIdentity(w);
   XFlush(d.dpy);
 }
 

@@ -80,6 +80,9 @@ class TX11Backend final : public IWindowBackend {
   void Beep() override;
   void DefinePictureCursor(int id, const TBitmap& picture, TPoint hotSpot) override;
   void ForgetPictureCursor(int id) override;
+  // WM_CLASS (instance and class), _NET_WM_ICON on forms. Until a program says who it is, the
+  // instance is the process's name and the class the same with a capital first letter.
+  void SetProgramIdentity(const TProgramIdentity& identity) override;
   std::vector<TMonitorDesc> Monitors() const override;
   bool LayeredWindowsAvailable() const override;
   bool CompositionAvailable() const override;
