@@ -57,6 +57,10 @@ enum class TNativeEventKind {
   // The window system gave a window the keyboard (window manager, alt-tab, a task bar click);
   // the core makes it the active window.
   Activated,
+  // The window manager maximized a window, or took a maximize back (a title-bar double click,
+  // a keyboard shortcut, a pager); the core answers as to SC_MAXIMIZE / SC_RESTORE.
+  Maximized,
+  Unmaximized,
 };
 
 enum class TMouseButton : int { None = 0, Left = 1, Right = 2, Middle = 3 };
@@ -128,6 +132,11 @@ class IWindowBackend {
   // it does not go away. SetVisible(false) hides it for good; a window minimized before it is
   // first shown appears minimized.
   virtual void SetMinimized(TNativeId id, bool minimized) = 0;
+  // A maximized window fills the work area; window managers and task bars know it as such.
+  virtual void SetMaximized(TNativeId id, bool maximized) = 0;
+  // The sizes a window may take, window size (0: no maximum). A window manager's own resizing
+  // and maximizing keeps to them.
+  virtual void SetSizeLimits(TNativeId /*id*/, TPoint /*minSize*/, TPoint /*maxSize*/) {}
   // Constant opacity applied to whatever the window shows.
   virtual void SetOpacity(TNativeId id, uint8_t opacity) = 0;
   // Pixels of this colour (0x00BBGGRR) show nothing; nullopt: no key.

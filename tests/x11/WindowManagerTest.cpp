@@ -273,6 +273,61 @@ TEST_F(X11WindowManager, PositionFollowsTheFrameAndClicksHitWhereTheWindowIs) {
   EXPECT_TRUE(PumpUntil([&] { return v->WindowState() == wsMinimized; }));
 }
 
+// Maximize both ways: ours sets _NET_WM_STATE through the window manager; the window manager's
+// own maximize and restore (a pager's request here) reach the skinned form as its own, and
+// restoring brings the size from before back. WM_NORMAL_HINTS carry the skin's minimum size,
+// and a form without a sizing frame is held at its size.
+TEST_F(X11WindowManager, MaximizeBothWaysAndSizeHints) {
+  MakeForm();
+  const Window xw = XOf(form->WindowHandle());
+  const TRect normal = Bounds();
+  auto maximizedState = [&] {
+    const auto state = NetWmState(xw);
+    return Has(state, "_NET_WM_STATE_MAXIMIZED_VERT") && Has(state, "_NET_WM_STATE_MAXIMIZED_HORZ");
+  };
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(*x, xw, &hints, &supplied));
+  EXPECT_TRUE(hints.flags & PMinSize);
+  EXPECT_EQ(hints.min_width, v->GetMinWidth());
+  EXPECT_EQ(hints.min_height, v->GetMinHeight());
+
+  // Ours.
+  v->SetWindowState(wsMaximized);
+  ASSERT_TRUE(PumpUntil(maximizedState)) << "the window manager was not told";
+  EXPECT_GT(Bounds().Width(), normal.Width());
+  v->SetWindowState(wsNormal);
+  ASSERT_TRUE(PumpUntil([&] { return !maximizedState(); }));
+  PumpFor(100);
+  EXPECT_EQ(v->WindowState(), wsNormal);
+  EXPECT_EQ(Bounds(), normal);
+
+  // The window manager's.
+  const long vert = static_cast<long>(XInternAtom(*x, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  const long horz = static_cast<long>(XInternAtom(*x, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  SendToRoot(xw, "_NET_WM_STATE", 1, vert, horz);
+  ASSERT_TRUE(PumpUntil([&] { return v->WindowState() == wsMaximized; })) << "maximize not noticed";
+  EXPECT_GT(Bounds().Width(), normal.Width());
+  PumpFor(100);
+  EXPECT_TRUE(maximizedState());
+  SendToRoot(xw, "_NET_WM_STATE", 0, vert, horz);
+  ASSERT_TRUE(PumpUntil([&] { return v->WindowState() == wsNormal; })) << "restore not noticed";
+  PumpFor(100);
+  EXPECT_FALSE(maximizedState());
+  EXPECT_EQ(Bounds(), normal) << "the size before the maximize is lost";
+
+  // A form without a sizing frame: the window manager keeps it at its size.
+  auto* fixed = new TForm(&Application());
+  fixed->SetBorderStyle(bsNone);
+  fixed->SetBounds(600, 400, 250, 90);
+  fixed->Show();
+  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(GetNativeWindow(fixed->WindowHandle())); }));
+  ASSERT_TRUE(XGetWMNormalHints(*x, XOf(fixed->WindowHandle()), &hints, &supplied));
+  EXPECT_TRUE((hints.flags & (PMinSize | PMaxSize)) == (PMinSize | PMaxSize));
+  EXPECT_EQ((TPoint{hints.min_width, hints.min_height}), (TPoint{250, 90}));
+  EXPECT_EQ((TPoint{hints.max_width, hints.max_height}), (TPoint{250, 90}));
+}
+
 // Activation by the window manager (a task bar asks with _NET_ACTIVE_WINDOW): the focus change
 // reaches the forms, the skinned caption turns active and keys go to the new window; the
 // program's own activation asks the window manager, which then gives our window the focus.

@@ -113,6 +113,28 @@ void THeadlessBackend::WindowManagerRestore(TNativeId window) {
   QueueWindowEvent(TNativeEventKind::Restored, window);
 }
 
+void THeadlessBackend::WindowManagerMaximize(TNativeId window, bool maximize) {
+  QueueWindowEvent(maximize ? TNativeEventKind::Maximized : TNativeEventKind::Unmaximized, window);
+}
+
+void THeadlessBackend::SetMaximized(TNativeId id, bool maximized) {
+  if (auto it = FWindows.find(id); it != FWindows.end()) it->second.maximized = maximized;
+}
+
+void THeadlessBackend::SetSizeLimits(TNativeId id, TPoint minSize, TPoint maxSize) {
+  if (auto it = FWindows.find(id); it != FWindows.end()) it->second.sizeLimits = {minSize, maxSize};
+}
+
+bool THeadlessBackend::IsMaximized(TNativeId id) const {
+  const TWindow* w = Window(id);
+  return w && w->maximized;
+}
+
+std::pair<TPoint, TPoint> THeadlessBackend::SizeLimits(TNativeId id) const {
+  const TWindow* w = Window(id);
+  return w ? w->sizeLimits : std::pair<TPoint, TPoint>{};
+}
+
 void THeadlessBackend::DestroyByOtherClient(TNativeId window) {
   QueueWindowEvent(TNativeEventKind::Destroyed, window);
 }

@@ -52,6 +52,8 @@ class THeadlessBackend final : public IWindowBackend {
   // A window manager minimizes a window (task bar, keyboard) or brings a minimized one back.
   void WindowManagerMinimize(TNativeId window);
   void WindowManagerRestore(TNativeId window);
+  // A window manager maximizes a window or takes the maximize back.
+  void WindowManagerMaximize(TNativeId window, bool maximize = true);
   // Another client destroys a native window.
   void DestroyByOtherClient(TNativeId window);
   // The window manager gives a window the keyboard (alt-tab, a task bar click).
@@ -73,6 +75,8 @@ class THeadlessBackend final : public IWindowBackend {
   bool HasWindow(TNativeId id) const { return FWindows.count(id) > 0; }
   bool IsVisible(TNativeId id) const;    // shown and not minimized: on the screen
   bool IsMinimized(TNativeId id) const;  // shown minimized: in task bars only
+  bool IsMaximized(TNativeId id) const;  // what the window manager was told
+  std::pair<TPoint, TPoint> SizeLimits(TNativeId id) const;  // minimum, maximum (0: none)
   TRect Bounds(TNativeId id) const;
   std::string Title(TNativeId id) const;
   uint8_t Opacity(TNativeId id) const;
@@ -110,6 +114,8 @@ class THeadlessBackend final : public IWindowBackend {
   void SetBounds(TNativeId id, const TRect& screenBounds) override;
   void SetVisible(TNativeId id, bool visible) override;
   void SetMinimized(TNativeId id, bool minimized) override;
+  void SetMaximized(TNativeId id, bool maximized) override;
+  void SetSizeLimits(TNativeId id, TPoint minSize, TPoint maxSize) override;
   void SetTransientFor(TNativeId id, TNativeId owner) override;
   void SetWindowKind(TNativeId id, TNativeWindowKind kind) override;
   void SetTitle(TNativeId id, const std::string& title) override;
@@ -156,6 +162,8 @@ class THeadlessBackend final : public IWindowBackend {
     TRect bounds;
     bool visible = false;
     bool minimized = false;
+    bool maximized = false;
+    std::pair<TPoint, TPoint> sizeLimits;
     TNativeId transientFor = 0;
     TNativeWindowKind kind = TNativeWindowKind::Normal;
     std::string title;

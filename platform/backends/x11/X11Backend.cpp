@@ -68,7 +68,7 @@ struct TAtoms {
       manager, xembedInfo, clipboard, targets, text, clipProperty, incr, wmState, wmChangeState,
       trayVisual,
       supportingWmCheck, stateHidden, netActiveWindow, typeDropDown, typeTooltip, typeDnd,
-      bypassCompositor, comptonShadow, netWmIcon;
+      bypassCompositor, comptonShadow, netWmIcon, stateMaxVert, stateMaxHorz;
 };
 
 // Opaque content: alpha forced to 255, colour-keyed pixels fully transparent.
@@ -185,6 +185,10 @@ struct TX11Backend::TImpl {
     // A state we asked the window manager for and it has not reported yet: what it reports
     // meanwhile is older than our request.
     bool awaitIconic = false, awaitNormal = false;
+    // Maximized as the program wants it, as the window manager last said, and asked for but
+    // not yet answered (reports meanwhile are older than the request).
+    bool wantMaximized = false, wmMaximized = false, awaitMaximized = false;
+    TPoint minSize{0, 0}, maxSize{0, 0};  // device pixels; 0: no limit
     bool mapped = false;
     bool reparented = false;
     Window frame = 0;  // the root child holding it while a window manager has reparented it
@@ -405,6 +409,8 @@ struct TX11Backend::TImpl {
     atoms.bypassCompositor = Intern("_NET_WM_BYPASS_COMPOSITOR");
     atoms.comptonShadow = Intern("_COMPTON_SHADOW");
     atoms.netWmIcon = Intern("_NET_WM_ICON");
+    atoms.stateMaxVert = Intern("_NET_WM_STATE_MAXIMIZED_VERT");
+    atoms.stateMaxHorz = Intern("_NET_WM_STATE_MAXIMIZED_HORZ");
     identity.name = program_invocation_short_name;
     identity.className = identity.name;
     if (!identity.className.empty() && identity.className[0] >= 'a' && identity.className[0] <= 'z')
@@ -613,6 +619,17 @@ struct TX11Backend::TImpl {
       hints.flags |= PMinSize | PBaseSize;
       hints.min_width = hints.base_width = hints.width;
       hints.min_height = hints.base_height = hints.height;
+    } else {
+      if (w.minSize.X > 0 || w.minSize.Y > 0) {
+        hints.flags |= PMinSize;
+        hints.min_width = std::max(1, w.minSize.X);
+        hints.min_height = std::max(1, w.minSize.Y);
+      }
+      if (w.maxSize.X > 0 || w.maxSize.Y > 0) {
+        hints.flags |= PMaxSize;
+        hints.max_width = w.maxSize.X > 0 ? w.maxSize.X : 32767;
+        hints.max_height = w.maxSize.Y > 0 ? w.maxSize.Y : 32767;
+      }
     }
     XSetWMNormalHints(dpy, w.xid, &hints);
   }
@@ -863,6 +880,43 @@ struct TX11Backend::TImpl {
     }
   }
 
+  std::vector<Atom> ReadAtoms(Window xid, Atom prop) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<Atom> out;
+    if (XGetWindowProperty(dpy, xid, prop, 0, 64, False, XA_ATOM, &type, &format, &items, &after,
+                           &data) == Success &&
+        data && format == 32 && type == XA_ATOM) {
+      const auto* a = reinterpret_cast<const Atom*>(data);
+      out.assign(a, a + items);
+    }
+    if (data) XFree(data);
+    return out;
+  }
+  bool MaximizedIn(const std::vector<Atom>& state) const {
+    return std::find(state.begin(), state.end(), atoms.stateMaxVert) != state.end() &&
+           std::find(state.begin(), state.end(), atoms.stateMaxHorz) != state.end();
+  }
+
+  // _NET_WM_STATE as the window manager keeps it: a maximize or its undoing that nobody asked
+  // for is the window manager's own (title-bar double click, shortcut, pager) and goes to the
+  // core. True when it reported one.
+  bool OnNetWmState(TNativeId id, TWin& w) {
+    if (w.popup || w.tray) return false;
+    const bool maximized = MaximizedIn(ReadAtoms(w.xid, atoms.netWmState));
+    const bool changed = maximized != w.wmMaximized;
+    w.wmMaximized = maximized;
+    if (w.awaitMaximized) {
+      if (maximized == w.wantMaximized) w.awaitMaximized = false;
+      return false;
+    }
+    if (!changed || maximized == w.wantMaximized || !w.wantVisible || w.wantMinimized) return false;
+    Push(maximized ? TNativeEventKind::Maximized : TNativeEventKind::Unmaximized, id, {});
+    return true;
+  }
+
   // --- Tray
 
   // The visual the tray wants its icons in: _NET_SYSTEM_TRAY_VISUAL on its window, else the
@@ -1054,6 +1108,9 @@ struct TX11Backend::TImpl {
     }
     if (now == w->bounds) return;
     w->bounds = now;
+    // A window manager maximizing the window resizes it before it says so in _NET_WM_STATE:
+    // the core hears of the maximize first, so that it keeps the size before as the normal one.
+    if (!w->popup && !w->tray && w->wantVisible && WindowManagerRunning() && OnNetWmState(id, *w)) return;
     TNativeEvent e;
     e.kind = TNativeEventKind::Moved;
     e.window = id;
@@ -1289,6 +1346,8 @@ struct TX11Backend::TImpl {
           wmRunning = -1;
         if (ev.xproperty.atom == atoms.wmState && id)
           if (TWin* w = Find(id)) OnWmState(id, *w);
+        if (ev.xproperty.atom == atoms.netWmState && id)
+          if (TWin* w = Find(id)) OnNetWmState(id, *w);
         lastTime = ev.xproperty.time;
         break;
       case ClientMessage: {
@@ -1496,6 +1555,51 @@ void TX11Backend::SetMinimized(TNativeId id, bool minimized) {
   w->wantMinimized = minimized;
   if (!w->wantVisible || w->tray) return;  // applied when it is shown
   d.ApplyShownState(*w);
+  XFlush(d.dpy);
+}
+
+void TX11Backend::SetMaximized(TNativeId id, bool maximized) {
+  TImpl& d = *FImpl;
+  TImpl::TWin* w = d.Find(id);
+  if (!w || w->popup || w->tray || w->wantMaximized == maximized) return;
+  w->wantMaximized = maximized;
+  // The window manager did it (and has no request of ours to answer): nothing to ask.
+  if (!w->awaitMaximized && w->wmMaximized == maximized) return;
+  if (w->mapRequested && d.WindowManagerRunning()) {
+    // A managed window asks the window manager (EWMH: action, both atoms, a normal source).
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w->xid;
+    ev.xclient.message_type = d.atoms.netWmState;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = maximized ? 1 : 0;  // _NET_WM_STATE_ADD / _REMOVE
+    ev.xclient.data.l[1] = static_cast<long>(d.atoms.stateMaxVert);
+    ev.xclient.data.l[2] = static_cast<long>(d.atoms.stateMaxHorz);
+    ev.xclient.data.l[3] = 1;
+    XSendEvent(d.dpy, d.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    w->awaitMaximized = true;
+  } else {
+    // Not mapped (or nobody manages it): the property itself, read when it is mapped.
+    std::vector<Atom> state = d.ReadAtoms(w->xid, d.atoms.netWmState);
+    std::erase_if(state, [&](Atom a) { return a == d.atoms.stateMaxVert || a == d.atoms.stateMaxHorz; });
+    if (maximized) state.insert(state.end(), {d.atoms.stateMaxVert, d.atoms.stateMaxHorz});
+    XChangeProperty(d.dpy, w->xid, d.atoms.netWmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(state.data()), static_cast<int>(state.size()));
+  }
+  XFlush(d.dpy);
+}
+
+void TX11Backend::SetSizeLimits(TNativeId id, TPoint minSize, TPoint maxSize) {
+  TImpl& d = *FImpl;
+  TImpl::TWin* w = d.Find(id);
+  if (!w || w->popup || w->tray) return;
+  const int s = d.scale;
+  const TPoint mn{std::max(0, minSize.X) * s, std::max(0, minSize.Y) * s};
+  const TPoint mx{std::max(0, maxSize.X) * s, std::max(0, maxSize.Y) * s};
+  if (mn == w->minSize && mx == w->maxSize) return;
+  w->minSize = mn;
+  w->maxSize = mx;
+  d.SetSizeHints(*w);
   XFlush(d.dpy);
 }
 

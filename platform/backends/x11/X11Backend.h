@@ -63,6 +63,11 @@ class TX11Backend final : public IWindowBackend {
   void SetBounds(TNativeId id, const TRect& screenBounds) override;
   void SetVisible(TNativeId id, bool visible) override;
   void SetMinimized(TNativeId id, bool minimized) override;
+  // _NET_WM_STATE_MAXIMIZED_VERT and _HORZ, asked of the window manager; its own maximize and
+  // restore come back as Maximized / Unmaximized.
+  void SetMaximized(TNativeId id, bool maximized) override;
+  // WM_NORMAL_HINTS minimum and maximum size.
+  void SetSizeLimits(TNativeId id, TPoint minSize, TPoint maxSize) override;
   void SetTransientFor(TNativeId id, TNativeId owner) override;
   void SetWindowKind(TNativeId id, TNativeWindowKind kind) override;
   void RequestActivation(TNativeId id) override;
