@@ -47,6 +47,7 @@ void TspFormLayerWindow::CreateParams(TCreateParams& p) {
   if (FClickThrough) p.ExStyle |= WS_EX_TRANSPARENT;
   if (FStayOnTop) p.ExStyle |= WS_EX_TOPMOST;
   p.WndParent = nullptr;
+  p.WindowKind = TNativeWindowKind::Decoration;  // the shadow is the form's, it casts none
 }
 
 void TspFormLayerWindow::WndProc(TMessage& m) {

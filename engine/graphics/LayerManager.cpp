@@ -23,6 +23,7 @@ void TspLayerWindow::CreateParams(TCreateParams& p) {
   p.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT | WS_EX_NOACTIVATE | WS_EX_LAYERED;
   p.WndParent = nullptr;
   p.WindowClassStyle |= CS_SAVEBITS;
+  p.WindowKind = TNativeWindowKind::Decoration;
 }
 
 void TspLayerWindow::WndProc(TMessage& m) {

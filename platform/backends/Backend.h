@@ -17,12 +17,26 @@ namespace velvora::platform {
 
 using TNativeId = uint64_t;  // 0: none
 
+// What a native window is for. A window system treats each kind its own way: a window manager
+// places, lists and decorates only forms, a compositor gives menus and hints their shadows and
+// fades but leaves decorations (pieces drawn around another window) alone.
+enum class TNativeWindowKind {
+  Normal,        // a form (a dialog once SetTransientFor names its owner)
+  PopupMenu,     // a menu opened from a menu bar or by a right click
+  DropDown,      // the list a combo box drops down
+  Tooltip,       // a hint
+  Decoration,    // a shadow or glow piece around another window: no shadow or fade of its own
+};
+
 struct TNativeWindowParams {
   TRect bounds;          // screen coordinates
   bool popup = false;    // no decoration and no window-manager placement (menus, hints)
   bool topmost = false;
   bool noActivate = false;
   std::string title;
+  // Popups that never take the focus default to menus, everything else to forms; the core
+  // names the kind when it knows better (SetWindowKind, before the window is first shown).
+  TNativeWindowKind kind = TNativeWindowKind::Normal;
 };
 
 enum class TNativeEventKind {
@@ -43,6 +57,10 @@ enum class TNativeEventKind {
   // The window system gave a window the keyboard (window manager, alt-tab, a task bar click);
   // the core makes it the active window.
   Activated,
+  // The window manager maximized a window, or took a maximize back (a title-bar double click,
+  // a keyboard shortcut, a pager); the core answers as to SC_MAXIMIZE / SC_RESTORE.
+  Maximized,
+  Unmaximized,
 };
 
 enum class TMouseButton : int { None = 0, Left = 1, Right = 2, Middle = 3 };
@@ -67,6 +85,13 @@ enum class TWaitResult {
 enum class TWaitKind {
   Idle,   // waiting for input; a virtual clock does not move by itself
   Pause,  // a deliberate pause (Delay): a virtual clock jumps to its end
+};
+
+// Who the program is, for task bars, window switchers, docks and session tools.
+struct TProgramIdentity {
+  std::string name;            // the instance, as started ("tinydeck"); empty: the process's name
+  std::string className;       // the program's class ("TinyDeck"), as its .desktop file names it
+  std::vector<TBitmap> icons;  // the program's icon at the sizes it has (straight alpha)
 };
 
 struct TMonitorDesc {
@@ -101,10 +126,17 @@ class IWindowBackend {
   // A dialog belongs to another window (0: to none): a window manager keeps it above that one
   // and out of task bars.
   virtual void SetTransientFor(TNativeId id, TNativeId owner) = 0;
+  // What the window is for; called before it is first shown (window managers read it then).
+  virtual void SetWindowKind(TNativeId /*id*/, TNativeWindowKind /*kind*/) {}
   // A shown window that is minimized stays known to task bars and window switchers (iconic),
   // it does not go away. SetVisible(false) hides it for good; a window minimized before it is
   // first shown appears minimized.
   virtual void SetMinimized(TNativeId id, bool minimized) = 0;
+  // A maximized window fills the work area; window managers and task bars know it as such.
+  virtual void SetMaximized(TNativeId id, bool maximized) = 0;
+  // The sizes a window may take, window size (0: no maximum). A window manager's own resizing
+  // and maximizing keeps to them.
+  virtual void SetSizeLimits(TNativeId /*id*/, TPoint /*minSize*/, TPoint /*maxSize*/) {}
   // Constant opacity applied to whatever the window shows.
   virtual void SetOpacity(TNativeId id, uint8_t opacity) = 0;
   // Pixels of this colour (0x00BBGGRR) show nothing; nullopt: no key.
@@ -147,6 +179,8 @@ class IWindowBackend {
   // Where typed text goes in a native window (window coordinates of the caret's bottom-left):
   // an input method puts its pre-edit and candidate window there.
   virtual void SetTextInputSpot(TNativeId /*id*/, TPoint /*windowPoint*/) {}
+  // Names the program and gives its icon to every native window, made before or after.
+  virtual void SetProgramIdentity(const TProgramIdentity& /*identity*/) {}
   // The window system's alert sound.
   virtual void Beep() {}
   // Cursors from pictures: id (from the core, >= 0x10000) stands for the picture (straight

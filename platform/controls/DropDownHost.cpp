@@ -37,6 +37,7 @@ void TDropDownHost::CreateParams(TCreateParams& p) {
   p.ExStyle = WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TOPMOST;
   p.WndParent = nullptr;
   p.WindowClassStyle |= CS_DROPSHADOW | CS_SAVEBITS;
+  p.WindowKind = TNativeWindowKind::DropDown;
 }
 
 void TDropDownHost::Notification(TComponent* component, TOperation operation) {

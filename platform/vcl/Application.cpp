@@ -126,6 +126,15 @@ HWND TApplication::Handle() {
   return FHandle;
 }
 
+void TApplication::SetIdentity(const std::string& className, const std::vector<TBitmap>& icons) {
+  TProgramIdentity identity;
+  identity.className = className;
+  identity.icons = icons;
+  for (const TBitmap& icon : icons)
+    if (icon.Width() * icon.Height() > FIcon.Width() * FIcon.Height()) FIcon = icon;
+  WindowBackend().SetProgramIdentity(identity);
+}
+
 void TApplication::SetTitle(const std::string& title) {
   FTitle = title;
   if (FHandle && IsWindow(FHandle)) SetWindowText(FHandle, title);

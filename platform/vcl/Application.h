@@ -118,6 +118,9 @@ class TApplication : public TComponent {
   const std::string& Title() const { return FTitle; }
   void SetTitle(const std::string& title);
   TBitmap& Icon() { return FIcon; }
+  // Names the program for the window system (class name "TinyDeck", as its .desktop file's
+  // StartupWMClass) and gives it its icon at several sizes; Icon() becomes the largest.
+  void SetIdentity(const std::string& className, const std::vector<TBitmap>& icons);
 
   // The application's hidden window (created on first use).
   HWND Handle();

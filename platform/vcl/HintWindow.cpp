@@ -18,6 +18,7 @@ void THintWindow::CreateParams(TCreateParams& p) {
   p.ExStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
   p.WndParent = nullptr;
   p.WindowClassStyle = CS_SAVEBITS | CS_DROPSHADOW;
+  p.WindowKind = TNativeWindowKind::Tooltip;
 }
 
 TRect THintWindow::CalcHintRect(int maxWidth, const std::string& hint) {

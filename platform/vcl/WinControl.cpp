@@ -131,6 +131,8 @@ void TWinControl::CreateWnd() {
                           p.Height, p.WndParent, 0, this);
   if (!h) throw Exception("Cannot create a window for " + p.WinClassName);
   FHandle = h;
+  if (p.WindowKind)
+    if (const TNativeId native = GetNativeWindow(h)) WindowBackend().SetWindowKind(native, *p.WindowKind);
 }
 
 void TWinControl::CreateHandle() {

@@ -5,6 +5,7 @@
 // its base procedure, so the engine can hook it with SetWindowSubclass or by replacing
 // WindowProc.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct TCreateParams {
   HWND WndParent = nullptr;  // parent of a child, owner of a top-level window
   std::string WinClassName;
   UINT WindowClassStyle = CS_DBLCLKS;
+  // What a top-level window is for (hint, drop-down, shadow piece...); unset: as its styles say.
+  std::optional<TNativeWindowKind> WindowKind;
 };
 
 class TWinControl : public TControl {

@@ -518,6 +518,7 @@ HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::stri
     params.popup = (style & WS_POPUP) != 0;
     params.topmost = (exStyle & WS_EX_TOPMOST) != 0;
     params.noActivate = (exStyle & WS_EX_NOACTIVATE) != 0;
+    params.kind = params.popup && params.noActivate ? TNativeWindowKind::PopupMenu : TNativeWindowKind::Normal;
     params.title = windowName;
     w.native = Backend().CreateNativeWindow(params);
     if (exStyle & WS_EX_TRANSPARENT) Backend().SetClickThrough(w.native, true);

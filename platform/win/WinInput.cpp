@@ -371,6 +371,14 @@ void HandleNativeEvent(const TNativeEvent& e) {
       if (HWND h = NativeToWindow(e.window); h && IsIconic(h))
         PostMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
       break;
+    case TNativeEventKind::Maximized:
+      if (HWND h = NativeToWindow(e.window); h && !IsZoomed(h) && !IsIconic(h))
+        PostMessage(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+      break;
+    case TNativeEventKind::Unmaximized:
+      if (HWND h = NativeToWindow(e.window); h && IsZoomed(h) && !IsIconic(h))
+        PostMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+      break;
   }
 }
 

@@ -55,6 +55,10 @@ struct TWnd {
   TRect client;  // client rectangle in window coordinates
   bool minimized = false;
   bool maximized = false;
+  // The track sizes WM_GETMINMAXINFO gave at the last size change (0: no maximum); the
+  // window system is told them so that its own resizing keeps to them.
+  TPoint minTrack{0, 0}, maxTrack{0, 0};
+  bool trackSizesShown = false;  // asked since it was last shown
   TRect normalRect;  // rect while neither minimized nor maximized
 
   std::shared_ptr<WNDPROC> proc;
@@ -252,6 +256,8 @@ void SetClientFromCalc(HWND hwnd, const TRect& newRect, const TRect& answered);
 LRESULT DefSysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam);
 void DefNcCalcSize(HWND hwnd, TRect& rect);
 void DefGetMinMaxInfo(HWND hwnd, MINMAXINFO& info);
+// Asks WM_GETMINMAXINFO and keeps the track sizes in the window (minTrack, maxTrack).
+bool ReadTrackSizes(HWND hwnd);
 // Asks WM_GETMINMAXINFO and clamps a top-level window's size to its track sizes.
 void ClampToTrackSize(HWND hwnd, int& cx, int& cy);
 void UpdateNative(HWND hwnd);

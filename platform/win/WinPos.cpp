@@ -170,23 +170,35 @@ void DefGetMinMaxInfo(HWND hwnd, MINMAXINFO& info) {
   info.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
 }
 
-void ClampToTrackSize(HWND hwnd, int& cx, int& cy) {
+// Asks WM_GETMINMAXINFO for the window's track sizes and keeps them (0: no maximum). False
+// when the window is gone or has none (children, minimized windows).
+bool ReadTrackSizes(HWND hwnd) {
   TWnd* w = Find(hwnd);
-  if (!w || w->IsChild() || w->minimized) return;
+  if (!w || w->IsChild() || w->minimized) return false;
   MINMAXINFO def;
   DefGetMinMaxInfo(hwnd, def);
   MINMAXINFO mmi = def;
   SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
-  if (!(w = Find(hwnd))) return;
-  cx = std::max(cx, mmi.ptMinTrackSize.X);
-  cy = std::max(cy, mmi.ptMinTrackSize.Y);
+  if (!(w = Find(hwnd))) return false;
+  w->minTrack = {std::max(0, mmi.ptMinTrackSize.X), std::max(0, mmi.ptMinTrackSize.Y)};
+  w->maxTrack = {0, 0};
   // The screen-sized default maximum holds for framed windows; any window keeps a maximum its
   // handler asked for (an unframed popup may be larger than the screen otherwise).
   const bool framed = (w->style & (WS_THICKFRAME | WS_CAPTION)) != 0;
   if (framed || mmi.ptMaxTrackSize.X != def.ptMaxTrackSize.X)
-    cx = std::min(cx, std::max(mmi.ptMaxTrackSize.X, mmi.ptMinTrackSize.X));
+    w->maxTrack.X = std::max(mmi.ptMaxTrackSize.X, mmi.ptMinTrackSize.X);
   if (framed || mmi.ptMaxTrackSize.Y != def.ptMaxTrackSize.Y)
-    cy = std::min(cy, std::max(mmi.ptMaxTrackSize.Y, mmi.ptMinTrackSize.Y));
+    w->maxTrack.Y = std::max(mmi.ptMaxTrackSize.Y, mmi.ptMinTrackSize.Y);
+  return true;
+}
+
+void ClampToTrackSize(HWND hwnd, int& cx, int& cy) {
+  if (!ReadTrackSizes(hwnd)) return;
+  const TWnd* w = Find(hwnd);
+  cx = std::max(cx, w->minTrack.X);
+  cy = std::max(cy, w->minTrack.Y);
+  if (w->maxTrack.X) cx = std::min(cx, w->maxTrack.X);
+  if (w->maxTrack.Y) cy = std::min(cy, w->maxTrack.Y);
 }
 
 void DefWindowPosChanged(HWND hwnd, const WINDOWPOS& wp) {
@@ -201,7 +213,24 @@ void DefWindowPosChanged(HWND hwnd, const WINDOWPOS& wp) {
 void UpdateNative(HWND hwnd) {
   TWnd* w = Find(hwnd);
   if (!w || !w->native) return;
+  // A sizeable form's limits may have changed without a size change (a skin loaded while it
+  // was hidden): asked again as it is shown, for the window manager's sake.
+  const bool shown = (w->style & WS_VISIBLE) != 0;
+  if (shown && !w->trackSizesShown && (w->style & WS_THICKFRAME)) {
+    w->trackSizesShown = true;
+    if (!ReadTrackSizes(hwnd) && !Find(hwnd)) return;
+    if (!(w = Find(hwnd)) || !w->native) return;
+  }
+  w->trackSizesShown = shown;
   IWindowBackend& b = Backend();
+  // What the window manager may do to its size: a window without a sizing frame keeps the
+  // size it has (a fixed-size player is neither maximized nor squeezed by the window
+  // manager); a sizeable or maximized one keeps to its track sizes.
+  if ((w->style & WS_THICKFRAME) || w->maximized)
+    b.SetSizeLimits(w->native, w->minTrack, w->maxTrack);
+  else
+    b.SetSizeLimits(w->native, {w->Width(), w->Height()}, {w->Width(), w->Height()});
+  b.SetMaximized(w->native, w->maximized);
   b.SetBounds(w->native, w->rect);
   b.SetShape(w->native, w->region ? &*w->region : nullptr);
   b.SetOpacity(w->native, w->opacity);

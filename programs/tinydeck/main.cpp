@@ -16,8 +16,21 @@ using namespace velvora::platform;
 using namespace velvora::tinydeck;
 
 int main(int argc, char** argv) {
+  // --write-icons DIR: the program's icon into DIR/NxN/apps/tinydeck.png (the build does this
+  // for the install's icon theme), no window.
+  if (argc == 3 && std::string(argv[1]) == "--write-icons") {
+    const std::vector<TBitmap> icons = ProgramIcons();
+    for (const TBitmap& icon : icons) {
+      const std::string size = std::to_string(icon.Width()) + "x" + std::to_string(icon.Height());
+      const std::filesystem::path dir = std::filesystem::path(argv[2]) / size / "apps";
+      std::filesystem::create_directories(dir);
+      SavePngToFile(icon, (dir / "tinydeck.png").string());
+    }
+    return 0;
+  }
   Application().Initialize();
   Application().SetTitle("TinyDeck");
+  Application().SetIdentity("TinyDeck", ProgramIcons());
   TForm1* form1 = nullptr;
   Application().CreateForm(form1);
   TAboutForm* about = nullptr;

@@ -19,17 +19,35 @@ namespace {
 const char* const kPlayAnimate = "PlayAnimate";
 std::string Chanel(int n) { return "Chanel" + std::to_string(n); }
 
-// A 16 x 16 disc; with a bright bar through its centre at `angle` when `bar` is set.
-TBitmap DiscPicture(double angle, bool bar) {
-  TBitmap b(16, 16, TPixelFormat::pf32bit);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) {
-      const double dx = x + 0.5 - 8, dy = y + 0.5 - 8, r = std::hypot(dx, dy);
+// A disc of side `size` drawn on a 16-unit grid; with a bright bar through its centre at
+// `angle` when `bar` is set, with grooves when `grooves` is. At 16 px one sample per pixel (the tray's hard-edged pictures),
+// larger sides are smoothed with 4 x 4 samples per pixel.
+uint32_t DiscSample(double x, double y, double angle, bool bar, bool grooves) {
+  const double dx = x - 8, dy = y - 8, r = std::hypot(dx, dy);
+  if (r > 7.5) return 0;
+  const double across = std::fabs(dx * std::sin(angle) - dy * std::cos(angle));
+  if (grooves && r >= 2.0 && std::fmod(r, 1.5) < 0.35) return 0xFF8A3410u;
+  return bar && across < 1.6 ? 0xFFFFD070u : r < 2.0 ? 0xFF202020u : 0xFFC04818u;
+}
+
+TBitmap DiscPicture(double angle, bool bar, int size = 16, bool grooves = false) {
+  TBitmap b(size, size, TPixelFormat::pf32bit);
+  const int n = size == 16 ? 1 : 4;
+  const double unit = 16.0 / size;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      uint32_t a = 0, r = 0, g = 0, bl = 0;
+      for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+          const uint32_t p = DiscSample((x + (i + 0.5) / n) * unit, (y + (j + 0.5) / n) * unit, angle, bar, grooves);
+          const uint32_t pa = p >> 24;
+          a += pa;
+          r += ((p >> 16) & 0xFF) * pa;
+          g += ((p >> 8) & 0xFF) * pa;
+          bl += (p & 0xFF) * pa;
+        }
       uint32_t px = 0;
-      if (r <= 7.5) {
-        const double across = std::fabs(dx * std::sin(angle) - dy * std::cos(angle));
-        px = bar && across < 1.6 ? 0xFFFFD070u : r < 2.0 ? 0xFF202020u : 0xFFC04818u;
-      }
+      if (a) px = (a / (n * n)) << 24 | (r / a) << 16 | (g / a) << 8 | (bl / a);
       b.SetPixel(x, y, px);
     }
   return b;
@@ -40,6 +58,12 @@ TBitmap DiscPicture(double angle, bool bar) {
 std::vector<TBitmap> MakeDeckIcons() {
   std::vector<TBitmap> icons;
   for (int f = 0; f < 4; ++f) icons.push_back(DiscPicture(f * std::numbers::pi / 4, true));
+  return icons;
+}
+
+std::vector<TBitmap> ProgramIcons() {
+  std::vector<TBitmap> icons;
+  for (int size : kProgramIconSizes) icons.push_back(DiscPicture(0, false, size, size >= 32));
   return icons;
 }
 

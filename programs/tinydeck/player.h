@@ -88,6 +88,11 @@ class TForm1 : public platform::TForm {
 // Four 16 x 16 pictures of a turning disc, the icons the tray cycles through.
 std::vector<platform::TBitmap> MakeDeckIcons();
 
+// The program's icon (the disc, grooved from 32 px on) at each of kProgramIconSizes: task
+// bars get it at run time, and the install puts it into the icon theme.
+inline constexpr int kProgramIconSizes[] = {16, 32, 48, 64, 128};
+std::vector<platform::TBitmap> ProgramIcons();
+
 // The folder of the running program.
 std::string ProgramFolder();
 

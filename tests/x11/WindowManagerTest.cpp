@@ -11,16 +11,20 @@
 
 #include "engine/form/Velvora.h"
 #include "engine/form/VelvoraLayeredBorder.h"
+#include "engine/graphics/LayerManager.h"
 #include "platform/backends/x11/X11Backend.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/HintWindow.h"
 #include "platform/win/WinApi.h"
 #include "skins/generator/Skins.h"
 #include "tests/x11/XServer.h"
 // Last: Xlib's macros clash with names above.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 
 namespace velvora::platform::test {
 namespace {
@@ -108,6 +112,28 @@ class X11WindowManager : public ::testing::Test {
     }
     if (data) XFree(data);
     return names;
+  }
+  // The first atom of an ATOM property by name ("" when unset), or a CARDINAL's value as text.
+  std::string Property(Window w, const char* name) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string value;
+    if (XGetWindowProperty(*x, w, XInternAtom(*x, name, False), 0, 1, False, AnyPropertyType, &type,
+                           &format, &items, &after, &data) == Success &&
+        data && items && format == 32) {
+      const unsigned long v = *reinterpret_cast<const unsigned long*>(data);
+      if (type == XA_ATOM) {
+        char* n = XGetAtomName(*x, static_cast<Atom>(v));
+        value = n ? n : "";
+        if (n) XFree(n);
+      } else {
+        value = std::to_string(v);
+      }
+    }
+    if (data) XFree(data);
+    return value;
   }
   bool Has(const std::vector<std::string>& list, const std::string& name) {
     return std::find(list.begin(), list.end(), name) != list.end();
@@ -247,6 +273,61 @@ TEST_F(X11WindowManager, PositionFollowsTheFrameAndClicksHitWhereTheWindowIs) {
   EXPECT_TRUE(PumpUntil([&] { return v->WindowState() == wsMinimized; }));
 }
 
+// Maximize both ways: ours sets _NET_WM_STATE through the window manager; the window manager's
+// own maximize and restore (a pager's request here) reach the skinned form as its own, and
+// restoring brings the size from before back. WM_NORMAL_HINTS carry the skin's minimum size,
+// and a form without a sizing frame is held at its size.
+TEST_F(X11WindowManager, MaximizeBothWaysAndSizeHints) {
+  MakeForm();
+  const Window xw = XOf(form->WindowHandle());
+  const TRect normal = Bounds();
+  auto maximizedState = [&] {
+    const auto state = NetWmState(xw);
+    return Has(state, "_NET_WM_STATE_MAXIMIZED_VERT") && Has(state, "_NET_WM_STATE_MAXIMIZED_HORZ");
+  };
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(*x, xw, &hints, &supplied));
+  EXPECT_TRUE(hints.flags & PMinSize);
+  EXPECT_EQ(hints.min_width, v->GetMinWidth());
+  EXPECT_EQ(hints.min_height, v->GetMinHeight());
+
+  // Ours.
+  v->SetWindowState(wsMaximized);
+  ASSERT_TRUE(PumpUntil(maximizedState)) << "the window manager was not told";
+  EXPECT_GT(Bounds().Width(), normal.Width());
+  v->SetWindowState(wsNormal);
+  ASSERT_TRUE(PumpUntil([&] { return !maximizedState(); }));
+  PumpFor(100);
+  EXPECT_EQ(v->WindowState(), wsNormal);
+  EXPECT_EQ(Bounds(), normal);
+
+  // The window manager's.
+  const long vert = static_cast<long>(XInternAtom(*x, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  const long horz = static_cast<long>(XInternAtom(*x, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  SendToRoot(xw, "_NET_WM_STATE", 1, vert, horz);
+  ASSERT_TRUE(PumpUntil([&] { return v->WindowState() == wsMaximized; })) << "maximize not noticed";
+  EXPECT_GT(Bounds().Width(), normal.Width());
+  PumpFor(100);
+  EXPECT_TRUE(maximizedState());
+  SendToRoot(xw, "_NET_WM_STATE", 0, vert, horz);
+  ASSERT_TRUE(PumpUntil([&] { return v->WindowState() == wsNormal; })) << "restore not noticed";
+  PumpFor(100);
+  EXPECT_FALSE(maximizedState());
+  EXPECT_EQ(Bounds(), normal) << "the size before the maximize is lost";
+
+  // A form without a sizing frame: the window manager keeps it at its size.
+  auto* fixed = new TForm(&Application());
+  fixed->SetBorderStyle(bsNone);
+  fixed->SetBounds(600, 400, 250, 90);
+  fixed->Show();
+  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(GetNativeWindow(fixed->WindowHandle())); }));
+  ASSERT_TRUE(XGetWMNormalHints(*x, XOf(fixed->WindowHandle()), &hints, &supplied));
+  EXPECT_TRUE((hints.flags & (PMinSize | PMaxSize)) == (PMinSize | PMaxSize));
+  EXPECT_EQ((TPoint{hints.min_width, hints.min_height}), (TPoint{250, 90}));
+  EXPECT_EQ((TPoint{hints.max_width, hints.max_height}), (TPoint{250, 90}));
+}
+
 // Activation by the window manager (a task bar asks with _NET_ACTIVE_WINDOW): the focus change
 // reaches the forms, the skinned caption turns active and keys go to the new window; the
 // program's own activation asks the window manager, which then gives our window the focus.
@@ -342,6 +423,10 @@ TEST_F(X11WindowManager, TrayDockingWithTheTraysVisualAndFallbackWithoutOne) {
     EXPECT_TRUE(hints.flags & PMinSize);
     EXPECT_GE(hints.min_width, 16);
     EXPECT_FALSE(IsWindowVisible(form->WindowHandle()));
+    // A plain window for the tray: no type, state or decoration hints of a popup.
+    const Window iconX = static_cast<Window>(xb->XWindowOf(icon));
+    for (const char* prop : {"_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_BYPASS_COMPOSITOR"})
+      EXPECT_EQ(Property(iconX, prop), "") << prop;
 
     v->RestoreFromTray();
     ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(id) && WmState(xw) == NormalState; }));
@@ -442,21 +527,177 @@ TEST_F(X11WindowManager, DialogsAreTransientForTheirOwner) {
   Window owner = 0;
   ASSERT_TRUE(XGetTransientForHint(*x, aboutX, &owner));
   EXPECT_EQ(owner, mainX);
-  Atom type = 0;
-  int format = 0;
-  unsigned long items = 0, after = 0;
-  unsigned char* data = nullptr;
-  std::string typeName;
-  if (XGetWindowProperty(*x, aboutX, XInternAtom(*x, "_NET_WM_WINDOW_TYPE", False), 0, 1, False,
-                         XA_ATOM, &type, &format, &items, &after, &data) == Success && data && items) {
-    char* n = XGetAtomName(*x, *reinterpret_cast<const Atom*>(data));
-    typeName = n ? n : "";
-    if (n) XFree(n);
-  }
-  if (data) XFree(data);
-  EXPECT_EQ(typeName, "_NET_WM_WINDOW_TYPE_DIALOG");
+  EXPECT_EQ(Property(aboutX, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_DIALOG");
+  EXPECT_EQ(Property(mainX, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_NORMAL");
   // The main form is no dialog of anyone.
   EXPECT_FALSE(XGetTransientForHint(*x, mainX, &owner));
+}
+
+// Identity: WM_CLASS names the program (instance from the process, class from the program),
+// _NET_WM_ICON carries its icon in each size, WM_CLIENT_MACHINE and _NET_WM_PID name the
+// process; windows made before and after the program said who it is alike.
+TEST_F(X11WindowManager, WindowIdentityNamesTheProgram) {
+  MakeForm();
+  const Window before = XOf(form->WindowHandle());
+  XClassHint cls{};
+  ASSERT_TRUE(XGetClassHint(*x, before, &cls));
+  EXPECT_STREQ(cls.res_name, program_invocation_short_name);
+  XFree(cls.res_name);
+  XFree(cls.res_class);
+
+  TBitmap small(16, 16, TPixelFormat::pf32bit), large(32, 32, TPixelFormat::pf32bit);
+  small.Fill(0xFFFF0000u);
+  large.Fill(0x800000FFu);
+  Application().SetIdentity("TinyDeck", {small, large});
+  EXPECT_EQ(Application().Icon().Width(), 32);
+  auto* later = new TForm(&Application());
+  later->SetBounds(500, 100, 200, 100);
+  later->Show();
+  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(GetNativeWindow(later->WindowHandle())); }));
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  for (const Window w : {before, XOf(later->WindowHandle())}) {
+    SCOPED_TRACE(w == before ? "made before" : "made after");
+    ASSERT_TRUE(XGetClassHint(*x, w, &cls));
+    EXPECT_STREQ(cls.res_name, program_invocation_short_name);
+    EXPECT_STREQ(cls.res_class, "TinyDeck");
+    XFree(cls.res_name);
+    XFree(cls.res_class);
+    EXPECT_EQ(Property(w, "_NET_WM_PID"), std::to_string(getpid()));
+    XTextProperty machine{};
+    ASSERT_TRUE(XGetWMClientMachine(*x, w, &machine));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(machine.value), machine.nitems), host);
+    XFree(machine.value);
+    // _NET_WM_ICON: 16, 16, 256 pixels, 32, 32, 1024 pixels; straight ARGB.
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(*x, w, XInternAtom(*x, "_NET_WM_ICON", False), 0, 4096, False,
+                                 XA_CARDINAL, &type, &format, &items, &after, &data),
+              Success);
+    ASSERT_NE(data, nullptr);
+    const auto* v = reinterpret_cast<const unsigned long*>(data);
+    ASSERT_EQ(items, 2u + 256 + 2 + 1024);
+    EXPECT_EQ(v[0], 16u);
+    EXPECT_EQ(v[1], 16u);
+    EXPECT_EQ(v[2] & 0xFFFFFFFFu, 0xFFFF0000u);  // Xlib hands 32-bit items out sign-extended
+    EXPECT_EQ(v[258], 32u);
+    EXPECT_EQ(v[259], 32u);
+    EXPECT_EQ(v[260] & 0xFFFFFFFFu, 0x800000FFu);
+    XFree(data);
+  }
+}
+
+// Window types follow what each window is: compositors give menus and hints their own look and
+// leave the shadow and glow pieces (which are drawn shadows) without one; those must also
+// stay composited for their transparent pixels.
+TEST_F(X11WindowManager, WindowTypesFollowWhatTheWindowIs) {
+  if (!XServer().compositor) GTEST_SKIP() << "picom could not run here: no layered windows";
+  MakeForm();
+  engine::TspFormLayerBorder* border = v->BorderLayer();
+  ASSERT_TRUE(PumpUntil([&] { return border->Visible(); }));
+  auto* hint = new THintWindow(&Application());
+  hint->ActivateHint({600, 500, 700, 520}, "a hint");
+  TBitmap glow(40, 30, TPixelFormat::pf24bit), mask(40, 30, TPixelFormat::pf24bit);
+  glow.Fill(0xFFFF0000u);
+  mask.Fill(0xFFFFFFFFu);
+  engine::TspLayerManager glowManager(nullptr);
+  glowManager.Show(50, 50, glow, mask, 255);
+  WNDCLASS menuClass;
+  menuClass.lpszClassName = "TestPopupMenu";
+  RegisterClass(menuClass);
+  const HWND menu = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "TestPopupMenu", "",
+                                   WS_POPUP, 10, 10, 50, 50, nullptr);
+  PumpFor(100);
+  struct TCase {
+    const char* what;
+    HWND window;
+    const char* type;
+    const char* bypassCompositor;  // "2": never unredirect
+    const char* comptonShadow;     // "0": no shadow
+  };
+  const TCase cases[] = {
+      {"form", form->WindowHandle(), "_NET_WM_WINDOW_TYPE_NORMAL", "", ""},
+      {"hint", hint->WindowHandle(), "_NET_WM_WINDOW_TYPE_TOOLTIP", "", ""},
+      {"popup menu", menu, "_NET_WM_WINDOW_TYPE_POPUP_MENU", "", ""},
+      {"shadow piece", border->Window(engine::TspFormLayerBorderType::spflLeft)->WindowHandle(),
+       "_NET_WM_WINDOW_TYPE_DND", "2", "0"},
+      {"glow", glowManager.LayerWindow()->WindowHandle(), "_NET_WM_WINDOW_TYPE_DND", "2", "0"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Window w = XOf(c.window);
+    ASSERT_NE(w, 0u);
+    EXPECT_EQ(Property(w, "_NET_WM_WINDOW_TYPE"), c.type);
+    EXPECT_EQ(Property(w, "_NET_WM_BYPASS_COMPOSITOR"), c.bypassCompositor);
+    EXPECT_EQ(Property(w, "_COMPTON_SHADOW"), c.comptonShadow);
+  }
+  DestroyWindow(menu);
+}
+
+// The bell rings through the server (an XKB bell notification reaches any client that listens),
+// and a cursor made from a picture shows that picture with its alpha and hot spot.
+TEST(X11Desktop, BeepAndPictureCursors) {
+  VELVORA_REQUIRE_X();
+  auto backend = TX11Backend::Open(XServer().display);
+  ASSERT_TRUE(backend);
+  TX11Backend* xb = backend.get();
+  InstallWindowBackend(std::move(backend));
+  TXConnection x;
+  int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+  ASSERT_TRUE(XkbQueryExtension(*x, &opcode, &event, &error, &major, &minor));
+  XkbSelectEvents(*x, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+  XSync(*x, False);
+  MessageBeep(0);
+  xb->Sync();
+  bool rang = false;
+  for (int i = 0; i < 50 && !rang; ++i) {
+    while (XPending(*x)) {
+      XEvent ev;
+      XNextEvent(*x, &ev);
+      if (ev.type == event && reinterpret_cast<XkbAnyEvent*>(&ev)->xkb_type == XkbBellNotify) rang = true;
+    }
+    if (!rang) usleep(10000);
+  }
+  EXPECT_TRUE(rang) << "no bell";
+
+  auto* form = new TForm(&Application());
+  form->SetBounds(100, 100, 200, 120);
+  form->Show();
+  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(GetNativeWindow(form->WindowHandle())); }));
+  XWarpPointer(*x, 0, x.Root(), 0, 0, 0, 0, 150, 150);
+  XSync(*x, False);
+  // 16 x 16: opaque red left half, half-transparent blue right half; hot spot at (3, 5).
+  TBitmap picture(16, 16, TPixelFormat::pf32bit);
+  for (int y = 0; y < 16; ++y)
+    for (int xx = 0; xx < 16; ++xx) picture.ScanLine(y)[xx] = xx < 8 ? 0xFFFF0000u : 0x800000FFu;
+  const HCURSOR cursor = CreatePictureCursor(picture, {3, 5});
+  ASSERT_NE(cursor, nullptr);
+  const int cursorId = static_cast<int>(reinterpret_cast<uintptr_t>(cursor));
+  xb->SetCursor(cursorId);
+  xb->Sync();
+  XFixesCursorImage* shown = XFixesGetCursorImage(*x);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->width, 16);
+  EXPECT_EQ(shown->height, 16);
+  EXPECT_EQ(shown->xhot, 3);
+  EXPECT_EQ(shown->yhot, 5);
+  // Premultiplied ARGB.
+  EXPECT_EQ(static_cast<uint32_t>(shown->pixels[2 * 16 + 1]), 0xFFFF0000u);
+  const uint32_t right = static_cast<uint32_t>(shown->pixels[2 * 16 + 12]);
+  EXPECT_EQ(right >> 24, 0x80u);
+  EXPECT_NEAR(static_cast<int>(right & 0xFF), 0x80, 1);
+  XFree(shown);
+  // Forgotten while shown: the arrow again, not a freed cursor.
+  DestroyCursor(cursor);
+  xb->Sync();
+  shown = XFixesGetCursorImage(*x);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_NE(shown->width * 100 + shown->xhot, 16 * 100 + 3);
+  XFree(shown);
+  Application().DestroyForms();
+  ResetWindowCore();
 }
 
 // Another client destroys the main form's window (xkill-like, without killing us): the

@@ -129,6 +129,95 @@ TEST_F(X11Test, ContentReachesTheScreenAfterMapping) {
   EXPECT_EQ(shot.ScanLine(20)[20], 0xFF00FF00u);
 }
 
+// At scale 2 (a 192-dpi screen) the core keeps its own pixels: the screen reads as half its
+// size, a window shows at twice its size with each pixel a 2 x 2 square, its shape doubles, and
+// clicks come back at the core's pixel under the pointer, also for a window the window system
+// put at an odd device position.
+TEST_F(X11Test, AtScaleTwoWindowsShowDoubledAndInputComesBackInTheCoresPixels) {
+  ResetWindowCore();
+  auto backend = TX11Backend::Open(XServer().display, 2);
+  ASSERT_TRUE(backend);
+  xb = backend.get();
+  InstallWindowBackend(std::move(backend));
+  WNDCLASS cls;
+  cls.lpszClassName = "X11Solid";
+  cls.background = 0x002030E0;
+  RegisterClass(cls);
+  ASSERT_EQ(xb->Scale(), 2);
+  EXPECT_EQ(WindowBackend().Monitors().front().bounds, (TRect{0, 0, kScreenWidth / 2, kScreenHeight / 2}));
+
+  TXConnection x;
+  HWND h = Form(100, 60, 200, 100);
+  const TRegion shape = TRegion(TRect{0, 0, 200, 100}).Subtract(TRegion(TRect{0, 0, 40, 40}));
+  SetWindowRgn(h, &shape, true);
+  Show(h);
+  HDC dc = GetDC(h);
+  dc->Brush().SetColor(0x0000FF00);
+  dc->FillRect({50, 50, 60, 55});
+  ReleaseDC(h, dc);
+  FlushWindows();
+  xb->Sync();
+  EXPECT_EQ(ServerBounds(*x, XWin(h)), (TRect{200, 120, 600, 320}));
+
+  // Pixels: the green 10 x 5 block is 20 x 10 at (100, 100) of the window, edges sharp.
+  TBitmap shot;
+  PumpUntil([&] {
+    shot = GrabScreen(*x, {200, 120, 600, 320});
+    return shot.ScanLine(100)[100] == 0xFF00FF00u;
+  });
+  SaveShot(shot, "scale-2");
+  struct TPixel {
+    int x, y;
+    uint32_t colour;
+  };
+  for (const TPixel& p : {TPixel{100, 100, 0xFF00FF00u}, TPixel{119, 109, 0xFF00FF00u},
+                          TPixel{99, 100, kRed}, TPixel{120, 100, kRed}, TPixel{100, 110, kRed}})
+    EXPECT_EQ(shot.ScanLine(p.y)[p.x], p.colour) << p.x << "," << p.y;
+
+  // The shape: the cut corner is 80 x 80 device pixels.
+  int count = 0, ordering = 0;
+  XRectangle* rects = XShapeGetRectangles(*x, XWin(h), ShapeBounding, &count, &ordering);
+  auto inShape = [&](int px, int py) {
+    for (int i = 0; i < count; ++i)
+      if (px >= rects[i].x && px < rects[i].x + rects[i].width && py >= rects[i].y &&
+          py < rects[i].y + rects[i].height)
+        return true;
+    return false;
+  };
+  EXPECT_FALSE(inShape(79, 79));
+  EXPECT_TRUE(inShape(80, 0));
+  EXPECT_TRUE(inShape(0, 80));
+  EXPECT_TRUE(inShape(399, 199));
+  if (rects) XFree(rects);
+
+  // Clicks: device pixels (2x, 2y) and (2x + 1, 2y + 1) are the core's (x, y).
+  log.Watch(h, "form");
+  struct TClick {
+    TPoint device, client;
+  };
+  auto clickAt = [&](const TClick& c) {
+    log.Clear();
+    Click(*x, c.device.X, c.device.Y);
+    PumpUntil([&] { return !log.Of(WM_LBUTTONDOWN).empty(); }, 2000);
+    const auto downs = log.Of(WM_LBUTTONDOWN);
+    ASSERT_EQ(downs.size(), 1u) << c.device.X << "," << c.device.Y;
+    TRect r;
+    GetWindowRect(h, r);
+    EXPECT_EQ((TPoint{GET_X_LPARAM(downs[0].lParam), GET_Y_LPARAM(downs[0].lParam)}), c.client)
+        << "at " << c.device.X << "," << c.device.Y << " window " << r.Left << "," << r.Top;
+  };
+  for (const TClick& c : {TClick{{200 + 2 * 100, 120 + 2 * 50}, {100, 50}},
+                          TClick{{200 + 2 * 100 + 1, 120 + 2 * 50 + 1}, {100, 50}},
+                          TClick{{200 + 2 * 199 + 1, 120 + 2 * 99 + 1}, {199, 99}}})
+    clickAt(c);
+  // Moved by someone else to an odd device position: pixels within the window stay exact.
+  XMoveWindow(*x, XWin(h), 301, 151);
+  XSync(*x, False);
+  PumpFor(100);
+  clickAt({{301 + 2 * 100, 151 + 2 * 50}, {100, 50}});
+  clickAt({{301 + 2 * 100 + 1, 151 + 2 * 50 + 1}, {100, 50}});
+}
+
 TEST_F(X11Test, ShapeReadBackFromTheServer) {
   TXConnection x;
   HWND h = Form(50, 50, 200, 150);

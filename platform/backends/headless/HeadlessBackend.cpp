@@ -113,6 +113,28 @@ void THeadlessBackend::WindowManagerRestore(TNativeId window) {
   QueueWindowEvent(TNativeEventKind::Restored, window);
 }
 
+void THeadlessBackend::WindowManagerMaximize(TNativeId window, bool maximize) {
+  QueueWindowEvent(maximize ? TNativeEventKind::Maximized : TNativeEventKind::Unmaximized, window);
+}
+
+void THeadlessBackend::SetMaximized(TNativeId id, bool maximized) {
+  if (auto it = FWindows.find(id); it != FWindows.end()) it->second.maximized = maximized;
+}
+
+void THeadlessBackend::SetSizeLimits(TNativeId id, TPoint minSize, TPoint maxSize) {
+  if (auto it = FWindows.find(id); it != FWindows.end()) it->second.sizeLimits = {minSize, maxSize};
+}
+
+bool THeadlessBackend::IsMaximized(TNativeId id) const {
+  const TWindow* w = Window(id);
+  return w && w->maximized;
+}
+
+std::pair<TPoint, TPoint> THeadlessBackend::SizeLimits(TNativeId id) const {
+  const TWindow* w = Window(id);
+  return w ? w->sizeLimits : std::pair<TPoint, TPoint>{};
+}
+
 void THeadlessBackend::DestroyByOtherClient(TNativeId window) {
   QueueWindowEvent(TNativeEventKind::Destroyed, window);
 }
@@ -207,6 +229,7 @@ TNativeId THeadlessBackend::CreateNativeWindow(const TNativeWindowParams& params
   TWindow& w = FWindows[id];
   w.bounds = params.bounds;
   w.title = params.title;
+  w.kind = params.kind;
   FStacking.insert(FStacking.begin(), id);
   return id;
 }
@@ -233,6 +256,15 @@ void THeadlessBackend::SetMinimized(TNativeId id, bool minimized) {
 
 void THeadlessBackend::SetTransientFor(TNativeId id, TNativeId owner) {
   if (auto it = FWindows.find(id); it != FWindows.end()) it->second.transientFor = owner;
+}
+
+void THeadlessBackend::SetWindowKind(TNativeId id, TNativeWindowKind kind) {
+  if (auto it = FWindows.find(id); it != FWindows.end()) it->second.kind = kind;
+}
+
+TNativeWindowKind THeadlessBackend::Kind(TNativeId id) const {
+  const TWindow* w = Window(id);
+  return w ? w->kind : TNativeWindowKind::Normal;
 }
 
 TNativeId THeadlessBackend::TransientFor(TNativeId id) const {

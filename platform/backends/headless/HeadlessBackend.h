@@ -52,6 +52,8 @@ class THeadlessBackend final : public IWindowBackend {
   // A window manager minimizes a window (task bar, keyboard) or brings a minimized one back.
   void WindowManagerMinimize(TNativeId window);
   void WindowManagerRestore(TNativeId window);
+  // A window manager maximizes a window or takes the maximize back.
+  void WindowManagerMaximize(TNativeId window, bool maximize = true);
   // Another client destroys a native window.
   void DestroyByOtherClient(TNativeId window);
   // The window manager gives a window the keyboard (alt-tab, a task bar click).
@@ -73,10 +75,13 @@ class THeadlessBackend final : public IWindowBackend {
   bool HasWindow(TNativeId id) const { return FWindows.count(id) > 0; }
   bool IsVisible(TNativeId id) const;    // shown and not minimized: on the screen
   bool IsMinimized(TNativeId id) const;  // shown minimized: in task bars only
+  bool IsMaximized(TNativeId id) const;  // what the window manager was told
+  std::pair<TPoint, TPoint> SizeLimits(TNativeId id) const;  // minimum, maximum (0: none)
   TRect Bounds(TNativeId id) const;
   std::string Title(TNativeId id) const;
   uint8_t Opacity(TNativeId id) const;
   TNativeId TransientFor(TNativeId id) const;  // the window a dialog belongs to, 0: none
+  TNativeWindowKind Kind(TNativeId id) const;
   const std::vector<TNativeId>& Stacking() const { return FStacking; }  // front to back
 
   // One window as it shows (straight alpha: shape, colour key and opacity applied).
@@ -112,7 +117,10 @@ class THeadlessBackend final : public IWindowBackend {
   void SetBounds(TNativeId id, const TRect& screenBounds) override;
   void SetVisible(TNativeId id, bool visible) override;
   void SetMinimized(TNativeId id, bool minimized) override;
+  void SetMaximized(TNativeId id, bool maximized) override;
+  void SetSizeLimits(TNativeId id, TPoint minSize, TPoint maxSize) override;
   void SetTransientFor(TNativeId id, TNativeId owner) override;
+  void SetWindowKind(TNativeId id, TNativeWindowKind kind) override;
   void SetTitle(TNativeId id, const std::string& title) override;
   void Restack(const std::vector<TNativeId>& frontToBack) override;
   void SetShape(TNativeId id, const TRegion* shape) override;
@@ -138,6 +146,8 @@ class THeadlessBackend final : public IWindowBackend {
   }
   std::optional<std::string> GetPrimaryText() override { return FPrimary; }
   void Beep() override { ++FBeeps; }
+  void SetProgramIdentity(const TProgramIdentity& identity) override { FIdentity = identity; }
+  const TProgramIdentity& Identity() const { return FIdentity; }
   void SetTextInputSpot(TNativeId id, TPoint at) override { FSpot = {id, at}; }
   // The last text input spot the core gave: window and point.
   std::pair<TNativeId, TPoint> TextInputSpot() const { return FSpot; }
@@ -160,7 +170,10 @@ class THeadlessBackend final : public IWindowBackend {
     TRect bounds;
     bool visible = false;
     bool minimized = false;
+    bool maximized = false;
+    std::pair<TPoint, TPoint> sizeLimits;
     TNativeId transientFor = 0;
+    TNativeWindowKind kind = TNativeWindowKind::Normal;
     std::string title;
     std::optional<TRegion> shape;
     uint8_t opacity = 255;
@@ -189,6 +202,7 @@ class THeadlessBackend final : public IWindowBackend {
   std::optional<std::string> FClipboard;
   std::optional<std::string> FPrimary;
   int FBeeps = 0;
+  TProgramIdentity FIdentity;
   std::pair<TNativeId, TPoint> FSpot{0, {0, 0}};
   std::map<int, TBitmap> FCursors;
 

@@ -2,10 +2,12 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/Xrender.h>
 #include <X11/extensions/shape.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -13,9 +15,13 @@
 #include <sys/shm.h>
 #include <unistd.h>
 
+#include <errno.h>  // program_invocation_short_name
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -61,7 +67,8 @@ struct TAtoms {
       motifHints, netWmOpacity, netWorkarea, netCurrentDesktop, netCmS, trayS, trayOpcode,
       manager, xembedInfo, clipboard, targets, text, clipProperty, incr, wmState, wmChangeState,
       trayVisual,
-      supportingWmCheck, stateHidden, netActiveWindow;
+      supportingWmCheck, stateHidden, netActiveWindow, typeDropDown, typeTooltip, typeDnd,
+      bypassCompositor, comptonShadow, netWmIcon, stateMaxVert, stateMaxHorz;
 };
 
 // Opaque content: alpha forced to 255, colour-keyed pixels fully transparent.
@@ -88,6 +95,48 @@ void ConvertPremultiplied(const uint32_t* src, uint32_t* dst, int n) {
       dst[i] = a << 24 | r << 16 | g << 8 | b;
     }
   }
+}
+
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+TRect ScaledRect(const TRect& r, int s) { return {r.Left * s, r.Top * s, r.Right * s, r.Bottom * s}; }
+
+// A picture enlarged by an integer factor, each pixel a square of s x s: no blur.
+TBitmap ScaledUp(const TBitmap& picture, int s) {
+  TBitmap out(picture.Width() * s, picture.Height() * s, TPixelFormat::pf32bit);
+  for (int y = 0; y < picture.Height(); ++y) {
+    const uint32_t* src = picture.ScanLine(y);
+    uint32_t* dst = out.ScanLine(y * s);
+    for (int x = 0; x < picture.Width(); ++x) std::fill_n(dst + x * s, s, src[x]);
+    for (int k = 1; k < s; ++k) std::copy_n(dst, out.Width(), out.ScanLine(y * s + k));
+  }
+  return out;
+}
+
+// The scale a high-density screen wants: VELVORA_SCALE, else GDK_SCALE (whole numbers from 1
+// to 8), else Xft.dpi from the server's resources rounded to a multiple of 96 from 144 dpi on.
+int ScaleFor(Display* dpy) {
+  for (const char* name : {"VELVORA_SCALE", "GDK_SCALE"}) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) continue;
+    char* end = nullptr;
+    const long n = std::strtol(v, &end, 10);
+    if (*end == 0 && n >= 1 && n <= 8) return static_cast<int>(n);
+  }
+  const char* resources = XResourceManagerString(dpy);
+  if (!resources) return 1;
+  XrmInitialize();
+  XrmDatabase db = XrmGetStringDatabase(resources);
+  if (!db) return 1;
+  int scale = 1;
+  char* type = nullptr;
+  XrmValue value{};
+  if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
+    const double dpi = std::strtod(value.addr, nullptr);
+    if (dpi >= 144 && dpi < 96 * 8.5) scale = static_cast<int>(std::floor(dpi / 96 + 0.5));
+  }
+  XrmDestroyDatabase(db);
+  return scale;
 }
 
 TRect ClipTo(TRect r, int w, int h) {
@@ -136,10 +185,16 @@ struct TX11Backend::TImpl {
     // A state we asked the window manager for and it has not reported yet: what it reports
     // meanwhile is older than our request.
     bool awaitIconic = false, awaitNormal = false;
+    // Maximized as the program wants it, as the window manager last said, and asked for but
+    // not yet answered (reports meanwhile are older than the request).
+    bool wantMaximized = false, wmMaximized = false, awaitMaximized = false;
+    TPoint minSize{0, 0}, maxSize{0, 0};  // device pixels; 0: no limit
     bool mapped = false;
     bool reparented = false;
     Window frame = 0;  // the root child holding it while a window manager has reparented it
     TNativeId transientFor = 0;
+    TNativeWindowKind kind = TNativeWindowKind::Normal;
+    bool keepComposited = false;  // _NET_WM_BYPASS_COMPOSITOR says "never unredirect"
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
     bool shmImage = false;
@@ -161,6 +216,10 @@ struct TX11Backend::TImpl {
   };
 
   Display* dpy = nullptr;
+  // Every window shows at this whole-number scale: the core works in its own (logical)
+  // pixels, the server in device pixels; geometry and pictures are multiplied on the way out,
+  // positions divided on the way in.
+  int scale = 1;
   int screen = 0;
   Window root = 0;
   Visual* visual = nullptr;
@@ -206,6 +265,32 @@ struct TX11Backend::TImpl {
     if (selection == atoms.clipboard) return &clipboardOffer;
     if (selection == XA_PRIMARY) return &primaryOffer;
     return nullptr;
+  }
+
+  TProgramIdentity identity;
+  std::string hostName;
+  std::vector<unsigned long> iconData;  // _NET_WM_ICON: width, height, ARGB rows; per icon
+
+  // WM_CLASS, the machine (with _NET_WM_PID it names the process) and, on forms, the icon.
+  void ApplyIdentity(TWin& w) {
+    std::string name = identity.name, cls = identity.className;
+    XClassHint hint{name.data(), cls.data()};
+    XSetClassHint(dpy, w.xid, &hint);
+    if (!hostName.empty()) {
+      char* list[] = {hostName.data()};
+      XTextProperty text{};
+      if (XStringListToTextProperty(list, 1, &text)) {
+        XSetWMClientMachine(dpy, w.xid, &text);
+        XFree(text.value);
+      }
+    }
+    SetCardinal(w.xid, atoms.netWmPid, static_cast<unsigned long>(getpid()));
+    if (w.popup || w.tray) return;
+    if (iconData.empty())
+      XDeleteProperty(dpy, w.xid, atoms.netWmIcon);
+    else
+      XChangeProperty(dpy, w.xid, atoms.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(iconData.data()), static_cast<int>(iconData.size()));
   }
 
   std::unique_ptr<x11::TTextInput> textInput;  // made with the first window
@@ -327,6 +412,20 @@ struct TX11Backend::TImpl {
     atoms.supportingWmCheck = Intern("_NET_SUPPORTING_WM_CHECK");
     atoms.stateHidden = Intern("_NET_WM_STATE_HIDDEN");
     atoms.netActiveWindow = Intern("_NET_ACTIVE_WINDOW");
+    atoms.typeDropDown = Intern("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU");
+    atoms.typeTooltip = Intern("_NET_WM_WINDOW_TYPE_TOOLTIP");
+    atoms.typeDnd = Intern("_NET_WM_WINDOW_TYPE_DND");
+    atoms.bypassCompositor = Intern("_NET_WM_BYPASS_COMPOSITOR");
+    atoms.comptonShadow = Intern("_COMPTON_SHADOW");
+    atoms.netWmIcon = Intern("_NET_WM_ICON");
+    atoms.stateMaxVert = Intern("_NET_WM_STATE_MAXIMIZED_VERT");
+    atoms.stateMaxHorz = Intern("_NET_WM_STATE_MAXIMIZED_HORZ");
+    identity.name = program_invocation_short_name;
+    identity.className = identity.name;
+    if (!identity.className.empty() && identity.className[0] >= 'a' && identity.className[0] <= 'z')
+      identity.className[0] = static_cast<char>(identity.className[0] - 'a' + 'A');
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) hostName = host;
 
     XSetWindowAttributes a{};
     a.event_mask = PropertyChangeMask;
@@ -440,9 +539,13 @@ struct TX11Backend::TImpl {
 
   // A picture with straight alpha as the window's content. A window without alpha (a tray icon
   // in a 24-bit tray) shows its opaque half and lets the tray show through the rest.
-  void UploadPicture(TWin& w, const TBitmap& picture) {
+  void UploadPicture(TWin& w, const TBitmap& logical) {
     w.layered = true;
-    w.picture = picture;
+    if (DepthOf(w) == 32) KeepComposited(w);
+    w.picture = logical;
+    std::optional<TBitmap> enlarged;
+    if (scale > 1) enlarged = ScaledUp(logical, scale);
+    const TBitmap& picture = enlarged ? *enlarged : logical;
     if (!EnsureImage(w, picture.Width(), picture.Height()) && !w.image) return;
     WaitForPuts();
     const int width = std::min(picture.Width(), w.image->width);
@@ -477,6 +580,38 @@ struct TX11Backend::TImpl {
 
   // --- Window properties
 
+  // _NET_WM_WINDOW_TYPE for a kind. A decoration is typed as a drag-and-drop window: the one
+  // type compositors leave without a shadow of its own by convention, and which window
+  // managers neither place nor list; picom's own property says "no shadow" outright. A window
+  // that shows per-pixel alpha must stay composited (_NET_WM_BYPASS_COMPOSITOR 2: never
+  // unredirected, or its transparent pixels would turn black).
+  void SetKind(TWin& w, TNativeWindowKind kind) {
+    w.kind = kind;
+    Atom type = atoms.typeNormal;
+    switch (kind) {
+      case TNativeWindowKind::Normal:
+        type = w.transientFor && Find(w.transientFor) ? atoms.typeDialog : atoms.typeNormal;
+        break;
+      case TNativeWindowKind::PopupMenu: type = atoms.typePopupMenu; break;
+      case TNativeWindowKind::DropDown: type = atoms.typeDropDown; break;
+      case TNativeWindowKind::Tooltip: type = atoms.typeTooltip; break;
+      case TNativeWindowKind::Decoration: type = atoms.typeDnd; break;
+    }
+    XChangeProperty(dpy, w.xid, atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+    if (kind == TNativeWindowKind::Decoration) {
+      SetCardinal(w.xid, atoms.comptonShadow, 0);
+      KeepComposited(w);
+    } else {
+      XDeleteProperty(dpy, w.xid, atoms.comptonShadow);
+    }
+  }
+  void KeepComposited(TWin& w) {
+    if (w.keepComposited || w.tray) return;
+    w.keepComposited = true;
+    SetCardinal(w.xid, atoms.bypassCompositor, 2);
+  }
+
   void SetCardinal(Window xid, Atom prop, unsigned long value) {
     XChangeProperty(dpy, xid, prop, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&value), 1);
@@ -493,6 +628,17 @@ struct TX11Backend::TImpl {
       hints.flags |= PMinSize | PBaseSize;
       hints.min_width = hints.base_width = hints.width;
       hints.min_height = hints.base_height = hints.height;
+    } else {
+      if (w.minSize.X > 0 || w.minSize.Y > 0) {
+        hints.flags |= PMinSize;
+        hints.min_width = std::max(1, w.minSize.X);
+        hints.min_height = std::max(1, w.minSize.Y);
+      }
+      if (w.maxSize.X > 0 || w.maxSize.Y > 0) {
+        hints.flags |= PMaxSize;
+        hints.max_width = w.maxSize.X > 0 ? w.maxSize.X : 32767;
+        hints.max_height = w.maxSize.Y > 0 ? w.maxSize.Y : 32767;
+      }
     }
     XSetWMNormalHints(dpy, w.xid, &hints);
   }
@@ -505,9 +651,61 @@ struct TX11Backend::TImpl {
     return {x, y, x + width, y + height};
   }
 
+  // A cursor from a picture with straight alpha: an ARGB cursor through XRender, or, on a
+  // server without it, a two-colour one from the picture's opaque pixels (dark ones black).
+  Cursor PictureCursor(const TBitmap& picture, TPoint hot) {
+    const int w = picture.Width(), h = picture.Height();
+    if (w <= 0 || h <= 0) return 0;
+    hot.X = std::clamp(hot.X, 0, w - 1);
+    hot.Y = std::clamp(hot.Y, 0, h - 1);
+    int eventBase = 0, errorBase = 0;
+    XRenderPictFormat* argbFormat =
+        XRenderQueryExtension(dpy, &eventBase, &errorBase) ? XRenderFindStandardFormat(dpy, PictStandardARGB32) : nullptr;
+    if (argbFormat) {
+      std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+      for (int y = 0; y < h; ++y) ConvertPremultiplied(picture.ScanLine(y), &pixels[static_cast<size_t>(y) * w], w);
+      XImage* img = XCreateImage(dpy, nullptr, 32, ZPixmap, 0, reinterpret_cast<char*>(pixels.data()),
+                                 static_cast<unsigned>(w), static_cast<unsigned>(h), 32, w * 4);
+      if (!img) return 0;
+      const Pixmap pm = XCreatePixmap(dpy, root, static_cast<unsigned>(w), static_cast<unsigned>(h), 32);
+      GC pgc = XCreateGC(dpy, pm, 0, nullptr);
+      XPutImage(dpy, pm, pgc, img, 0, 0, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
+      XFreeGC(dpy, pgc);
+      img->data = nullptr;  // ours (the vector)
+      XDestroyImage(img);
+      const Picture pic = XRenderCreatePicture(dpy, pm, argbFormat, 0, nullptr);
+      const Cursor c = XRenderCreateCursor(dpy, pic, static_cast<unsigned>(hot.X), static_cast<unsigned>(hot.Y));
+      XRenderFreePicture(dpy, pic);
+      XFreePixmap(dpy, pm);
+      return c;
+    }
+    const int stride = (w + 7) / 8;
+    std::vector<char> source(static_cast<size_t>(stride) * h), mask(source.size());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint32_t p = picture.ScanLine(y)[x];
+        if ((p >> 24) < 128) continue;
+        const int bit = 1 << (x % 8);
+        mask[static_cast<size_t>(y) * stride + x / 8] |= static_cast<char>(bit);
+        const int grey = static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
+        if (grey >= 3 * 128) source[static_cast<size_t>(y) * stride + x / 8] |= static_cast<char>(bit);
+      }
+    const Pixmap sp = XCreateBitmapFromData(dpy, root, source.data(), static_cast<unsigned>(w), static_cast<unsigned>(h));
+    const Pixmap mp = XCreateBitmapFromData(dpy, root, mask.data(), static_cast<unsigned>(w), static_cast<unsigned>(h));
+    XColor white{}, black{};
+    white.red = white.green = white.blue = 0xFFFF;
+    white.flags = black.flags = DoRed | DoGreen | DoBlue;
+    const Cursor c = XCreatePixmapCursor(dpy, sp, mp, &white, &black, static_cast<unsigned>(hot.X),
+                                         static_cast<unsigned>(hot.Y));
+    XFreePixmap(dpy, sp);
+    XFreePixmap(dpy, mp);
+    return c;
+  }
+
   Cursor CursorFor(int id) {
     auto it = cursors.find(id);
     if (it != cursors.end()) return it->second;
+    if (id >= 0x10000) return CursorFor(IDC_ARROW);  // a picture cursor forgotten or never made
     Cursor c = 0;
     if (id == 0) {  // no cursor: an empty one
       char bits = 0;
@@ -691,6 +889,43 @@ struct TX11Backend::TImpl {
     }
   }
 
+  std::vector<Atom> ReadAtoms(Window xid, Atom prop) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<Atom> out;
+    if (XGetWindowProperty(dpy, xid, prop, 0, 64, False, XA_ATOM, &type, &format, &items, &after,
+                           &data) == Success &&
+        data && format == 32 && type == XA_ATOM) {
+      const auto* a = reinterpret_cast<const Atom*>(data);
+      out.assign(a, a + items);
+    }
+    if (data) XFree(data);
+    return out;
+  }
+  bool MaximizedIn(const std::vector<Atom>& state) const {
+    return std::find(state.begin(), state.end(), atoms.stateMaxVert) != state.end() &&
+           std::find(state.begin(), state.end(), atoms.stateMaxHorz) != state.end();
+  }
+
+  // _NET_WM_STATE as the window manager keeps it: a maximize or its undoing that nobody asked
+  // for is the window manager's own (title-bar double click, shortcut, pager) and goes to the
+  // core. True when it reported one.
+  bool OnNetWmState(TNativeId id, TWin& w) {
+    if (w.popup || w.tray) return false;
+    const bool maximized = MaximizedIn(ReadAtoms(w.xid, atoms.netWmState));
+    const bool changed = maximized != w.wmMaximized;
+    w.wmMaximized = maximized;
+    if (w.awaitMaximized) {
+      if (maximized == w.wantMaximized) w.awaitMaximized = false;
+      return false;
+    }
+    if (!changed || maximized == w.wantMaximized || !w.wantVisible || w.wantMinimized) return false;
+    Push(maximized ? TNativeEventKind::Maximized : TNativeEventKind::Unmaximized, id, {});
+    return true;
+  }
+
   // --- Tray
 
   // The visual the tray wants its icons in: _NET_SYSTEM_TRAY_VISUAL on its window, else the
@@ -847,6 +1082,27 @@ struct TX11Backend::TImpl {
 
   bool OurWindow(Window xid) const { return byXid.count(xid) > 0; }
 
+  // An event as the core sees it. A point over one of our windows keeps its place within the
+  // window exactly (the window's device origin need not be a multiple of the scale).
+  TNativeEvent ToLogical(TNativeEvent e) {
+    if (scale == 1) return e;
+    const TWin* w = e.window ? Find(e.window) : nullptr;
+    if (w) {
+      const TPoint o{w->bounds.Left, w->bounds.Top};
+      e.screen = {FloorDiv(o.X, scale) + FloorDiv(e.screen.X - o.X, scale),
+                  FloorDiv(o.Y, scale) + FloorDiv(e.screen.Y - o.Y, scale)};
+    } else {
+      e.screen = {FloorDiv(e.screen.X, scale), FloorDiv(e.screen.Y, scale)};
+    }
+    if (e.kind == TNativeEventKind::Moved) e.bounds = LogicalRect(e.bounds);
+    return e;
+  }
+  // Where the core sees a window that has these device bounds: a part pixel counts whole.
+  TRect LogicalRect(const TRect& device) const {
+    const int left = FloorDiv(device.Left, scale), top = FloorDiv(device.Top, scale);
+    return {left, top, left + (device.Width() + scale - 1) / scale, top + (device.Height() + scale - 1) / scale};
+  }
+
   void OnConfigure(TNativeId id, const XConfigureEvent& ev) {
     TWin* w = Find(id);
     if (!w) return;
@@ -863,6 +1119,9 @@ struct TX11Backend::TImpl {
     }
     if (now == w->bounds) return;
     w->bounds = now;
+    // A window manager maximizing the window resizes it before it says so in _NET_WM_STATE:
+    // the core hears of the maximize first, so that it keeps the size before as the normal one.
+    if (!w->popup && !w->tray && w->wantVisible && WindowManagerRunning() && OnNetWmState(id, *w)) return;
     TNativeEvent e;
     e.kind = TNativeEventKind::Moved;
     e.window = id;
@@ -1098,6 +1357,8 @@ struct TX11Backend::TImpl {
           wmRunning = -1;
         if (ev.xproperty.atom == atoms.wmState && id)
           if (TWin* w = Find(id)) OnWmState(id, *w);
+        if (ev.xproperty.atom == atoms.netWmState && id)
+          if (TWin* w = Find(id)) OnNetWmState(id, *w);
         lastTime = ev.xproperty.time;
         break;
       case ClientMessage: {
@@ -1168,10 +1429,11 @@ struct TX11Backend::TImpl {
 
 // --- Life
 
-std::unique_ptr<TX11Backend> TX11Backend::Open(const std::string& displayName) {
+std::unique_ptr<TX11Backend> TX11Backend::Open(const std::string& displayName, int scale) {
   auto impl = std::make_unique<TImpl>();
   impl->dpy = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
   if (!impl->dpy || !impl->Init()) return nullptr;
+  impl->scale = scale >= 1 ? std::min(scale, 8) : ScaleFor(impl->dpy);
   return std::unique_ptr<TX11Backend>(new TX11Backend(std::move(impl)));
 }
 
@@ -1188,8 +1450,8 @@ TNativeId TX11Backend::CreateNativeWindow(const TNativeWindowParams& params) {
   // Menus, hints and glow windows (popups that never take the focus) bypass the window
   // manager; other popups are borderless forms the window manager keeps in its lists.
   w.popup = params.popup && params.noActivate;
-  w.bounds = params.bounds;
-  const int width = std::max(1, params.bounds.Width()), height = std::max(1, params.bounds.Height());
+  w.bounds = ScaledRect(params.bounds, d.scale);
+  const int width = std::max(1, w.bounds.Width()), height = std::max(1, w.bounds.Height());
   XSetWindowAttributes a{};
   a.colormap = d.colormap;
   a.border_pixel = 0;
@@ -1200,7 +1462,7 @@ TNativeId TX11Backend::CreateNativeWindow(const TNativeWindowParams& params) {
                  PointerMotionMask | EnterWindowMask | LeaveWindowMask | KeyPressMask |
                  KeyReleaseMask | FocusChangeMask | PropertyChangeMask;
   a.cursor = d.CursorFor(d.cursorId);
-  w.xid = XCreateWindow(d.dpy, d.root, params.bounds.Left, params.bounds.Top,
+  w.xid = XCreateWindow(d.dpy, d.root, w.bounds.Left, w.bounds.Top,
                         static_cast<unsigned>(width), static_cast<unsigned>(height), 0, d.depth,
                         InputOutput, d.visual,
                         CWColormap | CWBorderPixel | CWBackPixmap | CWBitGravity |
@@ -1218,12 +1480,8 @@ TNativeId TX11Backend::CreateNativeWindow(const TNativeWindowParams& params) {
   hints.input = params.noActivate ? False : True;
   hints.initial_state = NormalState;
   XSetWMHints(d.dpy, w.xid, &hints);
-  XClassHint cls{const_cast<char*>("velvora"), const_cast<char*>("Velvora")};
-  XSetClassHint(d.dpy, w.xid, &cls);
-  d.SetCardinal(w.xid, d.atoms.netWmPid, static_cast<unsigned long>(getpid()));
-  Atom type = w.popup ? d.atoms.typePopupMenu : d.atoms.typeNormal;
-  XChangeProperty(d.dpy, w.xid, d.atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(&type), 1);
+  d.ApplyIdentity(w);
+  d.SetKind(w, params.kind);
   std::vector<Atom> state;
   if (params.topmost) state.push_back(d.atoms.stateAbove);
   if (params.noActivate) state.push_back(d.atoms.stateSkipTaskbar);
@@ -1258,7 +1516,10 @@ void TX11Backend::SetBounds(TNativeId id, const TRect& screenBounds) {
   TImpl& d = *FImpl;
   TImpl::TWin* w = d.Find(id);
   if (!w) return;
-  TRect b = screenBounds;
+  // Already there as the core sees it (the window system put it at a device position between
+  // two of the core's pixels): not moved again by a pixel.
+  if (d.scale > 1 && d.LogicalRect(w->bounds) == screenBounds) return;
+  TRect b = ScaledRect(screenBounds, d.scale);
   b.Right = b.Left + std::max(1, b.Width());
   b.Bottom = b.Top + std::max(1, b.Height());
   if (b == w->bounds) return;
@@ -1311,6 +1572,51 @@ void TX11Backend::SetMinimized(TNativeId id, bool minimized) {
   XFlush(d.dpy);
 }
 
+void TX11Backend::SetMaximized(TNativeId id, bool maximized) {
+  TImpl& d = *FImpl;
+  TImpl::TWin* w = d.Find(id);
+  if (!w || w->popup || w->tray || w->wantMaximized == maximized) return;
+  w->wantMaximized = maximized;
+  // The window manager did it (and has no request of ours to answer): nothing to ask.
+  if (!w->awaitMaximized && w->wmMaximized == maximized) return;
+  if (w->mapRequested && d.WindowManagerRunning()) {
+    // A managed window asks the window manager (EWMH: action, both atoms, a normal source).
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w->xid;
+    ev.xclient.message_type = d.atoms.netWmState;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = maximized ? 1 : 0;  // _NET_WM_STATE_ADD / _REMOVE
+    ev.xclient.data.l[1] = static_cast<long>(d.atoms.stateMaxVert);
+    ev.xclient.data.l[2] = static_cast<long>(d.atoms.stateMaxHorz);
+    ev.xclient.data.l[3] = 1;
+    XSendEvent(d.dpy, d.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    w->awaitMaximized = true;
+  } else {
+    // Not mapped (or nobody manages it): the property itself, read when it is mapped.
+    std::vector<Atom> state = d.ReadAtoms(w->xid, d.atoms.netWmState);
+    std::erase_if(state, [&](Atom a) { return a == d.atoms.stateMaxVert || a == d.atoms.stateMaxHorz; });
+    if (maximized) state.insert(state.end(), {d.atoms.stateMaxVert, d.atoms.stateMaxHorz});
+    XChangeProperty(d.dpy, w->xid, d.atoms.netWmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(state.data()), static_cast<int>(state.size()));
+  }
+  XFlush(d.dpy);
+}
+
+void TX11Backend::SetSizeLimits(TNativeId id, TPoint minSize, TPoint maxSize) {
+  TImpl& d = *FImpl;
+  TImpl::TWin* w = d.Find(id);
+  if (!w || w->popup || w->tray) return;
+  const int s = d.scale;
+  const TPoint mn{std::max(0, minSize.X) * s, std::max(0, minSize.Y) * s};
+  const TPoint mx{std::max(0, maxSize.X) * s, std::max(0, maxSize.Y) * s};
+  if (mn == w->minSize && mx == w->maxSize) return;
+  w->minSize = mn;
+  w->maxSize = mx;
+  d.SetSizeHints(*w);
+  XFlush(d.dpy);
+}
+
 void TX11Backend::SetTransientFor(TNativeId id, TNativeId owner) {
   TImpl& d = *FImpl;
   TImpl::TWin* w = d.Find(id);
@@ -1322,9 +1628,15 @@ void TX11Backend::SetTransientFor(TNativeId id, TNativeId owner) {
     XSetTransientForHint(d.dpy, w->xid, o->xid);
   else
     XDeleteProperty(d.dpy, w->xid, XA_WM_TRANSIENT_FOR);
-  Atom type = o ? d.atoms.typeDialog : d.atoms.typeNormal;
-  XChangeProperty(d.dpy, w->xid, d.atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(&type), 1);
+  if (w->kind == TNativeWindowKind::Normal) d.SetKind(*w, w->kind);  // a dialog now, or no more
+  XFlush(d.dpy);
+}
+
+void TX11Backend::SetWindowKind(TNativeId id, TNativeWindowKind kind) {
+  TImpl& d = *FImpl;
+  TImpl::TWin* w = d.Find(id);
+  if (!w || w->tray || w->kind == kind) return;
+  d.SetKind(*w, kind);
   XFlush(d.dpy);
 }
 
@@ -1369,6 +1681,7 @@ void TX11Backend::SetShape(TNativeId id, const TRegion* shape) {
   // A tray icon without alpha is shaped by its picture's alpha.
   if (!shape && w->tray && w->layered && d.DepthOf(*w) != 32) return;
   std::vector<TRect> rects = shape ? shape->Rects() : std::vector<TRect>{};
+  for (TRect& r : rects) r = ScaledRect(r, d.scale);
   if (w->shaped == (shape != nullptr) && w->shape == rects) return;
   w->shaped = shape != nullptr;
   w->shape = rects;
@@ -1427,17 +1740,31 @@ void TX11Backend::Present(TNativeId id, const TBitmap& backBuffer, const TRegion
   TImpl& d = *FImpl;
   TImpl::TWin* w = d.Find(id);
   if (!w || w->layered || backBuffer.Width() <= 0 || backBuffer.Height() <= 0) return;
-  const bool fresh = d.EnsureImage(*w, backBuffer.Width(), backBuffer.Height());
+  const int s = d.scale;
+  const bool fresh = d.EnsureImage(*w, backBuffer.Width() * s, backBuffer.Height() * s);
   if (!w->image) return;
   d.WaitForPuts();
-  const int W = w->image->width, H = w->image->height;
+  const int W = backBuffer.Width(), H = backBuffer.Height();
   std::vector<TRect> rects = fresh ? std::vector<TRect>{TRect{0, 0, W, H}} : damage.Rects();
   const bool keyed = w->key.has_value();
   const uint32_t key = keyed ? (ColorToPixel(*w->key) & 0xFFFFFFu) : 0;
+  std::vector<uint32_t> row;
   for (TRect& r : rects) {
     r = ClipTo(r, W, H);
-    for (int y = r.Top; y < r.Bottom; ++y)
-      ConvertOpaque(backBuffer.ScanLine(y) + r.Left, d.ImageRow(*w, y) + r.Left, r.Width(), keyed, key);
+    if (r.IsEmpty()) continue;
+    for (int y = r.Top; y < r.Bottom; ++y) {
+      if (s == 1) {
+        ConvertOpaque(backBuffer.ScanLine(y) + r.Left, d.ImageRow(*w, y) + r.Left, r.Width(), keyed, key);
+        continue;
+      }
+      // Each pixel becomes an s x s square.
+      row.resize(static_cast<size_t>(r.Width()));
+      ConvertOpaque(backBuffer.ScanLine(y) + r.Left, row.data(), r.Width(), keyed, key);
+      uint32_t* first = d.ImageRow(*w, y * s) + r.Left * s;
+      for (int x = 0; x < r.Width(); ++x) std::fill_n(first + x * s, s, row[static_cast<size_t>(x)]);
+      for (int k = 1; k < s; ++k) std::copy_n(first, r.Width() * s, d.ImageRow(*w, y * s + k) + r.Left * s);
+    }
+    r = ScaledRect(r, s);
   }
   d.PutRects(*w, rects);
 }
@@ -1475,14 +1802,80 @@ void TX11Backend::SetCursor(int cursorId) {
   XFlush(d.dpy);
 }
 
+void TX11Backend::DefinePictureCursor(int id, const TBitmap& picture, TPoint hotSpot) {
+  TImpl& d = *FImpl;
+  if (id < 0x10000) return;  // the standard ids stay what they are
+  const Cursor c = d.scale > 1 ? d.PictureCursor(ScaledUp(picture, d.scale), {hotSpot.X * d.scale, hotSpot.Y * d.scale})
+                               : d.PictureCursor(picture, hotSpot);
+  if (!c) return;
+  auto it = d.cursors.find(id);
+  const Cursor old = it != d.cursors.end() ? it->second : 0;
+  d.cursors[id] = c;
+  if (d.cursorId == id) {  // shown now: show the new picture
+    d.cursorId = -1;
+    SetCursor(id);
+  }
+  if (old) XFreeCursor(d.dpy, old);
+  XFlush(d.dpy);
+}
+
+void TX11Backend::ForgetPictureCursor(int id) {
+  TImpl& d = *FImpl;
+  auto it = d.cursors.find(id);
+  if (id < 0x10000 || it == d.cursors.end()) return;
+  const Cursor old = it->second;
+  d.cursors.erase(it);
+  if (d.cursorId == id) {  // in use: the arrow instead
+    d.cursorId = -1;
+    SetCursor(IDC_ARROW);
+  }
+  XFreeCursor(d.dpy, old);
+  XFlush(d.dpy);
+}
+
+void TX11Backend::SetProgramIdentity(const TProgramIdentity& identity) {
+  TImpl& d = *FImpl;
+  const std::string name = d.identity.name;
+  d.identity = identity;
+  if (d.identity.name.empty()) d.identity.name = name;
+  if (d.identity.className.empty()) d.identity.className = d.identity.name;
+  // Every size the program has (task bars pick the nearest to what they show).
+  d.iconData.clear();
+  for (const TBitmap& icon : identity.icons) {
+    if (icon.Width() <= 0 || icon.Height() <= 0 || icon.Width() > 1024 || icon.Height() > 1024) continue;
+    d.iconData.push_back(static_cast<unsigned long>(icon.Width()));
+    d.iconData.push_back(static_cast<unsigned long>(icon.Height()));
+    for (int y = 0; y < icon.Height(); ++y)
+      for (int x = 0; x < icon.Width(); ++x) d.iconData.push_back(icon.ScanLine(y)[x]);
+  }
+  for (auto& [id, w] : d.windows) d.ApplyIdentity(w);
+  XFlush(d.dpy);
+}
+
+void TX11Backend::Beep() {
+  XBell(FImpl->dpy, 0);
+  XFlush(FImpl->dpy);
+}
+
 void TX11Backend::WarpPointer(TPoint screen) {
-  XWarpPointer(FImpl->dpy, None, FImpl->root, 0, 0, 0, 0, screen.X, screen.Y);
+  XWarpPointer(FImpl->dpy, None, FImpl->root, 0, 0, 0, 0, screen.X * FImpl->scale, screen.Y * FImpl->scale);
   XFlush(FImpl->dpy);
 }
 
 // --- Screen
 
 std::vector<TMonitorDesc> TX11Backend::Monitors() const {
+  std::vector<TMonitorDesc> list = DeviceMonitors();
+  if (const int s = FImpl->scale; s > 1)
+    for (TMonitorDesc& m : list)
+      for (TRect* r : {&m.bounds, &m.workArea})
+        *r = {FloorDiv(r->Left, s), FloorDiv(r->Top, s), FloorDiv(r->Right, s), FloorDiv(r->Bottom, s)};
+  return list;
+}
+
+int TX11Backend::Scale() const { return FImpl->scale; }
+
+std::vector<TMonitorDesc> TX11Backend::DeviceMonitors() const {
   TImpl& d = *FImpl;
   if (d.monitorsValid) return d.monitors;
   std::vector<TMonitorDesc> list;
@@ -1562,7 +1955,7 @@ TWaitResult TX11Backend::Wait(TNativeEvent& event, int64_t timeoutMs, TWaitKind)
     if (d.TakeWake()) return TWaitResult::Woken;
     d.Drain();
     if (!d.pending.empty()) {
-      event = d.pending.front();
+      event = d.ToLogical(d.pending.front());
       d.pending.pop_front();
       return TWaitResult::Event;
     }
@@ -1599,6 +1992,11 @@ void TX11Backend::SetTrayIcon(TNativeId id, bool dock) {
     a.override_redirect = False;  // the tray reparents and maps it
     XChangeWindowAttributes(d.dpy, w->xid, CWOverrideRedirect, &a);
     w->popup = false;
+    // A plain window: the tray embeds it, nobody else types, stacks or decorates it.
+    for (Atom prop : {d.atoms.netWmWindowType, d.atoms.netWmState, d.atoms.motifHints,
+                      d.atoms.bypassCompositor, d.atoms.comptonShadow})
+      XDeleteProperty(d.dpy, w->xid, prop);
+    w->keepComposited = false;
     unsigned long info[2] = {0, w->wantVisible ? static_cast<unsigned long>(kXEmbedMapped) : 0ul};
     XChangeProperty(d.dpy, w->xid, d.atoms.xembedInfo, d.atoms.xembedInfo, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(info), 2);
@@ -1736,7 +2134,8 @@ void TX11Backend::Sync() {
 
 void TX11Backend::SetTextInputSpot(TNativeId id, TPoint at) {
   TImpl& d = *FImpl;
-  if (const uint64_t xid = XWindowOf(id)) d.TextInput().SetSpot(static_cast<Window>(xid), at.X, at.Y);
+  if (const uint64_t xid = XWindowOf(id))
+    d.TextInput().SetSpot(static_cast<Window>(xid), at.X * d.scale, at.Y * d.scale);
 }
 
 }  // namespace velvora::platform

@@ -19,8 +19,13 @@ namespace velvora::platform {
 
 class TX11Backend final : public IWindowBackend {
  public:
-  // Connects to displayName (empty: $DISPLAY); nullptr when no server answers.
-  static std::unique_ptr<TX11Backend> Open(const std::string& displayName = {});
+  // Connects to displayName (empty: $DISPLAY); nullptr when no server answers. Windows show
+  // at a whole-number scale (1 to 8); 0 takes it from the environment: VELVORA_SCALE, else
+  // GDK_SCALE, else the server's Xft.dpi (2 from 144 dpi, 3 from 240...). The core never sees
+  // it: the backend multiplies geometry, shapes, presented pixels and pictures (each pixel a
+  // square, no blur) and divides positions and screen sizes it reports.
+  static std::unique_ptr<TX11Backend> Open(const std::string& displayName = {}, int scale = 0);
+  int Scale() const;
   ~TX11Backend() override;
 
   // --- System tray (XEmbed). The window is handed to the tray owning
@@ -62,7 +67,13 @@ class TX11Backend final : public IWindowBackend {
   void SetBounds(TNativeId id, const TRect& screenBounds) override;
   void SetVisible(TNativeId id, bool visible) override;
   void SetMinimized(TNativeId id, bool minimized) override;
+  // _NET_WM_STATE_MAXIMIZED_VERT and _HORZ, asked of the window manager; its own maximize and
+  // restore come back as Maximized / Unmaximized.
+  void SetMaximized(TNativeId id, bool maximized) override;
+  // WM_NORMAL_HINTS minimum and maximum size.
+  void SetSizeLimits(TNativeId id, TPoint minSize, TPoint maxSize) override;
   void SetTransientFor(TNativeId id, TNativeId owner) override;
+  void SetWindowKind(TNativeId id, TNativeWindowKind kind) override;
   void RequestActivation(TNativeId id) override;
   void SetTitle(TNativeId id, const std::string& title) override;
   void Restack(const std::vector<TNativeId>& frontToBack) override;
@@ -74,6 +85,13 @@ class TX11Backend final : public IWindowBackend {
   void GrabPointer(TNativeId id) override;
   void SetCursor(int cursorId) override;
   void WarpPointer(TPoint screen) override;
+  // The bell (XBell), and cursors from pictures: ARGB through XRender.
+  void Beep() override;
+  void DefinePictureCursor(int id, const TBitmap& picture, TPoint hotSpot) override;
+  void ForgetPictureCursor(int id) override;
+  // WM_CLASS (instance and class), _NET_WM_ICON on forms. Until a program says who it is, the
+  // instance is the process's name and the class the same with a capital first letter.
+  void SetProgramIdentity(const TProgramIdentity& identity) override;
   std::vector<TMonitorDesc> Monitors() const override;
   bool LayeredWindowsAvailable() const override;
   bool CompositionAvailable() const override;
@@ -87,6 +105,7 @@ class TX11Backend final : public IWindowBackend {
   bool OfferSelection(unsigned long selection, const std::string& text);  // selection: an Atom
   std::string SelectionText(unsigned long selection, int timeoutMs);
   explicit TX11Backend(std::unique_ptr<TImpl> impl);
+  std::vector<TMonitorDesc> DeviceMonitors() const;
   std::unique_ptr<TImpl> FImpl;
 };
 

@@ -254,6 +254,38 @@ TEST_F(FrameTest, WindowManagerMinimizeAndRestoreTakeTheFormsOwnPath) {
   EXPECT_EQ(main.v->WindowState(), wsMaximized);
 }
 
+// The window manager maximizes the form and takes it back: the form follows as for its own
+// button (its maximize, then its normal bounds again); the backend is told the maximized state
+// and the size limits (the skin's minimum while sizeable; a form without a sizing frame is held
+// at its size).
+TEST_F(FrameTest, WindowManagerMaximizeAndRestoreTakeTheFormsOwnPath) {
+  Framed f = Make({300, 100, 700, 400});
+  const TNativeId id = GetNativeWindow(f.form->WindowHandle());
+  EXPECT_FALSE(hb->IsMaximized(id));
+  EXPECT_EQ(hb->SizeLimits(id).first, (TPoint{f.v->GetMinWidth(), f.v->GetMinHeight()}));
+
+  hb->WindowManagerMaximize(id);
+  hb->Run();
+  EXPECT_EQ(f.v->WindowState(), wsMaximized);
+  EXPECT_TRUE(hb->IsMaximized(id));
+  EXPECT_GT(Bounds(f).Width(), 400);  // as large as the skin lets it
+  hb->WindowManagerMaximize(id);  // said twice: nothing more
+  hb->Run();
+  EXPECT_EQ(f.v->WindowState(), wsMaximized);
+
+  hb->WindowManagerMaximize(id, false);
+  hb->Run();
+  EXPECT_EQ(f.v->WindowState(), wsNormal);
+  EXPECT_FALSE(hb->IsMaximized(id));
+  EXPECT_EQ(Bounds(f), (TRect{300, 100, 700, 400}));
+
+  f.form->SetBorderStyle(bsNone);
+  hb->Run();
+  const TNativeId fixedId = GetNativeWindow(f.form->WindowHandle());
+  const TPoint size{Bounds(f).Width(), Bounds(f).Height()};
+  EXPECT_EQ(hb->SizeLimits(fixedId), (std::pair<TPoint, TPoint>{size, size}));
+}
+
 // --- Roll-up
 
 TEST_F(FrameTest, RollUpKeepsTheCaptionAndRestoresHeightAndShape) {

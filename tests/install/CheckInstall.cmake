@@ -1,0 +1,69 @@
+# The install as desktops see it: cmake -DBUILD=<build tree> -DPREFIX=<scratch prefix> -P this.
+# The program and its skins under lib/tinydeck with a link in bin, a .desktop file that
+# validates and names the window class, the icon in each size in the hicolor theme; the
+# installed program starts (headless) and finds its skins beside itself.
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${PREFIX}"
+                RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "install failed: ${rc}")
+endif()
+
+foreach(f lib/tinydeck/tinydeck lib/tinydeck/skins/default/skin.ini share/applications/tinydeck.desktop)
+  if(NOT EXISTS "${PREFIX}/${f}")
+    message(FATAL_ERROR "not installed: ${f}")
+  endif()
+endforeach()
+if(NOT IS_SYMLINK "${PREFIX}/bin/tinydeck")
+  message(FATAL_ERROR "bin/tinydeck is no link")
+endif()
+file(REAL_PATH "${PREFIX}/bin/tinydeck" target)
+file(REAL_PATH "${PREFIX}/lib/tinydeck/tinydeck" program)
+if(NOT target STREQUAL program)
+  message(FATAL_ERROR "bin/tinydeck points to ${target}")
+endif()
+
+# Each icon is a PNG of its folder's size (width and height in the IHDR chunk).
+foreach(size 16 32 48 64 128)
+  set(icon "${PREFIX}/share/icons/hicolor/${size}x${size}/apps/tinydeck.png")
+  if(NOT EXISTS "${icon}")
+    message(FATAL_ERROR "no ${size} px icon")
+  endif()
+  file(READ "${icon}" header OFFSET 16 LIMIT 8 HEX)
+  math(EXPR hex "${size}" OUTPUT_FORMAT HEXADECIMAL)
+  string(SUBSTRING "${hex}" 2 -1 hex)
+  string(LENGTH "${hex}" n)
+  while(n LESS 8)
+    string(PREPEND hex "0")
+    string(LENGTH "${hex}" n)
+  endwhile()
+  string(TOLOWER "${hex}${hex}" expected)
+  if(NOT header STREQUAL expected)
+    message(FATAL_ERROR "icon ${size}: IHDR says ${header}")
+  endif()
+endforeach()
+
+file(STRINGS "${PREFIX}/share/applications/tinydeck.desktop" wmclass REGEX "^StartupWMClass=")
+if(NOT wmclass STREQUAL "StartupWMClass=TinyDeck")
+  message(FATAL_ERROR "desktop file: ${wmclass}")
+endif()
+find_program(VALIDATE desktop-file-validate)
+if(VALIDATE)
+  execute_process(COMMAND ${VALIDATE} "${PREFIX}/share/applications/tinydeck.desktop"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0 OR NOT out STREQUAL "")
+    message(FATAL_ERROR "desktop-file-validate: ${out}")
+  endif()
+else()
+  message(STATUS "desktop-file-validate not found: the .desktop file was not validated")
+endif()
+
+# Started through the link, headless: it loads its default skin from beside itself.
+file(MAKE_DIRECTORY "${PREFIX}/tmp")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY VELVORA_PLATFORM=headless
+                        "TMPDIR=${PREFIX}/tmp" "${PREFIX}/bin/tinydeck"
+                WORKING_DIRECTORY "${PREFIX}/tmp"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
+  message(FATAL_ERROR "installed tinydeck: exit ${rc}\n${out}\n${err}")
+endif()
