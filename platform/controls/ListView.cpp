@@ -5,6 +5,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/SysColors.h"
 #include "platform/base/TextCodec.h"
+#include "platform/controls/Edit.h"
 #include "platform/controls/ListBox.h"  // CompareTextFolded, StartsWithFolded
 #include "platform/win/WinApi.h"
 
@@ -15,7 +16,6 @@ namespace {
 constexpr DWORD kTypeAheadMs = 1000;  // typing pause after which the search restarts
 constexpr UINT_PTR kEditTimer = 1;    // a second press on the caption starts editing
 constexpr UINT_PTR kEditorSubclass = 0x4C56;
-constexpr UINT kEmSetSel = 0x00B1;  // EM_SETSEL: wParam start, lParam end (-1: the end)
 constexpr int kStateBox = 16;       // width of the check box column
 constexpr UINT kVkF2 = 0x71;
 constexpr int kHScrollLine = 8;     // pixels per sideways line step in report view
@@ -29,161 +29,6 @@ std::string CleanText(const char* text) {
 }
 
 Exception BadIndex(int index) { return Exception("List index out of bounds (" + std::to_string(index) + ")"); }
-
-// A minimal single-line editor for in-place label editing: typing, Backspace/Delete, caret
-// moves with Shift selection, a whole-text selection by EM_SETSEL. Its text is the window's
-// text (WM_SETTEXT / WM_GETTEXT); control characters are dropped.
-class TInPlaceEditor : public TCustomControl {
- public:
-  explicit TInPlaceEditor(TComponent* owner) : TCustomControl(owner) {
-    FColor = clWindow;
-    FTabStop = false;
-    FControlStyle = csCaptureMouse | csOpaque;
-  }
-
- protected:
-  void WndProc(TMessage& m) override {
-    switch (m.Msg) {
-      case WM_GETDLGCODE: m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; return;
-      case WM_SETTEXT:
-        TCustomControl::WndProc(m);
-        FCaret = FAnchor = Text().size();
-        Changed();
-        return;
-      case kEmSetSel: {
-        const std::string text = Text();
-        auto clampPos = [&](LPARAM v) {
-          size_t p = v < 0 ? text.size() : std::min(text.size(), static_cast<size_t>(v));
-          while (p > 0 && p < text.size() && (static_cast<unsigned char>(text[p]) & 0xC0) == 0x80) --p;
-          return p;
-        };
-        FAnchor = clampPos(static_cast<LPARAM>(static_cast<intptr_t>(m.WParam)));
-        FCaret = clampPos(m.LParam);
-        Changed();
-        return;
-      }
-      case WM_SETFOCUS:
-        TCustomControl::WndProc(m);
-        CreateCaret(FHandle, nullptr, 1, std::max(1, ClientHeight() - 4));
-        ShowCaret(FHandle);
-        Changed();
-        return;
-      case WM_KILLFOCUS:
-        DestroyCaret();
-        break;
-      case WM_SIZE:
-        TCustomControl::WndProc(m);
-        Changed();
-        return;
-      case WM_LBUTTONDOWN:
-        if (!Focused()) SetFocus();
-        break;
-      default: break;
-    }
-    TCustomControl::WndProc(m);
-  }
-  void DefaultHandler(TMessage& m) override {
-    if (m.Msg == WM_CHAR) {
-      const auto ch = static_cast<uint32_t>(m.WParam);
-      if (ch < 0x20 || ch == 0x7F || (ch >= 0x80 && ch < 0xA0)) return;
-      std::string s;
-      AppendUtf8(s, ch);
-      Replace(s);
-      return;
-    }
-    if (m.Msg == WM_KEYDOWN) {
-      const bool shift = (KeyboardShiftState() & ssShift) != 0;
-      const std::string text = Text();
-      switch (m.WParam) {
-        case VK_LEFT: Move(Prev(text, FCaret), shift); return;
-        case VK_RIGHT: Move(Next(text, FCaret), shift); return;
-        case VK_HOME: Move(0, shift); return;
-        case VK_END: Move(text.size(), shift); return;
-        case VK_BACK:
-          if (FAnchor == FCaret) FAnchor = Prev(text, FCaret);
-          Replace({});
-          return;
-        case VK_DELETE:
-          if (FAnchor == FCaret) FAnchor = Next(text, FCaret);
-          Replace({});
-          return;
-        default: break;
-      }
-    }
-    TCustomControl::DefaultHandler(m);
-  }
-  void Paint() override {
-    TCanvas& c = Canvas();
-    const TRect r = ClientRect();
-    c.Brush().SetColor(ColorToRGB(clWindowText));
-    c.FrameRect(r);
-    c.Brush().SetColor(ColorToRGB(clWindow));
-    c.FillRect({r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1});
-    c.Font() = Font();
-    const std::string text = Text();
-    const size_t a = std::min(FAnchor, FCaret), b = std::max(FAnchor, FCaret);
-    const int y = (r.Height() - c.TextHeight("Wg")) / 2;
-    const int x0 = 2 - FOffset;
-    c.IntersectClipRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
-    c.SetBkMode(TRANSPARENT);
-    c.Font().SetColor(ColorToRGB(clWindowText));
-    c.TextOut(x0, y, text);
-    if (a < b && Focused()) {
-      const int xa = x0 + c.TextWidth(std::string_view(text).substr(0, a));
-      const int xb = x0 + c.TextWidth(std::string_view(text).substr(0, b));
-      c.Brush().SetColor(ColorToRGB(clHighlight));
-      c.FillRect({xa, r.Top + 2, xb, r.Bottom - 2});
-      c.Font().SetColor(ColorToRGB(clHighlightText));
-      c.TextOut(xa, y, std::string_view(text).substr(a, b - a));
-    }
-  }
-
- private:
-  std::string Text() const { return FHandle ? GetWindowText(FHandle) : std::string(); }
-  static size_t Prev(const std::string& s, size_t p) {
-    if (p == 0) return 0;
-    --p;
-    while (p > 0 && (static_cast<unsigned char>(s[p]) & 0xC0) == 0x80) --p;
-    return p;
-  }
-  static size_t Next(const std::string& s, size_t p) {
-    if (p >= s.size()) return s.size();
-    ++p;
-    while (p < s.size() && (static_cast<unsigned char>(s[p]) & 0xC0) == 0x80) ++p;
-    return p;
-  }
-  void Move(size_t to, bool extend) {
-    FCaret = to;
-    if (!extend) FAnchor = to;
-    Changed();
-  }
-  void Replace(const std::string& with) {
-    std::string text = Text();
-    const size_t a = std::min(FAnchor, FCaret), b = std::max(FAnchor, FCaret);
-    text.replace(a, b - a, with);
-    const size_t caret = a + with.size();
-    SetWindowText(FHandle, text);  // WM_SETTEXT puts the caret at the end
-    FCaret = FAnchor = caret;
-    Changed();
-  }
-  // Keeps the caret in view and in place.
-  void Changed() {
-    if (!HandleAllocated()) return;
-    static TBitmap bitmap(1, 1, TPixelFormat::pf32bit);
-    static TCanvas canvas(bitmap);
-    canvas.Font() = Font();
-    const std::string text = Text();
-    const int caretX = canvas.TextWidth(std::string_view(text).substr(0, std::min(FCaret, text.size())));
-    const int room = std::max(1, ClientWidth() - 5);
-    if (caretX - FOffset > room) FOffset = caretX - room;
-    if (caretX < FOffset) FOffset = caretX;
-    if (Focused()) SetCaretPos(2 + caretX - FOffset, 2);
-    Invalidate();
-  }
-
-  size_t FCaret = 0, FAnchor = 0;
-  int FOffset = 0;
-};
 
 TImageList* MakeCheckImages(TComponent* owner) {
   auto* list = new TImageList(owner);
@@ -2012,7 +1857,11 @@ void TCustomListView::TypeAhead(uint32_t ch) {
 
 // --- Editing
 
-TWinControl* TCustomListView::CreateLabelEditor() { return new TInPlaceEditor(this); }
+TWinControl* TCustomListView::CreateLabelEditor() {
+  auto* editor = new TEdit(this);
+  editor->SetTabStop(false);
+  return editor;
+}
 
 bool TCustomListView::BeginEdit(int index) {
   if (index < 0 || index >= Count() || !HandleAllocated()) return false;
@@ -2052,7 +1901,7 @@ bool TCustomListView::BeginEdit(int index) {
   const HWND h = editor->Handle();
   FEditHandle = h;
   SendMessage(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(item->FCaption.c_str()));
-  SendMessage(h, kEmSetSel, 0, -1);
+  SendMessage(h, EM_SETSEL, 0, -1);
   SetWindowSubclass(h, [this](HWND hwnd, UINT msg, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) {
     return EditorProc(hwnd, msg, w, l);
   }, kEditorSubclass);

@@ -126,7 +126,7 @@ HWND SetParent(HWND hwnd, HWND newParent);
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index);
 LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
 bool SetWindowText(HWND hwnd, const std::string& text);
-std::string GetWindowText(HWND hwnd);
+std::string GetWindowText(HWND hwnd);  // asks the window: WM_GETTEXTLENGTH, then WM_GETTEXT
 // The component that stands for the window (a form, a control), or nullptr. Only the class
 // library's window procedure sets it, and only to the windowed control that owns the window.
 void SetWindowComponent(HWND hwnd, TComponent* component);

@@ -1094,8 +1094,16 @@ bool SetWindowText(HWND hwnd, const std::string& text) {
 }
 
 std::string GetWindowText(HWND hwnd) {
-  TWnd* w = Find(hwnd);
-  return w ? w->text : std::string();
+  // The window is asked: a control that keeps its own text (an edit) answers from it; the
+  // default answer is the core's copy.
+  if (!Find(hwnd)) return {};
+  const LRESULT length = SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0);
+  if (length <= 0) return {};
+  std::string text(static_cast<size_t>(length), '\0');
+  const LRESULT got = SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(length) + 1,
+                                  reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(std::clamp<LRESULT>(got, 0, length)));
+  return text;
 }
 
 void SetWindowComponent(HWND hwnd, TComponent* component) {

@@ -126,6 +126,8 @@ TEST_F(EditTest, KeysEditAndMoveTheCaret) {
     edit->SetSelStart(0);
     for (const TKey& k : c.keys) Press(k);
     EXPECT_EQ(edit->Text(), c.expectText);
+    // Whoever asks the window gets the edit's own text, not a stale copy.
+    EXPECT_EQ(GetWindowText(edit->Handle()), c.expectText);
     EXPECT_EQ(edit->SelStart(), c.selStart);
     EXPECT_EQ(edit->SelLength(), c.selLength);
   }
