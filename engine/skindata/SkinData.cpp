@@ -241,7 +241,7 @@ void TspSkinData::LoadFromFile(const std::string& fileName) {
   // objects find them.
   for (size_t k = 0; k < cursors.size(); ++k)
     if (!cursors[k].Picture.Empty())
-      platform::InstallApplicationCursor(StartCursorIndex + static_cast<int>(k), cursors[k]);
+      platform::InstallApplicationCursor(next.StartCursorIndex + static_cast<int>(k), cursors[k]);
   Adopt(next);
 }
 
