@@ -235,11 +235,18 @@ void TspSkinData::LoadFromFile(const std::string& fileName) {
   if (!IsSkinIniFile(f)) return;
   TspSkinData next(nullptr);
   next.BuildMode = true;
-  next.ReadDefinition(f, FolderOf(fileName));
+  std::vector<platform::TCursorPicture> cursors;
+  next.ReadDefinition(f, FolderOf(fileName), BuildMode ? nullptr : &cursors);
+  // Every file was read: the cursors go in before the broadcast, so forms rebuilding their
+  // objects find them.
+  for (size_t k = 0; k < cursors.size(); ++k)
+    if (!cursors[k].Picture.Empty())
+      platform::InstallApplicationCursor(next.StartCursorIndex + static_cast<int>(k), cursors[k]);
   Adopt(next);
 }
 
-void TspSkinData::ReadDefinition(const TCustomIniFile& f, const std::string& folder) {
+void TspSkinData::ReadDefinition(const TCustomIniFile& f, const std::string& folder,
+                                 std::vector<platform::TCursorPicture>* cursors) {
   {
     ReadVersionAndPictureNames(f);
     const std::pair<const std::string*, TBitmap*> pictures[] = {
@@ -262,6 +269,11 @@ void TspSkinData::ReadDefinition(const TCustomIniFile& f, const std::string& fol
     // AddBitMap keeps only the file name part; the list keeps the names as written.
     FActivePicturesNames = names;
     LoadCursors(f);
+    if (cursors)
+      for (const std::string& name : FCursorsNames)
+        // An empty entry keeps its number free.
+        cursors->push_back(name.empty() ? platform::TCursorPicture{}
+                                        : platform::LoadCursorFile(InFolder(folder, name)));
     ReadSkinSections(f);
   }
 }
@@ -269,7 +281,6 @@ void TspSkinData::ReadDefinition(const TCustomIniFile& f, const std::string& fol
 void TspSkinData::LoadCursors(const TCustomIniFile& f) {
   StartCursorIndex = std::max(1, f.ReadInteger(kCursors, "startcursorindex", 1));
   ReadIndexedStrings(f, kCursors, "cursors", FCursorsNames);
-  // The window layer installs the cursor files when it exists; their names are kept here.
 }
 
 void TspSkinData::LoadCompressedStoredSkin(TspCompressedStoredSkin* storedSkin) {

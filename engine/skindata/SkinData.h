@@ -20,6 +20,7 @@
 #include "platform/base/IniFile.h"
 #include "platform/base/StringList.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/CursorFile.h"
 
 namespace velvora::engine {
 
@@ -189,7 +190,10 @@ class TspSkinData : public TComponent, public TspSkinContent {
   void ReadVersionAndPictureNames(const TCustomIniFile& f);
   void ReadSkinSections(const TCustomIniFile& f);
   void FinishLoad();
-  void ReadDefinition(const TCustomIniFile& f, const std::string& folder);
+  // Reads the pictures and sections; with `cursors`, also reads every cursor file (in list
+  // order) into it. A picture or cursor file that cannot be read raises, naming the file.
+  void ReadDefinition(const TCustomIniFile& f, const std::string& folder,
+                      std::vector<platform::TCursorPicture>* cursors);
   void Adopt(TspSkinData& next);
   void LoadFormInfo(const TCustomIniFile& f);
   void SaveFormInfo(TCustomIniFile& f) const;

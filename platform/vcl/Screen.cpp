@@ -1,5 +1,6 @@
 #include "platform/vcl/Screen.h"
 
+#include "platform/graphics/CursorFile.h"
 #include "platform/win/WinApi.h"
 
 namespace velvora::platform {
@@ -60,6 +61,18 @@ TScreen& Screen() {
 void TScreen::EnsureFormDirectory() {
   WindowBackend();  // the core installs its own directory with the backend: ours goes on top
   if (&FormDirectory() != &gDirectory) SetFormDirectory(&gDirectory);
+  // Skins install their cursors through the graphics layer's hook: it lands in our table.
+  static const bool installer = [] {
+    SetCursorInstaller([](int number, const TCursorPicture& cursor) {
+      // A skin loaded again replaces its cursors: the pictures it put there before are freed
+      // (DestroyCursor leaves standard cursors alone).
+      const auto it = Screen().FCursors.find(number);
+      if (it != Screen().FCursors.end() && it->second) DestroyCursor(it->second);
+      Screen().SetCursors(number, CreatePictureCursor(cursor.Picture, cursor.HotSpot));
+    });
+    return true;
+  }();
+  (void)installer;
 }
 
 std::vector<TForm*> TScreen::Forms() const {
