@@ -535,37 +535,8 @@ TEST_F(X11Test, ClipboardRoundTrip) {
   // Ours to another client.
   const std::string text = "Grüße ✓ from the skin";
   xb->SetClipboardText(text);
-  std::atomic<bool> done{false};
-  std::string received;
-  std::thread reader([&] {
-    TXConnection x;
-    Display* d = *x;
-    Window w = XCreateSimpleWindow(d, x.Root(), 0, 0, 1, 1, 0, 0, 0);
-    const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
-    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
-    const Atom prop = XInternAtom(d, "TEST_PROP", False);
-    XConvertSelection(d, clipboard, utf8, prop, w, CurrentTime);
-    XFlush(d);
-    for (int i = 0; i < 500; ++i) {
-      XEvent ev;
-      if (XCheckTypedWindowEvent(d, w, SelectionNotify, &ev)) {
-        Atom type;
-        int format;
-        unsigned long items, after;
-        unsigned char* data = nullptr;
-        if (ev.xselection.property != None &&
-            XGetWindowProperty(d, w, prop, 0, 1 << 20, True, AnyPropertyType, &type, &format,
-                               &items, &after, &data) == Success && data)
-          received.assign(reinterpret_cast<char*>(data), items);
-        if (data) XFree(data);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    done = true;
-  });
-  PumpUntil([&] { return done.load(); });
-  reader.join();
+  const std::string received = ReadSelectionAsOtherClient(
+      "CLIPBOARD", [&](const std::function<bool()>& until) { PumpUntil(until); });
   EXPECT_EQ(received, text);
 
   // Another client's to ours.

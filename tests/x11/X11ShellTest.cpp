@@ -151,36 +151,8 @@ TEST_F(X11ShellTest, ClipboardThroughTheCore) {
   const std::string text = "copied ✓";
   ASSERT_TRUE(SetClipboardText(text));
   EXPECT_EQ(GetClipboardText(), text);
-  std::atomic<bool> done{false};
-  std::string received;
-  std::thread reader([&] {
-    TXConnection x;
-    Display* d = *x;
-    Window w = XCreateSimpleWindow(d, x.Root(), 0, 0, 1, 1, 0, 0, 0);
-    const Atom prop = XInternAtom(d, "TEST_PROP", False);
-    XConvertSelection(d, XInternAtom(d, "CLIPBOARD", False), XInternAtom(d, "UTF8_STRING", False),
-                      prop, w, CurrentTime);
-    XFlush(d);
-    for (int i = 0; i < 500; ++i) {
-      XEvent ev;
-      if (XCheckTypedWindowEvent(d, w, SelectionNotify, &ev)) {
-        Atom type;
-        int format;
-        unsigned long items, after;
-        unsigned char* bytes = nullptr;
-        if (ev.xselection.property != None &&
-            XGetWindowProperty(d, w, prop, 0, 1 << 20, True, AnyPropertyType, &type, &format,
-                               &items, &after, &bytes) == Success && bytes)
-          received.assign(reinterpret_cast<char*>(bytes), items);
-        if (bytes) XFree(bytes);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    done = true;
-  });
-  PumpUntil([&] { return done.load(); });
-  reader.join();
+  const std::string received = ReadSelectionAsOtherClient(
+      "CLIPBOARD", [&](const std::function<bool()>& until) { PumpUntil(until); });
   EXPECT_EQ(received, text);
 }
 
