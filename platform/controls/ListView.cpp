@@ -540,7 +540,7 @@ void TCustomListView::HandleNotify(TMessage& m) {
   if (!hdr) return;
   NotifyReflected(hdr);
   m.Result = 0;
-  auto itemOf = [this](LPARAM l) { return reinterpret_cast<TListItem*>(l); };
+  auto itemOf = [](LPARAM l) { return reinterpret_cast<TListItem*>(l); };
   switch (hdr->code) {
     case LVN_INSERTITEM: {
       auto* nm = reinterpret_cast<NMLISTVIEW*>(hdr);

@@ -517,7 +517,6 @@ class TCustomListView : public TCustomControl {
   // whole columns sideways).
   int FScrollX = 0, FScrollY = 0;
   int FUpdateCount = 0;
-  bool FLayoutPending = false;
   mutable int FFontHeight = 0;
   int FEditIndex = -1;
   HWND FEditHandle = nullptr;  // the editor's window while editing
