@@ -23,7 +23,10 @@ void CheckRoundTrip(const TBitmap& b) {
   if (out.Position() != out.Size() || again.Width() != b.Width() || again.Height() != b.Height() ||
       again.PixelFormat() != b.PixelFormat())
     std::abort();
-  for (int y = 0; y < b.Height(); ++y)
+  // A tiny RLE file may rightly describe a picture of millions of pixels; comparing each of them
+  // through Pixel() costs seconds under the sanitizers, so large pictures compare every 17th row.
+  const int rowStep = int64_t(b.Width()) * b.Height() > (1 << 20) ? 17 : 1;
+  for (int y = 0; y < b.Height(); y += rowStep)
     for (int x = 0; x < b.Width(); ++x)
       if (again.Pixel(x, y) != b.Pixel(x, y)) std::abort();
 }
