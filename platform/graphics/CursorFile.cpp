@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Exception.h"
@@ -99,6 +101,12 @@ TCursorInstaller& Installer() {
   return installer;
 }
 
+// Cursors a skin brought before anyone could install them.
+std::map<int, TCursorPicture>& Waiting() {
+  static std::map<int, TCursorPicture> waiting;
+  return waiting;
+}
+
 }  // namespace
 
 TCursorPicture DecodeCursor(const uint8_t* data, size_t size) {
@@ -145,10 +153,20 @@ TCursorPicture LoadCursorFile(const std::string& path) {
   }
 }
 
-void SetCursorInstaller(TCursorInstaller installer) { Installer() = std::move(installer); }
+TCursorInstaller SetCursorInstaller(TCursorInstaller installer) {
+  TCursorInstaller before = std::exchange(Installer(), std::move(installer));
+  if (!Installer()) return before;
+  std::map<int, TCursorPicture> waiting;
+  waiting.swap(Waiting());
+  for (const auto& [number, cursor] : waiting) Installer()(number, cursor);
+  return before;
+}
 
 bool InstallApplicationCursor(int number, const TCursorPicture& cursor) {
-  if (!Installer()) return false;
+  if (!Installer()) {
+    Waiting()[number] = cursor;
+    return false;
+  }
   Installer()(number, cursor);
   return true;
 }

@@ -36,10 +36,11 @@ TCursorPicture LoadCursorFile(const std::string& path);
 
 // The application's cursor table, for layers below the window layer (the skin data): the class
 // library installs an installer that puts a picture cursor at a cursor number, replacing the one
-// there. Without an installer (no form was ever made) InstallApplicationCursor does nothing and
-// returns false.
+// there. Without an installer yet (a skin loaded before the first form) the pictures wait, the
+// last one per number, and go in when the installer is set; InstallApplicationCursor then
+// returns false. SetCursorInstaller answers the installer it replaced.
 using TCursorInstaller = std::function<void(int number, const TCursorPicture& cursor)>;
-void SetCursorInstaller(TCursorInstaller installer);
+TCursorInstaller SetCursorInstaller(TCursorInstaller installer);
 bool InstallApplicationCursor(int number, const TCursorPicture& cursor);
 
 }  // namespace velvora::platform

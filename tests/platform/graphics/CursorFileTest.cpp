@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Exception.h"
@@ -142,6 +143,28 @@ TEST(CursorFile, FileErrorsNameTheFile) {
   const std::string ok = dir + "/ok.cur";
   velvora::test::WriteBytes(ok, DibCursor(MonoPicture(), 3, 2, false));
   EXPECT_EQ(LoadCursorFile(ok).HotSpot.X, 3);
+}
+
+// A skin may be read before the program made its first form: its cursors wait for the
+// installer, the last picture per number, and go in when it comes.
+TEST(CursorFile, CursorsReadBeforeTheInstallerWaitForIt) {
+  const TCursorInstaller saved = SetCursorInstaller(nullptr);
+  TCursorPicture first{MonoPicture(), TPoint{1, 1}}, second{AlphaPicture(), TPoint{2, 3}};
+  EXPECT_FALSE(InstallApplicationCursor(7, first));
+  EXPECT_FALSE(InstallApplicationCursor(8, first));
+  EXPECT_FALSE(InstallApplicationCursor(7, second));  // a skin read again replaces its cursor
+  std::vector<std::pair<int, TPoint>> installed;
+  SetCursorInstaller([&](int number, const TCursorPicture& c) { installed.emplace_back(number, c.HotSpot); });
+  ASSERT_EQ(installed.size(), 2u);
+  EXPECT_EQ(installed[0].first, 7);
+  EXPECT_EQ(installed[0].second.X, 2);
+  EXPECT_EQ(installed[1].first, 8);
+  installed.clear();
+  EXPECT_TRUE(InstallApplicationCursor(9, first));  // from now on at once, nothing waits twice
+  SetCursorInstaller([&](int number, const TCursorPicture& c) { installed.emplace_back(number, c.HotSpot); });
+  ASSERT_EQ(installed.size(), 1u);
+  EXPECT_EQ(installed[0].first, 9);
+  SetCursorInstaller(saved);
 }
 
 }  // namespace
