@@ -336,7 +336,7 @@ void TspSkinHintWindow::Paint() { Canvas().Draw(0, 0, RenderBuffer()); }
 
 // --- TspSkinHint
 
-TspSkinHint::TspSkinHint(TComponent* owner) : TComponent(owner) {
+TspSkinHint::TspSkinHint(TComponent* owner, TScope scope) : TComponent(owner), FScope(scope) {
   FDefaultFont.SetName("Tahoma");
   FDefaultFont.SetHeight(-11);
   FDefaultFont.SetColor(ColorToRGB(clInfoText));
@@ -346,6 +346,10 @@ TspSkinHint::TspSkinHint(TComponent* owner) : TComponent(owner) {
   HintTimer->SetEnabled(false);
   HintTimer->OnTimer = [this](TObject*) { HintTimerFired(); };
   if (!IsLayeredWindowsAvailable()) FAlphaBlendSupport = false;
+  if (FScope == TScope::OwnCallsOnly) {
+    FActive = false;  // never serves the application's hints
+    return;
+  }
   LiveHints().push_back(this);
   if (!IsDesigning()) {
     TApplication& app = Application();
@@ -361,6 +365,7 @@ TspSkinHint::~TspSkinHint() {
   if (HintTimer) HintTimer->SetEnabled(false);
   if (HW) HW->ReleaseHint();
   HW.reset();
+  if (FScope == TScope::OwnCallsOnly) return;
   auto& live = LiveHints();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
   if (live.empty() && !IsDesigning()) {
@@ -380,6 +385,7 @@ void TspSkinHint::SetAlphaBlendSupport(bool value) {
 }
 
 void TspSkinHint::SetActive(bool value) {
+  if (FScope == TScope::OwnCallsOnly) return;
   FActive = value;
   if (!value) return;
   // One active component per main form.

@@ -95,7 +95,11 @@ class TspSkinHintWindow : public platform::THintWindow {
 
 class TspSkinHint : public platform::TComponent {
  public:
-  explicit TspSkinHint(platform::TComponent* owner);
+  // Application: the component takes over the application's hints (its hint window becomes the
+  // skinned one until the last such component goes). OwnCallsOnly: a hint of one's own (the tray
+  // icon's balloon) that leaves the application's hints as they are.
+  enum class TScope { Application, OwnCallsOnly };
+  explicit TspSkinHint(platform::TComponent* owner, TScope scope = TScope::Application);
   ~TspSkinHint() override;
 
   // --- Immediate: shown at the screen point p, no timer.
@@ -158,6 +162,7 @@ class TspSkinHint : public platform::TComponent {
   void HintTimerFired();
 
   bool FActive = true;
+  TScope FScope = TScope::Application;
   platform::TComponentRef<TspSkinData> FSD;
   std::unique_ptr<TspSkinHintWindow> HW;
   bool FAlphaBlendSupport = true;

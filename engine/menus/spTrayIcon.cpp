@@ -424,7 +424,7 @@ bool TspTrayIcon::ShowBalloonHint(const std::string& title, const std::string& t
   TRect at;
   if (!FInTray || !iconWindow || !GetWindowRect(iconWindow, at)) return false;
   if (!FBalloon) {
-    FBalloon = new TspSkinHint(this);
+    FBalloon = new TspSkinHint(this, TspSkinHint::TScope::OwnCallsOnly);
     FBalloon->SetAlphaBlend(false);
     FBalloon->SetLineSeparator("\n");  // the text's own characters all show
   }

@@ -436,6 +436,9 @@ TEST_F(TrayIconTest, BalloonHintShowsBesideTheIconAndGoesOnClickOrTime) {
   ASSERT_TRUE(tray->ShowBalloonHint(std::string(80, 't'), longText, spbitWarning));
   hb->Run();
   ASSERT_TRUE(tray->BalloonVisible());
+  // The balloon is the tray icon's own: the program's control hints keep their plain window.
+  ASSERT_TRUE(Application().HintWindowFactory);
+  EXPECT_EQ(dynamic_cast<TspSkinHintWindow*>(Application().HintWindowFactory().get()), nullptr);
   TspSkinHintWindow* w = tray->BalloonHint()->HintWindow();
   const std::string x48(48, 'x');
   // 18 characters, then 237 x: four full lines and 45.
