@@ -134,7 +134,9 @@ bool TspTrayIcon::ModifyIcon() {
 }
 
 void TspTrayIcon::DeleteIcon() {
-  if (FWindowHandle && FInTray) Shell_NotifyIcon(NIM_DELETE, Data(0));
+  if (!FWindowHandle || !FInTray) return;
+  HideBalloonHint();  // a balloon goes with its icon
+  Shell_NotifyIcon(NIM_DELETE, Data(0));
   FInTray = false;
 }
 
@@ -423,6 +425,18 @@ bool TspTrayIcon::ShowBalloonHint(const std::string& title, const std::string& t
   const HWND iconWindow = FWindowHandle ? GetTrayIconWindow(FWindowHandle, kIconId) : nullptr;
   TRect at;
   if (!FInTray || !iconWindow || !GetWindowRect(iconWindow, at)) return false;
+  // The desktop's notification server shows it where the user looks for such messages.
+  NOTIFYICONDATA data = Data(NIF_INFO);
+  data.szInfoTitle = FirstChars(title, kMaxBalloonTitleChars);
+  data.szInfo = FirstChars(text, kMaxBalloonTextChars);
+  if (data.szInfo.empty()) data.szInfo = " ";  // an empty text would take the balloon away
+  data.dwInfoFlags = icon == spbitInfo ? NIIF_INFO : icon == spbitWarning ? NIIF_WARNING
+                     : icon == spbitError ? NIIF_ERROR : NIIF_NONE;
+  data.uTimeout = kBalloonTimeoutMs;
+  if (Shell_NotifyIcon(NIM_MODIFY, data)) {
+    FBalloonNotified = true;
+    return true;
+  }
   if (!FBalloon) {
     FBalloon = new TspSkinHint(this, TspSkinHint::TScope::OwnCallsOnly);
     FBalloon->SetAlphaBlend(false);
@@ -479,6 +493,11 @@ bool TspTrayIcon::ShowBalloonHint(const std::string& title, const std::string& t
 
 bool TspTrayIcon::HideBalloonHint() {
   if (FBalloonTimer) FBalloonTimer->SetEnabled(false);
+  if (FBalloonNotified) {
+    FBalloonNotified = false;
+    Shell_NotifyIcon(NIM_MODIFY, Data(NIF_INFO));  // no text: the notification goes
+    return true;
+  }
   if (!BalloonVisible()) return false;
   if (TspSkinHintWindow* w = FBalloon->HintWindow(); w && w->HandleAllocated())
     RemoveWindowSubclass(w->WindowHandle(), kBalloonSubclassId);
@@ -486,7 +505,16 @@ bool TspTrayIcon::HideBalloonHint() {
   return true;
 }
 
-bool TspTrayIcon::BalloonVisible() const { return FBalloon && FBalloon->IsVisible(); }
+bool TspTrayIcon::BalloonVisible() const {
+  return FBalloonNotified || (FBalloon && FBalloon->IsVisible());
+}
+
+void TspTrayIcon::BalloonMessage(UINT what) {
+  if (what != NIN_BALLOONUSERCLICK && what != NIN_BALLOONTIMEOUT) return;
+  if (!FBalloonNotified) return;  // one we took away ourselves
+  FBalloonNotified = false;
+  if (what == NIN_BALLOONUSERCLICK && OnBalloonHintClick) OnBalloonHintClick(this);
+}
 
 bool TspTrayIcon::BitmapToIcon(const TBitmap& bitmap, TBitmap& icon, TColor maskColor) {
   if (bitmap.Empty()) return false;
@@ -545,7 +573,9 @@ LRESULT TspTrayIcon::OwnerMessage(HWND h, UINT msg, WPARAM w, LPARAM l) {
 
 LRESULT TspTrayIcon::WindowProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   if (msg == kTrayIconCallback) {
-    if (w == kIconId && FEnabled) IconMessage(static_cast<UINT>(l));
+    const UINT what = static_cast<UINT>(l);
+    if (w == kIconId && (what == NIN_BALLOONUSERCLICK || what == NIN_BALLOONTIMEOUT)) BalloonMessage(what);
+    else if (w == kIconId && FEnabled) IconMessage(what);
     return 0;
   }
   if (FTaskbarCreated && msg == FTaskbarCreated) {

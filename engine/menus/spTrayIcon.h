@@ -111,11 +111,13 @@ class TspTrayIcon : public platform::TComponent {
   // instead and false is answered: a hidden form with no icon could never come back. An icon
   // that was off goes again when ShowMainForm brings the form back.
   bool HideMainForm();
-  // A balloon beside the icon: a skinned hint with a bold title (at most 63 characters), the
-  // icon type's glyph and the text (at most 255), above the icon when it sits in the lower half
-  // of its monitor, else below it. Its skin is that of the owner form's first active skinned
-  // hint (none: the plain look). A click on it hides it and raises OnBalloonHintClick; it goes
-  // by itself after kBalloonTimeoutMs. False while the icon is not in the tray.
+  // A balloon: title (at most 63 characters), the icon type and the text (at most 255). Where
+  // the desktop runs a notification server it is a desktop notification; else a skinned hint
+  // beside the icon with a bold title and the icon type's glyph, above the icon when it sits in
+  // the lower half of its monitor, else below it, its skin that of the owner form's first
+  // active skinned hint (none: the plain look). A click on it hides it and raises
+  // OnBalloonHintClick; it goes by itself after kBalloonTimeoutMs. False while the icon is not
+  // in the tray.
   static constexpr unsigned kBalloonTimeoutMs = 10000;
   static constexpr size_t kBalloonLineChars = 48;  // the text wraps at spaces to this width
   bool ShowBalloonHint(const std::string& title, const std::string& text, TspBalloonHintIcon icon);
@@ -155,6 +157,7 @@ class TspTrayIcon : public platform::TComponent {
   platform::LRESULT OwnerMessage(platform::HWND h, platform::UINT msg, platform::WPARAM w,
                                  platform::LPARAM l);
   void IconMessage(platform::UINT mouseMessage);
+  void BalloonMessage(platform::UINT what);  // the desktop notification was clicked or went
   void ClickTimerFired();
   void AnimateTick();
   void OpenMenu();
@@ -189,6 +192,7 @@ class TspTrayIcon : public platform::TComponent {
   platform::TComponentRef<TspSkinHint> FBalloon;               // owned
   platform::TComponentRef<platform::TTimer> FBalloonTimer;     // owned
   std::unique_ptr<platform::TImageList> FBalloonGlyphs;
+  bool FBalloonNotified = false;  // the balloon is a desktop notification showing now
   platform::TLiveness FLife;
 };
 

@@ -61,6 +61,10 @@ enum class TNativeEventKind {
   // a keyboard shortcut, a pager); the core answers as to SC_MAXIMIZE / SC_RESTORE.
   Maximized,
   Unmaximized,
+  // A desktop notification (ShowNotification) was clicked, or went away by itself or by the
+  // user's hand (not by CloseNotification); notification holds its id.
+  NotificationClicked,
+  NotificationClosed,
 };
 
 enum class TMouseButton : int { None = 0, Left = 1, Right = 2, Middle = 3 };
@@ -74,6 +78,7 @@ struct TNativeEvent {
   unsigned key = 0;       // virtual-key code
   uint32_t character = 0; // the character a key press types (0: none)
   TRect bounds;           // Moved
+  uint32_t notification = 0;  // NotificationClicked, NotificationClosed
 };
 
 enum class TWaitResult {
@@ -92,6 +97,15 @@ struct TProgramIdentity {
   std::string name;            // the instance, as started ("tinydeck"); empty: the process's name
   std::string className;       // the program's class ("TinyDeck"), as its .desktop file names it
   std::vector<TBitmap> icons;  // the program's icon at the sizes it has (straight alpha)
+};
+
+// A message for the desktop's notification server: shown in its own bubble, away from any
+// window of ours. Texts are UTF-8 and shown as they stand (no markup).
+struct TNotificationRequest {
+  std::string title;
+  std::string text;
+  enum class TIcon { None, Information, Warning, Error } icon = TIcon::None;
+  int timeoutMs = -1;  // the server's default when negative
 };
 
 struct TMonitorDesc {
@@ -176,6 +190,12 @@ class IWindowBackend {
   virtual bool TrayAvailable() const { return false; }
   virtual void SetTrayIcon(TNativeId /*id*/, bool /*dock*/) {}
   virtual bool TrayIconDocked(TNativeId /*id*/) const { return false; }
+  // Desktop notifications. ShowNotification answers the notification's id, or 0 when there is
+  // no notification server (the caller shows its own bubble instead); it replaces nothing.
+  // Clicks and closings come back as events; CloseNotification takes one away without a
+  // NotificationClosed event.
+  virtual uint32_t ShowNotification(const TNotificationRequest& /*request*/) { return 0; }
+  virtual void CloseNotification(uint32_t /*id*/) {}
   // Where typed text goes in a native window (window coordinates of the caret's bottom-left):
   // an input method puts its pre-edit and candidate window there.
   virtual void SetTextInputSpot(TNativeId /*id*/, TPoint /*windowPoint*/) {}

@@ -340,6 +340,8 @@ void HandleNativeEvent(const TNativeEvent& e) {
       break;
     case TNativeEventKind::FocusLost: SetActive(nullptr, WA_INACTIVE); break;
     case TNativeEventKind::TrayAppeared: BroadcastTaskbarCreated(); break;
+    case TNativeEventKind::NotificationClicked: NotificationEnded(e.notification, true); break;
+    case TNativeEventKind::NotificationClosed: NotificationEnded(e.notification, false); break;
     // The window manager's minimize and restore take the path of the window's own commands.
     case TNativeEventKind::Iconified:
       if (HWND h = NativeToWindow(e.window); h && !IsIconic(h))

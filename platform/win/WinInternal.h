@@ -128,6 +128,7 @@ struct TTrayIcon {
   HWND window = nullptr;  // the icon's own top-level window
   TBitmap icon;
   std::string tip;
+  uint32_t notification = 0;  // the desktop notification showing its balloon (0: none)
 };
 
 struct TCore {
@@ -295,6 +296,9 @@ void PresentWithCaret(HWND top, const TRegion& damage);
 // Shell services (WinShell.cpp).
 void DropTrayIconsOf(HWND hwnd);  // icons owned by hwnd, or the icon hwnd stands for
 void ForgetTrayIcons();
+// The desktop notification of a tray icon's balloon was clicked or closed: the icon's owner
+// hears NIN_BALLOONUSERCLICK or NIN_BALLOONTIMEOUT through the icon's callback message.
+void NotificationEnded(uint32_t notification, bool clicked);
 void BroadcastTaskbarCreated();
 
 

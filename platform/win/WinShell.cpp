@@ -5,6 +5,7 @@
 // message, so double clicks and capture behave as on any window.
 
 #include <algorithm>
+#include <utility>
 #include <cctype>
 
 #include "platform/base/SysColors.h"
@@ -107,6 +108,26 @@ void ApplyIconData(TTrayIcon& icon, const NOTIFYICONDATA& data) {
   if (data.uFlags & NIF_TIP) icon.tip = data.szTip;
 }
 
+// The icon's balloon, as a desktop notification: the one showing goes first. False when a
+// text was given but no notification server took it.
+bool ApplyBalloon(TTrayIcon& icon, const NOTIFYICONDATA& data) {
+  if (icon.notification) Backend().CloseNotification(std::exchange(icon.notification, 0u));
+  if (data.szInfo.empty()) return true;
+  TNotificationRequest request;
+  request.title = data.szInfoTitle;
+  request.text = data.szInfo;
+  using TIcon = TNotificationRequest::TIcon;
+  request.icon = data.dwInfoFlags == NIIF_INFO      ? TIcon::Information
+                 : data.dwInfoFlags == NIIF_WARNING ? TIcon::Warning
+                 : data.dwInfoFlags == NIIF_ERROR   ? TIcon::Error
+                                                    : TIcon::None;
+  request.timeoutMs = static_cast<int>(std::min<UINT>(data.uTimeout, 1u << 30));
+  icon.notification = Backend().ShowNotification(request);
+  if (!icon.notification) return false;
+  if (icon.callback) PostMessage(icon.owner, icon.callback, icon.id, NIN_BALLOONSHOW);
+  return true;
+}
+
 bool AddIcon(const NOTIFYICONDATA& data) {
   if (!Find(data.hWnd) || !OnUiThread()) return false;
   if (TTrayIcon* known = FindIcon(data.hWnd, data.uID)) {
@@ -148,6 +169,7 @@ void DropTrayIconsOf(HWND hwnd) {
   std::vector<HWND> windows;
   for (auto it = icons.begin(); it != icons.end();) {
     if (it->owner == hwnd || it->window == hwnd) {
+      if (it->notification && Core().backend) Backend().CloseNotification(it->notification);
       if (it->window != hwnd) windows.push_back(it->window);
       it = icons.erase(it);
     } else {
@@ -158,6 +180,16 @@ void DropTrayIconsOf(HWND hwnd) {
 }
 
 void ForgetTrayIcons() { Core().trayIcons.clear(); }
+
+void NotificationEnded(uint32_t notification, bool clicked) {
+  for (TTrayIcon& icon : Core().trayIcons) {
+    if (!notification || icon.notification != notification) continue;
+    icon.notification = 0;
+    if (icon.callback && Find(icon.owner))
+      PostMessage(icon.owner, icon.callback, icon.id, clicked ? NIN_BALLOONUSERCLICK : NIN_BALLOONTIMEOUT);
+    return;
+  }
+}
 
 void BroadcastTaskbarCreated() {
   const UINT msg = RegisterWindowMessage("TaskbarCreated");
@@ -248,9 +280,10 @@ bool Shell_NotifyIcon(DWORD message, const NOTIFYICONDATA& data) {
       if (!icon || !data.hWnd) return false;
       const HWND window = icon->window;
       ApplyIconData(*icon, data);
+      const bool balloon = !(data.uFlags & NIF_INFO) || ApplyBalloon(*icon, data);
       if (data.uFlags & NIF_TIP) SetWindowText(window, icon->tip);
       if (data.uFlags & NIF_ICON) RenderIcon(window);
-      return true;
+      return balloon;
     }
     case NIM_DELETE: {
       TTrayIcon* icon = FindIcon(data.hWnd, data.uID);

@@ -228,7 +228,12 @@ struct ACCEL {
 // --- Tray icons. The callback message goes to hWnd with wParam = uID and lParam = the mouse
 // message (WM_MOUSEMOVE, WM_LBUTTONDOWN/UP/DBLCLK, WM_RBUTTONDOWN/UP/DBLCLK, WM_MBUTTON...).
 inline constexpr DWORD NIM_ADD = 0, NIM_MODIFY = 1, NIM_DELETE = 2;
-inline constexpr UINT NIF_MESSAGE = 0x1, NIF_ICON = 0x2, NIF_TIP = 0x4;
+inline constexpr UINT NIF_MESSAGE = 0x1, NIF_ICON = 0x2, NIF_TIP = 0x4, NIF_INFO = 0x10;
+// Balloon icons (dwInfoFlags).
+inline constexpr DWORD NIIF_NONE = 0, NIIF_INFO = 1, NIIF_WARNING = 2, NIIF_ERROR = 3;
+// What the callback message says about a balloon (as its lParam, wParam the icon's id).
+inline constexpr UINT NIN_BALLOONSHOW = WM_USER + 2, NIN_BALLOONHIDE = WM_USER + 3,
+                      NIN_BALLOONTIMEOUT = WM_USER + 4, NIN_BALLOONUSERCLICK = WM_USER + 5;
 struct NOTIFYICONDATA {
   HWND hWnd = nullptr;
   UINT uID = 0;
@@ -236,6 +241,11 @@ struct NOTIFYICONDATA {
   UINT uCallbackMessage = 0;       // NIF_MESSAGE
   const TBitmap* hIcon = nullptr;  // NIF_ICON; copied, straight alpha
   std::string szTip;               // NIF_TIP, UTF-8
+  // NIF_INFO: a balloon (the desktop's notification) with this text, title and icon; an empty
+  // text takes the icon's balloon away.
+  std::string szInfo, szInfoTitle;
+  DWORD dwInfoFlags = NIIF_NONE;
+  UINT uTimeout = 10000;  // ms the balloon stays by itself
 };
 
 // --- Keys (virtual-key codes)

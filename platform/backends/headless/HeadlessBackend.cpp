@@ -393,6 +393,31 @@ void THeadlessBackend::DoubleClickTrayIcon(TNativeId id, TMouseButton button) {
   ClickTrayIcon(id, button);
 }
 
+// --- Notifications
+
+uint32_t THeadlessBackend::ShowNotification(const TNotificationRequest& request) {
+  if (!FConfig.notifications) return 0;
+  FNotifications.push_back({FNextNotification, request});
+  return FNextNotification++;
+}
+
+void THeadlessBackend::CloseNotification(uint32_t id) {
+  std::erase_if(FNotifications, [id](const TShownNotification& n) { return n.id == id; });
+}
+
+void THeadlessBackend::EndNotification(uint32_t id, TNativeEventKind report) {
+  if (std::erase_if(FNotifications, [id](const TShownNotification& n) { return n.id == id; }) == 0)
+    return;
+  TNativeEvent e;
+  e.kind = report;
+  e.notification = id;
+  Queue(e);
+}
+
+void THeadlessBackend::ClickNotification(uint32_t id) { EndNotification(id, TNativeEventKind::NotificationClicked); }
+
+void THeadlessBackend::ExpireNotification(uint32_t id) { EndNotification(id, TNativeEventKind::NotificationClosed); }
+
 // --- Inspection
 
 const THeadlessBackend::TWindow* THeadlessBackend::Window(TNativeId id) const {

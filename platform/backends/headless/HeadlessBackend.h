@@ -29,6 +29,9 @@ struct THeadlessConfig {
   uint32_t desktop = 0xFF3A6EA5u;  // screen background in snapshots (0xAARRGGBB)
   // A fake system tray: icons dock left to right in trayArea while it is present.
   bool tray = false;
+  // A fake desktop notification server: notifications are kept (Notifications) until a test
+  // clicks or closes them.
+  bool notifications = false;
   TRect trayArea{824, 736, 1024, 768};
 };
 
@@ -99,6 +102,18 @@ class THeadlessBackend final : public IWindowBackend {
   // Scripted clicks in the middle of a docked icon (the core makes the second a double click).
   void ClickTrayIcon(TNativeId id, TMouseButton button = TMouseButton::Left);
   void DoubleClickTrayIcon(TNativeId id, TMouseButton button = TMouseButton::Left);
+  // --- Fake notification server.
+  void SetNotificationServer(bool present) { FConfig.notifications = present; }
+  struct TShownNotification {
+    uint32_t id = 0;
+    TNotificationRequest request;
+  };
+  // Notifications showing now, oldest first.
+  const std::vector<TShownNotification>& Notifications() const { return FNotifications; }
+  // The user clicks one (the server then takes it away) or it closes by itself; the report
+  // reaches the core in script order.
+  void ClickNotification(uint32_t id);
+  void ExpireNotification(uint32_t id);
   // --- Sounds and picture cursors.
   int Beeps() const { return FBeeps; }
   // The picture behind a cursor id from DefinePictureCursor (nullptr for none).
@@ -153,6 +168,8 @@ class THeadlessBackend final : public IWindowBackend {
   std::pair<TNativeId, TPoint> TextInputSpot() const { return FSpot; }
   void DefinePictureCursor(int id, const TBitmap& picture, TPoint) override { FCursors[id] = picture; }
   void ForgetPictureCursor(int id) override { FCursors.erase(id); }
+  uint32_t ShowNotification(const TNotificationRequest& request) override;
+  void CloseNotification(uint32_t id) override;
   bool TrayAvailable() const override { return FConfig.tray; }
   void SetTrayIcon(TNativeId id, bool dock) override;
   bool TrayIconDocked(TNativeId id) const override;
@@ -205,6 +222,9 @@ class THeadlessBackend final : public IWindowBackend {
   TProgramIdentity FIdentity;
   std::pair<TNativeId, TPoint> FSpot{0, {0, 0}};
   std::map<int, TBitmap> FCursors;
+  std::vector<TShownNotification> FNotifications;
+  uint32_t FNextNotification = 1;
+  void EndNotification(uint32_t id, TNativeEventKind report);
 
   // Guards the script and the wake flag: Wake comes from any thread. Scripting itself is done
   // on the UI thread.

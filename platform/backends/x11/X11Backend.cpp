@@ -25,7 +25,9 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <mutex>
 
+#include "platform/backends/x11/DesktopNotifier.h"
 #include "platform/backends/x11/X11Keys.h"
 #include "platform/backends/x11/X11TextInput.h"
 #include "platform/base/TextCodec.h"
@@ -267,6 +269,14 @@ struct TX11Backend::TImpl {
     return nullptr;
   }
 
+  // Desktop notifications: the notifier is made on first use (a bus that is missing is tried
+  // again after a while); its thread hands clicks and closings over through `reported`.
+  std::unique_ptr<TDesktopNotifier> notifier;
+  uint64_t notifierRetryAt = 0;
+  std::string notificationBus;  // empty: the session's
+  std::mutex reportedLock;
+  std::deque<TNativeEvent> reported;
+
   TProgramIdentity identity;
   std::string hostName;
   std::vector<unsigned long> iconData;  // _NET_WM_ICON: width, height, ARGB rows; per icon
@@ -300,6 +310,7 @@ struct TX11Backend::TImpl {
   }
 
   ~TImpl() {
+    notifier.reset();  // its thread may still report: it goes while the wake descriptor lives
     if (!dpy) return;
     textInput.reset();
     for (auto& [id, w] : windows) {
@@ -1952,6 +1963,14 @@ TWaitResult TX11Backend::Wait(TNativeEvent& event, int64_t timeoutMs, TWaitKind)
   TImpl& d = *FImpl;
   const uint64_t deadline = timeoutMs < 0 ? 0 : SteadyMs() + static_cast<uint64_t>(timeoutMs);
   for (;;) {
+    {
+      std::lock_guard<std::mutex> guard(d.reportedLock);
+      if (!d.reported.empty()) {
+        event = d.reported.front();
+        d.reported.pop_front();
+        return TWaitResult::Event;
+      }
+    }
     if (d.TakeWake()) return TWaitResult::Woken;
     d.Drain();
     if (!d.pending.empty()) {
@@ -1977,6 +1996,43 @@ TWaitResult TX11Backend::Wait(TNativeEvent& event, int64_t timeoutMs, TWaitKind)
 void TX11Backend::Wake() {
   const uint64_t one = 1;
   [[maybe_unused]] const ssize_t n = write(FImpl->wakeFd, &one, sizeof one);
+}
+
+// --- Desktop notifications
+
+uint32_t TX11Backend::ShowNotification(const TNotificationRequest& request) {
+  TImpl& d = *FImpl;
+  if (!d.notifier) {
+    const uint64_t now = SteadyMs();
+    if (now < d.notifierRetryAt) return 0;
+    // Runs on the notifier's thread, which ends before the rest of d goes.
+    d.notifier = TDesktopNotifier::Connect(d.notificationBus, [&d](uint32_t id, bool clicked) {
+      TNativeEvent e;
+      e.kind = clicked ? TNativeEventKind::NotificationClicked : TNativeEventKind::NotificationClosed;
+      e.notification = id;
+      {
+        std::lock_guard<std::mutex> guard(d.reportedLock);
+        d.reported.push_back(e);
+      }
+      const uint64_t one = 1;
+      [[maybe_unused]] const ssize_t n = write(d.wakeFd, &one, sizeof one);
+    });
+    if (!d.notifier) {
+      d.notifierRetryAt = now + 30000;
+      return 0;
+    }
+  }
+  return d.notifier->Show(request, d.identity.className.empty() ? d.identity.name : d.identity.className);
+}
+
+void TX11Backend::CloseNotification(uint32_t id) {
+  if (FImpl->notifier) FImpl->notifier->Close(id);
+}
+
+void TX11Backend::SetNotificationBus(const std::string& address) {
+  FImpl->notifier.reset();
+  FImpl->notifierRetryAt = 0;
+  FImpl->notificationBus = address;
 }
 
 // --- Tray

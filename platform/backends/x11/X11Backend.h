@@ -51,6 +51,13 @@ class TX11Backend final : public IWindowBackend {
   std::string PrimaryText(int timeoutMs = 1000);
   std::optional<std::string> GetPrimaryText() override { return PrimaryText(); }
 
+  // --- Desktop notifications through the session bus's notification server (DesktopNotifier.h);
+  // none while no server answers.
+  uint32_t ShowNotification(const TNotificationRequest& request) override;
+  void CloseNotification(uint32_t id) override;
+  // The bus to find the server on (empty: the session's); a test's private bus.
+  void SetNotificationBus(const std::string& address);
+
   // --- For tests and benchmarks
   uint64_t XWindowOf(TNativeId id) const;  // the X window id, 0 for none
   bool IsMapped(TNativeId id) const;       // MapNotify seen and no UnmapNotify since

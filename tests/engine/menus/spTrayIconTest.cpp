@@ -476,5 +476,62 @@ TEST_F(TrayIconTest, BalloonHintShowsBesideTheIconAndGoesOnClickOrTime) {
   EXPECT_FALSE(tray->BalloonVisible());
 }
 
+// Where the desktop runs a notification server the balloon is a desktop notification (no
+// window of ours): title, text and icon type as given, cut to their lengths; a click raises
+// OnBalloonHintClick once, closing by time does not; a new balloon takes the old one's place,
+// HideBalloonHint takes it away, and so does taking the icon out of the tray.
+TEST_F(TrayIconTest, BalloonIsADesktopNotificationWhereAServerRuns) {
+  hb->SetNotificationServer(true);
+  auto* tray = new TspTrayIcon(form);
+  hb->Run();
+  ASSERT_TRUE(tray->InTray());
+  int clicks = 0;
+  tray->OnBalloonHintClick = [&](TObject*) { ++clicks; };
+  const auto shown = [&] { return hb->Notifications(); };
+
+  ASSERT_TRUE(tray->ShowBalloonHint(std::string(80, 't'), "Converting 1 of 3 " + std::string(290, 'x'), spbitWarning));
+  hb->Run();
+  ASSERT_EQ(shown().size(), 1u);
+  EXPECT_EQ(shown()[0].request.title, std::string(63, 't'));
+  EXPECT_EQ(shown()[0].request.text, "Converting 1 of 3 " + std::string(255 - 18, 'x'));  // not wrapped: the server lays it out
+  EXPECT_EQ(shown()[0].request.icon, TNotificationRequest::TIcon::Warning);
+  EXPECT_EQ(shown()[0].request.timeoutMs, int(TspTrayIcon::kBalloonTimeoutMs));
+  EXPECT_TRUE(tray->BalloonVisible());
+  EXPECT_TRUE(!tray->BalloonHint() || !tray->BalloonHint()->IsVisible());  // no skinned one beside it
+
+  hb->ClickNotification(shown()[0].id);
+  hb->Run();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(tray->BalloonVisible());
+
+  // Closed by its time: no click.
+  ASSERT_TRUE(tray->ShowBalloonHint("Done", "Converted 3 files", spbitInfo));
+  ASSERT_EQ(shown().size(), 1u);
+  EXPECT_EQ(shown()[0].request.icon, TNotificationRequest::TIcon::Information);
+  hb->ExpireNotification(shown()[0].id);
+  hb->Run();
+  EXPECT_FALSE(tray->BalloonVisible());
+  EXPECT_EQ(clicks, 1);
+
+  // One at a time, and taken away by the program; a late click on a taken one counts nothing.
+  ASSERT_TRUE(tray->ShowBalloonHint("First", "one", spbitNone));
+  const uint32_t first = shown()[0].id;
+  ASSERT_TRUE(tray->ShowBalloonHint("Second", "two", spbitError));
+  ASSERT_EQ(shown().size(), 1u);
+  EXPECT_EQ(shown()[0].request.title, "Second");
+  EXPECT_EQ(shown()[0].request.icon, TNotificationRequest::TIcon::Error);
+  hb->ClickNotification(first);
+  hb->Run();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(tray->HideBalloonHint());
+  EXPECT_TRUE(shown().empty());
+  EXPECT_FALSE(tray->BalloonVisible());
+
+  ASSERT_TRUE(tray->ShowBalloonHint("Third", "three", spbitNone));
+  tray->SetIconVisible(false);
+  hb->Run();
+  EXPECT_TRUE(shown().empty());
+}
+
 }  // namespace
 }  // namespace velvora::engine

@@ -1,0 +1,346 @@
+// Desktop notifications against a notification server of our own on a private message bus:
+// what the server is sent, which of its reports come back, and the x11 backend handing them to
+// the core as events.
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/backends/x11/DesktopNotifier.h"
+#include "platform/backends/x11/X11Backend.h"
+#include "tests/support/TestOutput.h"
+#include "tests/x11/XServer.h"
+
+extern char** environ;
+
+namespace velvora::platform {
+namespace {
+
+// A message bus of the test's own (dbus-daemon), stopped at the end.
+class TPrivateBus {
+ public:
+  TPrivateBus() {
+    const std::string dir = velvora::test::TestOutputDir("notify-bus").string();
+    const std::string config = dir + "/bus.conf";
+    std::ofstream(config) << "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                             "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
+                             "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n";
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const std::string addressFd = "--print-address=" + std::to_string(fds[1]);
+    const std::string configArg = "--config-file=" + config;
+    const char* argv[] = {"dbus-daemon", "--nofork", configArg.c_str(), addressFd.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);  // its warnings
+    const int r = posix_spawnp(&FPid, "dbus-daemon", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (r != 0) {
+      FPid = 0;
+      close(fds[0]);
+      return;
+    }
+    char buffer[512];
+    std::string line;
+    ssize_t n;
+    while (line.find('\n') == std::string::npos && (n = read(fds[0], buffer, sizeof buffer)) > 0)
+      line.append(buffer, size_t(n));
+    close(fds[0]);
+    FAddress = line.substr(0, line.find('\n'));
+  }
+  ~TPrivateBus() {
+    if (FPid <= 0) return;
+    kill(FPid, SIGTERM);
+    waitpid(FPid, nullptr, 0);
+  }
+  const std::string& Address() const { return FAddress; }
+
+ private:
+  pid_t FPid = 0;
+  std::string FAddress;
+};
+
+constexpr char kIntrospection[] =
+    "<node><interface name='org.freedesktop.Notifications'>"
+    "<method name='GetCapabilities'><arg type='as' direction='out'/></method>"
+    "<method name='Notify'><arg type='s' direction='in'/><arg type='u' direction='in'/>"
+    "<arg type='s' direction='in'/><arg type='s' direction='in'/><arg type='s' direction='in'/>"
+    "<arg type='as' direction='in'/><arg type='a{sv}' direction='in'/><arg type='i' direction='in'/>"
+    "<arg type='u' direction='out'/></method>"
+    "<method name='CloseNotification'><arg type='u' direction='in'/></method>"
+    "</interface></node>";
+
+// A notification server that keeps what it was asked and sends the reports a test wants.
+class TFakeServer {
+ public:
+  struct TCall {
+    std::string method, app, icon, summary, body;
+    std::vector<std::string> actions;
+    int timeout = 0;
+    uint32_t id = 0;
+  };
+
+  TFakeServer(const std::string& address, bool markup) : FMarkup(markup) {
+    GError* error = nullptr;
+    FBus = g_dbus_connection_new_for_address_sync(
+        address.c_str(),
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error);
+    if (!FBus) {
+      g_clear_error(&error);
+      return;
+    }
+    FContext = g_main_context_new();
+    FLoop = g_main_loop_new(FContext, FALSE);
+    FNode = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
+    static const GDBusInterfaceVTable vtable = {&TFakeServer::OnCall, nullptr, nullptr, {}};
+    g_main_context_push_thread_default(FContext);
+    FObject = g_dbus_connection_register_object(FBus, "/org/freedesktop/Notifications", FNode->interfaces[0], &vtable,
+                                                this, nullptr, nullptr);
+    g_main_context_pop_thread_default(FContext);
+    FThread = std::thread([this] {
+      g_main_context_push_thread_default(FContext);
+      g_main_loop_run(FLoop);
+      g_main_context_pop_thread_default(FContext);
+    });
+    GVariant* reply = g_dbus_connection_call_sync(FBus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "RequestName",
+                                                  g_variant_new("(su)", "org.freedesktop.Notifications", 4u),
+                                                  G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+    if (reply) {
+      guint32 answer = 0;
+      g_variant_get(reply, "(u)", &answer);
+      FOwnsName = answer == 1;
+      g_variant_unref(reply);
+    }
+    g_clear_error(&error);
+  }
+  ~TFakeServer() {
+    if (!FBus) return;
+    g_main_context_invoke(FContext, [](gpointer loop) -> gboolean {
+      g_main_loop_quit(static_cast<GMainLoop*>(loop));
+      return G_SOURCE_REMOVE;
+    }, FLoop);
+    FThread.join();
+    g_dbus_connection_unregister_object(FBus, FObject);
+    g_dbus_connection_close_sync(FBus, nullptr, nullptr);
+    g_object_unref(FBus);
+    while (g_main_context_iteration(FContext, FALSE)) {
+    }
+    g_dbus_node_info_unref(FNode);
+    g_main_loop_unref(FLoop);
+    g_main_context_unref(FContext);
+  }
+  bool Running() const { return FOwnsName; }
+
+  // Waits until the server got count calls; a copy of them.
+  std::vector<TCall> Calls(size_t count) {
+    std::unique_lock<std::mutex> lock(FLock);
+    FChanged.wait_for(lock, std::chrono::seconds(5), [&] { return FCalls.size() >= count; });
+    return FCalls;
+  }
+  void ActionInvoked(uint32_t id) { Emit("ActionInvoked", g_variant_new("(us)", id, "default")); }
+  void Closed(uint32_t id, uint32_t reason) { Emit("NotificationClosed", g_variant_new("(uu)", id, reason)); }
+
+ private:
+  void Emit(const char* signal, GVariant* parameters) {
+    g_dbus_connection_emit_signal(FBus, nullptr, "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+                                  signal, parameters, nullptr);
+    g_dbus_connection_flush_sync(FBus, nullptr, nullptr);
+  }
+  static void OnCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                     GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
+    auto* s = static_cast<TFakeServer*>(self);
+    TCall call;
+    call.method = method;
+    if (call.method == "GetCapabilities") {
+      GVariantBuilder caps;
+      g_variant_builder_init(&caps, G_VARIANT_TYPE("as"));
+      g_variant_builder_add(&caps, "s", "actions");
+      if (s->FMarkup) g_variant_builder_add(&caps, "s", "body-markup");
+      g_dbus_method_invocation_return_value(invocation, g_variant_new("(as)", &caps));
+    } else if (call.method == "Notify") {
+      const gchar *app, *icon, *summary, *body;
+      guint32 replaces;
+      GVariantIter* actions;
+      GVariant* hints;
+      gint32 timeout;
+      g_variant_get(parameters, "(&su&s&s&sas@a{sv}i)", &app, &replaces, &icon, &summary, &body, &actions, &hints,
+                    &timeout);
+      call.app = app;
+      call.icon = icon;
+      call.summary = summary;
+      call.body = body;
+      call.timeout = timeout;
+      const gchar* action;
+      while (g_variant_iter_loop(actions, "&s", &action)) call.actions.emplace_back(action);
+      g_variant_iter_free(actions);
+      g_variant_unref(hints);
+      call.id = ++s->FNextId;
+      g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", call.id));
+    } else {
+      g_variant_get(parameters, "(u)", &call.id);
+      g_dbus_method_invocation_return_value(invocation, nullptr);
+    }
+    std::lock_guard<std::mutex> guard(s->FLock);
+    s->FCalls.push_back(call);
+    s->FChanged.notify_all();
+  }
+
+  bool FMarkup;
+  GDBusConnection* FBus = nullptr;
+  GMainContext* FContext = nullptr;
+  GMainLoop* FLoop = nullptr;
+  GDBusNodeInfo* FNode = nullptr;
+  guint FObject = 0;
+  std::thread FThread;
+  bool FOwnsName = false;
+  uint32_t FNextId = 100;
+  std::mutex FLock;
+  std::condition_variable FChanged;
+  std::vector<TCall> FCalls;
+};
+
+// What the notifier reported, waited for.
+struct TReports {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<std::pair<uint32_t, bool>> got;
+  TDesktopNotifier::TReport Function() {
+    return [this](uint32_t id, bool clicked) {
+      std::lock_guard<std::mutex> guard(lock);
+      got.emplace_back(id, clicked);
+      changed.notify_all();
+    };
+  }
+  std::vector<std::pair<uint32_t, bool>> Wait(size_t count, int ms = 5000) {
+    std::unique_lock<std::mutex> l(lock);
+    changed.wait_for(l, std::chrono::milliseconds(ms), [&] { return got.size() >= count; });
+    return got;
+  }
+};
+
+#define REQUIRE_BUS(bus)                                                       \
+  do {                                                                         \
+    if ((bus).Address().empty()) GTEST_SKIP() << "dbus-daemon did not start"; \
+  } while (0)
+
+TEST(DesktopNotifier, NoBusOrNoServerShowsNothing) {
+  EXPECT_EQ(TDesktopNotifier::Connect("unix:path=/nonexistent/velvora-bus", nullptr), nullptr);
+  TPrivateBus bus;
+  REQUIRE_BUS(bus);
+  auto notifier = TDesktopNotifier::Connect(bus.Address(), nullptr);
+  ASSERT_NE(notifier, nullptr);
+  TNotificationRequest request;
+  request.text = "nobody listens";
+  EXPECT_EQ(notifier->Show(request, "Velvora"), 0u);
+}
+
+// What the server is sent: texts as plain text (escaped for a server that reads markup, as they
+// stand for one that does not, invalid UTF-8 repaired), the icon by its standard name, the
+// time, a default action; only reports of our own notifications come back, once each, and one
+// we closed ourselves is not reported.
+TEST(DesktopNotifier, SendsPlainTextAndReportsOnlyItsOwn) {
+  TPrivateBus bus;
+  REQUIRE_BUS(bus);
+  struct TCase {
+    bool markup;
+    std::string body;
+    std::string sent;
+  };
+  const TCase cases[] = {
+      {true, "<b>1 of 3</b> & \"done\"", "&lt;b&gt;1 of 3&lt;/b&gt; &amp; &quot;done&quot;"},
+      {false, "<b>1 of 3</b> & done", "<b>1 of 3</b> & done"},
+      {false, std::string("bad \xff\xfe tag\0end", 14), "bad \xef\xbf\xbd\xef\xbf\xbd tagend"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.body);
+    TFakeServer server(bus.Address(), c.markup);
+    ASSERT_TRUE(server.Running());
+    TReports reports;
+    auto notifier = TDesktopNotifier::Connect(bus.Address(), reports.Function());
+    ASSERT_NE(notifier, nullptr);
+    TNotificationRequest request;
+    request.title = "Converting";
+    request.text = c.body;
+    request.icon = TNotificationRequest::TIcon::Warning;
+    request.timeoutMs = 10000;
+    const uint32_t id = notifier->Show(request, "WaveMill");
+    ASSERT_NE(id, 0u);
+    auto calls = server.Calls(2);  // capabilities, then the notification
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].method, "Notify");
+    EXPECT_EQ(calls[1].app, "WaveMill");
+    EXPECT_EQ(calls[1].summary, "Converting");
+    EXPECT_EQ(calls[1].body, c.sent);
+    EXPECT_EQ(calls[1].icon, "dialog-warning");
+    EXPECT_EQ(calls[1].timeout, 10000);
+    ASSERT_FALSE(calls[1].actions.empty());
+    EXPECT_EQ(calls[1].actions[0], "default");
+
+    server.Closed(id + 50, 1);   // someone else's
+    server.ActionInvoked(id);    // the user clicked ours
+    server.Closed(id, 2);        // and the server took it away: already reported
+    const uint32_t second = notifier->Show(request, "WaveMill");
+    server.Closed(second, 1);    // expired
+    const auto got = reports.Wait(2);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], std::make_pair(id, true));
+    EXPECT_EQ(got[1], std::make_pair(second, false));
+
+    const uint32_t third = notifier->Show(request, "WaveMill");
+    notifier->Close(third);
+    calls = server.Calls(5);
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls[4].method, "CloseNotification");
+    EXPECT_EQ(calls[4].id, third);
+    server.Closed(third, 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(reports.Wait(3, 0).size(), 2u);
+  }
+}
+
+// The x11 backend hands a click on its notification to the core as an event.
+TEST(DesktopNotifier, X11BackendReportsAClickAsAnEvent) {
+  VELVORA_REQUIRE_X();
+  TPrivateBus bus;
+  REQUIRE_BUS(bus);
+  TFakeServer server(bus.Address(), true);
+  ASSERT_TRUE(server.Running());
+  auto backend = TX11Backend::Open(test::XServer().display);
+  ASSERT_NE(backend, nullptr);
+  backend->SetNotificationBus(bus.Address());
+  TNotificationRequest request;
+  request.title = "Done";
+  request.text = "3 files";
+  const uint32_t id = backend->ShowNotification(request);
+  ASSERT_NE(id, 0u);
+  server.ActionInvoked(id);
+  TNativeEvent e;
+  TWaitResult r = TWaitResult::Timeout;
+  for (int k = 0; k < 20; ++k) {
+    r = backend->Wait(e, 5000, TWaitKind::Idle);
+    if (r == TWaitResult::Event && e.kind == TNativeEventKind::NotificationClicked) break;
+  }
+  ASSERT_EQ(r, TWaitResult::Event);
+  EXPECT_EQ(e.kind, TNativeEventKind::NotificationClicked);
+  EXPECT_EQ(e.notification, id);
+}
+
+}  // namespace
+}  // namespace velvora::platform
