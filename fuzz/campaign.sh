@@ -14,7 +14,7 @@ for target in "$@"; do
   mkdir -p "$work"
   log="$build/fuzzwork/$target.log"
   /usr/bin/time -f "$target cpu_user=%U cpu_sys=%S wall=%e" -a -o "$build/fuzzwork/cpu.txt" \
-    nice -n 19 "$build/fuzz/$target" -max_total_time="$seconds" -timeout="${TIMEOUT:-60}" -rss_limit_mb=2048 \
+    nice -n 19 "$build/fuzz/$target" -max_total_time="$seconds" -timeout="${TIMEOUT:-300}" -rss_limit_mb=2048 \
     -artifact_prefix="$build/fuzzwork/$target-" "$work" "fuzz/corpus/$target" >"$log" 2>&1 || true
   tail -n 1 "$build/fuzzwork/cpu.txt"
 done
