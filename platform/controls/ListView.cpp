@@ -250,7 +250,8 @@ struct TCustomListView::TItemPool {
   static constexpr size_t kBlock = 1024;
   std::vector<std::unique_ptr<TSlot[]>> blocks;
   std::vector<TListItem*> freed;
-  size_t used = kBlock;  // slots taken from the last block
+  size_t block = 0;      // the block new slots come from
+  size_t used = kBlock;  // slots taken from it
   size_t live = 0;
 
   TListItem* New() {
@@ -260,37 +261,61 @@ struct TCustomListView::TItemPool {
       freed.pop_back();
     } else {
       if (used == kBlock) {
-        blocks.push_back(std::unique_ptr<TSlot[]>(new TSlot[kBlock]));
+        if (blocks.empty() || block + 1 >= blocks.size()) {
+          blocks.push_back(std::unique_ptr<TSlot[]>(new TSlot[kBlock]));
+          block = blocks.size() - 1;
+        } else {
+          ++block;  // a block FreeAll kept
+        }
         used = 0;
       }
-      at = &blocks.back()[used++];
+      at = &blocks[block][used++];
     }
     ++live;
     return new (at) TListItem();
   }
-  // Every live item at once: no free list is built only to be dropped.
-  void FreeAll(const std::vector<TListItem*>& items) {
+  void Free(TListItem* item) {
+    item->~TListItem();
+    --live;
+    if (live == 0) {  // the last one: the blocks go
+      Release();
+      return;
+    }
+    freed.push_back(item);
+  }
+  // Every live item at once: no free list is built only to be dropped. `keep`: the blocks
+  // stay for the items that come next (Trim lets the unused ones go).
+  void FreeAll(const std::vector<TListItem*>& items, bool keep) {
     if (items.size() != live) {
       for (TListItem* item : items) Free(item);
       return;
     }
     for (TListItem* item : items) item->~TListItem();
     live = 0;
+    freed.clear();
+    freed.shrink_to_fit();
+    if (!keep) {
+      Release();
+      return;
+    }
+    block = 0;
+    used = blocks.empty() ? kBlock : 0;
+  }
+  // Frees the blocks FreeAll kept that no new item took (all of them when no item lives).
+  void Trim() {
+    if (live == 0)
+      Release();
+    else if (block + 1 < blocks.size())
+      blocks.resize(block + 1);  // slots are taken in order: the later blocks are untouched
+  }
+  // Frees the blocks when no item lives in them.
+  void Release() {
+    if (live != 0) return;
     blocks.clear();
     freed.clear();
     freed.shrink_to_fit();
+    block = 0;
     used = kBlock;
-  }
-  void Free(TListItem* item) {
-    item->~TListItem();
-    if (--live == 0) {  // the last one: the blocks go
-      blocks.clear();
-      freed.clear();
-      freed.shrink_to_fit();
-      used = kBlock;
-      return;
-    }
-    freed.push_back(item);
   }
   size_t Bytes() const { return blocks.size() * kBlock * sizeof(TSlot) + freed.capacity() * sizeof(TListItem*); }
 };
@@ -308,7 +333,7 @@ TCustomListView::~TCustomListView() {
   // The editor (a child) outlives this part of the list: it must not call back into it.
   if (FEditor && FEditor->HandleAllocated()) RemoveWindowSubclass(FEditor->WindowHandle(), kEditorSubclass);
   FEditIndex = -1;
-  FPool->FreeAll(FItems);
+  FPool->FreeAll(FItems, false);
   FItems.clear();
 }
 
@@ -518,6 +543,9 @@ void TCustomListView::BeginUpdate() { ++FUpdateCount; }
 void TCustomListView::EndUpdate() {
   if (FUpdateCount == 0) return;
   if (--FUpdateCount > 0) return;
+  // Storage a reset kept for items that did not come goes.
+  FPool->Trim();
+  if (FItems.capacity() / 2 > FItems.size()) FItems.shrink_to_fit();
   Layout();
   Invalidate();
 }
@@ -745,9 +773,11 @@ void TCustomListView::DeleteAll() {
       }
     }
   }
-  FPool->FreeAll(FItems);
+  // Cleared inside BeginUpdate/EndUpdate (a list filled again), the storage stays for the
+  // new items; EndUpdate lets it go if none came.
+  FPool->FreeAll(FItems, FUpdateCount > 0);
   FItems.clear();
-  FItems.shrink_to_fit();
+  if (FUpdateCount == 0) FItems.shrink_to_fit();
   FSelCount = 0;
   FFocusIndex = FAnchorIndex = FEditIndex = -1;
   FEditArmed = false;
