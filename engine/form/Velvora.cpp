@@ -1084,7 +1084,7 @@ void TspVelvora::HandleMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   if (LRESULT fr = 0; FrameMessage(hwnd, msg, wParam, lParam, fr)) return fr;
   if (!alive) return DefSubclassProc(hwnd, msg, wParam, lParam);
   if (!CheckMenuMode(msg)) return DefSubclassProc(hwnd, msg, wParam, lParam);

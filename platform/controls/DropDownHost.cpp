@@ -161,7 +161,7 @@ bool TDropDownHost::MouseWhileOpen(TMessage& m) {
   if (!target || target == FHandle) return false;  // the host itself
   TPoint local = p;
   MapWindowPoints(FHandle, target, &local, 1);
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   SendMessage(target, m.Msg, m.WParam, PointToLParam(local));
   // A control that took the mouse for itself hands it back: the host keeps watching.
   if (alive && FDropped && HandleAllocated() && GetCapture() != FHandle) SetCapture(FHandle);

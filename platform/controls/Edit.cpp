@@ -900,7 +900,7 @@ bool TCustomEdit::NotifyParent(int code) {
   if (!HandleAllocated()) return true;
   const HWND self = FHandle;
   const HWND parent = GetParent(self);
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   if (!parent) {
     if (code == EN_CHANGE) Change();
     return alive.Alive();
@@ -911,7 +911,7 @@ bool TCustomEdit::NotifyParent(int code) {
 }
 
 bool TCustomEdit::TextChanged() {
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   if (!NotifyParent(EN_UPDATE)) return false;
   FTopRow = std::min(FTopRow, MaxTopRow());
   UpdateScrollInfo();
@@ -958,7 +958,7 @@ bool TCustomEdit::SelectionShows() const { return Focused() || !FHideSelection; 
 
 LRESULT TCustomEdit::EditMessage(TMessage& m, bool& handled) {
   handled = true;
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   const size_t n = FText.size();
   switch (m.Msg) {
     case WM_SETTEXT: {
@@ -1282,7 +1282,7 @@ void TCustomEdit::WndProc(TMessage& m) {
     m.Result = r;
     return;
   }
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   switch (m.Msg) {
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
@@ -1511,7 +1511,7 @@ void TCustomEdit::PaintRow(TCanvas& c, int row, int y, TColor textColor, bool se
 
 void TCustomEdit::PaintWindow(TCanvas& canvas) {
   TCanvas& c = canvas;
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   c.Font() = Font();
   const UINT ask = (FReadOnly || !Enabled()) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
   HBRUSH brush = HandleAllocated() ? GetControlBrush(FHandle, ask, &c) : nullptr;

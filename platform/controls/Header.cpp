@@ -112,7 +112,7 @@ bool THeaderControl::ChangeWidth(int index, int width) {
   HDITEM item;
   item.mask = HDI_WIDTH;
   item.cxy = std::max(0, width);
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   if (Notify(HDN_ITEMCHANGING, index, &item) != 0 || !alive) return false;
   if (index >= static_cast<int>(FSections.size())) return false;
   FSections[size_t(index)].Width = std::max(0, item.cxy);
@@ -126,7 +126,7 @@ void THeaderControl::EndTrack(bool apply) {
   FTracking = false;
   const int index = FTrackItem;
   FTrackItem = -1;
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   if (index < 0 || index >= static_cast<int>(FSections.size())) return;
   HDITEM item;
   item.mask = HDI_WIDTH;
@@ -225,7 +225,7 @@ void THeaderControl::WndProc(TMessage& m) {
       return;
     }
   }
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   switch (m.Msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
@@ -370,7 +370,7 @@ void THeaderControl::Paint() {
   const TRect clip = c.ClipRect();
   const TRect client = ClientRect();
   int x = 0;
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   for (int i = 0; i < static_cast<int>(FSections.size()); ++i) {
     const TRect r{x, 0, x + FSections[size_t(i)].Width, client.Bottom};
     x = r.Right;

@@ -465,7 +465,7 @@ bool TCustomListBox::SelectRange(int from, int to, bool keepOthers) {
 void TCustomListBox::MoveCaret(int index, TShiftState shift) {
   if (Count() == 0) return;
   index = std::clamp(index, 0, Count() - 1);
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   InvalidateItem(FCaretIndex);
   FCaretIndex = index;
   InvalidateItem(index);
@@ -591,7 +591,7 @@ bool TCustomListBox::NotifyParent(int code) {
   HWND parent = GetParent(self);
   if (!parent) return true;
   const auto id = static_cast<int>(GetWindowLongPtr(self, GWLP_ID));
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   SendMessage(parent, WM_COMMAND, MAKEWPARAM(id, code), HandleToLParam(self));
   return alive.Alive();
 }
@@ -814,7 +814,7 @@ void TCustomListBox::WndProc(TMessage& m) {
       return;
     }
   }
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   switch (m.Msg) {
     case WM_GETDLGCODE: m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; return;
     case WM_VSCROLL:
@@ -1000,7 +1000,7 @@ void TCustomListBox::Paint() {
   const int rows = RowsPerPage();
   const int columns = FColumns > 0 ? FColumns + 1 : 1;
   const int last = std::min(Count(), FTopIndex + (FColumns > 0 ? columns * rows : client.Height() / ItemHeight() + 1));
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   for (int i = FTopIndex; i < last; ++i) {
     const TRect r = ItemRect(i);
     if (r.Bottom <= clip.Top || r.Top >= clip.Bottom || r.Right <= clip.Left || r.Left >= clip.Right) continue;

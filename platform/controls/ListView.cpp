@@ -21,12 +21,7 @@ constexpr UINT kVkF2 = 0x71;
 constexpr int kHScrollLine = 8;     // pixels per sideways line step in report view
 
 // UTF-8 text with invalid bytes replaced; plain ASCII is taken as it is.
-std::string CleanText(const char* text) {
-  const std::string_view v(text);
-  for (unsigned char c : v)
-    if (c >= 0x80) return ValidUtf8(v);
-  return std::string(v);
-}
+std::string CleanText(const char* text) { return ValidUtf8(text); }
 
 Exception BadIndex(int index) { return Exception("List index out of bounds (" + std::to_string(index) + ")"); }
 
@@ -255,7 +250,8 @@ struct TCustomListView::TItemPool {
   static constexpr size_t kBlock = 1024;
   std::vector<std::unique_ptr<TSlot[]>> blocks;
   std::vector<TListItem*> freed;
-  size_t used = kBlock;  // slots taken from the last block
+  size_t block = 0;      // the block new slots come from
+  size_t used = kBlock;  // slots taken from it
   size_t live = 0;
 
   TListItem* New() {
@@ -265,24 +261,61 @@ struct TCustomListView::TItemPool {
       freed.pop_back();
     } else {
       if (used == kBlock) {
-        blocks.push_back(std::unique_ptr<TSlot[]>(new TSlot[kBlock]));
+        if (blocks.empty() || block + 1 >= blocks.size()) {
+          blocks.push_back(std::unique_ptr<TSlot[]>(new TSlot[kBlock]));
+          block = blocks.size() - 1;
+        } else {
+          ++block;  // a block FreeAll kept
+        }
         used = 0;
       }
-      at = &blocks.back()[used++];
+      at = &blocks[block][used++];
     }
     ++live;
     return new (at) TListItem();
   }
   void Free(TListItem* item) {
     item->~TListItem();
-    if (--live == 0) {  // the last one: the blocks go
-      blocks.clear();
-      freed.clear();
-      freed.shrink_to_fit();
-      used = kBlock;
+    --live;
+    if (live == 0) {  // the last one: the blocks go
+      Release();
       return;
     }
     freed.push_back(item);
+  }
+  // Every live item at once: no free list is built only to be dropped. `keep`: the blocks
+  // stay for the items that come next (Trim lets the unused ones go).
+  void FreeAll(const std::vector<TListItem*>& items, bool keep) {
+    if (items.size() != live) {
+      for (TListItem* item : items) Free(item);
+      return;
+    }
+    for (TListItem* item : items) item->~TListItem();
+    live = 0;
+    freed.clear();
+    freed.shrink_to_fit();
+    if (!keep) {
+      Release();
+      return;
+    }
+    block = 0;
+    used = blocks.empty() ? kBlock : 0;
+  }
+  // Frees the blocks FreeAll kept that no new item took (all of them when no item lives).
+  void Trim() {
+    if (live == 0)
+      Release();
+    else if (block + 1 < blocks.size())
+      blocks.resize(block + 1);  // slots are taken in order: the later blocks are untouched
+  }
+  // Frees the blocks when no item lives in them.
+  void Release() {
+    if (live != 0) return;
+    blocks.clear();
+    freed.clear();
+    freed.shrink_to_fit();
+    block = 0;
+    used = kBlock;
   }
   size_t Bytes() const { return blocks.size() * kBlock * sizeof(TSlot) + freed.capacity() * sizeof(TListItem*); }
 };
@@ -300,7 +333,7 @@ TCustomListView::~TCustomListView() {
   // The editor (a child) outlives this part of the list: it must not call back into it.
   if (FEditor && FEditor->HandleAllocated()) RemoveWindowSubclass(FEditor->WindowHandle(), kEditorSubclass);
   FEditIndex = -1;
-  for (TListItem* item : FItems) FPool->Free(item);
+  FPool->FreeAll(FItems, false);
   FItems.clear();
 }
 
@@ -510,6 +543,9 @@ void TCustomListView::BeginUpdate() { ++FUpdateCount; }
 void TCustomListView::EndUpdate() {
   if (FUpdateCount == 0) return;
   if (--FUpdateCount > 0) return;
+  // Storage a reset kept for items that did not come goes.
+  FPool->Trim();
+  if (FItems.capacity() / 2 > FItems.size()) FItems.shrink_to_fit();
   Layout();
   Invalidate();
 }
@@ -529,7 +565,7 @@ bool TCustomListView::NotifyItem(UINT code, int index, UINT newState, UINT oldSt
   nm.uOldState = oldState;
   nm.uChanged = changed;
   if (index >= 0 && index < Count()) nm.lParam = reinterpret_cast<LPARAM>(FItems[size_t(index)]);
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   const LRESULT r = SendNotify(this, nm.hdr);
   if (result) *result = r;
   return alive.Alive();
@@ -566,7 +602,7 @@ void TCustomListView::HandleNotify(TMessage& m) {
         m.Result = allow ? 0 : 1;
         return;
       }
-      auto alive = FLife.Watch();
+      auto alive = FLife.LocalWatch();
       if (OnChange) OnChange(this, item, change);
       if (!alive) return;
       if ((nm->uChanged & LVIF_STATE) && ((nm->uNewState ^ nm->uOldState) & LVIS_SELECTED) && OnSelectItem)
@@ -586,7 +622,7 @@ void TCustomListView::HandleNotify(TMessage& m) {
       if (!di->item.pszText || di->item.iItem < 0 || di->item.iItem >= Count()) return;
       TListItem* item = FItems[size_t(di->item.iItem)];
       std::string text = ValidUtf8(di->item.pszText);
-      auto alive = FLife.Watch();
+      auto alive = FLife.LocalWatch();
       if (OnEdited) OnEdited(this, item, text);
       if (!alive) return;
       // The item may have gone in the handler: look it up again.
@@ -699,7 +735,7 @@ int TCustomListView::InsertItem(const LVITEM& in) {
 void TCustomListView::DeleteItem(int index) {
   if (FEditIndex == index) EndEdit(false);
   if (index >= Count()) return;
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   if (!NotifyItem(LVN_DELETEITEM, index)) return;
   if (index >= Count()) return;
   if (FItems[size_t(index)]->FSelected) --FSelCount;
@@ -724,7 +760,7 @@ void TCustomListView::DeleteItem(int index) {
 
 void TCustomListView::DeleteAll() {
   if (IsEditing()) EndEdit(false);
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   // One LVN_DELETEALLITEMS; a zero answer asks for LVN_DELETEITEM of every item as well.
   LRESULT each = 0;
   if (!NotifyItem(LVN_DELETEALLITEMS, -1, 0, 0, 0, &each)) return;
@@ -737,9 +773,11 @@ void TCustomListView::DeleteAll() {
       }
     }
   }
-  for (TListItem* item : FItems) FPool->Free(item);
+  // Cleared inside BeginUpdate/EndUpdate (a list filled again), the storage stays for the
+  // new items; EndUpdate lets it go if none came.
+  FPool->FreeAll(FItems, FUpdateCount > 0);
   FItems.clear();
-  FItems.shrink_to_fit();
+  if (FUpdateCount == 0) FItems.shrink_to_fit();
   FSelCount = 0;
   FFocusIndex = FAnchorIndex = FEditIndex = -1;
   FEditArmed = false;
@@ -750,7 +788,7 @@ void TCustomListView::DeleteAll() {
 
 bool TCustomListView::SetItemText(int index, int subItem, std::string text) {
   TListItem& item = *FItems[size_t(index)];
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   LRESULT refuse = 0;
   if (!NotifyItem(LVN_ITEMCHANGING, index, 0, 0, LVIF_TEXT, &refuse) || refuse) return false;
   if (index >= Count() || FItems[size_t(index)] != &item) return false;
@@ -817,7 +855,7 @@ void TCustomListView::SetStateAll(UINT state, UINT mask) {
   if (state & LVIS_FOCUSED) mask &= ~LVIS_FOCUSED;
   if (!FMultiSelect && (state & LVIS_SELECTED)) mask &= ~LVIS_SELECTED;
   if (mask == 0) return;
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   if ((mask & ~LVIS_SELECTED) == 0 && !(state & LVIS_SELECTED) && FSelCount == 0) return;
   for (int i = 0; i < Count(); ++i) {
     if ((mask == LVIS_SELECTED) && !(state & LVIS_SELECTED) && FSelCount == 0) break;
@@ -1120,7 +1158,7 @@ void TCustomListView::PlaceHeader() {
 
 void TCustomListView::Layout() {
   if (FUpdateCount > 0 || !HandleAllocated()) return;
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   PlaceHeader();
   if (!alive) return;
   ClampScroll();
@@ -1311,7 +1349,7 @@ LRESULT TCustomListView::ListMessage(TMessage& m, bool& handled) {
     case LVM_SETITEM: {
       if (!item || !valid(item->iItem)) return FALSE;
       const int i = item->iItem;
-      auto alive = FLife.Watch();
+      auto alive = FLife.LocalWatch();
       if (item->mask & LVIF_TEXT) {
         if (!SetItemText(i, item->iSubItem, ValidUtf8(item->pszText ? item->pszText : "")) && !alive) return FALSE;
         if (!valid(i)) return FALSE;
@@ -1561,7 +1599,11 @@ void TCustomListView::WndProc(TMessage& m) {
       return;
     }
   }
-  auto alive = FLife.Watch();
+  if (m.Msg == CN_NOTIFY) {  // once per item change: nothing else to set up
+    HandleNotify(m);
+    return;
+  }
+  auto alive = FLife.LocalWatch();
   switch (m.Msg) {
     case WM_GETDLGCODE: m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; return;
     case WM_VSCROLL:
@@ -1594,7 +1636,6 @@ void TCustomListView::WndProc(TMessage& m) {
       }
       break;
     }
-    case CN_NOTIFY: HandleNotify(m); return;
     case WM_PARENTNOTIFY:
       // The editor's window going (the list's own is being recreated or destroyed) drops the
       // edit before the editor loses the focus.
@@ -1673,7 +1714,7 @@ void TCustomListView::DefaultHandler(TMessage& m) {
 // --- User actions
 
 bool TCustomListView::SelectOnly(int index) {
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   bool changed = false;
   for (int i = 0; i < Count() && FSelCount > 0; ++i) {
     if (i == index || !FItems[size_t(i)]->FSelected) continue;
@@ -1687,7 +1728,7 @@ bool TCustomListView::SelectOnly(int index) {
 
 bool TCustomListView::SelectRange(int from, int to, bool keepOthers) {
   if (from > to) std::swap(from, to);
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   bool changed = false;
   for (int i = 0; i < Count(); ++i) {
     const bool inside = i >= from && i <= to;
@@ -1702,7 +1743,7 @@ bool TCustomListView::SelectRange(int from, int to, bool keepOthers) {
 void TCustomListView::MoveFocus(int index, TShiftState shift) {
   if (Count() == 0) return;
   index = std::clamp(index, 0, Count() - 1);
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   if (!FMultiSelect) {
     SelectOnly(index);
   } else if (shift & ssShift) {
@@ -1721,7 +1762,7 @@ void TCustomListView::MoveFocus(int index, TShiftState shift) {
 }
 
 void TCustomListView::ClickAt(TPoint p, TShiftState shift, bool doubleClick) {
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   const LVHITTESTINFO hit = HitTest(p);
   const int index = hit.iItem;
   if (index < 0) {
@@ -1783,7 +1824,7 @@ int TCustomListView::NeighbourIndex(int from, uint16_t key) const {
 }
 
 void TCustomListView::KeyNavigate(uint16_t key, TShiftState shift) {
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   const int n = Count();
   if (n == 0) return;
   const int focus = FFocusIndex;
@@ -1865,7 +1906,7 @@ TWinControl* TCustomListView::CreateLabelEditor() {
 
 bool TCustomListView::BeginEdit(int index) {
   if (index < 0 || index >= Count() || !HandleAllocated()) return false;
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   if (IsEditing()) {
     EndEdit(true);
     if (!alive || index >= Count()) return false;
@@ -1934,7 +1975,7 @@ LRESULT TCustomListView::EditorProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
 void TCustomListView::EndEdit(bool accept) {
   if (!IsEditing() || FEnding) return;
   FEnding = true;
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   TWinControl* editor = FEditor.Get();
   const HWND h = IsWindow(FEditHandle) ? FEditHandle : nullptr;  // its control may have let go of it
   const int index = FEditIndex;
@@ -2076,7 +2117,7 @@ void TCustomListView::DrawSubItemDefault(TCanvas& c, int index, int column, cons
 }
 
 void TCustomListView::PaintItem(TCanvas& c, int index, LRESULT want) {
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   const TListItem& item = *FItems[size_t(index)];
   const bool highlight = item.FSelected && (Focused() || !FHideSelection);
   const TColor text = ColorToRGB(!Enabled() ? clGrayText : Font().Color());
@@ -2132,7 +2173,7 @@ void TCustomListView::PaintItem(TCanvas& c, int index, LRESULT want) {
 
 void TCustomListView::Paint() {
   TCanvas& c = Canvas();
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   c.Font() = Font();
   const TRect client = ClientRect();
   const TRect area = ItemArea();

@@ -388,7 +388,7 @@ void TCustomTabControl::WndProc(TMessage& m) {
       return;
     }
   }
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   switch (m.Msg) {
     case WM_GETDLGCODE: m.Result = DLGC_WANTARROWS; return;
     case CN_NOTIFY: {
@@ -533,7 +533,7 @@ void TCustomTabControl::DrawScrollArrows(const TRect& rect, bool canBack, bool c
 
 void TCustomTabControl::Paint() {
   TCanvas& c = Canvas();
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   const TRect client = ClientRect();
   c.Brush().SetColor(ColorToRGB(Color()));
   c.FillRect(client);

@@ -347,7 +347,7 @@ bool TControl::HandleMouse(TMessage& m) {
   UINT msg = m.Msg;
   const TPoint p = PointFromLParam(m.LParam);
   TShiftState shift = KeysToShiftState(m.WParam);
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   const bool dbl = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
   if (dbl && !(FControlStyle & csDoubleClicks)) msg -= 2;  // ...DBLCLK -> ...DOWN
   switch (msg) {
@@ -392,7 +392,7 @@ bool TControl::HandleMouse(TMessage& m) {
 
 void TControl::WndProc(TMessage& m) {
   if (IsMouseMessage(m.Msg)) {
-    auto alive = FLife.Watch();
+    auto alive = FLife.LocalWatch();
     if (HandleMouse(m) || !alive) return;
   } else {
     switch (m.Msg) {

@@ -125,7 +125,7 @@ void TForm::SetActiveControl(TWinControl* control) {
 void TForm::FocusChanged(TWinControl* control) {
   TWinControl* old = FActiveControl.Get();
   FActiveControl = control;
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   if (old && old != control) {
     // The control losing the focus ends its mode (a dropped-down list closes); the sender
     // tells it who took the focus.
@@ -191,7 +191,7 @@ void TForm::SetVisible(bool visible) {
   }
   if (visible == FVisible && visible == static_cast<bool>(IsWindowVisible(FHandle))) return;
   FVisible = visible;
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   if (visible) {
     int cmd = SW_SHOW;
     if (!FShownOnce) {
@@ -232,7 +232,7 @@ void TForm::Close() {
     FModalResult = mrCancel;
     return;
   }
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   if (!CloseQuery() || !alive) return;
   TCloseAction action = caHide;
   if (OnClose) OnClose(this, action);
@@ -261,7 +261,7 @@ TModalResult TForm::ShowModal() {
   if (FModal || (HandleAllocated() && IsWindowVisible(FHandle)) || !FEnabled)
     throw Exception("Cannot make a visible window modal");
   if (!HandleAllocated()) throw Exception("A form without a window cannot be shown modally");
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   if (GetCapture()) ReleaseCapture();
   HWND activeBefore = GetActiveWindow();
   // Every other enabled, visible top-level window waits for this one.
@@ -315,7 +315,7 @@ TModalResult TForm::ShowModal() {
 }
 
 bool TForm::IsShortCut(uint16_t key, TShiftState shift) {
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   if (OnShortCut) {
     TMessage m{(shift & ssAlt) ? WM_SYSKEYDOWN : WM_KEYDOWN, key, 0, 0};
     bool handled = false;
@@ -348,10 +348,10 @@ void TForm::Activated(bool active) {
 }
 
 void TForm::WndProc(TMessage& m) {
-  auto alive = FLife.Watch();
   switch (m.Msg) {
     case WM_ACTIVATE: {
       const bool active = LOWORD(m.WParam) != WA_INACTIVE;
+      auto alive = FLife.LocalWatch();
       Activated(active);
       if (!alive) return;
       if (active && FActiveControl && FActiveControl->CanFocus() &&
@@ -383,6 +383,7 @@ void TForm::WndProc(TMessage& m) {
     case WM_COMMAND:
       if (!m.LParam) {
         const uint16_t command = static_cast<uint16_t>(LOWORD(m.WParam));
+        auto alive = FLife.LocalWatch();
         if (FMenu && FMenu->DispatchCommand(command)) return;
         if (!alive) return;
         for (TMenu* menu : std::vector<TMenu*>(TMenu::AllMenus()))

@@ -61,7 +61,7 @@ void TGraphicControl::WndProc(TMessage& m) {
   if (m.Msg == WM_PAINT && m.WParam) {
     TCanvas* saved = FCanvas;
     FCanvas = reinterpret_cast<TCanvas*>(m.WParam);
-    auto alive = FLife.Watch();
+    auto alive = FLife.LocalWatch();
     Paint();
     if (alive) FCanvas = saved;
     return;
@@ -82,7 +82,7 @@ TCanvas& TCustomControl::Canvas() {
 void TCustomControl::PaintWindow(TCanvas& canvas) {
   TCanvas* saved = FCanvas;
   FCanvas = &canvas;
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   Paint();
   if (alive) FCanvas = saved;
 }

@@ -67,10 +67,14 @@ LRESULT VclWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   TWinControl* control = FindControl(hwnd);
   if (!control) return DefWindowProc(hwnd, msg, wParam, lParam);
-  auto alive = control->FLife.Watch();
   TMessage m{msg, wParam, lParam, 0};
+  if (msg != WM_NCDESTROY) {
+    control->WindowProc(m);
+    return m.Result;
+  }
+  auto alive = control->FLife.LocalWatch();
   control->WindowProc(m);
-  if (msg == WM_NCDESTROY && alive && control->FHandle == hwnd) control->FHandle = nullptr;
+  if (alive && control->FHandle == hwnd) control->FHandle = nullptr;
   return m.Result;
 }
 
@@ -470,7 +474,7 @@ void TWinControl::PaintControls(TCanvas& canvas, TControl* first) {
 }
 
 void TWinControl::PaintHandler(TMessage& m) {
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   if (m.WParam) {
     TCanvas& canvas = *reinterpret_cast<TCanvas*>(m.WParam);
     PaintWindow(canvas);
@@ -535,7 +539,7 @@ bool TWinControl::IsMenuKey(uint16_t key, TShiftState shift) {
 bool TWinControl::DoKeyDown(uint16_t& key, TShiftState shift) {
   TForm* form = GetParentForm(this);
   if (!form || form == this || !form->KeyPreview()) return false;
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   form->KeyDown(key, shift);
   return !alive || key == 0;
 }
@@ -548,7 +552,7 @@ bool TWinControl::DialogKey(uint16_t key, LPARAM keyData) {
     case VK_RETURN: case VK_ESCAPE: mask = DLGC_WANTALLKEYS; break;
     default: return false;
   }
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   if (Perform(CM_WANTSPECIALKEY, key, 0) || !alive) return false;
   if (FHandle) {
     // Asked through the window, so that a subclass of it can answer.
@@ -566,7 +570,7 @@ bool TWinControl::DialogKey(uint16_t key, LPARAM keyData) {
 }
 
 bool TWinControl::DialogChar(uint32_t character, LPARAM keyData, bool alt) {
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   if (!alt && FHandle) {
     MSG msg;
     msg.hwnd = FHandle;
@@ -583,7 +587,7 @@ bool TWinControl::DialogChar(uint32_t character, LPARAM keyData, bool alt) {
 }
 
 void TWinControl::Broadcast(TMessage& m) {
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   for (TControl* c : std::vector<TControl*>(FControls)) {
     if (std::find(FControls.begin(), FControls.end(), c) == FControls.end()) continue;
     m.Result = c->Perform(m.Msg, m.WParam, m.LParam);
@@ -603,8 +607,46 @@ void TWinControl::KeyPress(uint32_t& key) {
   if (OnKeyPress) OnKeyPress(this, key);
 }
 
+// Notifications go back to the control that sent them. True when one did.
+bool TWinControl::ReflectNotification(TMessage& m) {
+  switch (m.Msg) {
+    case WM_COMMAND:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN: case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC:
+      if (m.LParam) {
+        if (TWinControl* child = FindControl(LParamToHandle(m.LParam))) {
+          m.Result = child->Perform(CN_BASE + m.Msg, m.WParam, m.LParam);
+          return true;
+        }
+      }
+      return false;
+    case WM_NOTIFY:
+      if (const auto* hdr = reinterpret_cast<const NMHDR*>(m.LParam)) {
+        if (TWinControl* child = FindControl(hdr->hwndFrom)) {
+          m.Result = child->Perform(CN_NOTIFY, m.WParam, m.LParam);
+          return true;
+        }
+      }
+      return false;
+    case WM_DRAWITEM:
+      if (const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(m.LParam)) {
+        if (TWinControl* child = FindControl(item->hwndItem)) {
+          m.Result = child->Perform(CN_DRAWITEM, m.WParam, m.LParam);
+          return true;
+        }
+      }
+      return false;
+    default: return false;
+  }
+}
+
 void TWinControl::WndProc(TMessage& m) {
-  auto alive = FLife.Watch();
+  // A child's notifications come once per change of it (a list's every item): they are passed
+  // on before anything else of this procedure is set up.
+  if (ReflectNotification(m)) return;
+  auto alive = FLife.LocalWatch();
   switch (m.Msg) {
     case WM_PAINT: PaintHandler(m); return;
     case WM_ERASEBKGND:
@@ -689,35 +731,6 @@ void TWinControl::WndProc(TMessage& m) {
     case CM_FOCUSCHANGED:
       Broadcast(m);
       return;
-    case WM_COMMAND:
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-    case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN: case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC:
-      // Notifications go back to the control that sent them.
-      if (m.LParam) {
-        if (TWinControl* child = FindControl(LParamToHandle(m.LParam))) {
-          m.Result = child->Perform(CN_BASE + m.Msg, m.WParam, m.LParam);
-          return;
-        }
-      }
-      break;
-    case WM_NOTIFY:
-      if (const auto* hdr = reinterpret_cast<const NMHDR*>(m.LParam)) {
-        if (TWinControl* child = FindControl(hdr->hwndFrom)) {
-          m.Result = child->Perform(CN_NOTIFY, m.WParam, m.LParam);
-          return;
-        }
-      }
-      break;
-    case WM_DRAWITEM:
-      if (const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(m.LParam)) {
-        if (TWinControl* child = FindControl(item->hwndItem)) {
-          m.Result = child->Perform(CN_DRAWITEM, m.WParam, m.LParam);
-          return;
-        }
-      }
-      break;
     case CN_CTLCOLOREDIT: case CN_CTLCOLORLISTBOX: case CN_CTLCOLORBTN: case CN_CTLCOLORDLG:
     case CN_CTLCOLORSCROLLBAR: case CN_CTLCOLORSTATIC: {
       // By default a control paints in its own font colour on its own colour.
@@ -750,7 +763,7 @@ void TWinControl::WndProc(TMessage& m) {
 }
 
 void TWinControl::BroadcastCancelMode(TControl* sender) {
-  auto alive = FLife.Watch();
+  auto alive = FLife.LocalWatch();
   Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(sender));
   if (!alive) return;
   for (TControl* c : std::vector<TControl*>(FControls)) {

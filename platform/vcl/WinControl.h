@@ -142,6 +142,9 @@ class TWinControl : public TControl {
  private:
   friend class TControl;
   friend LRESULT VclWindowProc(HWND, UINT, WPARAM, LPARAM);
+  // WM_COMMAND, scroll, WM_CTLCOLOR*, WM_NOTIFY and WM_DRAWITEM from a child go back to it as
+  // CN_*; true when the message came from a child and was passed back.
+  bool ReflectNotification(TMessage& m);
   void PaintHandler(TMessage& message);
   bool ForwardMouseToChild(TMessage& message);
   bool HandleSetCursor(TMessage& message);

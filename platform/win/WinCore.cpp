@@ -21,8 +21,6 @@ static_assert(sizeof(uintptr_t) == 8, "handles pack a 32-bit generation and a 32
 // Thread messages of the core itself.
 constexpr UINT kCallMessage = WM_APP + 0x3FF0;
 
-TCore* gCore = nullptr;
-
 HWND MakeHandle(uint32_t index, uint32_t generation) {
   const uintptr_t v = (static_cast<uintptr_t>(generation) << 32) | (index + 1u);
   return reinterpret_cast<HWND>(v);
@@ -55,23 +53,14 @@ enum class TNext { Got, Quit, None, Starved };
 
 }  // namespace
 
-TCore& Core() {
+TCore* gCore = nullptr;
+
+TCore& MakeCore() {
   if (!gCore) {
     gCore = new TCore();  // lives for the process: windows may be touched by static teardown
     gCore->uiThread = std::this_thread::get_id();
   }
   return *gCore;
-}
-
-TWnd* Find(HWND hwnd) {
-  if (!hwnd || !gCore) return nullptr;
-  const uintptr_t v = reinterpret_cast<uintptr_t>(hwnd);
-  const uint32_t index = static_cast<uint32_t>(v & 0xFFFFFFFFu);
-  const uint32_t generation = static_cast<uint32_t>(v >> 32);
-  if (index == 0 || index > gCore->slots.size()) return nullptr;
-  auto& slot = gCore->slots[index - 1];
-  if (slot.generation != generation || !slot.wnd) return nullptr;
-  return slot.wnd.get();
 }
 
 IWindowBackend& Backend() { return WindowBackend(); }
@@ -159,6 +148,22 @@ void ReleaseParked(HWND h) {
   }
 }
 
+// The last procedure of h returned: procedures that left h while running can go now.
+void DropRetired(HWND h) {
+  TCore& c = Core();
+  if (InProcedureOf(h)) return;
+  std::vector<std::shared_ptr<void>> dead;  // freed after the list is consistent again
+  auto& retired = c.retiredProcs;
+  for (auto it = retired.begin(); it != retired.end();) {
+    if (it->first != h) {
+      ++it;
+      continue;
+    }
+    dead.push_back(std::move(it->second));
+    it = retired.erase(it);
+  }
+}
+
 struct FrameGuard {
   explicit FrameGuard(HWND h, uint64_t seq) { Core().subclassFrames.push_back({h, seq}); }
   ~FrameGuard() {
@@ -166,35 +171,44 @@ struct FrameGuard {
     const HWND h = c.subclassFrames.back().hwnd;
     c.subclassFrames.pop_back();
     if (!c.parkedReleases.empty()) ReleaseParked(h);
+    if (!c.retiredProcs.empty()) DropRetired(h);
   }
   FrameGuard(const FrameGuard&) = delete;
   FrameGuard& operator=(const FrameGuard&) = delete;
 };
 
-LRESULT CallBase(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  TWnd* w = Find(hwnd);
-  if (!w) return 0;
-  std::shared_ptr<WNDPROC> proc = w->proc;  // keeps it alive if replaced during the call
+// A procedure is called through a plain pointer: one replaced, removed or freed with its
+// window while a frame of that window is on the stack is retired (RetireProc) instead of freed,
+// so no reference count is paid per message.
+LRESULT CallBase(const TWnd& w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const WNDPROC* proc = w.proc.get();
   FrameGuard frame(hwnd, 0);
   if (!proc || !*proc) return DefWindowProc(hwnd, msg, wParam, lParam);
   return (*proc)(hwnd, msg, wParam, lParam);
 }
 
 // The newest subclass installed before `belowSeq` (UINT64_MAX: the newest of all).
-LRESULT CallFrom(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint64_t belowSeq) {
-  TWnd* w = Find(hwnd);
-  if (!w) return 0;
+LRESULT CallFrom(const TWnd& w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint64_t belowSeq) {
   const TSubclass* next = nullptr;
-  for (const TSubclass& s : w->subclasses)
+  for (const TSubclass& s : w.subclasses)
     if (s.seq < belowSeq && (!next || s.seq > next->seq)) next = &s;
-  if (!next) return CallBase(hwnd, msg, wParam, lParam);
-  std::shared_ptr<SUBCLASSPROC> proc = next->proc;
+  if (!next) return CallBase(w, hwnd, msg, wParam, lParam);
+  const SUBCLASSPROC* proc = next->proc.get();
   const UINT_PTR id = next->id;
   const DWORD_PTR data = next->data;
   FrameGuard frame(hwnd, next->seq);
   return (*proc)(hwnd, msg, wParam, lParam, id, data);
 }
+
+LRESULT CallFrom(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint64_t belowSeq) {
+  const TWnd* w = Find(hwnd);
+  return w ? CallFrom(*w, hwnd, msg, wParam, lParam, belowSeq) : 0;
+}
 }  // namespace
+
+void RetireProc(HWND hwnd, std::shared_ptr<void> proc) {
+  if (proc && InProcedureOf(hwnd)) Core().retiredProcs.emplace_back(hwnd, std::move(proc));
+}
 
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return CallFrom(hwnd, msg, wParam, lParam, UINT64_MAX);
@@ -350,6 +364,8 @@ void TearDownWindows() {
   for (auto& slot : c.slots) {
     if (slot.wnd) {  // should not happen; drop without messages
       if (slot.wnd->native && c.backend) c.backend->DestroyNativeWindow(slot.wnd->native);
+      RetireProc(slot.wnd->handle, std::move(slot.wnd->proc));
+      for (TSubclass& sc : slot.wnd->subclasses) RetireProc(slot.wnd->handle, std::move(sc.proc));
       slot.wnd.reset();
       ++slot.generation;
     }
@@ -384,6 +400,8 @@ void FreeWindow(HWND hwnd) {
   ForgetWindowInput(hwnd);
   DropCaretOf(hwnd);
   if (w->native) Backend().DestroyNativeWindow(w->native);
+  RetireProc(hwnd, std::move(w->proc));
+  for (TSubclass& s : w->subclasses) RetireProc(hwnd, std::move(s.proc));
   const uintptr_t v = reinterpret_cast<uintptr_t>(hwnd);
   auto& slot = c.slots[(v & 0xFFFFFFFFu) - 1];
   slot.wnd.reset();
@@ -636,7 +654,7 @@ WNDPROC SetWindowProc(HWND hwnd, WNDPROC proc) {
   TWnd* w = Find(hwnd);
   if (!w) return {};
   WNDPROC old = w->proc ? *w->proc : WNDPROC{};
-  w->proc = std::make_shared<WNDPROC>(std::move(proc));
+  RetireProc(hwnd, std::exchange(w->proc, std::make_shared<WNDPROC>(std::move(proc))));
   return old;
 }
 
@@ -650,7 +668,7 @@ bool SetWindowSubclass(HWND hwnd, SUBCLASSPROC proc, UINT_PTR id, DWORD_PTR refD
   if (!w || !proc) return false;
   for (TSubclass& s : w->subclasses) {
     if (s.id == id) {
-      s.proc = std::make_shared<SUBCLASSPROC>(std::move(proc));
+      RetireProc(hwnd, std::exchange(s.proc, std::make_shared<SUBCLASSPROC>(std::move(proc))));
       s.data = refData;
       return true;
     }
@@ -666,6 +684,7 @@ bool RemoveWindowSubclass(HWND hwnd, UINT_PTR id) {
   auto it = std::find_if(w->subclasses.begin(), w->subclasses.end(),
                          [&](const TSubclass& s) { return s.id == id; });
   if (it == w->subclasses.end()) return false;
+  RetireProc(hwnd, std::move(it->proc));
   w->subclasses.erase(it);
   return true;
 }
@@ -695,13 +714,14 @@ LRESULT DefSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 // --- Messages
 
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (!Find(hwnd) || !OnUiThread()) return 0;
-  TCore& c = Core();
-  ++c.sendDepth;
+  const TWnd* w = Find(hwnd);
+  if (!w || !OnUiThread()) return 0;
   struct Depth {
-    ~Depth() { --Core().sendDepth; }
-  } depth;
-  return CallProc(hwnd, msg, wParam, lParam);
+    int& depth;
+    explicit Depth(int& d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
+  } depth(Core().sendDepth);
+  return CallFrom(*w, hwnd, msg, wParam, lParam, UINT64_MAX);
 }
 
 bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

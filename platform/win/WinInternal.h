@@ -191,6 +191,9 @@ struct TCore {
   std::vector<TFrame> subclassFrames;
   // Deferred deletes waiting for their window's procedures to return (DeleteLater).
   std::vector<std::pair<HWND, std::function<void()>>> parkedReleases;
+  // Procedures that left their window (replaced, removed, or the window freed) while a frame
+  // of that window was on the stack; freed when its last frame returns.
+  std::vector<std::pair<HWND, std::shared_ptr<void>>> retiredProcs;
   int sendDepth = 0;
   int moveSizeDepth = 0;
 
@@ -210,8 +213,21 @@ struct TCore {
   bool starved = false;  // the last wait found nothing will come
 };
 
-TCore& Core();
-TWnd* Find(HWND hwnd);  // nullptr for a stale or null handle
+// The core, made on first use. Inline: every message asks for it several times.
+extern TCore* gCore;
+TCore& MakeCore();
+inline TCore& Core() { return gCore ? *gCore : MakeCore(); }
+// nullptr for a stale or null handle. Inline: every call of the core looks its window up.
+inline TWnd* Find(HWND hwnd) {
+  if (!hwnd || !gCore) return nullptr;
+  const uintptr_t v = reinterpret_cast<uintptr_t>(hwnd);
+  const uint32_t index = static_cast<uint32_t>(v & 0xFFFFFFFFu);
+  const uint32_t generation = static_cast<uint32_t>(v >> 32);
+  if (index == 0 || index > gCore->slots.size()) return nullptr;
+  auto& slot = gCore->slots[index - 1];
+  if (slot.generation != generation || !slot.wnd) return nullptr;
+  return slot.wnd.get();
+}
 IWindowBackend& Backend();
 bool OnUiThread();
 
@@ -226,6 +242,9 @@ std::vector<HWND>& SiblingList(const TWnd& w);
 
 // Procedures.
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// A procedure (WNDPROC or SUBCLASSPROC) leaving hwnd: kept until no procedure of hwnd is on
+// the stack when one is, since calls go through a plain pointer to it; otherwise freed now.
+void RetireProc(HWND hwnd, std::shared_ptr<void> proc);
 // WM_PARENTNOTIFY up the parent chain of child (each step unless the window there has
 // WS_EX_NOPARENTNOTIFY or is top-level). For presses, pt (screen) becomes each parent's client
 // coordinates in lParam; otherwise lParam is the child.

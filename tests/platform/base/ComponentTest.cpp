@@ -145,3 +145,48 @@ TEST(Liveness, WatchesEndWithTheOwnerKillOrRenew) {
   }
   EXPECT_FALSE(outlives);
 }
+
+// Local watches link themselves into their TLiveness: whatever order they end in, each one
+// turns false with its lifetime and none is touched after it is gone (ASan would see it).
+TEST(Liveness, LocalWatchesEndWithTheOwnerKillOrRenew) {
+  {
+    TLiveness life;
+    auto outer = life.LocalWatch();
+    {
+      auto inner = life.LocalWatch();
+      EXPECT_TRUE(inner);
+      EXPECT_TRUE(outer);
+    }
+    life.Renew();  // ends those taken before
+    EXPECT_FALSE(outer);
+    auto fresh = life.LocalWatch();
+    EXPECT_TRUE(fresh);
+    life.Kill();
+    EXPECT_FALSE(fresh);
+    EXPECT_FALSE(life.LocalWatch());  // taken after the end
+  }
+  // Three watches (held on the heap so that they can end out of order): the oldest, the
+  // middle or the newest goes first, then the next one; the list keeps the rest, and the
+  // owner going ends the last one.
+  for (int order = 0; order < 3; ++order) {
+    auto life = std::make_unique<TLiveness>();
+    std::unique_ptr<TLocalWatch> w[3];
+    for (auto& x : w) x = std::make_unique<TLocalWatch>(*life);
+    w[order].reset();
+    for (int i = 0; i < 3; ++i) {
+      if (w[i]) {
+        EXPECT_TRUE(*w[i]) << "order " << order << ", watch " << i;
+      }
+    }
+    w[(order + 1) % 3].reset();
+    const int left = (order + 2) % 3;
+    life.reset();  // the owner goes while one watch is still out
+    EXPECT_FALSE(*w[left]) << "order " << order;
+  }
+  // A local watch across a call that frees its owner.
+  auto* owner = new TLiveness;
+  auto w = owner->LocalWatch();
+  auto freeIt = [&] { delete owner; };
+  freeIt();
+  EXPECT_FALSE(w);
+}

@@ -760,6 +760,58 @@ TEST_F(ListViewTest, BeginUpdateHoldsPaintingAndScrollState) {
   lv->WindowProc = proc;
 }
 
+// A list filled again inside one update (cleared, then added to) reuses the storage the
+// reset kept. Each insert still reaches the parent's window (a subclass installed on it sees
+// every LVN_INSERTITEM), the items are the new ones in order, and EndUpdate frees what the new
+// items did not take: the list then holds no more than a list filled once with them.
+TEST_F(ListViewTest, RefillInsideOneUpdateKeepsEveryInsertAndFreesWhatItDidNotUse) {
+  int inserts = 0;
+  SetWindowSubclass(
+      form->WindowHandle(),
+      [&](HWND h, UINT m, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) -> LRESULT {
+        if (m == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lp)->code == LVN_INSERTITEM) ++inserts;
+        return DefSubclassProc(h, m, wp, lp);
+      },
+      77, 0);
+  auto fill = [&](int n, const std::string& prefix) {
+    for (int i = 0; i < n; ++i) lv->Items().Add(prefix + std::to_string(i));
+  };
+  auto onceFilledBytes = [&](int n) {
+    lv->Items().Clear();
+    fill(n, "once ");
+    const size_t bytes = lv->ItemStorageBytes();
+    lv->Items().Clear();
+    return bytes;
+  };
+  struct Case {
+    int before, after;  // items before the update, items added after the reset in it
+  };
+  // Item records come in blocks of 1024: 3000 items take three, 4000 four.
+  const Case cases[] = {{3000, 0}, {3000, 10}, {3000, 3000}, {1500, 4000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.before) + " items, then " + std::to_string(c.after));
+    const size_t once = onceFilledBytes(c.after);
+    fill(c.before, "old ");
+    inserts = 0;
+    lv->Items().BeginUpdate();
+    lv->Items().Clear();
+    fill(c.after, "new ");
+    lv->Items().EndUpdate();
+    EXPECT_EQ(inserts, c.after);
+    ASSERT_EQ(lv->Count(), c.after);
+    for (int i = 0; i < c.after; ++i) {
+      ASSERT_EQ(lv->Items()[i]->Caption(), "new " + std::to_string(i));
+      ASSERT_EQ(lv->Items()[i]->Index(), i);
+    }
+    EXPECT_LE(lv->ItemStorageBytes(), once);
+    if (c.after == 0) {
+      EXPECT_EQ(lv->ItemStorageBytes(), 0u);
+    }
+    lv->Items().Clear();
+  }
+  RemoveWindowSubclass(form->WindowHandle(), 77);
+}
+
 TEST_F(ListViewTest, SnapshotsOfEveryLayout) {
   auto* small = MakeImages(form, 16);
   auto* large = MakeImages(form, 32);

@@ -1,5 +1,8 @@
 // Handles, procedures and subclasses, the queue, timers, activation and focus.
 
+#include <functional>
+#include <memory>
+#include <string>
 #include <thread>
 
 #include "tests/platform/win/WinTestSupport.h"
@@ -161,6 +164,79 @@ TEST_F(WinTest, SubclassesRunNewestFirstAndLeaveInAnyOrder) {
   DWORD_PTR data = 0;
   EXPECT_TRUE(GetWindowSubclass(w, 5, &data));
   EXPECT_EQ(data, 50u);
+}
+
+// A procedure that leaves its window while it runs (replaced, removed, or the window
+// destroyed) stays whole until its call returns, also when a nested call of the same window
+// did it, and is freed once no call of that window is on the stack. The token counts the
+// closures still holding it: 2 while the old procedure is kept, 1 once it was freed.
+TEST_F(WinTest, AProcedureThatLeavesItsWindowDuringItsCallLivesUntilTheCallReturns) {
+  enum class TAct { ReplaceProc, RemoveSubclass, ReplaceSubclass, Destroy };
+  struct TCase {
+    const char* name;
+    TAct act;
+    bool nested;  // done by a nested call of the same window, seen by the outer one after
+  };
+  const TCase cases[] = {
+      {"window procedure replaced by itself", TAct::ReplaceProc, false},
+      {"window procedure replaced in a nested call", TAct::ReplaceProc, true},
+      {"subclass removing itself", TAct::RemoveSubclass, false},
+      {"subclass removed in a nested call", TAct::RemoveSubclass, true},
+      {"subclass installed again under its id", TAct::ReplaceSubclass, false},
+      {"window destroyed by its own procedure", TAct::Destroy, false},
+      {"window destroyed in a nested call", TAct::Destroy, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND w = TopLevel(0, 0, 100, 100, WS_POPUP);
+    auto token = std::make_shared<int>(0);
+    const std::string mark(64, 'x');  // on the heap: ASan sees a read of a freed closure
+    long heldDuring = 0;
+    std::string seenAfter;
+    auto act = [&c, w] {
+      auto plain = [](HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(h, m, wp, lp); };
+      auto plainSubclass = [](HWND h, UINT m, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+        return DefSubclassProc(h, m, wp, lp);
+      };
+      switch (c.act) {
+        case TAct::ReplaceProc: SetWindowProc(w, plain); break;
+        case TAct::RemoveSubclass: RemoveWindowSubclass(w, 1); break;
+        case TAct::ReplaceSubclass: SetWindowSubclass(w, plainSubclass, 1, 0); break;
+        case TAct::Destroy: DestroyWindow(w); break;
+      }
+    };
+    // WM_USER: act (from a nested WM_USER + 1 when the case says so), then read the closure.
+    std::function<void(HWND, UINT)> body = [&, token, mark](HWND h, UINT m) {
+      if (m == WM_USER + 1) act();
+      if (m != WM_USER) return;
+      if (c.nested)
+        SendMessage(h, WM_USER + 1, 0, 0);
+      else
+        act();
+      heldDuring = token.use_count();
+      seenAfter = mark;
+    };
+    if (c.act == TAct::ReplaceProc || c.act == TAct::Destroy) {
+      SetWindowProc(w, [body](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        body(h, m);
+        return DefWindowProc(h, m, wp, lp);
+      });
+    } else {
+      SetWindowSubclass(
+          w,
+          [body](HWND h, UINT m, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) -> LRESULT {
+            body(h, m);
+            return DefSubclassProc(h, m, wp, lp);
+          },
+          1, 0);
+    }
+    body = nullptr;  // the installed procedure holds the only copy now
+    SendMessage(w, WM_USER, 0, 0);
+    EXPECT_EQ(heldDuring, 2) << "the old procedure was kept for its running call";
+    EXPECT_EQ(seenAfter, mark);
+    EXPECT_EQ(token.use_count(), 1) << "and freed once the call returned";
+    if (IsWindow(w)) DestroyWindow(w);
+  }
 }
 
 TEST_F(WinTest, AWindowDestroyedInsideItsOwnHandlerIsNotTouchedAgain) {
