@@ -342,7 +342,10 @@ void TspVelvora::CheckCaptionButtons() {
   } else {
     CalcDefRects();
   }
-  RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+  if (FullLayeredBorder())
+    UpDateFormNC();
+  else
+    RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
 }
 
 void TspVelvora::UpdateObjectHints() {
@@ -627,12 +630,24 @@ void TspVelvora::DoRegulator(const TspActiveSkinObject& o, int value) {
 
 void TspVelvora::UpdateActiveObject(int X, int Y, bool AInFrame) {
   if (FObjects.empty() || !FWindowLife.Alive()) return;
+  // The objects of a full layered border live on its top window, which tracks them.
+  if (AInFrame && FullLayeredBorder()) return;
   if (FSupportNCArea && !FormActive() && AInFrame) return;
   if (FSupportNCArea && !HasBorder()) return;
+  ChangeActiveObject(AInFrame ? HitObject({X, Y}) : -1);
+}
+
+void TspVelvora::TrackBorderObject(int X, int Y) {
+  if (FObjects.empty() || !FWindowLife.Alive() || !FullLayeredBorder()) return;
+  const bool nowhere = X == -1 && Y == -1;
+  if (!nowhere && (!FormActive() || GetCapture() == FHandle || FFormIsMDIChild)) return;
+  ChangeActiveObject(nowhere ? -1 : HitObject({X, Y}));
+}
+
+void TspVelvora::ChangeActiveObject(int hit) {
   auto objects = FObjectsLife.Watch();
   OldActiveObject = ActiveObject;
-  int hit = HitObject({X, Y});
-  ActiveObject = AInFrame ? hit : -1;
+  ActiveObject = hit;
   // The pressed object keeps the pointer.
   if (MouseCaptureObject != -1 && ActiveObject != MouseCaptureObject) ActiveObject = -1;
   if (!Object(ActiveObject)) ActiveObject = -1;
@@ -673,6 +688,13 @@ void TspVelvora::CheckMouse() {
   TPoint p;
   GetCursorPos(p);
   const bool over = WindowFromPoint(p) == FHandle;
+  if (FSupportNCArea && FullLayeredBorder()) {
+    // The border's top window follows the pointer over the frame; the form has only its
+    // client area.
+    KillTimer(FHandle, kMouseTimer);
+    FMouseTimerOn = false;
+    return;
+  }
   if (FSupportNCArea) {
     if (!over) {
       KillTimer(FHandle, kMouseTimer);
@@ -929,7 +951,9 @@ void TspVelvora::HandleTimer(UINT_PTR id) {
 
 TRect TspVelvora::ObjectScreenRect(const TRect& r) const {
   TPoint o{0, 0};
-  if (FSupportNCArea) {
+  if (FSupportNCArea && FullLayeredBorder() && FBorderLayer->TopWindowOrigin(o)) {
+    // Objects of a full layered border live on its top window.
+  } else if (FSupportNCArea) {
     TRect w;
     GetWindowRect(FHandle, w);
     o = {w.Left, w.Top};
@@ -965,6 +989,10 @@ bool TspVelvora::HandleHitTest(LPARAM lParam, LRESULT& result) {
     return true;
   }
   if (!SkinnableFrame() || !HasBorder()) return false;
+  if (FullLayeredBorder()) {
+    result = HTCLIENT;  // the border windows answer for the frame
+    return true;
+  }
   ScreenToWindowPoint(p);
   result = Skinned() ? SkinNCHitTest(p) : DefaultNCHitTest(p);
   if (result == HTOBJECT && !FMouseTimerOn) {
