@@ -1128,6 +1128,22 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
       }
       break;
     case WM_CHANGERESSTRDATA: UpdateObjectHints(); break;
+    case WM_SHOWLAYEREDBORDERSCHANGED:
+      // A full layered border comes or goes: the frame moves between the form and the
+      // border windows, and the objects with it.
+      if (FSD && wParam == reinterpret_cast<WPARAM>(FSD.Get()) && FSupportNCArea &&
+          FWindowLife.Alive() && Skinned() && FSD->LayerFrame.FullBorder) {
+        const LRESULT r = DefSubclassProc(hwnd, msg, wParam, lParam);
+        if (!alive || !FWindowLife.Alive()) return r;
+        ActiveObject = OldActiveObject = MouseCaptureObject = -1;
+        SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (!alive || !FWindowLife.Alive()) return r;
+        TakeWindowSize();
+        UpdateFormSkin(true);
+        return r;
+      }
+      break;
     case WM_CHANGEFORMSKINNABLE:
       // The skin now draws the frame, or leaves it to the window system: everything follows.
       if (FSD && wParam == reinterpret_cast<WPARAM>(FSD.Get()) && !FFormIsMDIChild) {

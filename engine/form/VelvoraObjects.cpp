@@ -148,7 +148,9 @@ void TspActiveSkinObject::Draw(TCanvas& c, bool update) {
 }
 
 bool TspActiveSkinObject::EnableMorphing() const {
-  return Morphing && SD && !ActiveSkinRect.IsEmpty() && SD->FEnableSkinEffects;
+  // A full layered border draws its objects from their alpha images, whole states only.
+  return Morphing && SD && !ActiveSkinRect.IsEmpty() && SD->FEnableSkinEffects &&
+         !Parent->FullLayeredBorder();
 }
 
 bool TspActiveSkinObject::CanMorphing() {
