@@ -123,7 +123,13 @@ void TspVelvora::SetSupportNCArea(bool value) {
 // ---------------------------------------------------------------- state
 
 bool TspVelvora::Skinned() const { return FSD && !FSD->Empty; }
-bool TspVelvora::FormActive() const { return FWindowLife.Alive() && GetActiveWindow() == FHandle; }
+bool TspVelvora::FormActive() const {
+  if (!FWindowLife.Alive()) return false;
+  // A full layered border rebuilds its picture while the activation changes, before the core
+  // has switched its active window: the border has the new state.
+  if (FBorderLayer && FBorderLayer->Visible() && FBorderLayer->FullBorder()) return FBorderLayer->Active();
+  return GetActiveWindow() == FHandle;
+}
 bool TspVelvora::IsMaximized() const { return FWindowLife.Alive() && IsZoomed(FHandle); }
 bool TspVelvora::IsMinimized() const { return FWindowLife.Alive() && (FParked || IsIconic(FHandle)); }
 

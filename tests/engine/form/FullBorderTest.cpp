@@ -417,8 +417,11 @@ TEST_F(FullBorderTest, SnapshotsOfTheComposedScreen) {
   SetActiveWindow(other->WindowHandle());
   hb->Run();
   const TBitmap inactive = Screen("inactive");
-  const TPoint bar = OnTop({200, 14});  // the caption bar right of the title
-  EXPECT_NE(inactive.Pixel(bar.X, bar.Y), active.Pixel(bar.X, bar.Y));  // the inactive shade
+  // The caption bar and the buttons take the inactive shade alike (the buttons their inactive
+  // alpha images).
+  const TPoint bar = OnTop({200, 14}), button = OnTop({Obj("rollupbutton")->ObjectRect.Left + 3, 14});
+  EXPECT_NE(inactive.Pixel(bar.X, bar.Y), active.Pixel(bar.X, bar.Y));
+  EXPECT_EQ(inactive.Pixel(button.X, button.Y), inactive.Pixel(bar.X, bar.Y));
 }
 
 }  // namespace
