@@ -242,8 +242,11 @@ TRect TspFormLayerBorder::OuterRect(int L, int T, int W, int H) const {
   const TspBitmap* s = FData ? FData->SourceBitmap() : nullptr;
   if (!s) return {L, T, L + W, T + H};
   const TspDataSkinLayerFrame& d = *FData;
-  const int hh = VEL->RollUpState() && d.RollUpFormHeight > 0 ? d.RollUpFormHeight
-                                                               : H + d.HeightOffset;
+  // Rolled up (or parked) a full border shows its caption bar alone, with the frame's roll-up
+  // height of form between top and bottom.
+  const bool small = VEL->RollUpState() || VEL->Parked();
+  const int hh = small && (d.RollUpFormHeight > 0 || d.FullBorder) ? std::max(d.RollUpFormHeight, 0)
+                                                                   : H + d.HeightOffset;
   const int x = L + d.LeftOffset - d.ClRect.Left, y = T + d.TopOffset - d.ClRect.Top;
   const int w = W + d.WidthOffset + s->Width() - d.ClRect.Width();
   const int h = hh + s->Height() - d.ClRect.Height();

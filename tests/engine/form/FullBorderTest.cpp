@@ -266,8 +266,13 @@ TEST_F(FullBorderTest, CaptionButtonsRunTheirCommandsOnRelease) {
 
   Drag(Centre("rollupbutton"), {0, 0});
   EXPECT_TRUE(v->RollUpState());
+  // Rolled up, the caption bar shows alone: the bottom window follows the top one at once.
+  EXPECT_EQ(FormRect().Height(), v->GetMinHeight());
+  EXPECT_EQ(WindowRect(BT::spflBottom).Top, WindowRect(BT::spflTop).Bottom);
+  Screen("rolled-up");
   Drag(Centre("rollupbutton"), {0, 0});
   EXPECT_FALSE(v->RollUpState());
+  EXPECT_EQ(FormRect(), (TRect{200, 150, 520, 390}));
 
   // Pressed, then released elsewhere: the close button comes up and the form stays.
   Drag(Centre("closebutton"), {0, 60});
@@ -303,6 +308,16 @@ TEST_F(FullBorderTest, CaptionDragMovesAndMaximizesAboveTheWorkArea) {
   }
   ASSERT_TRUE(v->IsMaximized());
   const TRect maxRect = FormRect();
+  // Magnetic: the visible frame, not the form, snaps to the work area's edge.
+  v->SetWindowState(wsNormal);
+  v->Magnetic = true;
+  SetWindowPos(form->WindowHandle(), nullptr, 200, 150, 320, 240, SWP_NOZORDER | SWP_NOACTIVATE);
+  hb->Run();
+  Drag(OnTop({100, 25}), {-192, 0});  // the frame's left would be at 4
+  EXPECT_EQ(FormRect().Left, 4);
+  EXPECT_EQ(WindowRect(BT::spflTop).Left + 8, 0);  // the frame's edge, 8 into the picture
+  v->Magnetic = false;
+  v->SetWindowState(wsMaximized);
   // Maximized: dragging up or sideways changes nothing ...
   Drag(OnTop({300, 25}), {-40, -5});
   EXPECT_TRUE(v->IsMaximized());
