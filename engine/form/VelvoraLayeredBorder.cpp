@@ -625,9 +625,11 @@ bool TspFormLayerBorder::TopWindowMouse(UINT msg, WPARAM, TPoint local) {
       TspActiveSkinObject* captured = VEL->Object(VEL->MouseCaptureObject);
       if (GetCapture() == top) ReleaseCapture();
       if (gone()) return true;
-      const bool onCaption =
-          !captured && (VEL->ActiveObject == -1 ||
-                        dynamic_cast<TspSkinCaptionObject*>(VEL->Object(VEL->ActiveObject)));
+      auto isCaption = [](TspActiveSkinObject* o) {
+        return dynamic_cast<TspSkinCaptionObject*>(o) != nullptr;
+      };
+      TspActiveSkinObject* under = VEL->Object(VEL->ActiveObject);
+      const bool onCaption = (!captured || isCaption(captured)) && (!under || isCaption(under));
       if (captured) {
         captured->MouseUp(local.X, local.Y, button);
         if (gone()) return true;

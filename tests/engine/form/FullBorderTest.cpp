@@ -332,6 +332,36 @@ TEST_F(FullBorderTest, CaptionDragMovesAndMaximizesAboveTheWorkArea) {
   EXPECT_EQ(r.Left, press.X - 160);
 }
 
+// A right click on the caption bar opens the system menu at the pointer; on a button it does
+// not.
+TEST_F(FullBorderTest, RightClickOnTheCaptionBarOpensTheSystemMenu) {
+  const struct {
+    const char* where;
+    TPoint at;
+    bool opens;
+  } cases[] = {
+      {"caption", OnTop({150, 25}), true},
+      {"caption bar between two buttons", OnTop({320 + 12 - 89, 25}), true},
+      {"minimize button", Centre("minbutton"), false},
+  };
+  for (const auto& k : cases) {
+    MoveTo(k.at);
+    hb->MouseDown(TMouseButton::Right);
+    hb->MouseUp(TMouseButton::Right);
+    hb->Run();
+    TspSkinMenu* menu = v->HostSkinMenu();
+    const bool open = menu && menu->Visible();
+    EXPECT_EQ(open, k.opens) << k.where;
+    if (open) {
+      ASSERT_NE(menu->PopupWindow(0), nullptr);
+      EXPECT_EQ((TPoint{menu->PopupWindow(0)->Left(), menu->PopupWindow(0)->Top()}), k.at) << k.where;
+      menu->Hide();
+      hb->Run();
+    }
+    hb->Advance(1000);
+  }
+}
+
 // A double click on the caption bar maximizes and restores; on a caption button it is two
 // clicks of that button.
 TEST_F(FullBorderTest, DoubleClickOnTheCaption) {
