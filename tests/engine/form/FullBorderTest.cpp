@@ -160,6 +160,32 @@ TEST_F(FullBorderTest, FormIsAllClientAreaAndTheCaptionRowIsInTheTopPicture) {
   expectFrame("moved and sized");
 }
 
+// A skin change moves the frame between the form and the border windows, the caption
+// buttons with it: window coordinates on the form's own frame, top-picture coordinates on a
+// full border.
+TEST_F(FullBorderTest, SkinChangesMoveTheFrameBetweenFormAndBorder) {
+  const auto linen = velvora::test::GeneratedSkinsDir() / "linen/skin.ini";
+  const auto full = velvora::test::GeneratedFullBorderSkinDir() / "fullborder/skin.ini";
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    sd->LoadFromFile(linen.string());
+    hb->Run();
+    EXPECT_FALSE(v->FullLayeredBorder());
+    TRect client;
+    GetClientRect(form->WindowHandle(), client);
+    EXPECT_EQ(client.Width(), 320 - 10);  // linen's 5-pixel sides
+    // Linen's buttons end 6 pixels in from the window's right edge, in its caption row.
+    EXPECT_EQ(Obj("closebutton")->ObjectRect, (TRect{320 - 6 - 28, 5, 320 - 6, 25}));
+    sd->LoadFromFile(full.string());
+    hb->Run();
+    EXPECT_TRUE(v->FullLayeredBorder());
+    ASSERT_TRUE(border->Visible());
+    GetClientRect(form->WindowHandle(), client);
+    EXPECT_EQ(client.Width(), 320);
+    EXPECT_EQ(Obj("closebutton")->ObjectRect, (TRect{304, 13, 332, 33}));
+  }
+}
+
 // The size limits of an all-client form: the skin's minimum width, no frame height; the
 // client limits are the window's.
 TEST_F(FullBorderTest, SizeLimitsCountNoFrame) {
