@@ -588,6 +588,11 @@ bool TspFormLayerBorder::TopWindowMouse(UINT msg, WPARAM, TPoint local) {
         menu->Hide();
         if (gone()) return true;
       }
+      // What the form's focused control has open (a drop-down, a pressed state) closes.
+      if (TWinControl* c = VEL->Form()->ActiveControl()) {
+        c->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(w));
+        if (gone()) return true;
+      }
       // A press on the frame activates the form (the border windows never take activation).
       if (GetActiveWindow() != form) {
         SetActiveWindow(form);

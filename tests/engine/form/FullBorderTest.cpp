@@ -388,6 +388,27 @@ TEST_F(FullBorderTest, RightClickOnTheCaptionBarOpensTheSystemMenu) {
   }
 }
 
+// A press on the frame ends what the focused control has open (its cancel mode).
+TEST_F(FullBorderTest, PressOnTheFrameCancelsTheFocusedControlsMode) {
+  struct Recorder : TCustomControl {
+    using TCustomControl::TCustomControl;
+    int cancels = 0;
+    void WndProc(TMessage& m) override {
+      if (m.Msg == CM_CANCELMODE) ++cancels;
+      TCustomControl::WndProc(m);
+    }
+  };
+  auto* edit = new Recorder(form);
+  edit->SetParent(form);
+  edit->SetBounds(10, 10, 100, 20);
+  edit->SetFocus();
+  hb->Run();
+  ASSERT_EQ(form->ActiveControl(), edit);
+  Drag(Centre("rollupbutton"), {0, 40});  // released off the button: nothing else happens
+  EXPECT_EQ(edit->cancels, 1);
+  EXPECT_FALSE(v->RollUpState());
+}
+
 // A double click on the caption bar maximizes and restores; on a caption button it is two
 // clicks of that button.
 TEST_F(FullBorderTest, DoubleClickOnTheCaption) {
