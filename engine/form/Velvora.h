@@ -26,6 +26,7 @@
 #include "platform/base/Component.h"
 #include "platform/graphics/Region.h"
 #include "platform/vcl/Form.h"
+#include "platform/vcl/ImageList.h"
 #include "platform/vcl/Menu.h"
 #include "platform/vcl/PopupMenu.h"
 
@@ -310,6 +311,13 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   std::string MenuButtonCaption;
   platform::TPopupMenu* MenuButtonPopupMenu() const { return FMenuButtonPopupMenu.Get(); }
   void SetMenuButtonPopupMenu(platform::TPopupMenu* value) { FMenuButtonPopupMenu = value; }
+  // The image beside the caption (none: text only), the gap between them, and the distance
+  // of the pair from the button's text area's left (-1: centred).
+  platform::TImageList* MenuButtonImageList() const { return FMenuButtonImageList.Get(); }
+  void SetMenuButtonImageList(platform::TImageList* value) { FMenuButtonImageList = value; }
+  int MenuButtonImageIndex = -1;
+  int MenuButtonMargin = -1;
+  int MenuButtonSpacing = 1;
 
   // --- Raised by the objects
   void DoMouseDown(const TspActiveSkinObject& o, int x, int y, TMouseButton b);
@@ -533,6 +541,7 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   };
   std::vector<std::unique_ptr<TAreaLink>> FAreaList;
   platform::TComponentRef<platform::TPopupMenu> FMenuButtonPopupMenu;
+  platform::TComponentRef<platform::TImageList> FMenuButtonImageList;
   // The active object becomes hit (-1: none): leave, enter and hints of the change.
   void ChangeActiveObject(int hit);
   // Non-client mode: the first caption menu button after the caption's layout, at the caption's

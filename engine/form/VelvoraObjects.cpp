@@ -660,8 +660,12 @@ void TspSkinCaptionMenuButton::DrawAlpha(TCanvas& c, TBitmap&) {
   Copy(b, {0, 0, lo, sh}, s, {0, 0, lo, sh});
   Copy(b, {w - ro, 0, w, sh}, s, {sw - ro, 0, sw, sh});
   Copy(b, {lo, 0, w - ro, sh}, s, {lo, 0, sw - ro, sh});
+  // Image and caption side by side in the text area: centred as a pair, or from the margin.
   const std::string& text = Parent->MenuButtonCaption;
-  if (!text.empty()) {
+  TImageList* images = Parent->MenuButtonImageList();
+  const int index = Parent->MenuButtonImageIndex;
+  const bool withImage = images && index >= 0 && index < images->Count();
+  if (!text.empty() || withImage) {
     TCanvas bc(b);
     bc.Font().SetName(FontName);
     bc.Font().SetHeight(FontHeight);
@@ -670,9 +674,14 @@ void TspSkinCaptionMenuButton::DrawAlpha(TCanvas& c, TBitmap&) {
     bc.SetBkMode(TRANSPARENT);
     TRect r = ClRect.IsEmpty() ? TRect{0, 0, SkinRect.Width(), h} : ClRect;
     r.Right += w - SkinRect.Width();
-    const std::string shown = CorrectTextByWidth(bc, text, std::max(r.Width(), 0));
-    const int tw = bc.TextWidth(shown), th = bc.TextHeight(shown);
-    bc.TextOut(r.Left + (r.Width() - tw) / 2, r.Top + (r.Height() - th) / 2, shown);
+    const int iw = withImage ? images->Width() : 0;
+    const int gap = withImage && !text.empty() ? Parent->MenuButtonSpacing : 0;
+    const std::string shown = CorrectTextByWidth(bc, text, std::max(r.Width() - iw - gap, 0));
+    const int tw = shown.empty() ? 0 : bc.TextWidth(shown), th = bc.TextHeight(shown);
+    const int margin = Parent->MenuButtonMargin;
+    const int x = margin < 0 ? r.Left + (r.Width() - (iw + gap + tw)) / 2 : r.Left + margin;
+    if (withImage) images->Draw(bc, x, r.Top + (r.Height() - images->Height()) / 2, index);
+    if (!shown.empty()) bc.TextOut(x + iw + gap, r.Top + (r.Height() - th) / 2, shown);
   }
   c.AlphaBlend(ObjectRect.Left, ObjectRect.Top, w, h, b, 0, 0, w, h, {255, true});
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/form/VelvoraObjects.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/ImageList.h"
 #include "platform/vcl/MenuItem.h"
 #include "platform/vcl/PopupMenu.h"
 #include "platform/win/WinApi.h"
@@ -480,6 +482,28 @@ TEST_F(FullBorderTest, CaptionMenuButtonDrawsAndOpensItsMenu) {
   EXPECT_GT(changed, 40);
   Drag(Centre("captionmenubutton"), {0, 0});
   EXPECT_EQ(opened, &popup->Items());
+
+  // With an image: a 10 x 10 green square left of the text, the pair centred.
+  auto* images = new TImageList(form);
+  images->SetSize(10, 10);
+  TBitmap square(10, 10, TPixelFormat::pf24bit);
+  square.Fill(0xFF00C000u);
+  images->Add(square);
+  v->SetMenuButtonImageList(images);
+  v->MenuButtonImageIndex = 0;
+  v->UpDateFormNC();
+  hb->Run();
+  const TBitmap& withImage = border->Image(BT::spflTop)->Picture();
+  int green = 0, left = 1000;
+  for (int y = 12; y < 34; ++y)
+    for (int x = 41; x < 111; ++x)
+      if (withImage.Pixel(x, y) == 0xFF00C000u) {
+        ++green;
+        left = std::min(left, x);
+      }
+  EXPECT_EQ(green, 100);
+  EXPECT_LT(left, 76 - 10);  // left of the button's middle
+  Screen("menubutton-image");
 }
 
 // Looks: the composed screen with the frame active, with the close button hot, and inactive.
