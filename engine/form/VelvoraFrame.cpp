@@ -214,7 +214,14 @@ void TspVelvora::DoMinimize() {
     FOldBounds = WindowRectOf(FHandle);
     FParked = true;  // the minimum size is the caption's from here on
     const int w = GetMinWidth(), h = GetMinHeight();
-    const TPoint p = FindParkingPlace(w, h);
+    TPoint p = FindParkingPlace(w, h);
+    if (FullLayeredBorder()) {
+      // The visible frame, of which the form shows the frame's roll-up height, is what sits
+      // in the work area's corner.
+      const TRect m = FullBorderMargins();
+      p.X += m.Left;
+      p.Y -= m.Bottom + FSD->LayerFrame.RollUpFormHeight - h;
+    }
     SetWindowPos(FHandle, nullptr, p.X, p.Y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
     if (!alive || !FWindowLife.Alive()) return;
     TakeWindowSize();

@@ -302,6 +302,17 @@ TEST_F(FullBorderTest, CaptionButtonsRunTheirCommandsOnRelease) {
   EXPECT_FALSE(v->RollUpState());
   EXPECT_EQ(FormRect(), (TRect{200, 150, 520, 390}));
 
+  // Minimized in place (a form that is not the main form): parked with its visible frame in
+  // the work area's bottom-left corner, the caption bar alone.
+  Drag(Centre("minbutton"), {0, 0});
+  ASSERT_TRUE(v->IsMinimized());
+  EXPECT_EQ(WindowRect(BT::spflTop).Left + 8, 0);
+  EXPECT_EQ(WindowRect(BT::spflBottom).Bottom - 8, 768);
+  Screen("parked");
+  Drag(Centre("minbutton"), {0, 0});
+  EXPECT_FALSE(v->IsMinimized());
+  EXPECT_EQ(FormRect(), (TRect{200, 150, 520, 390}));
+
   // Pressed, then released elsewhere: the close button comes up and the form stays.
   Drag(Centre("closebutton"), {0, 60});
   EXPECT_TRUE(form->Visible());
