@@ -62,7 +62,22 @@ void TspFormLayerWindow::CreateParams(TCreateParams& p) {
   p.WindowKind = TNativeWindowKind::Decoration;  // the shadow is the form's, it casts none
 }
 
+void TspFormLayerWindow::Detach() {
+  FLayerBorder = nullptr;
+  if (!HandleAllocated()) return;
+  KillTimer(WindowHandle(), kPointerTimer);
+  ShowWindow(WindowHandle(), SW_HIDE);
+}
+
 void TspFormLayerWindow::WndProc(TMessage& m) {
+  if (!FLayerBorder) {
+    // Let go by its border: waiting to be freed, the pointer passes through.
+    if (m.Msg == WM_NCHITTEST)
+      m.Result = HTTRANSPARENT;
+    else
+      TCustomControl::WndProc(m);
+    return;
+  }
   const bool top = BorderType == TspFormLayerBorderType::spflTop;
   switch (m.Msg) {
     case WM_MOUSEMOVE:
@@ -321,11 +336,16 @@ void TspFormLayerBorder::BuildBorderImages(int AW, int AH) {
 }
 
 void TspFormLayerBorder::FreeWindows() {
+  // A window may be in its own procedure (a press on it ran the handler that hides the
+  // border): each goes by the core's deferred delete.
   for (auto& w : FWindows) {
     if (!w) continue;
     TspFormLayerWindow* p = w;
     w = nullptr;
-    delete p;
+    RemoveComponent(p);
+    p->Detach();
+    const HWND h = p->HandleAllocated() ? p->WindowHandle() : nullptr;
+    DeleteLater(std::unique_ptr<TspFormLayerWindow>(p), h);
   }
 }
 

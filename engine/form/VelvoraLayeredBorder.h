@@ -50,6 +50,9 @@ class TspFormLayerWindow : public platform::TCustomControl {
   // Full border: while the pointer is over the top window, it checks every 500 ms that it
   // still is.
   static constexpr platform::UINT_PTR kPointerTimer = 0x5E7C;
+  // The border lets the window go: hidden, it no longer calls the border and is freed by the
+  // core's deferred delete (its own procedure may be on the stack).
+  void Detach();
 
  protected:
   std::string WindowClassName() const override { return "TspFormLayerWindow"; }
