@@ -160,6 +160,16 @@ TEST_F(FullBorderTest, FormIsAllClientAreaAndTheCaptionRowIsInTheTopPicture) {
   SetWindowPos(form->WindowHandle(), nullptr, 100, 120, 400, 300, SWP_NOZORDER | SWP_NOACTIVATE);
   hb->Run();
   expectFrame("moved and sized");
+  // A new title shows on the top picture at once.
+  const TBitmap before = border->Image(BT::spflTop)->Picture();
+  form->SetCaption("Another title");
+  hb->Run();
+  const TBitmap& after = border->Image(BT::spflTop)->Picture();
+  const TRect caption = Obj("caption")->ObjectRect;
+  int changed = 0;
+  for (int y = caption.Top; y < caption.Bottom; ++y)
+    for (int x = caption.Left; x < caption.Right; ++x) changed += before.Pixel(x, y) != after.Pixel(x, y);
+  EXPECT_GT(changed, 50);
 }
 
 // A skin change moves the frame between the form and the border windows, the caption
