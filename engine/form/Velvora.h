@@ -545,8 +545,8 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   // The active object becomes hit (-1: none): leave, enter and hints of the change.
   void ChangeActiveObject(int hit);
   // Non-client mode: the first caption menu button after the caption's layout, at the caption's
-  // left (top: its row); the caption gives it room.
-  void ArrangeCaptionMenuButton(int top);
+  // left in the skin's row for it; the caption gives it room.
+  void ArrangeCaptionMenuButton();
   void RemoveDefaultSysMenuItems();
   void PopupSystemMenu(TspActiveSkinObject* button, const TRect& screenRect);
   bool FDefaultSysItemsShown = false;  // in the program's system menu while it is open

@@ -172,7 +172,7 @@ void TspVelvora::ArrangeObjects() {
       sx += w + gap;
       if (caption) caption->ObjectRect.Left = sx - gap;
     }
-    ArrangeCaptionMenuButton(0);
+    ArrangeCaptionMenuButton();
   } else {
     int x = base.Left;
     for (auto* b : buttons) {
@@ -188,11 +188,11 @@ void TspVelvora::ArrangeObjects() {
       }
       if (caption) caption->ObjectRect.Left = x + gap;
     }
-    ArrangeCaptionMenuButton(0);
+    ArrangeCaptionMenuButton();
   }
 }
 
-void TspVelvora::ArrangeCaptionMenuButton(int top) {
+void TspVelvora::ArrangeCaptionMenuButton() {
   TspSkinCaptionMenuButton* button = nullptr;
   TspActiveSkinObject* caption = nullptr;
   for (const auto& o : FObjects) {
@@ -201,7 +201,7 @@ void TspVelvora::ArrangeCaptionMenuButton(int top) {
   }
   if (!button || !caption) return;
   button->Visible = MenuButtonVisible;
-  const int left = caption->ObjectRect.Left + 5, y = top + button->TopPosition;
+  const int left = caption->ObjectRect.Left + 5, y = button->TopPosition;
   button->ObjectRect = {left, y, left + std::max(MenuButtonWidth, 0), y + button->SkinRect.Height()};
   if (button->Visible) caption->ObjectRect.Left = button->ObjectRect.Right + 5;
 }

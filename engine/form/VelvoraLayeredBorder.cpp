@@ -610,7 +610,7 @@ bool TspFormLayerBorder::TopWindowMouse(UINT msg, WPARAM, TPoint local) {
       }
       // What the form's focused control has open (a drop-down, a pressed state) closes.
       if (TWinControl* c = VEL->Form()->ActiveControl()) {
-        c->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(w));
+        c->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(static_cast<TControl*>(w)));
         if (gone()) return true;
       }
       // A press on the frame activates the form (the border windows never take activation).
