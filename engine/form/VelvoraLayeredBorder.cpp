@@ -391,6 +391,9 @@ void TspFormLayerBorder::Show(int X, int Y, int AWidth, int AHeight) {
   FWidth = AWidth;
   FHeight = AHeight;
   FVisible = true;
+  // A full border draws the caption in the form's state: a form shown behind the active one
+  // (or activated later) starts inactive.
+  if (FullBorder()) FActive = IsWindow(FFormHandle) && GetActiveWindow() == FFormHandle;
   BuildBorderImages(AWidth, AHeight);
   FreeWindows();
   const bool clickThrough = FData->BorderRect.IsEmpty() && FData->HitTestRect.IsEmpty();

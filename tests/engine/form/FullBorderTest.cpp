@@ -260,6 +260,19 @@ TEST_F(FullBorderTest, BorderWindowsAnswerObjectsSizingPartsAndCaptionBar) {
   hb->Run();
   EXPECT_EQ(border->HitTestCode(BT::spflTop, Centre("closebutton")), HTCLIENT);
   EXPECT_EQ(v->ActiveObject, -1);
+  // Shown again behind the active form, it stays inactive; a click on its caption bar
+  // activates it.
+  form->Hide();
+  hb->Run();
+  ShowWindow(form->WindowHandle(), SW_SHOWNOACTIVATE);
+  hb->Run();
+  ASSERT_TRUE(border->Visible());
+  EXPECT_FALSE(border->Active());
+  EXPECT_FALSE(v->FormActive());
+  hb->Click(OnTop({150, 25}).X, OnTop({150, 25}).Y);
+  hb->Run();
+  EXPECT_TRUE(v->FormActive());
+  EXPECT_TRUE(border->Active());
 }
 
 // The pointer over the top window: the object under it is hot (its enter and leave events,
