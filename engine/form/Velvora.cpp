@@ -123,7 +123,13 @@ void TspVelvora::SetSupportNCArea(bool value) {
 // ---------------------------------------------------------------- state
 
 bool TspVelvora::Skinned() const { return FSD && !FSD->Empty; }
-bool TspVelvora::FormActive() const { return FWindowLife.Alive() && GetActiveWindow() == FHandle; }
+bool TspVelvora::FormActive() const {
+  if (!FWindowLife.Alive()) return false;
+  // A full layered border rebuilds its picture while the activation changes, before the core
+  // has switched its active window: the border has the new state.
+  if (FBorderLayer && FBorderLayer->Visible() && FBorderLayer->FullBorder()) return FBorderLayer->Active();
+  return GetActiveWindow() == FHandle;
+}
 bool TspVelvora::IsMaximized() const { return FWindowLife.Alive() && IsZoomed(FHandle); }
 bool TspVelvora::IsMinimized() const { return FWindowLife.Alive() && (FParked || IsIconic(FHandle)); }
 
@@ -342,7 +348,10 @@ void TspVelvora::CheckCaptionButtons() {
   } else {
     CalcDefRects();
   }
-  RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+  if (FullLayeredBorder())
+    UpDateFormNC();
+  else
+    RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
 }
 
 void TspVelvora::UpdateObjectHints() {
@@ -627,12 +636,24 @@ void TspVelvora::DoRegulator(const TspActiveSkinObject& o, int value) {
 
 void TspVelvora::UpdateActiveObject(int X, int Y, bool AInFrame) {
   if (FObjects.empty() || !FWindowLife.Alive()) return;
+  // The objects of a full layered border live on its top window, which tracks them.
+  if (AInFrame && FullLayeredBorder()) return;
   if (FSupportNCArea && !FormActive() && AInFrame) return;
   if (FSupportNCArea && !HasBorder()) return;
+  ChangeActiveObject(AInFrame ? HitObject({X, Y}) : -1);
+}
+
+void TspVelvora::TrackBorderObject(int X, int Y) {
+  if (FObjects.empty() || !FWindowLife.Alive() || !FullLayeredBorder()) return;
+  const bool nowhere = X == -1 && Y == -1;
+  if (!nowhere && (!FormActive() || GetCapture() == FHandle || FFormIsMDIChild)) return;
+  ChangeActiveObject(nowhere ? -1 : HitObject({X, Y}));
+}
+
+void TspVelvora::ChangeActiveObject(int hit) {
   auto objects = FObjectsLife.Watch();
   OldActiveObject = ActiveObject;
-  int hit = HitObject({X, Y});
-  ActiveObject = AInFrame ? hit : -1;
+  ActiveObject = hit;
   // The pressed object keeps the pointer.
   if (MouseCaptureObject != -1 && ActiveObject != MouseCaptureObject) ActiveObject = -1;
   if (!Object(ActiveObject)) ActiveObject = -1;
@@ -673,6 +694,13 @@ void TspVelvora::CheckMouse() {
   TPoint p;
   GetCursorPos(p);
   const bool over = WindowFromPoint(p) == FHandle;
+  if (FSupportNCArea && FullLayeredBorder()) {
+    // The border's top window follows the pointer over the frame; the form has only its
+    // client area.
+    KillTimer(FHandle, kMouseTimer);
+    FMouseTimerOn = false;
+    return;
+  }
   if (FSupportNCArea) {
     if (!over) {
       KillTimer(FHandle, kMouseTimer);
@@ -929,7 +957,9 @@ void TspVelvora::HandleTimer(UINT_PTR id) {
 
 TRect TspVelvora::ObjectScreenRect(const TRect& r) const {
   TPoint o{0, 0};
-  if (FSupportNCArea) {
+  if (FSupportNCArea && FullLayeredBorder() && FBorderLayer->TopWindowOrigin(o)) {
+    // Objects of a full layered border live on its top window.
+  } else if (FSupportNCArea) {
     TRect w;
     GetWindowRect(FHandle, w);
     o = {w.Left, w.Top};
@@ -965,6 +995,10 @@ bool TspVelvora::HandleHitTest(LPARAM lParam, LRESULT& result) {
     return true;
   }
   if (!SkinnableFrame() || !HasBorder()) return false;
+  if (FullLayeredBorder()) {
+    result = HTCLIENT;  // the border windows answer for the frame
+    return true;
+  }
   ScreenToWindowPoint(p);
   result = Skinned() ? SkinNCHitTest(p) : DefaultNCHitTest(p);
   if (result == HTOBJECT && !FMouseTimerOn) {
@@ -1100,6 +1134,22 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
       }
       break;
     case WM_CHANGERESSTRDATA: UpdateObjectHints(); break;
+    case WM_SHOWLAYEREDBORDERSCHANGED:
+      // A full layered border comes or goes: the frame moves between the form and the
+      // border windows, and the objects with it.
+      if (FSD && wParam == reinterpret_cast<WPARAM>(FSD.Get()) && FSupportNCArea &&
+          FWindowLife.Alive() && Skinned() && FSD->LayerFrame.FullBorder) {
+        const LRESULT r = DefSubclassProc(hwnd, msg, wParam, lParam);
+        if (!alive || !FWindowLife.Alive()) return r;
+        ActiveObject = OldActiveObject = MouseCaptureObject = -1;
+        SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (!alive || !FWindowLife.Alive()) return r;
+        TakeWindowSize();
+        UpdateFormSkin(true);
+        return r;
+      }
+      break;
     case WM_CHANGEFORMSKINNABLE:
       // The skin now draws the frame, or leaves it to the window system: everything follows.
       if (FSD && wParam == reinterpret_cast<WPARAM>(FSD.Get()) && !FFormIsMDIChild) {

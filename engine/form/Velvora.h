@@ -26,6 +26,7 @@
 #include "platform/base/Component.h"
 #include "platform/graphics/Region.h"
 #include "platform/vcl/Form.h"
+#include "platform/vcl/ImageList.h"
 #include "platform/vcl/Menu.h"
 #include "platform/vcl/PopupMenu.h"
 
@@ -284,8 +285,39 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   // --- Layered border (VelvoraLayeredBorder.cpp)
   bool AlwaysDisableLayeredFrames = false;
   bool UseLayeredBorder() const;
-  bool FullLayeredBorder() const;  // in use and drawing the caption too
+  // In use and drawing the whole frame: the caption and its buttons live on the border's top
+  // window, the form's own frame has no size (the whole window is client area).
+  bool FullLayeredBorder() const;
   TspFormLayerBorder* BorderLayer() const { return FBorderLayer; }
+  // How far the visible frame of a full layered border reaches outside the form on each side
+  // (Left, Top, Right, Bottom; all 0 without a full border).
+  TRect FullBorderMargins() const;
+  // Full layered border: the pointer over the border's top window at (X, Y) in its coordinates
+  // ((-1, -1): nowhere). The object under it becomes the active object, with the enter, leave
+  // and hint of the form's own tracking; only while the form is active and no move or size
+  // loop holds the pointer (nowhere always applies).
+  void TrackBorderObject(int X, int Y);
+  // A press on the caption of a full layered border at a screen point: the form moves in the
+  // core's move loop until the release (a maximized form comes down off the top by it).
+  void BeginCaptionDrag(TPoint screen);
+  // The caption's double click (restore, maximize or roll up as the form allows).
+  void CaptionDblClick() { CaptionDoubleClick(); }
+
+  // --- Caption menu button: a text button at the caption's left that opens
+  // MenuButtonPopupMenu. Shown when MenuButtonVisible and the skin has a caption menu button;
+  // CheckCaptionButtons applies a change.
+  bool MenuButtonVisible = false;
+  int MenuButtonWidth = 70;
+  std::string MenuButtonCaption;
+  platform::TPopupMenu* MenuButtonPopupMenu() const { return FMenuButtonPopupMenu.Get(); }
+  void SetMenuButtonPopupMenu(platform::TPopupMenu* value) { FMenuButtonPopupMenu = value; }
+  // The image beside the caption (none: text only), the gap between them, and the distance
+  // of the pair from the button's text area's left (-1: centred).
+  platform::TImageList* MenuButtonImageList() const { return FMenuButtonImageList.Get(); }
+  void SetMenuButtonImageList(platform::TImageList* value) { FMenuButtonImageList = value; }
+  int MenuButtonImageIndex = -1;
+  int MenuButtonMargin = -1;
+  int MenuButtonSpacing = 1;
 
   // --- Raised by the objects
   void DoMouseDown(const TspActiveSkinObject& o, int x, int y, TMouseButton b);
@@ -508,6 +540,13 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
     platform::TComponentRef<platform::TControl> Control;
   };
   std::vector<std::unique_ptr<TAreaLink>> FAreaList;
+  platform::TComponentRef<platform::TPopupMenu> FMenuButtonPopupMenu;
+  platform::TComponentRef<platform::TImageList> FMenuButtonImageList;
+  // The active object becomes hit (-1: none): leave, enter and hints of the change.
+  void ChangeActiveObject(int hit);
+  // Non-client mode: the first caption menu button after the caption's layout, at the caption's
+  // left in the skin's row for it; the caption gives it room.
+  void ArrangeCaptionMenuButton();
   void RemoveDefaultSysMenuItems();
   void PopupSystemMenu(TspActiveSkinObject* button, const TRect& screenRect);
   bool FDefaultSysItemsShown = false;  // in the program's system menu while it is open

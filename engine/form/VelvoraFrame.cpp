@@ -74,7 +74,16 @@ TRect TspVelvora::MaximizedRect() const {
   const TRect screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   // An auto-hiding task bar leaves no work-area edge: keep one pixel free to reach it.
   if (r == mi.rcMonitor && r == screen) r = {r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
-  return r;
+  // A full layered border stays on screen around the maximized form.
+  const TRect m = FullBorderMargins();
+  return {r.Left + m.Left, r.Top + m.Top, std::max(r.Left + m.Left, r.Right - m.Right),
+          std::max(r.Top + m.Top, r.Bottom - m.Bottom)};
+}
+
+void TspVelvora::BeginCaptionDrag(TPoint screen) {
+  if (!FWindowLife.Alive()) return;
+  FMaximizedPress = screen;
+  SendMessage(FHandle, WM_SYSCOMMAND, SC_DRAGMOVE, PointToLParam(screen));
 }
 
 void TspVelvora::FrameMinMaxInfo(MINMAXINFO& mmi) const {
@@ -205,7 +214,14 @@ void TspVelvora::DoMinimize() {
     FOldBounds = WindowRectOf(FHandle);
     FParked = true;  // the minimum size is the caption's from here on
     const int w = GetMinWidth(), h = GetMinHeight();
-    const TPoint p = FindParkingPlace(w, h);
+    TPoint p = FindParkingPlace(w, h);
+    if (FullLayeredBorder()) {
+      // The visible frame, of which the form shows the frame's roll-up height, is what sits
+      // in the work area's corner.
+      const TRect m = FullBorderMargins();
+      p.X += m.Left;
+      p.Y -= m.Bottom + FSD->LayerFrame.RollUpFormHeight - h;
+    }
     SetWindowPos(FHandle, nullptr, p.X, p.Y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
     if (!alive || !FWindowLife.Alive()) return;
     TakeWindowSize();
@@ -809,8 +825,7 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
     case WM_NCLBUTTONDOWN:
       // The core moves no maximized window; ours may come down off the top by its caption.
       if (skinnable && FSupportNCArea && wParam == static_cast<WPARAM>(HTCAPTION) &&
-          IsZoomed(FHandle) && !FRollUpState && !MaximizeOnFullScreen && !FFormIsMDIChild &&
-          !FullLayeredBorder()) {
+          IsZoomed(FHandle) && !FRollUpState && !MaximizeOnFullScreen && !FFormIsMDIChild) {
         if (!CheckMenuMode(msg)) return true;  // an open menu closes first
         FMaximizedPress = PointFromLParam(lParam);
         SendMessage(FHandle, WM_SYSCOMMAND, SC_DRAGMOVE, lParam);
@@ -833,8 +848,7 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
         // A maximized window stays where it is, unless its caption is dragged down: then it
         // comes back to its normal size at the same top, centred under the pointer.
         const TRect w = WindowRectOf(FHandle);
-        if (r->Top <= w.Top || FRollUpState || MaximizeOnFullScreen || FFormIsMDIChild ||
-            FullLayeredBorder()) {
+        if (r->Top <= w.Top || FRollUpState || MaximizeOnFullScreen || FFormIsMDIChild) {
           *r = w;
           return true;
         }
@@ -858,11 +872,17 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
         FDragRestoreFrom = from;
         return true;
       }
-      FCanMaximized = !FParked && !FRollUpState && (FForm->BorderIcons() & biMaximize) &&
-                      r->Top < WorkAreaOf().Top;
-      if (Magnetic) {
-        SnapToWorkArea(*r);
-        SnapToForms(*r);
+      {
+        // With a full layered border it is the top of the visible frame that counts.
+        const TRect m = FullBorderMargins();
+        FCanMaximized = !FParked && !FRollUpState && (FForm->BorderIcons() & biMaximize) &&
+                        r->Top - m.Top < WorkAreaOf().Top;
+        if (Magnetic) {
+          TRect outer{r->Left - m.Left, r->Top - m.Top, r->Right + m.Right, r->Bottom + m.Bottom};
+          SnapToWorkArea(outer);
+          SnapToForms(outer);
+          *r = {outer.Left + m.Left, outer.Top + m.Top, outer.Right - m.Right, outer.Bottom - m.Bottom};
+        }
       }
       return true;
     }

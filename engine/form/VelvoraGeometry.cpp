@@ -109,6 +109,8 @@ TRect TspVelvora::CalcObjectRect(const TRect& R) const {
 }
 
 void TspVelvora::ArrangeObjects() {
+  // A full layered border arranges the objects on its top picture when it builds it.
+  if (FSupportNCArea && FullLayeredBorder()) return;
   for (const auto& o : FObjects)
     o->ObjectRect = !FSupportNCArea && o->RollUp ? RollUpObjectRect(o->SkinRect)
                                                  : CalcObjectRect(o->SkinRect);
@@ -170,6 +172,7 @@ void TspVelvora::ArrangeObjects() {
       sx += w + gap;
       if (caption) caption->ObjectRect.Left = sx - gap;
     }
+    ArrangeCaptionMenuButton();
   } else {
     int x = base.Left;
     for (auto* b : buttons) {
@@ -185,7 +188,22 @@ void TspVelvora::ArrangeObjects() {
       }
       if (caption) caption->ObjectRect.Left = x + gap;
     }
+    ArrangeCaptionMenuButton();
   }
+}
+
+void TspVelvora::ArrangeCaptionMenuButton() {
+  TspSkinCaptionMenuButton* button = nullptr;
+  TspActiveSkinObject* caption = nullptr;
+  for (const auto& o : FObjects) {
+    if (!button) button = dynamic_cast<TspSkinCaptionMenuButton*>(o.get());
+    if (!caption && dynamic_cast<TspSkinCaptionObject*>(o.get())) caption = o.get();
+  }
+  if (!button || !caption) return;
+  button->Visible = MenuButtonVisible;
+  const int left = caption->ObjectRect.Left + 5, y = button->TopPosition;
+  button->ObjectRect = {left, y, left + std::max(MenuButtonWidth, 0), y + button->SkinRect.Height()};
+  if (button->Visible) caption->ObjectRect.Left = button->ObjectRect.Right + 5;
 }
 
 void TspVelvora::CalcDefRects() {
@@ -245,6 +263,15 @@ void TspVelvora::SetFormRegion(bool AResizable) {
     return;
   }
   if (FSupportNCArea && !HasBorder()) return;
+  if (FSupportNCArea && FullLayeredBorder()) {
+    // The frame is on the border windows; rolled up (or parked) only the caption shows there,
+    // and the form keeps the frame's roll-up height, at least one pixel.
+    int h = FFormHeight;
+    if (FRollUpState || FParked)
+      h = std::min(FFormHeight, std::max(FSD->LayerFrame.RollUpFormHeight, 1));
+    ApplyRegion(TRegion(TRect{0, 0, FFormWidth, h}));
+    return;
+  }
   const TRect whole{0, 0, FFormWidth, FFormHeight};
   if (!Skinned()) {
     RMTop = RMBottom = RMLeft = RMRight = TBitmap();
@@ -318,7 +345,7 @@ int TspVelvora::GetMinWidth() const {
   }
   const int pw = FSD->FPicture.Width();
   if (MinClientWidth > 0 && !minimized && FSD->SkinnableForm())
-    return none ? MinClientWidth : pw + MinClientWidth - FSD->ClRect.Width();
+    return none || FullLayeredBorder() ? MinClientWidth : pw + MinClientWidth - FSD->ClRect.Width();
   if (pw < MinWidth && !minimized) return MinWidth;
   if (FSD->FormMinWidth < 1) return pw;
   if (FSD->FormMinWidth >= MinWidth || minimized) return FSD->FormMinWidth;
@@ -344,7 +371,11 @@ int TspVelvora::GetMinHeight() const {
   }
   const int ph = FSD->FPicture.Height();
   if (MinClientHeight > 0 && !small && FSD->SkinnableForm())
-    return none ? MinClientHeight : ph + MinClientHeight - FSD->ClRect.Height();
+    return none || FullLayeredBorder() ? MinClientHeight : ph + MinClientHeight - FSD->ClRect.Height();
+  if (FullLayeredBorder()) {
+    // The form is all client area: the frame's height does not count.
+    return ph - FSD->ClRect.Height() >= MinHeight || small ? 10 : MinHeight;
+  }
   if (FSD->FormMinHeight > 0)
     return FSD->FormMinHeight < MinHeight && !small ? MinHeight : FSD->FormMinHeight;
   const int frame = ph - FSD->ClRect.Height();
@@ -359,7 +390,7 @@ int TspVelvora::GetMaxWidth() const {
   const bool none = !HasBorder();
   if (!Skinned()) return MaxClientWidth + (none ? 0 : 6);
   if (!FSD->SkinnableForm()) return W;
-  if (none) return MaxClientWidth;
+  if (none || FullLayeredBorder()) return MaxClientWidth;
   return FSD->FPicture.Width() + MaxClientWidth - FSD->ClRect.Width();
 }
 
@@ -372,7 +403,7 @@ int TspVelvora::GetMaxHeight() const {
   const bool none = !HasBorder();
   if (!Skinned()) return MaxClientHeight + (none ? 0 : DefaultCaptionHeight() + 6);
   if (!FSD->SkinnableForm()) return H;
-  if (none) return MaxClientHeight;
+  if (none || FullLayeredBorder()) return MaxClientHeight;
   return FSD->FPicture.Height() + MaxClientHeight - FSD->ClRect.Height();
 }
 
@@ -391,6 +422,7 @@ void TspVelvora::HandleNCCalcSize(WPARAM, LPARAM lParam) {
     FFormWidth = r.Width();
     FFormHeight = r.Height();
     CalcSkinRects();
+    if (FullLayeredBorder()) return;  // the border windows carry the frame around the form
     const int pw = FSD->FPicture.Width(), ph = FSD->FPicture.Height();
     r.Left += FSD->ClRect.Left;
     r.Top += FSD->ClRect.Top;
@@ -588,6 +620,11 @@ void TspVelvora::DrawSkinObject(TspActiveSkinObject* AObject) {
       AObject->Draw(*dc, true);
       ReleaseDC(h, dc);
     }
+    return;
+  }
+  if (FullLayeredBorder()) {
+    // Objects are part of the border's top picture.
+    UpDateFormNC();
     return;
   }
   if (AObject->MustParentUpdate()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/form/VelvoraObjects.h"
 #include "engine/graphics/PieceCopy.h"
 #include "platform/win/WinApi.h"
 
@@ -27,7 +28,18 @@ bool TspVelvora::UseLayeredBorder() const {
 }
 
 bool TspVelvora::FullLayeredBorder() const {
-  return UseLayeredBorder() && FBorderLayer && FBorderLayer->FullBorder();
+  // Read from the skin, not the border: the form's geometry asks while a skin change is under
+  // way, before the border has taken the new frame.
+  return FSupportNCArea && UseLayeredBorder() && FSD->LayerFrame.FullBorder;
+}
+
+TRect TspVelvora::FullBorderMargins() const {
+  if (!FullLayeredBorder()) return {};
+  const TspDataSkinLayerFrame& d = FSD->LayerFrame;
+  if (d.BorderRect.IsEmpty()) return {};
+  return {std::max(d.ClRect.Left - d.BorderRect.Left, 0), std::max(d.ClRect.Top - d.BorderRect.Top, 0),
+          std::max(d.BorderRect.Right - d.ClRect.Right, 0),
+          std::max(d.BorderRect.Bottom - d.ClRect.Bottom, 0)};
 }
 
 // ---------------------------------------------------------------- windows
@@ -50,7 +62,50 @@ void TspFormLayerWindow::CreateParams(TCreateParams& p) {
   p.WindowKind = TNativeWindowKind::Decoration;  // the shadow is the form's, it casts none
 }
 
+void TspFormLayerWindow::Detach() {
+  FLayerBorder = nullptr;
+  if (!HandleAllocated()) return;
+  KillTimer(WindowHandle(), kPointerTimer);
+  ShowWindow(WindowHandle(), SW_HIDE);
+}
+
 void TspFormLayerWindow::WndProc(TMessage& m) {
+  if (!FLayerBorder) {
+    // Let go by its border: waiting to be freed, the pointer passes through.
+    if (m.Msg == WM_NCHITTEST)
+      m.Result = HTTRANSPARENT;
+    else
+      TCustomControl::WndProc(m);
+    return;
+  }
+  const bool top = BorderType == TspFormLayerBorderType::spflTop;
+  switch (m.Msg) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+      if (top && FLayerBorder->FullBorder()) {
+        if (m.Msg == WM_MOUSEMOVE && HandleAllocated())
+          SetTimer(WindowHandle(), kPointerTimer, 500);
+        const TPoint local{static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(m.LParam))),
+                           static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(m.LParam)))};
+        if (FLayerBorder->TopWindowMouse(m.Msg, m.WParam, local)) return;  // may free us
+      }
+      break;
+    case WM_MOUSELEAVE:
+      if (top && FLayerBorder->FullBorder()) FLayerBorder->CheckPointer();
+      break;
+    case WM_TIMER:
+      if (m.WParam == kPointerTimer) {
+        FLayerBorder->CheckPointer();
+        return;
+      }
+      break;
+    default: break;
+  }
   switch (m.Msg) {
     case WM_MOUSEACTIVATE: m.Result = MA_NOACTIVATE; return;
     case WM_ERASEBKGND: m.Result = 1; return;  // the layered picture is the content
@@ -131,6 +186,9 @@ LRESULT TspFormLayerBorder::FormMessage(HWND h, UINT msg, WPARAM wParam, LPARAM 
         MoveWithForm();
       break;
     }
+    case WM_SETTEXT:
+      if (FVisible && FullBorder()) UpdateBorder();  // the caption shows the new text
+      break;
     case WM_NCACTIVATE:
       if (IsWindowVisible(h)) {
         SetActive(wParam != 0, true);
@@ -199,8 +257,11 @@ TRect TspFormLayerBorder::OuterRect(int L, int T, int W, int H) const {
   const TspBitmap* s = FData ? FData->SourceBitmap() : nullptr;
   if (!s) return {L, T, L + W, T + H};
   const TspDataSkinLayerFrame& d = *FData;
-  const int hh = VEL->RollUpState() && d.RollUpFormHeight > 0 ? d.RollUpFormHeight
-                                                               : H + d.HeightOffset;
+  // Rolled up (or parked) a full border shows its caption bar alone, with the frame's roll-up
+  // height of form between top and bottom.
+  const bool small = VEL->RollUpState() || VEL->Parked();
+  const int hh = small && (d.RollUpFormHeight > 0 || d.FullBorder) ? std::max(d.RollUpFormHeight, 0)
+                                                                   : H + d.HeightOffset;
   const int x = L + d.LeftOffset - d.ClRect.Left, y = T + d.TopOffset - d.ClRect.Top;
   const int w = W + d.WidthOffset + s->Width() - d.ClRect.Width();
   const int h = hh + s->Height() - d.ClRect.Height();
@@ -242,6 +303,10 @@ void TspFormLayerBorder::BuildBorderImages(int AW, int AH) {
   piece::Copy(top->Picture(), {0, 0, ltx, th}, S, {0, 0, ltx, th});
   piece::Copy(top->Picture(), {AW - (sw - rtx), 0, AW, th}, S, {rtx, 0, sw, th});
   piece::Copy(top->Picture(), {ltx, 0, AW - (sw - rtx), th}, S, {ltx, 0, rtx, th});
+  if (d.FullBorder) {
+    ArrangeBorderObjects(AW - sw);
+    DrawBorderObjects(*top);
+  }
 
   const int fullBh = sh - cy(std::min(d.LBPoint.Y, d.RBPoint.Y));
   // A frame shorter than both ends shows the lowest rows of the bottom end.
@@ -271,11 +336,16 @@ void TspFormLayerBorder::BuildBorderImages(int AW, int AH) {
 }
 
 void TspFormLayerBorder::FreeWindows() {
+  // A window may be in its own procedure (a press on it ran the handler that hides the
+  // border): each goes by the core's deferred delete.
   for (auto& w : FWindows) {
     if (!w) continue;
     TspFormLayerWindow* p = w;
     w = nullptr;
-    delete p;
+    RemoveComponent(p);
+    p->Detach();
+    const HWND h = p->HandleAllocated() ? p->WindowHandle() : nullptr;
+    DeleteLater(std::unique_ptr<TspFormLayerWindow>(p), h);
   }
 }
 
@@ -321,6 +391,9 @@ void TspFormLayerBorder::Show(int X, int Y, int AWidth, int AHeight) {
   FWidth = AWidth;
   FHeight = AHeight;
   FVisible = true;
+  // A full border draws the caption in the form's state: a form shown behind the active one
+  // (or activated later) starts inactive.
+  if (FullBorder()) FActive = IsWindow(FFormHandle) && GetActiveWindow() == FFormHandle;
   BuildBorderImages(AWidth, AHeight);
   FreeWindows();
   const bool clickThrough = FData->BorderRect.IsEmpty() && FData->HitTestRect.IsEmpty();
@@ -433,12 +506,37 @@ void TspFormLayerBorder::SetActive(bool AValue, bool AUpdate) {
   if (FActive == AValue) return;
   FActive = AValue;
   if (!FVisible || !FData) return;
-  if (FData->SourceInActiveBitmap()) SetBoundsWithForm();  // the pictures change
+  if (!AValue && FullBorder()) {
+    // Nothing on an inactive frame is hot or pressed.
+    for (const auto& o : VEL->ObjectList())
+      if (auto* b = dynamic_cast<TspSkinStdButtonObject*>(o.get()); b && !b->MenuItem) {
+        b->FDown = b->FMouseIn = b->Active = false;
+        b->SetMorphKf(0);
+      }
+    VEL->MouseCaptureObject = -1;
+    auto alive = FLife.Watch();
+    VEL->TrackBorderObject(-1, -1);
+    if (!alive || !FVisible) return;
+  }
+  // The pictures change: a full border's caption and buttons, or a separate inactive picture.
+  if (FullBorder() || FData->SourceInActiveBitmap()) SetBoundsWithForm();
   if (AUpdate) SetAlphaBlend2();
 }
 
-LRESULT TspFormLayerBorder::HitTestCode(TspFormLayerBorderType type, TPoint P) const {
+LRESULT TspFormLayerBorder::HitTestCode(TspFormLayerBorderType type, TPoint P) {
   using H = TspFormLayerBorderHit;
+  TPoint o;
+  const bool full = FullBorder() && FVisible && TopWindowOrigin(o);
+  if (full) {
+    // The objects come first: the caption's buttons, then the caption.
+    auto alive = FLife.Watch();
+    if (type == TspFormLayerBorderType::spflTop)
+      VEL->TrackBorderObject(P.X - o.X, P.Y - o.Y);
+    else if (VEL->ActiveObject != -1)
+      VEL->TrackBorderObject(-1, -1);
+    if (!alive) return HTTRANSPARENT;
+    if (type == TspFormLayerBorderType::spflTop && VEL->ActiveObject != -1) return HTCLIENT;
+  }
   switch (BorderHitTest(type, P)) {
     case H::spflhLeft: return HTLEFT;
     case H::spflhTop: return HTTOP;
@@ -452,7 +550,212 @@ LRESULT TspFormLayerBorder::HitTestCode(TspFormLayerBorderType type, TPoint P) c
     case H::spflObject: return HTCLIENT;
     case H::spflhNone: break;
   }
+  // The rest of a full border's visible top frame is its caption bar.
+  if (full && type == TspFormLayerBorderType::spflTop && InTopFrame({P.X - o.X, P.Y - o.Y}))
+    return HTCLIENT;
   return HTTRANSPARENT;
+}
+
+bool TspFormLayerBorder::TopWindowOrigin(TPoint& origin) const {
+  TspFormLayerWindow* w = FWindows[kTop];
+  TRect r;
+  if (!w || !w->HandleAllocated() || !GetWindowRect(w->WindowHandle(), r)) return false;
+  origin = {r.Left, r.Top};
+  return true;
+}
+
+bool TspFormLayerBorder::InTopFrame(TPoint p) const {
+  const TspBitmap* top = FImages[kTop].get();
+  const TspBitmap* src = FData ? FData->SourceBitmap() : nullptr;
+  if (!top || !src) return false;
+  const TRect& b = FData->BorderRect;
+  if (b.IsEmpty()) return false;
+  const int d = top->Width() - src->Width();
+  return TRect{b.Left, b.Top, b.Right + d, top->Height()}.Contains(p);
+}
+
+void TspFormLayerBorder::CheckPointer() {
+  TspFormLayerWindow* w = FWindows[kTop];
+  if (!w || !w->HandleAllocated()) return;
+  const HWND h = w->WindowHandle();
+  TPoint p;
+  GetCursorPos(p);
+  // A button held on an object keeps it: the release still belongs to it.
+  if (WindowFromPoint(p) == h || GetCapture() == h) return;
+  KillTimer(h, TspFormLayerWindow::kPointerTimer);
+  VEL->TrackBorderObject(-1, -1);
+}
+
+bool TspFormLayerBorder::TopWindowMouse(UINT msg, WPARAM, TPoint local) {
+  TspFormLayerWindow* w = FWindows[kTop];
+  if (!FullBorder() || !FVisible || !w || !w->HandleAllocated()) return false;
+  const HWND top = w->WindowHandle(), form = FFormHandle;
+  TPoint screen = local;
+  ClientToScreen(top, screen);
+  auto alive = FLife.Watch();
+  auto objects = VEL->ObjectsToken();
+  auto gone = [&] { return !alive || !objects || !IsWindow(form); };
+  const TMouseButton button =
+      msg == WM_RBUTTONDOWN || msg == WM_RBUTTONUP || msg == WM_RBUTTONDBLCLK ? mbRight : mbLeft;
+  switch (msg) {
+    case WM_MOUSEMOVE:
+      VEL->TrackBorderObject(local.X, local.Y);
+      if (gone()) return true;
+      VEL->ObjectMouseMove(local.X, local.Y);
+      return true;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK: {
+      if (TspSkinMenu* menu = VEL->HostSkinMenu(); menu && menu->Visible()) {
+        menu->Hide();
+        if (gone()) return true;
+      }
+      // What the form's focused control has open (a drop-down, a pressed state) closes.
+      if (TWinControl* c = VEL->Form()->ActiveControl()) {
+        c->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(static_cast<TControl*>(w)));
+        if (gone()) return true;
+      }
+      // A press on the frame activates the form (the border windows never take activation).
+      if (GetActiveWindow() != form) {
+        SetActiveWindow(form);
+        if (gone()) return true;
+      }
+      VEL->TrackBorderObject(local.X, local.Y);
+      if (gone()) return true;
+      const int index = VEL->ActiveObject;
+      TspActiveSkinObject* o = VEL->Object(index);
+      const bool caption = !o || dynamic_cast<TspSkinCaptionObject*>(o);
+      const bool dbl = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK;
+      if (dbl && caption && button == mbLeft) {
+        VEL->CaptionDblClick();
+        return true;
+      }
+      if (o) {
+        VEL->MouseCaptureObject = index;
+        if (!caption) SetCapture(top);
+        o->MouseDown(local.X, local.Y, button);
+        if (gone()) return true;
+        if (dbl) {
+          if (TspActiveSkinObject* a = VEL->Object(VEL->ActiveObject)) a->DblClick();
+          return true;
+        }
+      }
+      if (caption && button == mbLeft) {
+        // The release ends the move loop, not a press of the caption object.
+        VEL->MouseCaptureObject = -1;
+        VEL->BeginCaptionDrag(screen);
+      }
+      return true;
+    }
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP: {
+      TspActiveSkinObject* captured = VEL->Object(VEL->MouseCaptureObject);
+      if (GetCapture() == top) ReleaseCapture();
+      if (gone()) return true;
+      auto isCaption = [](TspActiveSkinObject* o) {
+        return dynamic_cast<TspSkinCaptionObject*>(o) != nullptr;
+      };
+      TspActiveSkinObject* under = VEL->Object(VEL->ActiveObject);
+      const bool onCaption = (!captured || isCaption(captured)) && (!under || isCaption(under));
+      if (captured) {
+        captured->MouseUp(local.X, local.Y, button);
+        if (gone()) return true;
+      }
+      VEL->MouseCaptureObject = -1;
+      // The caption bar's own menu: the system menu at the pointer.
+      if (button == mbRight && onCaption && !VEL->DisableSystemMenu && VEL->Form() &&
+          (VEL->Form()->BorderIcons() & biSystemMenu))
+        VEL->ShowSystemMenu(screen);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+void TspFormLayerBorder::ArrangeBorderObjects(int d) {
+  const TspDataSkinLayerFrame& f = *FData;
+  const auto& list = VEL->ObjectList();
+  const int gap = FSD ? FSD->ButtonsOffset : 0;
+  TRect C = f.CaptionRect;
+  C.Right += d;
+  // Objects the frame has no place for are not on it.
+  for (const auto& o : list) o->ObjectRect = {};
+  int x, y;
+  if (f.ButtonsRect.IsEmpty()) {
+    x = C.Right;
+    y = f.ButtonsTopOffset != 0 ? f.ButtonsTopOffset : C.Top;
+  } else {
+    x = f.ButtonsRect.Right + d;
+    y = f.ButtonsRect.Top;
+  }
+  auto command = [](TspActiveSkinObject* o, TStdCommand& c) {
+    if (auto* b = dynamic_cast<TspSkinStdButtonObject*>(o)) {
+      c = b->Command;
+      return true;
+    }
+    if (auto* a = dynamic_cast<TspSkinAnimateObject*>(o)) {
+      c = a->Command;
+      return true;
+    }
+    return false;
+  };
+  for (TStdCommand want : {TStdCommand::cmClose, TStdCommand::cmMaximize, TStdCommand::cmMinimize,
+                           TStdCommand::cmRollUp, TStdCommand::cmMinimizeToTray}) {
+    for (const auto& o : list) {
+      TStdCommand c;
+      if (!o->Visible || !o->SkinRectInAPicture || !command(o.get(), c) || c != want) continue;
+      const int w = o->SkinRect.Width(), h = o->SkinRect.Height();
+      o->ObjectRect = {x - w, y, x, y + h};
+      x -= w + gap;
+      break;
+    }
+  }
+  TspActiveSkinObject* caption = nullptr;
+  for (const auto& o : list)
+    if (dynamic_cast<TspSkinCaptionObject*>(o.get())) {
+      caption = o.get();
+      break;
+    }
+  const int captionRight = (f.ButtonsRect.IsEmpty() ? x : f.ButtonsRect.Left + d) - gap;
+  if (caption) caption->ObjectRect = {C.Left, C.Top, std::max(C.Left, captionRight), C.Bottom};
+  for (const auto& o : list) {
+    auto* b = dynamic_cast<TspSkinStdButtonObject*>(o.get());
+    if (!b || b->Command != TStdCommand::cmSysMenu || !b->Visible) continue;
+    const TBitmap& icon = VEL->Form()->Icon();
+    const bool iconSize = VEL->ShowIcon && !icon.Empty();
+    const int w = iconSize ? icon.Width() : b->SkinRect.Width();
+    const int h = iconSize ? icon.Height() : b->SkinRect.Height();
+    if (f.SysMenuButtonRect.IsEmpty()) {
+      const int top = VEL->ShowIcon || f.SysButtonTopOffset == 0 ? C.Top + C.Height() / 2 - h / 2
+                                                                 : f.SysButtonTopOffset;
+      b->ObjectRect = {C.Left, top, C.Left + w, top + h};
+      if (caption) caption->ObjectRect.Left = std::min(C.Left + w + gap, caption->ObjectRect.Right);
+    } else {
+      const TRect& r = f.SysMenuButtonRect;
+      const int top = r.Top + r.Height() / 2 - h / 2;
+      b->ObjectRect = {r.Left, top, r.Left + w, top + h};
+    }
+    break;
+  }
+  if (!caption) return;
+  for (const auto& o : list) {
+    auto* m = dynamic_cast<TspSkinCaptionMenuButton*>(o.get());
+    if (!m) continue;
+    m->Visible = VEL->MenuButtonVisible;
+    const int left = caption->ObjectRect.Left + 5, top = f.BorderRect.Top + m->TopPosition;
+    m->ObjectRect = {left, top, left + std::max(VEL->MenuButtonWidth, 0), top + m->SkinRect.Height()};
+    if (m->Visible)
+      caption->ObjectRect.Left = std::min(m->ObjectRect.Right + 5, caption->ObjectRect.Right);
+    break;
+  }
+}
+
+void TspFormLayerBorder::DrawBorderObjects(TspBitmap& top) {
+  TCanvas c(top.Picture());
+  for (const auto& o : VEL->ObjectList())
+    if (o->Visible && VEL->IsObjectInRollUpState(*o) && !o->ObjectRect.IsEmpty())
+      o->DrawAlpha(c, top.Picture());
 }
 
 void TspFormLayerBorder::BeginSizing(TspFormLayerBorderType type, TPoint P) {

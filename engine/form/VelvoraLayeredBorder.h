@@ -3,6 +3,13 @@
 // alpha carrying the skin's layer frame (a shadow, a soft edge) around the form, kept just
 // behind it in the stacking order and moved, sized, shown and hidden with it. Also the veil
 // laid over the client area of an inactive form.
+//
+// Full border (the layer frame's FullBorder): the windows carry the whole frame. The top
+// picture holds the caption and the caption buttons, drawn from their alpha images in the top
+// picture's coordinates; the top window tracks the pointer over them (hover, press, release,
+// hints), moves the form by its caption (the core's move loop: magnetic edges, maximizing when
+// the frame is released above the work area, a maximized form coming down off the top) and
+// answers double clicks on the caption. The form itself is then all client area.
 
 #include <array>
 #include <memory>
@@ -40,6 +47,12 @@ class TspFormLayerWindow : public platform::TCustomControl {
   TspFormLayerWindow(TspFormLayerBorder* border, TspFormLayerBorderType type, bool clickThrough,
                      bool stayOnTop);
   TspFormLayerBorderType BorderType;
+  // Full border: while the pointer is over the top window, it checks every 500 ms that it
+  // still is.
+  static constexpr platform::UINT_PTR kPointerTimer = 0x5E7C;
+  // The border lets the window go: hidden, it no longer calls the border and is freed by the
+  // core's deferred delete (its own procedure may be on the stack).
+  void Detach();
 
  protected:
   std::string WindowClassName() const override { return "TspFormLayerWindow"; }
@@ -75,11 +88,14 @@ class TspFormLayerBorder : public platform::TComponent {
   void SetActive(bool AValue, bool AUpdate);
   // Puts the windows right behind the form.
   void Restack();
-  // What a point (screen coordinates) on one of the windows means.
+  // What a point (screen coordinates) on one of the windows means for sizing (full border: the
+  // objects under the pointer come first, see HitTestCode).
   TspFormLayerBorderHit BorderHitTest(TspFormLayerBorderType type, TPoint P) const;
   // The window's hit-test answer for it: the sizing codes (the pointer shows the sizing
-  // cursors), HTTRANSPARENT where the border does not react.
-  LRESULT HitTestCode(TspFormLayerBorderType type, TPoint P) const;
+  // cursors), HTTRANSPARENT where the border does not react. With a full border the top window
+  // first tracks the objects at P and answers HTCLIENT over an object and over the rest of the
+  // visible frame (the caption bar).
+  LRESULT HitTestCode(TspFormLayerBorderType type, TPoint P);
   // A press on a sizing part of a border window at screen point P: closes the form's open
   // menu, activates the form and sizes it by that edge or corner in the core's size loop
   // (which holds the pointer on the form until the button is released).
@@ -88,7 +104,14 @@ class TspFormLayerBorder : public platform::TComponent {
   TRect OuterRect(int L, int T, int W, int H) const;
 
   bool Visible() const { return FVisible; }
-  bool FullBorder() const { return false; }  // the caption stays on the form's own frame
+  bool FullBorder() const { return FData && FData->FullBorder; }
+  // Screen position of the top window's top-left corner; false while it does not exist.
+  bool TopWindowOrigin(TPoint& origin) const;
+  // Mouse messages of the top window in full-border mode (X, Y in its coordinates); true when
+  // handled.
+  bool TopWindowMouse(UINT msg, WPARAM wParam, TPoint local);
+  // The top window's pointer check: the pointer left it (no button held on it): nothing is hot.
+  void CheckPointer();
   const TspDataSkinLayerFrame* Data() const { return FData; }
   bool Active() const { return FActive; }
   TspFormLayerWindow* Window(TspFormLayerBorderType t) const { return FWindows[size_t(t)]; }
@@ -108,6 +131,12 @@ class TspFormLayerBorder : public platform::TComponent {
   void Push(TspFormLayerWindow* w, const TspBitmap* image);
   void Place(int X, int Y, int AWidth, int AHeight, bool show);
   bool FormBounds(TRect& r) const;
+  // Full border: the caption, its buttons and the caption menu button in the top picture, its
+  // width d beyond the source picture's; then every live object draws its alpha image there.
+  void ArrangeBorderObjects(int d);
+  void DrawBorderObjects(TspBitmap& top);
+  // Inside the visible frame of the top window (window coordinates).
+  bool InTopFrame(TPoint local) const;
 
   TspVelvora* VEL;
   HWND FFormHandle = nullptr;

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "engine/form/Velvora.h"
+#include "engine/graphics/PieceCopy.h"
 #include "engine/graphics/SPUtils.h"
 #include "engine/graphics/speffbmp.h"
 #include "engine/skindata/SkinData.h"
@@ -12,6 +13,7 @@
 #include "platform/base/TextCodec.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/MenuItem.h"
+#include "platform/vcl/PopupMenu.h"
 #include "platform/win/WinApi.h"
 
 namespace velvora::engine {
@@ -146,7 +148,9 @@ void TspActiveSkinObject::Draw(TCanvas& c, bool update) {
 }
 
 bool TspActiveSkinObject::EnableMorphing() const {
-  return Morphing && SD && !ActiveSkinRect.IsEmpty() && SD->FEnableSkinEffects;
+  // A full layered border draws its objects from their alpha images, whole states only.
+  return Morphing && SD && !ActiveSkinRect.IsEmpty() && SD->FEnableSkinEffects &&
+         !Parent->FullLayeredBorder();
 }
 
 bool TspActiveSkinObject::CanMorphing() {
@@ -389,6 +393,10 @@ TspSkinStdButtonObject::TspSkinStdButtonObject(TspVelvora* parent, TspDataSkinSt
   RestoreInActiveRect = d->RestoreInActiveRect;
   RestoreHint = d->RestoreHint;
   FTempHint = Hint;
+  FAlphaRestoreNormalImage = d->AlphaRestoreNormalImage();
+  FAlphaRestoreActiveImage = d->AlphaRestoreActiveImage();
+  FAlphaRestoreDownImage = d->AlphaRestoreDownImage();
+  FAlphaInActiveRestoreImage = d->AlphaInActiveRestoreImage();
 }
 
 bool TspSkinStdButtonObject::IconCase() const {
@@ -443,6 +451,34 @@ void TspSkinStdButtonObject::Draw(TCanvas& c, bool update) {
     CopyToObject(c, ActivePicture, DownRect);
   else
     ButtonDraw(c, update);
+}
+
+void TspSkinStdButtonObject::DrawAlpha(TCanvas& c, TBitmap&) {
+  if (!FSkinSupport || !HasSkin() || ObjectRect.IsEmpty()) return;
+  if (IconCase()) {
+    c.Draw(ObjectRect.Left, ObjectRect.Top, Parent->Form()->Icon());
+    return;
+  }
+  const bool restore = RestoreState();
+  auto pick = [restore](const TspAlphaImage* restoreImage, const TspAlphaImage* image) {
+    return restore && restoreImage ? restoreImage : image;
+  };
+  const TspAlphaImage* image = nullptr;
+  if (FormActive() || InActiveSkinRect.IsEmpty()) {
+    const bool down = FDown && !DownRect.IsEmpty() &&
+                      (FMouseIn || Command == TStdCommand::cmSysMenu || GroupIndex != -1);
+    if (down)
+      image = pick(FAlphaRestoreDownImage, FAlphaDownImage);
+    else if (Active && !ActiveSkinRect.IsEmpty())
+      image = pick(FAlphaRestoreActiveImage, FAlphaActiveImage);
+    else
+      image = pick(FAlphaRestoreNormalImage, FAlphaNormalImage);
+  } else {
+    image = pick(FAlphaInActiveRestoreImage, FAlphaInActiveImage);
+  }
+  if (!image || image->Empty()) return;
+  c.AlphaBlend(ObjectRect.Left, ObjectRect.Top, image->Width(), image->Height(), image->Picture(),
+               0, 0, image->Width(), image->Height(), {255, true});
 }
 
 void TspSkinStdButtonObject::DefaultDraw(TCanvas& c) {
@@ -568,9 +604,92 @@ TspSkinCaptionMenuButton::TspSkinCaptionMenuButton(TspVelvora* parent,
   ClRect = d->ClRect;
 }
 
-void TspSkinCaptionMenuButton::Draw(TCanvas& c, bool update) {
-  // Drawn from its picture here; the alpha frame painting replaces this.
-  ButtonDraw(c, update);
+void TspSkinCaptionMenuButton::Draw(TCanvas& c, bool) {
+  TBitmap none;
+  DrawAlpha(c, none);
+}
+
+void TspSkinCaptionMenuButton::CreateMaskBuffer() {
+  const int w = Parent->MenuButtonWidth;
+  if (!ActiveMaskPicture || w <= 0 || FActiveMaskBuffer.Width() == w) return;
+  const TBitmap& m = *ActiveMaskPicture;
+  const int h = m.Height(), mw = m.Width();
+  const int lo = std::clamp(LeftOffset, 0, mw), ro = std::clamp(RightOffset, 0, mw - lo);
+  FActiveMaskBuffer = TBitmap(w, h, TPixelFormat::pf32bit);
+  FActiveMaskBuffer.Fill(0xFFFFFFFFu);
+  using piece::Copy;
+  Copy(FActiveMaskBuffer, {0, 0, lo, h}, m, {0, 0, lo, h});
+  Copy(FActiveMaskBuffer, {w - ro, 0, w, h}, m, {mw - ro, 0, mw, h});
+  Copy(FActiveMaskBuffer, {lo, 0, w - ro, h}, m, {lo, 0, mw - ro, h});
+}
+
+bool TspSkinCaptionMenuButton::InObjectMask(int x, int y) {
+  if (!HasSkin() || !ActiveMaskPicture) return true;
+  CreateMaskBuffer();
+  const TBitmap& m = FActiveMaskBuffer;
+  if (x < 0 || y < 0 || x >= m.Width() || y >= m.Height()) return false;
+  return (m.Pixel(x, y) & 0xFFFFFFu) == 0;
+}
+
+void TspSkinCaptionMenuButton::DrawAlpha(TCanvas& c, TBitmap&) {
+  const int w = ObjectRect.Width(), h = SkinRect.Height();
+  if (!HasSkin() || w <= 0 || h <= 0) return;
+  CreateMaskBuffer();
+  const TspAlphaImage* image;
+  TColor colour;
+  if (FDown) {
+    image = FAlphaDownImage;
+    colour = DownFontColor;
+  } else if (Active) {
+    image = FAlphaActiveImage;
+    colour = ActiveFontColor;
+  } else if (FormActive()) {
+    image = FAlphaNormalImage;
+    colour = FontColor;
+  } else {
+    image = FAlphaInActiveImage;
+    colour = InActiveFontColor;
+  }
+  if (!image || image->Empty()) return;
+  const TBitmap& s = image->Picture();
+  const int sw = s.Width(), sh = s.Height();
+  const int lo = std::clamp(LeftOffset, 0, sw), ro = std::clamp(RightOffset, 0, sw - lo);
+  TBitmap b(w, h, TPixelFormat::pf32bit);
+  b.Fill(0);
+  using piece::Copy;
+  Copy(b, {0, 0, lo, sh}, s, {0, 0, lo, sh});
+  Copy(b, {w - ro, 0, w, sh}, s, {sw - ro, 0, sw, sh});
+  Copy(b, {lo, 0, w - ro, sh}, s, {lo, 0, sw - ro, sh});
+  // Image and caption side by side in the text area: centred as a pair, or from the margin.
+  const std::string& text = Parent->MenuButtonCaption;
+  TImageList* images = Parent->MenuButtonImageList();
+  const int index = Parent->MenuButtonImageIndex;
+  const bool withImage = images && index >= 0 && index < images->Count();
+  if (!text.empty() || withImage) {
+    TCanvas bc(b);
+    bc.Font().SetName(FontName);
+    bc.Font().SetHeight(FontHeight);
+    bc.Font().SetStyle(FontStyle);
+    bc.Font().SetColor(colour);
+    bc.SetBkMode(TRANSPARENT);
+    TRect r = ClRect.IsEmpty() ? TRect{0, 0, SkinRect.Width(), h} : ClRect;
+    r.Right += w - SkinRect.Width();
+    const int iw = withImage ? images->Width() : 0;
+    const int gap = withImage && !text.empty() ? Parent->MenuButtonSpacing : 0;
+    const std::string shown = CorrectTextByWidth(bc, text, std::max(r.Width() - iw - gap, 0));
+    const int tw = shown.empty() ? 0 : bc.TextWidth(shown), th = bc.TextHeight(shown);
+    const int margin = Parent->MenuButtonMargin;
+    const int x = margin < 0 ? r.Left + (r.Width() - (iw + gap + tw)) / 2 : r.Left + margin;
+    if (withImage) images->Draw(bc, x, r.Top + (r.Height() - images->Height()) / 2, index);
+    if (!shown.empty()) bc.TextOut(x + iw + gap, r.Top + (r.Height() - th) / 2, shown);
+  }
+  c.AlphaBlend(ObjectRect.Left, ObjectRect.Top, w, h, b, 0, 0, w, h, {255, true});
+}
+
+void TspSkinCaptionMenuButton::MouseEnter() {
+  TPopupMenu* menu = Parent->MenuButtonPopupMenu();
+  MenuItem = menu ? &menu->Items() : nullptr;
+  TspSkinButtonObject::MouseEnter();
 }
 
 // ---------------------------------------------------------------- TspSkinSwitchObject
@@ -1477,6 +1596,14 @@ void TspSkinCaptionObject::Draw(TCanvas& c, bool update) {
     else  // the background already shows the caption: only the text goes on
       bc.CopyRect(all, c, ObjectRect);
   }
+  PaintText(b, bc);
+  c.Draw(ObjectRect.Left, ObjectRect.Top, b);
+}
+
+void TspSkinCaptionObject::PaintText(TBitmap& b, TCanvas& bc) {
+  const bool clientMode = !Parent->SupportNCArea();
+  const int w = b.Width();
+  const TRect all{0, 0, w, b.Height()};
   std::string text = DefaultCaption || !clientMode ? Parent->Form()->Caption() : FTextValue;
   TRect tr = TextRct.IsEmpty() ? all : TextRct;
   tr.Right += w - SkinRect.Width();
@@ -1501,7 +1628,24 @@ void TspSkinCaptionObject::Draw(TCanvas& c, bool update) {
     bc.TextOut(x + 1, y + 1, text);
   }
   DrawCaptionText(b, bc, text, x, y);
-  c.Draw(ObjectRect.Left, ObjectRect.Top, b);
+}
+
+void TspSkinCaptionObject::DrawAlpha(TCanvas&, TBitmap& picture) {
+  if (!HasSkin()) return;
+  Active = FormActive();
+  const int w = ObjectRect.Width(), h = ObjectRect.Height();
+  if (w <= 0 || h <= 0) return;
+  // The frame's own pixels under the text, alpha and all: the text goes over them and they
+  // go back.
+  TBitmap b(w, h, TPixelFormat::pf32bit);
+  b.Fill(0);
+  const piece::Box at{ObjectRect.Left, ObjectRect.Top, ObjectRect.Right, ObjectRect.Bottom};
+  piece::Copy(b, {0, 0, w, h}, picture, at);
+  {
+    TCanvas bc(b);
+    PaintText(b, bc);
+  }
+  piece::Copy(picture, at, b, {0, 0, w, h});
 }
 
 namespace {

@@ -48,6 +48,9 @@ class TspActiveSkinObject {
   virtual void ShowLayer();
   virtual void HideLayer();
   virtual bool MustParentUpdate() { return false; }
+  // Draws the object onto a picture with per-pixel alpha (the top picture of a full layered
+  // border, whose canvas c is): from its alpha images, keeping the picture's alpha around it.
+  // Nothing in the base.
   virtual void DrawAlpha(TCanvas&, TBitmap&) {}
   // UpDate: the whole object must be painted (else a normal-state object that the background
   // picture already shows paints nothing).
@@ -156,6 +159,7 @@ class TspSkinStdButtonObject : public TspSkinButtonObject {
   void ShowLayer() override;
   void HideLayer() override;
   void Draw(TCanvas& c, bool update) override;
+  void DrawAlpha(TCanvas& c, TBitmap& picture) override;
   void DblClick() override;
   void MouseDown(int x, int y, TMouseButton button) override;
   void MouseUp(int x, int y, TMouseButton button) override;
@@ -165,6 +169,10 @@ class TspSkinStdButtonObject : public TspSkinButtonObject {
   void DefaultDraw(TCanvas& c);
 
   bool FSkinSupport = false;
+  const TspAlphaImage* FAlphaRestoreNormalImage = nullptr;
+  const TspAlphaImage* FAlphaRestoreActiveImage = nullptr;
+  const TspAlphaImage* FAlphaRestoreDownImage = nullptr;
+  const TspAlphaImage* FAlphaInActiveRestoreImage = nullptr;
   TStdCommand Command = TStdCommand::cmDefault;
   TRect RestoreRect, RestoreActiveRect, RestoreDownRect, RestoreInActiveRect;
   std::string RestoreHint, FTempHint;
@@ -180,7 +188,17 @@ class TspSkinCaptionMenuButton : public TspSkinButtonObject {
  public:
   TspSkinCaptionMenuButton(TspVelvora* parent, TspDataSkinCaptionMenuButton* data);
   bool MustParentUpdate() override { return true; }
+  // The mask stretched to the button's width (see CreateMaskBuffer).
+  bool InObjectMask(int x, int y) override;
+  // Always from the alpha images: the state's picture stretched to the width between its fixed
+  // ends, the form's MenuButtonCaption centred in ClRect, blended at ObjectRect.
   void Draw(TCanvas& c, bool update) override;
+  void DrawAlpha(TCanvas& c, TBitmap& picture) override;
+  // Opens the form's MenuButtonPopupMenu on a click.
+  void MouseEnter() override;
+  // The mask, MenuButtonWidth wide: its LeftOffset and RightOffset columns kept, the middle
+  // stretched.
+  void CreateMaskBuffer();
 
   std::string FontName;
   int FontHeight = 13;
@@ -188,6 +206,7 @@ class TspSkinCaptionMenuButton : public TspSkinButtonObject {
   TColor FontColor = 0, ActiveFontColor = 0, DownFontColor = 0, InActiveFontColor = 0;
   int LeftOffset = 0, RightOffset = 0, TopPosition = 0;
   TRect ClRect;
+  TBitmap FActiveMaskBuffer;
 };
 
 class TspSkinSwitchObject : public TspActiveSkinObject {
@@ -385,6 +404,9 @@ class TspSkinCaptionObject : public TspActiveSkinObject {
   void MouseLeave() override;
   void SetTextValue(const std::string& value);
   void SimpleSetTextValue(const std::string& value) { FTextValue = value; }
+  // The text (with its light, shadow, glow or reflection) over the frame picture's caption
+  // band at ObjectRect; the background is the picture's own.
+  void DrawAlpha(TCanvas& c, TBitmap& picture) override;
   bool EnableAnimation() const;
   // One tick of the animation timer; true while the animation goes on.
   bool AnimationTick();
@@ -419,6 +441,8 @@ class TspSkinCaptionObject : public TspActiveSkinObject {
 
  private:
   void DrawCaptionText(TBitmap& b, TCanvas& bc, const std::string& text, int x, int y);
+  // The caption's text, its light and shadow copies and effects into b (ObjectRect's size).
+  void PaintText(TBitmap& b, TCanvas& bc);
 };
 
 }  // namespace velvora::engine

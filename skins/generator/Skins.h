@@ -22,6 +22,9 @@ std::vector<GeneratedSkin> GenerateAll(const std::string& out);
 // Parts, for GenerateAll and the tests.
 GeneratedSkin GeneratePlayerSkin(const std::string& out, int variant);  // 0 Ember, 1 Tidepool
 GeneratedSkin GenerateWindowSkin(const std::string& out, int variant);  // 0 Linen, 1 Graphite
+// Linen with a full layered border (out/fullborder/skin.ini): the frame, caption and caption
+// buttons on alpha-blended border windows. For the tests; not shipped.
+GeneratedSkin GenerateFullBorderWindowSkin(const std::string& out);
 // The window skins laid out for mediashelf (NAME-mediashelf/skin.ini) and wavemill
 // (NAME-wavemill/mainwindow.ini, with the plain window skin beside it as window.ini).
 std::vector<GeneratedSkin> GenerateProgramSkins(const std::string& out, int palette);

@@ -999,6 +999,88 @@ GeneratedSkin GenerateWindowSkin(const std::string& out, int variant) {
   return g;
 }
 
+GeneratedSkin GenerateFullBorderWindowSkin(const std::string& out) {
+  const WindowPalette p = LinenPalette();
+  SkinWriter w;
+  BuildWindowSkin(w, p);
+  TspSkinData& d = w.Data();
+  d.SkinName = "Linen Glass";
+  // The frame picture: a rounded body with the caption shade on top, a 4-pixel edge round the
+  // form and a soft shadow of M pixels outside it.
+  constexpr int sw = 140, sh = 120, M = 8, b = 4;
+  const TRect cl{M + b, M + kCap, sw - M - b, sh - M - b};
+  const Shape body = RoundRect(M, M, sw - M, sh - M, 8);
+  auto frame = [&](bool active) {
+    TBitmap f(sw, sh, platform::TPixelFormat::pf32bit);
+    f.Fill(Rgb(0, 0, 0));
+    const TRect all{0, 0, sw, sh};
+    const Argb cap = active ? p.Caption : p.CaptionInactive;
+    Fill(f, all, body, CaptionShade(p, active, M));
+    FillRect(f, cl, p.Face);
+    FrameRect(f, TRect{cl.Left - 1, cl.Top - 1, cl.Right + 1, cl.Bottom + 1}, Mix(cap, p.Border, 0.45));
+    Fill(f, all, Outline(Inset(body, 1), 1.0), Rgb(255, 255, 255), 0.8);
+    f.SetPixelFormat(platform::TPixelFormat::pf24bit);
+    return f;
+  };
+  TBitmap mask = AlphaMaskFrom(sw, sh, body, 1.0);
+  const TBitmap shadow = AlphaMaskFrom(sw, sh, body, M);
+  for (int y = 0; y < sh; ++y)
+    for (int x = 0; x < sw; ++x) {
+      const int cover = int(mask.Pixel(x, y) & 0xFF), soft = int(shadow.Pixel(x, y) & 0xFF) * 110 / 255;
+      const int a = cover + (255 - cover) * soft / 255;
+      mask.SetPixel(x, y, Rgb(a, a, a));
+    }
+  const int framePic = w.AddPicture("glassframe.bmp", frame(true));
+  const int inactivePic = w.AddPicture("glassinactive.bmp", frame(false));
+  const int frameMaskPic = w.AddPicture("glassmask.bmp", std::move(mask));
+  auto& l = d.LayerFrame;
+  l = engine::TspDataSkinLayerFrame{};
+  l.PictureIndex = framePic;
+  l.MaskPictureIndex = frameMaskPic;
+  l.InActivePictureIndex = inactivePic;
+  l.InActiveMaskPictureIndex = frameMaskPic;
+  l.LTPoint = TPoint{30, cl.Top};
+  l.RTPoint = TPoint{sw - 30, cl.Top};
+  l.LBPoint = TPoint{30, cl.Bottom};
+  l.RBPoint = TPoint{sw - 30, cl.Bottom};
+  l.ClRect = cl;
+  l.BorderRect = TRect{M, M, sw - M, sh - M};
+  l.HitTestRect = l.BorderRect;
+  l.HitTestEnable = true;
+  l.HitTestSize = 4;
+  l.HitTestLTPoint = TPoint{M + 10, M + 10};
+  l.HitTestRTPoint = TPoint{sw - M - 10, M + 10};
+  l.HitTestLBPoint = TPoint{M + 10, sh - M - 10};
+  l.HitTestRBPoint = TPoint{sw - M - 10, sh - M - 10};
+  l.FullBorder = true;
+  l.FullStretch = true;
+  // The caption bar below the top sizing band; buttons and the system-menu button in its
+  // middle row.
+  l.CaptionRect = TRect{cl.Left, M + 4, cl.Right, cl.Top};
+  l.ButtonsTopOffset = M + 5;
+  l.SysButtonTopOffset = M + 5;
+  l.AlphaBlendValue = 255;
+  l.InActiveAlphaBlendValue = 255;
+  // Caption buttons with rounded alpha edges.
+  const int buttonMaskPic = w.AddPicture("glassbutton.bmp", AlphaMaskFrom(kCapBtnW, kCapBtnH, RoundRect(0, 0, kCapBtnW, kCapBtnH, 4), 1.0));
+  const int sysMaskPic = w.AddPicture("glasssysbutton.bmp", AlphaMaskFrom(22, kCapBtnH, RoundRect(0, 0, 22, kCapBtnH, 4), 1.0));
+  const int menuMaskPic = w.AddPicture("glassmenubutton.bmp", AlphaMaskFrom(60, 22, RoundRect(0, 0, 60, 22, 4), 1.0));
+  for (auto& o : d.ObjectList) {
+    int m = -1;
+    if (auto* sb = dynamic_cast<engine::TspDataSkinStdButton*>(o.get());
+        sb && !dynamic_cast<engine::TspDataSkinMainMenuBarButton*>(o.get()))
+      m = sb->Command == TStdCommand::cmSysMenu ? sysMaskPic : buttonMaskPic;
+    else if (dynamic_cast<engine::TspDataSkinCaptionMenuButton*>(o.get()))
+      m = menuMaskPic;
+    if (m == -1) continue;
+    auto* button = static_cast<engine::TspDataSkinButton*>(o.get());
+    button->AlphaMaskPictureIndex = button->AlphaMaskActivePictureIndex = button->AlphaMaskInActivePictureIndex = m;
+  }
+  const fs::path dir = fs::path(out) / "fullborder";
+  w.Write(dir.string(), "skin.ini");
+  return GeneratedSkin{d.SkinName, (dir / "skin.ini").string(), ""};
+}
+
 std::vector<GeneratedSkin> GenerateAll(const std::string& out) {
   std::vector<GeneratedSkin> all{GeneratePlayerSkin(out, 0), GeneratePlayerSkin(out, 1), GenerateWindowSkin(out, 0),
                                  GenerateWindowSkin(out, 1)};

@@ -29,4 +29,14 @@ inline const std::filesystem::path& GeneratedProgramSkinsDir() {
   return dir;
 }
 
+// Linen with a full layered border: fullborder/skin.ini. Its layer frame is 140 x 120 with the
+// form's place (ClRect) at (12, 38, 128, 108), a 4-pixel visible edge (BorderRect 8, 8, 132,
+// 112: the caption bar is 30 high) and an 8-pixel shadow beyond it; the caption buttons sit
+// in the bar at y = 13 with rounded alpha edges.
+inline const std::filesystem::path& GeneratedFullBorderSkinDir() {
+  static const std::filesystem::path dir = SharedGenerated(
+      "fullborder-skin", [](const std::filesystem::path& d) { skins::GenerateFullBorderWindowSkin(d.string()); });
+  return dir;
+}
+
 }  // namespace velvora::test

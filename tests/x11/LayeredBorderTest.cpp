@@ -1,5 +1,6 @@
 // The layered border of a skinned form under Xvfb with picom: four ARGB windows stacked right
-// below the form, following it when it moves and sizes.
+// below the form, following it when it moves and sizes; a full border under openbox carrying
+// the caption bar, its buttons hot under the real pointer and pressed by it.
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,13 @@
 #include "platform/vcl/Application.h"
 #include "platform/win/WinApi.h"
 #include "skins/generator/Skins.h"
+#include "tests/support/GeneratedSkins.h"
 #include "tests/x11/XServer.h"
 
 // Last: Xlib's macros clash with names above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 namespace velvora::platform::test {
 namespace {
@@ -133,6 +136,108 @@ TEST(X11LayeredBorder, BorderWindowsAreArgbStackedWithTheFormAndFollowIt) {
   form->Hide();
   PumpFor(50);
   EXPECT_FALSE(border->Visible());
+  Application().DestroyForms();
+  ResetWindowCore();
+}
+
+// A full-border skin under openbox: the form is all client area, the top border window shows
+// the caption bar with its buttons (the server has the pixels we pushed), the button under the
+// real pointer turns hot, and a click on the roll-up button rolls the form up to its caption.
+TEST(X11LayeredBorder, FullBorderCarriesTheCaptionBarUnderAWindowManager) {
+  VELVORA_REQUIRE_X();
+  if (!XServer().compositor) GTEST_SKIP() << "picom could not run here: no layered windows";
+  TWindowManager wm("openbox");
+  VELVORA_REQUIRE_WM(wm);
+  auto backend = TX11Backend::Open(XServer().display);
+  ASSERT_TRUE(backend);
+  TX11Backend* xb = backend.get();
+  InstallWindowBackend(std::move(backend));
+
+  auto* form = new TForm(&Application());
+  form->SetBorderStyle(bsSizeable);
+  form->SetCaption("Full border");
+  form->SetBounds(240, 200, 360, 260);
+  auto* v = new engine::TspVelvora(form);
+  auto* sd = new engine::TspSkinData(form);
+  sd->SetShowLayeredBorders(true);
+  v->SetSkinData(sd);
+  sd->LoadFromFile((velvora::test::GeneratedFullBorderSkinDir() / "fullborder/skin.ini").string());
+  form->Show();
+  SetActiveWindow(form->WindowHandle());
+  const TNativeId formId = GetNativeWindow(form->WindowHandle());
+  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(formId); }));
+  engine::TspFormLayerBorder* border = v->BorderLayer();
+  ASSERT_TRUE(v->FullLayeredBorder());
+  ASSERT_TRUE(border->Visible());
+  TRect client, f;
+  GetClientRect(form->WindowHandle(), client);
+  GetWindowRect(form->WindowHandle(), f);
+  EXPECT_EQ(client.Width(), f.Width());
+  EXPECT_EQ(client.Height(), f.Height());
+
+  TXConnection x;
+  const TNativeId topId = GetNativeWindow(border->Window(TspFormLayerBorderType::spflTop)->WindowHandle());
+  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(topId); }));
+  PumpFor(100);
+  xb->Sync();
+  const Window topX = static_cast<Window>(xb->XWindowOf(topId));
+  // The server's pixels of the top window at a point of its picture (opaque there).
+  auto serverPixel = [&](TPoint at) -> uint32_t {
+    XImage* img = XGetImage(*x, topX, at.X, at.Y, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return 0;
+    const uint32_t p = static_cast<uint32_t>(XGetPixel(img, 0, 0)) & 0xFFFFFFu;
+    XDestroyImage(img);
+    return p;
+  };
+  auto object = [&](const char* name) { return v->Object(v->GetIndex(name)); };
+  const TRect close = object("closebutton")->ObjectRect;
+  const TPoint probe{close.Left + 3, (close.Top + close.Bottom) / 2};
+  const uint32_t pushed = border->Image(TspFormLayerBorderType::spflTop)->Pixel(probe.X, probe.Y);
+  ASSERT_EQ(pushed >> 24, 0xFFu);
+  EXPECT_EQ(serverPixel(probe), pushed & 0xFFFFFFu);
+
+  // The real pointer over the close button: it turns hot (red) on the server too.
+  TRect top;
+  GetWindowRect(border->Window(TspFormLayerBorderType::spflTop)->WindowHandle(), top);
+  auto pointTo = [&](const TRect& r) {
+    XTestFakeMotionEvent(*x, 0, top.Left + (r.Left + r.Right) / 2, top.Top + (r.Top + r.Bottom) / 2,
+                         CurrentTime);
+    XSync(*x, False);
+  };
+  pointTo(close);
+  ASSERT_TRUE(PumpUntil([&] { return v->ActiveObject == v->GetIndex("closebutton"); }));
+  auto red = [](uint32_t p) {
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return r > g + 60 && r > b + 60;
+  };
+  EXPECT_TRUE(PumpUntil([&] {
+    xb->Sync();
+    return red(serverPixel(probe));
+  }));
+
+  // A click on the roll-up button: the form keeps only the caption bar.
+  pointTo(object("rollupbutton")->ObjectRect);
+  PumpFor(50);
+  XTestFakeButtonEvent(*x, 1, True, CurrentTime);
+  XTestFakeButtonEvent(*x, 1, False, CurrentTime);
+  XSync(*x, False);
+  ASSERT_TRUE(PumpUntil([&] { return v->RollUpState(); }));
+  PumpFor(100);
+  TRect bottom;
+  GetWindowRect(border->Window(TspFormLayerBorderType::spflTop)->WindowHandle(), top);
+  GetWindowRect(border->Window(TspFormLayerBorderType::spflBottom)->WindowHandle(), bottom);
+  EXPECT_EQ(bottom.Top, top.Bottom);
+  if (const char* shots = std::getenv("VELVORA_X11_SHOTS")) {
+    XImage* img = XGetImage(*x, x.Root(), 0, 0, kScreenWidth, kScreenHeight, AllPlanes, ZPixmap);
+    if (img) {
+      TBitmap shot(kScreenWidth, kScreenHeight, TPixelFormat::pf32bit);
+      for (int yy = 0; yy < kScreenHeight; ++yy)
+        for (int xx = 0; xx < kScreenWidth; ++xx)
+          shot.ScanLine(yy)[xx] = static_cast<uint32_t>(XGetPixel(img, xx, yy)) | 0xFF000000u;
+      XDestroyImage(img);
+      SavePngToFile(shot, std::string(shots) + "/full-border.png");
+    }
+  }
   Application().DestroyForms();
   ResetWindowCore();
 }

@@ -16,6 +16,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/MenuItem.h"
+#include "platform/vcl/PopupMenu.h"
 #include "platform/win/WinApi.h"
 #include "tests/support/GeneratedSkins.h"
 #include "tests/support/HeadlessWorld.h"
@@ -325,3 +326,38 @@ TEST_F(CaptionButtonsTest, EmptyResourceTextsStayEmpty) {
 }
 
 }  // namespace
+
+// The caption menu button in the skinned frame: at the caption's left after the system-menu
+// button when the form asks for it, the caption giving it room; the form's text on its face; a
+// click opens the form's menu button menu.
+TEST_F(CaptionButtonsTest, CaptionMenuButtonInTheFrame) {
+  Framed f = Make(Skin::Linen);
+  auto* popup = new TPopupMenu(f.form);
+  auto* item = new TMenuItem(popup);
+  item->SetCaption("Open");
+  popup->Items().Add(item);
+  TMenuItem* opened = nullptr;
+  f.v->MenuPopup = [&](TMenuItem* items, const TRect&, bool) { opened = items; };
+  TspActiveSkinObject* button = Button(f, "captionmenubutton");
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(button->Visible);  // not asked for
+  const TBitmap before = hb->SnapshotWindow(GetNativeWindow(f.form->WindowHandle()));
+  f.v->MenuButtonVisible = true;
+  f.v->MenuButtonCaption = "File";
+  f.v->SetMenuButtonPopupMenu(popup);
+  f.v->CheckCaptionButtons();
+  hb->Run();
+  ASSERT_TRUE(button->Visible);
+  // The caption starts at 28 (the 22 wide system-menu button at 6, 2 apart): + 5; 70 wide
+  // (MenuButtonWidth) at the skin's row 4, 22 high; the caption goes on 5 right of it.
+  EXPECT_EQ(button->ObjectRect, (TRect{33, 4, 103, 26}));
+  EXPECT_EQ(Button(f, "caption")->ObjectRect.Left, 108);
+  const TBitmap after = hb->SnapshotWindow(GetNativeWindow(f.form->WindowHandle()));
+  Shot("caption-menu-button");
+  int changed = 0;
+  for (int y = 6; y < 24; ++y)
+    for (int x = 40; x < 96; ++x) changed += before.Pixel(x, y) != after.Pixel(x, y);
+  EXPECT_GT(changed, 40);
+  ClickButton(f, "captionmenubutton");
+  EXPECT_EQ(opened, &popup->Items());
+}
