@@ -29,4 +29,11 @@ inline const std::filesystem::path& GeneratedProgramSkinsDir() {
   return dir;
 }
 
+// Linen with a main-menu band and a "MAINMENUITEM" record: linen-menustrip/skin.ini.
+inline const std::filesystem::path& GeneratedMenuStripSkinDir() {
+  static const std::filesystem::path dir = SharedGenerated(
+      "menustrip-skin", [](const std::filesystem::path& d) { skins::GenerateMenuStripSkin(d.string()); });
+  return dir;
+}
+
 }  // namespace velvora::test
