@@ -434,4 +434,51 @@ TEST_F(MainMenuTest, DownItemIsDrawnPressed) {
   EXPECT_EQ(pixelAt(r.Left + 3, middle), normal);
 }
 
+// A client-mode form (the whole window is the skin picture) has the same items, in client
+// coordinates, and opens their menus the same way.
+TEST_F(MainMenuTest, ClientModeFormsShowTheItemsToo) {
+  auto* f = new TForm(&Application());
+  f->SetBorderStyle(bsNone);
+  f->SetBounds(150, 380, 400, 240);
+  auto* m = new TMainMenu(f);
+  auto* tools = new TMenuItem(f);
+  tools->SetName("ToolsItem");
+  tools->SetCaption("&Tools");
+  auto* sub = new TMenuItem(f);
+  sub->SetCaption("Options");
+  tools->Add(sub);
+  m->Items().Add(tools);
+  f->SetMenu(m);
+  auto* cv = new TspVelvora(f);
+  cv->SetSupportNCArea(false);
+  auto* csd = new TspSkinData(f);
+  csd->SetShowLayeredBorders(false);
+  cv->SetSkinData(csd);
+  csd->LoadFromFile(MenuStrip());
+  f->Show();
+  SetActiveWindow(f->WindowHandle());
+  hb->Run();
+  ASSERT_EQ(cv->MainMenuItems().size(), 1u);
+  TspSkinMainMenuItem* item = cv->MainMenuItems().front();
+  EXPECT_EQ(item->ObjectRect.Left, 6);
+  EXPECT_EQ(item->ObjectRect.Top, 31);
+  const TPoint at = f->ClientToScreen(Centre(item->ObjectRect));
+  hb->MouseMove(at.X, at.Y);
+  hb->Advance(60);
+  hb->MouseDown();
+  hb->MouseUp();
+  hb->Run();
+  TspSkinMenu* cm = cv->HostSkinMenu();
+  ASSERT_TRUE(cm->Visible());
+  EXPECT_TRUE(item->Down());
+  TRect popup;
+  GetWindowRect(cm->PopupWindow(0)->WindowHandle(), popup);
+  EXPECT_EQ(popup.Top, f->ClientToScreen({0, item->ObjectRect.Bottom}).Y);
+  Shot("client-mode");
+  hb->Click(at.X, at.Y);  // the open item again: closed
+  hb->Run();
+  EXPECT_FALSE(cm->Visible());
+  EXPECT_FALSE(cv->InMainMenu());
+}
+
 }  // namespace
