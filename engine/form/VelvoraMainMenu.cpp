@@ -36,6 +36,14 @@ uint32_t Upper(uint32_t c) {
   return c < 0x80 ? static_cast<uint32_t>(std::toupper(static_cast<int>(c))) : c;
 }
 
+// The character a key types for accelerators: the one it came with, else a letter or digit
+// key's own (other virtual keys, F4 = 0x73 say, are no characters).
+uint32_t KeyCharacter(unsigned vk, uint32_t character) {
+  if (character) return character;
+  if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return vk;
+  return 0;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the item
@@ -170,7 +178,7 @@ void TspSkinMainMenuItem::MouseDown(int x, int y, TMouseButton button) {
 void TspSkinMainMenuItem::MouseEnter() {
   FMouseIn = true;
   TspSkinMainMenuItem* down = Parent->DownMainMenuItem();
-  if (down && down != this && down->IDName != IDName) {
+  if (down && down != this) {
     // Along the bar while a menu is open: this item's menu takes the other's place.
     Parent->SwitchMainMenuItem(this, false);
     return;
@@ -319,10 +327,6 @@ void TspVelvora::UpdateMainMenuItems() {
   for (int* index : {&ActiveObject, &OldActiveObject, &MouseCaptureObject})
     if (*index >= from) *index = -1;
   if (dynamic_cast<TspSkinMainMenuItem*>(FMenuTrackObject)) FMenuTrackObject = nullptr;
-  if (FObjects.empty() && !Skinned()) {
-    CreateMainMenuItems();  // listens to the menu; no items without a skin
-    return;
-  }
   CreateMainMenuItems();
   if (!Skinned()) return;
   TakeWindowSize();
@@ -616,7 +620,7 @@ bool TspVelvora::MainMenuKey(unsigned vk, uint32_t character) {
     case VK_CONTROL: return true;
     default: break;
   }
-  if (TspSkinMainMenuItem* m = MainMenuItemByAccelerator(character ? character : vk))
+  if (TspSkinMainMenuItem* m = MainMenuItemByAccelerator(KeyCharacter(vk, character)))
     ChooseMainMenuItem(m);
   return true;  // the menu mode keeps every other key from the form
 }
@@ -627,7 +631,7 @@ bool TspVelvora::MainMenuShortCut(const TMessage& m) {
   if (key == VK_F10 && !(GetKeyState(VK_SHIFT) & 0x8000) && !(GetKeyState(VK_MENU) & 0x8000))
     return EnterMainMenuByKeyboard();
   if (!(GetKeyState(VK_MENU) & 0x8000) || key == VK_F4) return false;
-  TspSkinMainMenuItem* item = MainMenuItemByAccelerator(key);
+  TspSkinMainMenuItem* item = MainMenuItemByAccelerator(KeyCharacter(key, 0));
   if (!item) return false;
   ChooseMainMenuItem(item);
   return true;

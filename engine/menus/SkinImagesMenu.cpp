@@ -475,9 +475,9 @@ bool TspSkinImagesMenu::Close() {
   if (!FPopupWindow) return true;
   FKeyFilter.Remove();
   std::unique_ptr<TspSkinImagesMenuPopupWindow> w = std::move(FPopupWindow);
-  const bool captured = w->HandleAllocated() && GetCapture() == w->WindowHandle();
+  // Gone from FPopupWindow first: the capture's loss, told to the window, finds nothing open.
+  if (w->HandleAllocated() && GetCapture() == w->WindowHandle()) ReleaseCapture();
   Discard(std::move(w));
-  if (captured) ReleaseCapture();
   auto alive = FLife.Watch();
   if (FSkinHint) FSkinHint->HideHint();
   if (!alive) return false;

@@ -361,6 +361,21 @@ TEST_F(MainMenuTest, KeyboardMovesAlongTheItems) {
   EXPECT_EQ(events, (std::vector<std::string>{"enter", "exit", "enter", "exit", "enter", "exit"}));
 }
 
+// In main-menu mode a letter key chooses the item with that accelerator; other keys whose
+// virtual-key codes happen to equal a letter's character (F4 is 0x73, 's') choose nothing.
+TEST_F(MainMenuTest, OnlyLettersAndDigitsAreAccelerators) {
+  help->SetCaption("&Support");
+  hb->Run();
+  Key(VK_F10);
+  ASSERT_TRUE(v->InMainMenu());
+  Key(VK_F4);
+  EXPECT_EQ(helpClicks, 0);
+  EXPECT_TRUE(v->InMainMenu());
+  Key('S');
+  EXPECT_EQ(helpClicks, 1);
+  EXPECT_FALSE(v->InMainMenu());
+}
+
 // The items follow the menu: new and renamed top-level items, Enabled, and a menu replaced
 // on the form (picked up at the next layout).
 TEST_F(MainMenuTest, ItemsFollowChangesOfTheMenu) {
