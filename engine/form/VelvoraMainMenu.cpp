@@ -66,7 +66,11 @@ TspSkinMainMenuItem::TspSkinMainMenuItem(TspVelvora* parent, TspDataSkinMainMenu
   DownRect = InPicture(d->DownRect, ActivePicture);
   if (DownRect.IsEmpty()) DownRect = !ActiveSkinRect.IsEmpty() ? ActiveSkinRect : SkinRect;
   if (ActiveSkinRect.IsEmpty()) Morphing = false;
+  // The text area lies in the item's picture (a skin may give any numbers).
   TextRct = d->TextRct;
+  TextRct = {std::clamp(TextRct.Left, 0, SkinRect.Width()), std::clamp(TextRct.Top, 0, SkinRect.Height()),
+             std::clamp(TextRct.Right, 0, SkinRect.Width()), std::clamp(TextRct.Bottom, 0, SkinRect.Height())};
+  if (TextRct.IsEmpty()) TextRct = {0, 0, SkinRect.Width(), SkinRect.Height()};
   LO = std::max(0, d->ItemLO);
   RO = std::max(0, d->ItemRO);
   FontName = d->FontName;

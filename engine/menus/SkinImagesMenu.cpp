@@ -92,9 +92,10 @@ void TspSkinImagesMenuPopupWindow::Layout(int& w, int& h) {
   int headerH = cellH;
   if (TspSkinData* sd = FMenu->SkinData(); sd && !sd->Empty) {
     const int i = sd->GetControlIndex("menuheader");
+    // Only a record whose picture holds its rectangle gives the height.
     if (i >= 0)
       if (const auto* rec = dynamic_cast<const TspDataSkinLabelControl*>(sd->CtrlList[static_cast<size_t>(i)].get());
-          rec && !rec->SkinRect.IsEmpty())
+          rec && PictureHas(sd->ActivePicture(rec->PictureIndex), rec->SkinRect))
         headerH = rec->SkinRect.Height();
   }
   const TRect origin = ItemsOrigin();

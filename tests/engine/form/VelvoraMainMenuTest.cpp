@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -374,6 +375,42 @@ TEST_F(MainMenuTest, OnlyLettersAndDigitsAreAccelerators) {
   Key('S');
   EXPECT_EQ(helpClicks, 1);
   EXPECT_FALSE(v->InMainMenu());
+}
+
+// Numbers from a skin are anyone's: a record with rectangles outside its picture, text areas
+// turned inside out and huge fixed ends still gives items of a sane size that draw.
+TEST_F(MainMenuTest, HostileRecordValuesGiveSaneItems) {
+  const struct {
+    const char* what;
+    std::function<void(TspDataSkinMainMenuItem&)> spoil;
+    bool drawn;  // the item still has a picture (and a size)
+  } cases[] = {
+      {"text area inside out", [](auto& r) { r.TextRct = {2000000000, 5, -2000000000, -7}; }, true},
+      {"text area far outside", [](auto& r) { r.TextRct = {-100000, -100000, 100000, 100000}; }, true},
+      {"huge and negative ends", [](auto& r) { r.ItemLO = 1 << 30; r.ItemRO = -(1 << 30); }, true},
+      {"pictures outside", [](auto& r) { r.SkinRect = {0, 0, 1 << 30, 1 << 30}; r.DownRect = {-5, -5, 5, 5}; }, false},
+      {"no active picture", [](auto& r) { r.ActivePictureIndex = 9999; }, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sd->LoadFromFile(MenuStrip());  // the record as the skin has it
+    hb->Run();
+    auto* record = dynamic_cast<TspDataSkinMainMenuItem*>(
+        sd->ObjectList[static_cast<size_t>(sd->GetIndex("MAINMENUITEM"))].get());
+    ASSERT_NE(record, nullptr);
+    c.spoil(*record);
+    v->UpdateMainMenuItems();
+    hb->Run();
+    ASSERT_EQ(v->MainMenuItems().size(), 4u);
+    for (TspSkinMainMenuItem* m : v->MainMenuItems()) {
+      EXPECT_LE(m->ObjectRect.Width(), 200);
+      EXPECT_LE(m->ObjectRect.Height(), 22);
+      EXPECT_EQ(!m->SkinRect.IsEmpty(), c.drawn);
+    }
+    // Drawn pressed, its menu open; an item without a picture has no size to press.
+    Press("EditItem");
+    EXPECT_EQ(MenuOpen(), c.drawn);
+    Key(VK_ESCAPE);
+  }
 }
 
 // The items follow the menu: new and renamed top-level items, Enabled, and a menu replaced
