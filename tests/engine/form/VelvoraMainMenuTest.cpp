@@ -278,6 +278,24 @@ TEST_F(MainMenuTest, PressOpensBelowAndThePointerMovesAlongTheItems) {
   EXPECT_EQ(helpClicks, 0);
 }
 
+// A skin whose main menu lies at the bottom says so: the menus open above their items.
+TEST_F(MainMenuTest, MenusOpenAboveWhenTheSkinSaysSo) {
+  sd->MainMenuPopupUp = true;
+  Press("EditItem");
+  ASSERT_TRUE(MenuOpen());
+  TRect popup;
+  GetWindowRect(Menu()->PopupWindow(0)->WindowHandle(), popup);
+  const TRect b = Bounds();
+  EXPECT_EQ(popup.Bottom, b.Top + Item("EditItem")->ObjectRect.Top);
+  EXPECT_EQ(popup.Left, b.Left + Item("EditItem")->ObjectRect.Left);
+  // The next item's menu too.
+  const TPoint f = ScreenOf("FileItem");
+  hb->MouseMove(f.X, f.Y);
+  hb->Run();
+  GetWindowRect(Menu()->PopupWindow(0)->WindowHandle(), popup);
+  EXPECT_EQ(popup.Bottom, b.Top + Item("FileItem")->ObjectRect.Top);
+}
+
 // Choosing from the open menu runs the command and ends everything.
 TEST_F(MainMenuTest, ChoosingASubItemRunsItAndLeavesTheMode) {
   Press("EditItem");
