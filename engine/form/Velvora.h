@@ -26,7 +26,6 @@
 #include "platform/base/Component.h"
 #include "platform/graphics/Region.h"
 #include "platform/vcl/Form.h"
-#include "platform/vcl/MainMenu.h"
 #include "platform/vcl/Menu.h"
 #include "platform/vcl/PopupMenu.h"
 
@@ -471,7 +470,7 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   bool MainMenuKey(unsigned vk, uint32_t character);
   // Alt + an item's accelerator, F10; true when taken.
   bool MainMenuShortCut(const platform::TMessage& m);
-  platform::TComponentRef<platform::TMainMenu> FMainMenu;
+  platform::TComponentRef<platform::TMenu> FMainMenu;  // the form's menu the items show
   platform::TMenuChangeListening FMainMenuListening;
   std::string FMainMenuSignature;
   bool FMainMenuUpdatePosted = false;

@@ -1012,6 +1012,17 @@ void BuildWindowSkin(SkinWriter& w, const WindowPalette& p, int menuStrip) {
   k.Fc3DDkShadow = ToColor(p.Border);
 }
 
+GeneratedSkin GenerateMenuStripSkin(const std::string& out) {
+  const WindowPalette p = LinenPalette();
+  SkinWriter w;
+  BuildWindowSkin(w, p, 24);
+  const fs::path dir = fs::path(out) / "linen-menustrip";
+  w.Write(dir.string(), "skin.ini");
+  GeneratedSkin g{p.SkinName, (dir / "skin.ini").string(), (fs::path(out) / "linen-menustrip.skn").string()};
+  w.WritePacked(g.Packed);
+  return g;
+}
+
 GeneratedSkin GenerateWindowSkin(const std::string& out, int variant) {
   const WindowPalette p = variant == 0 ? LinenPalette() : GraphitePalette();
   SkinWriter w;
@@ -1020,17 +1031,6 @@ GeneratedSkin GenerateWindowSkin(const std::string& out, int variant) {
   const fs::path dir = fs::path(out) / folder;
   w.Write(dir.string(), "skin.ini");
   GeneratedSkin g{p.SkinName, (dir / "skin.ini").string(), (fs::path(out) / (folder + ".skn")).string()};
-  w.WritePacked(g.Packed);
-  return g;
-}
-
-GeneratedSkin GenerateMenuStripSkin(const std::string& out) {
-  const WindowPalette p = LinenPalette();
-  SkinWriter w;
-  BuildWindowSkin(w, p, 24);
-  const fs::path dir = fs::path(out) / "linen-menustrip";
-  w.Write(dir.string(), "skin.ini");
-  GeneratedSkin g{p.SkinName, (dir / "skin.ini").string(), (fs::path(out) / "linen-menustrip.skn").string()};
   w.WritePacked(g.Packed);
   return g;
 }
