@@ -6,6 +6,7 @@
 
 #include "engine/form/VelvoraLinks.h"
 #include "engine/form/VelvoraLayeredBorder.h"
+#include "engine/form/VelvoraMainMenu.h"
 
 #include "engine/skindata/ResourceStrings.h"
 #include "platform/base/Exception.h"
@@ -90,7 +91,10 @@ TspVelvora::TspVelvora(TComponent* AOwner) : TComponent(AOwner) {
 }
 
 void TspVelvora::FormShortCut(TMessage& message, bool& handled) {
+  auto alive = FLife.Watch();
   if (OnShortCut) OnShortCut(message, handled);
+  if (handled || !alive) return;
+  handled = MainMenuShortCut(message);
 }
 
 TspVelvora::~TspVelvora() {
@@ -280,6 +284,8 @@ void TspVelvora::CreateObjects() {
   if (!Skinned()) return;
   for (const auto& rec : FSD->ObjectList)
     if (auto o = MakeActiveObject(this, rec.get())) FObjects.push_back(std::move(o));
+  // The items of the form's main menu come last, in menu order.
+  CreateMainMenuItems();
 }
 
 void TspVelvora::CreateDefaultObjects() {
@@ -387,6 +393,9 @@ void TspVelvora::UpdateObjectHints() {
 // ---------------------------------------------------------------- skin change
 
 void TspVelvora::BeforeChangeSkinData() {
+  auto alive = FLife.Watch();
+  ExitMainMenu();
+  if (!alive) return;
   FStopPainting = true;
   StopTimers();
   ClearObjects();
@@ -831,14 +840,21 @@ bool TspVelvora::PopupObjectMenu(TspActiveSkinObject* owner, TMenuItem* items,
 }
 
 void TspVelvora::SkinMenuClose() {
+  // One main-menu item's menu giving way to the next one's: nothing ends.
+  if (FMainMenuSwitching) return;
   if (!InMenu) return;
   InMenu = false;
   EndMenuMode();
   // The menu took the release of the press that opened it: nothing holds the pointer now.
   MouseCaptureObject = -1;
   if (MenuGlowLayer) MenuGlowLayer->HideGlow();
+  auto alive = FLife.Watch();
   auto objects = FObjectsLife.Watch();
   for (const auto& o : FObjects) {
+    if (auto* m = As<TspSkinMainMenuItem>(o); m && m->Down()) {
+      m->SetDown(false);
+      break;
+    }
     if (auto* b = As<TspSkinButtonObject>(o); b && b->MenuItem && b->FDown) {
       b->SetDown(false);
       break;
@@ -850,6 +866,8 @@ void TspVelvora::SkinMenuClose() {
   }
   if (!objects) return;
   if (OnSkinMenuClose) OnSkinMenuClose(this);
+  if (!alive) return;
+  if (!FMainMenuKeepMode) LeaveMainMenuMode();
 }
 
 bool TspVelvora::ExecuteCommand(TStdCommand command) {
@@ -1168,6 +1186,12 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_MENUCLOSED:
       SkinMenuClose();
       return 0;
+    case WM_SYSCOMMAND:
+      // The key-menu command without Alt+Space (F10, a lone Alt): into the main menu or out.
+      if ((static_cast<UINT>(wParam) & 0xFFF0u) == SC_KEYMENU && lParam != ' ' &&
+          EnterMainMenuByKeyboard())
+        return 0;
+      break;
     case WM_TIMER:
       if (wParam == kMorphTimer || wParam == kMouseTimer || wParam == kAnimationTimer) {
         HandleTimer(wParam);

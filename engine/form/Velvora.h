@@ -81,6 +81,7 @@ using TspObjectMenuPopup =
     std::function<void(TMenuItem* items, const TRect& screenRect, bool popupUp)>;
 
 struct TspVelvoraLinks;
+class TspSkinMainMenuItem;
 class TspFormLayerBorder;
 class TspClientInActivePanel;
 enum class TspClientInActiveEffect { spieSemiTransparent, spieBlur };
@@ -191,6 +192,27 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   // Opens a menu's items as a skinned menu at a screen point, or under (above) a rectangle.
   void PopupSkinMenu(TMenu* AMenu, TPoint P);
   void PopupSkinMenu1(TMenu* AMenu, const TRect& R, bool PopupUp);
+
+  // --- Skin-drawn main menu (VelvoraMainMenu.cpp): the items of the form's main menu drawn
+  // in the skin's main-menu rectangle from its "MAINMENUITEM" record. Main-menu mode lasts
+  // from opening an item (by the pointer, Alt + its accelerator, F10) until its menu closes
+  // or the mode is left (Esc, F10, a press elsewhere, the form losing activation).
+  bool InMainMenu() const { return FInMainMenu; }
+  platform::TNotifyEvent OnMainMenuEnter, OnMainMenuExit;
+  // The items in the object list's order; the one whose menu is open (null: none).
+  std::vector<TspSkinMainMenuItem*> MainMenuItems() const;
+  TspSkinMainMenuItem* DownMainMenuItem() const;
+  // Builds the items again from the form's menu now (a change of the menu does it by itself
+  // on the core's next turn; a menu newly given to the form at the next layout).
+  void UpdateMainMenuItems();
+  // Called by the items; each is false when the objects are gone afterwards.
+  bool OpenMainMenuItem(TspSkinMainMenuItem* item);
+  bool RunMainMenuItem(TspSkinMainMenuItem* item);
+  void SwitchMainMenuItem(TspSkinMainMenuItem* to, bool byKeyboard);
+  // Leaves main-menu mode, closing its menu.
+  void ExitMainMenu();
+  // F10: main-menu mode with the first item lit (or out of it); false without items.
+  bool EnterMainMenuByKeyboard();
   bool IsObjectInRollUpState(const TspActiveSkinObject& o) const;
   void ChangeSkinData();
   bool InChangeSkinData() const { return FInChangeSkinData; }
@@ -457,8 +479,38 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   void CreateLinks();
   void DestroyLinks();
   void EndMenuMode();
+  // The menu mode's key filter (installed by SkinMenuOpen and by main-menu mode).
+  void InstallMenuModeFilter();
   // Messages that end the menu mode; false when the component is gone afterwards.
   bool CheckMenuMode(UINT msg);
+  // Main menu (VelvoraMainMenu.cpp).
+  void CreateMainMenuItems();
+  void ArrangeMainMenuItems();
+  bool MainMenuItemsWanted() const;
+  std::string MainMenuSignature() const;
+  void ScheduleMainMenuUpdate();
+  void HighlightMainMenuItem(TspSkinMainMenuItem* item);
+  bool AfterMainMenuPopup();
+  void LeaveMainMenuMode();
+  int ObjectIndex(const TspActiveSkinObject* o) const;
+  TspSkinMainMenuItem* MainMenuItemAt(TPoint screen) const;
+  TspSkinMainMenuItem* MainMenuItemByAccelerator(uint32_t key) const;
+  bool MainMenuPointer(UINT msg, TPoint screen);
+  void MoveMainMenu(int step);
+  bool ChooseMainMenuItem(TspSkinMainMenuItem* item);
+  // A key while in main-menu mode (the menu mode's filter asks first); true when taken.
+  bool MainMenuKey(unsigned vk, uint32_t character);
+  // Alt + an item's accelerator, F10; true when taken.
+  bool MainMenuShortCut(const platform::TMessage& m);
+  platform::TComponentRef<platform::TMenu> FMainMenu;  // the form's menu the items show
+  platform::TMenuChangeListening FMainMenuListening;
+  std::string FMainMenuSignature;
+  bool FMainMenuUpdatePosted = false;
+  bool FInMainMenu = false;
+  // Switching from one item's menu to the next: the first menu's close is not the mode's end.
+  bool FMainMenuSwitching = false;
+  // A menu closes but the mode stays (the pointer or a key went to an item without a menu).
+  bool FMainMenuKeepMode = false;
 
   TForm* FForm = nullptr;
   HWND FHandle = nullptr;

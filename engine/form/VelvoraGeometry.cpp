@@ -114,6 +114,8 @@ void TspVelvora::ArrangeObjects() {
   for (const auto& o : FObjects)
     o->ObjectRect = !FSupportNCArea && o->RollUp ? RollUpObjectRect(o->SkinRect)
                                                  : CalcObjectRect(o->SkinRect);
+  // Main-menu items line up in the main-menu rectangle instead.
+  ArrangeMainMenuItems();
   FSizeGripArea = Skinned() && !FSD->SizeGripArea.IsEmpty() ? CalcObjectRect(FSD->SizeGripArea)
                                                             : TRect{};
   if (!FSupportNCArea) return;

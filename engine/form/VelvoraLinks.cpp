@@ -95,44 +95,52 @@ TspSkinMenu* TspVelvora::HostSkinMenu() {
 }
 
 void TspVelvora::SkinMenuOpen() {
-  if (FLinks && !FLinks->MenuMode.Installed()) {
-    // Removed when the menu mode ends (or the component goes), in whatever order other
-    // filters come and go; closing the menu below ends it: return at once after that.
-    FLinks->MenuMode = Application().AddMessageFilter([this](MSG& msg, bool& handled) {
-      if (!FLinks) return;
-      TspSkinMenu* menu = FLinks->Menu;
-      const bool open = menu && menu->Visible();
-      switch (msg.message) {
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-          if (open) {
-            handled = true;
-            menu->PopupKeyDown(static_cast<unsigned>(msg.wParam), msg.character);
-            return;
-          }
-          break;
-        case WM_CHAR:
-        case WM_SYSCHAR:
-        case WM_KEYUP:
-        case WM_SYSKEYUP:
-          if (open) {
-            handled = true;
-            return;
-          }
-          break;
-        case WM_MOUSEWHEEL:
-          if (InMenu) {
-            handled = true;
-            return;
-          }
-          break;
-        default: break;
-      }
-    });
-  }
+  InstallMenuModeFilter();
   if (InMenu) return;
   InMenu = true;
   if (OnSkinMenuOpen) OnSkinMenuOpen(this);
+}
+
+void TspVelvora::InstallMenuModeFilter() {
+  if (!FLinks || FLinks->MenuMode.Installed()) return;
+  // Removed when the menu mode ends (or the component goes), in whatever order other
+  // filters come and go; closing the menu below ends it: return at once after that.
+  FLinks->MenuMode = Application().AddMessageFilter([this](MSG& msg, bool& handled) {
+    if (!FLinks) return;
+    TspSkinMenu* menu = FLinks->Menu;
+    const bool open = menu && menu->Visible();
+    switch (msg.message) {
+      case WM_KEYDOWN:
+      case WM_SYSKEYDOWN:
+        // Main-menu mode moves along the items first; every key then stays in the mode.
+        if (FInMainMenu && MainMenuKey(static_cast<unsigned>(msg.wParam), msg.character)) {
+          handled = true;
+          return;
+        }
+        if (open) {
+          handled = true;
+          menu->PopupKeyDown(static_cast<unsigned>(msg.wParam), msg.character);
+          return;
+        }
+        break;
+      case WM_CHAR:
+      case WM_SYSCHAR:
+      case WM_KEYUP:
+      case WM_SYSKEYUP:
+        if (open || FInMainMenu) {
+          handled = true;
+          return;
+        }
+        break;
+      case WM_MOUSEWHEEL:
+        if (InMenu) {
+          handled = true;
+          return;
+        }
+        break;
+      default: break;
+    }
+  });
 }
 
 void TspVelvora::EndMenuMode() {
@@ -164,6 +172,8 @@ bool TspVelvora::CheckMenuMode(UINT msg) {
     menu->Hide();
   else if (InMenu)
     SkinMenuClose();
+  else if (FInMainMenu)
+    ExitMainMenu();
   return alive.Alive();
 }
 

@@ -1177,6 +1177,7 @@ void TspSkinMenu::CloseFrom(int index) {
   }
   FClosing = wasClosing;
   if (index != 0) return;
+  OnPointerOutside = nullptr;
   WaitTimer->SetEnabled(false);
   const bool wasVisible = FVisible;
   FVisible = false;
@@ -1280,6 +1281,11 @@ void TspSkinMenu::PointerMessage(UINT msg, TPoint screen) {
     TRect r;
     if ((*it)->HandleAllocated() && GetWindowRect((*it)->WindowHandle(), r) && r.Contains(screen))
       hit = it->get();
+  }
+  if (!hit && OnPointerOutside) {
+    auto alive = FLife.Watch();
+    auto outside = OnPointerOutside;  // may close this menu, or set another
+    if (outside(msg, screen) || !alive) return;
   }
   TPoint local = screen;
   if (hit) ScreenToClient(hit->WindowHandle(), local);

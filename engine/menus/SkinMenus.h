@@ -246,6 +246,10 @@ class TspSkinMenu : public platform::TComponent {
   bool First() const { return FFirst; }
   // Fired once when the menu closes, then cleared.
   platform::TNotifyEvent OnMenuClose;
+  // Pointer input the open menu captured outside all of its windows (screen coordinates):
+  // true when the opener took it (a menu bar moving to its next item), and the menu then
+  // does nothing more with it. Cleared when the menu closes.
+  std::function<bool(UINT msg, TPoint screen)> OnPointerOutside;
 
  private:
   friend class TspSkinPopupWindow;

@@ -5,16 +5,14 @@
 namespace velvora::platform {
 
 TMainMenu::TMainMenu(TComponent* owner)
-    : TMenu(owner), FMerged([this] {
-        if (OnChange) OnChange(this);
-      }) {}
+    : TMenu(owner), FMerged([this] { Changed(); }) {}
 
 TMainMenu::~TMainMenu() = default;
 
 void TMainMenu::Merge(TMainMenu* menu) {
   if (menu == this) return;
   FMerged = menu;
-  if (OnChange) OnChange(this);
+  Changed();
 }
 
 void TMainMenu::Unmerge(TMainMenu* menu) {

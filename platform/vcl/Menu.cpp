@@ -54,7 +54,30 @@ const std::vector<TMenu*>& TMenu::AllMenus() { return Registry(); }
 
 void TMenu::SetImages(TImageList* images) {
   FImages = images;
-  if (OnChange) OnChange(this);
+  Changed();
+}
+
+TMenuChangeListening TMenu::ListenChanges(TNotifyEvent listener) {
+  auto entry = std::make_shared<TMenuChangeListening::TEntry>();
+  entry->Listener = std::move(listener);
+  FListeners.push_back(entry);
+  return TMenuChangeListening(std::move(entry));
+}
+
+void TMenu::Changed() {
+  // A handler may free the menu, or start and stop listening: the list is walked as a copy,
+  // and the menu's own state is not touched once it may be gone.
+  std::erase_if(FListeners, [](const auto& e) { return !e->Listener; });
+  const auto listeners = FListeners;
+  if (OnChange) {
+    TNotifyEvent handler = OnChange;
+    handler(this);
+  }
+  for (const auto& e : listeners)
+    if (e->Listener) {
+      TNotifyEvent l = e->Listener;
+      l(this);
+    }
 }
 
 TMenuItem* TMenu::FindItem(uint16_t command) {

@@ -2,6 +2,7 @@
 // Menus: a tree of items under a root item, command dispatch (WM_COMMAND's id finds the item
 // and runs it), shortcut lookup and the image list items draw from.
 
+#include <memory>
 #include <vector>
 
 #include "platform/vcl/MenuItem.h"
@@ -9,6 +10,34 @@
 namespace velvora::platform {
 
 class TImageList;
+
+// A listener to a menu's changes (ListenChanges); dropping the handle, or Stop, ends it.
+// The menu may go first: the handle then simply hears nothing more.
+class TMenuChangeListening {
+ public:
+  TMenuChangeListening() = default;
+  TMenuChangeListening(TMenuChangeListening&&) noexcept = default;
+  TMenuChangeListening& operator=(TMenuChangeListening&& other) noexcept {
+    Stop();
+    FEntry = std::move(other.FEntry);
+    return *this;
+  }
+  ~TMenuChangeListening() { Stop(); }
+  void Stop() {
+    if (FEntry) FEntry->Listener = nullptr;
+    FEntry.reset();
+  }
+  bool Listening() const { return FEntry != nullptr; }
+
+  struct TEntry {
+    TNotifyEvent Listener;  // empty once stopped
+  };
+
+ private:
+  friend class TMenu;
+  explicit TMenuChangeListening(std::shared_ptr<TEntry> entry) : FEntry(std::move(entry)) {}
+  std::shared_ptr<TEntry> FEntry;
+};
 
 class TMenu : public TComponent {
  public:
@@ -38,8 +67,13 @@ class TMenu : public TComponent {
   // Every menu alive, in creation order (commands from popup windows are matched here).
   static const std::vector<TMenu*>& AllMenus();
 
-  // Something about the items changed.
+  // Something about the items changed (an item's caption, state, visibility, the tree, the
+  // image list, a merged menu). OnChange belongs to the program; parts of the system that show
+  // the menu listen beside it, each with its own handle.
   TNotifyEvent OnChange;
+  [[nodiscard]] TMenuChangeListening ListenChanges(TNotifyEvent listener);
+  // Tells OnChange and every listener (in the order they started listening).
+  void Changed();
 
  protected:
   // The items a shortcut may reach, in search order.
@@ -55,6 +89,7 @@ class TMenu : public TComponent {
   bool FAutoLineReduction = true;
   HACCEL FShortCuts = nullptr;
   std::vector<ACCEL> FShortCutEntries;
+  std::vector<std::shared_ptr<TMenuChangeListening::TEntry>> FListeners;
 };
 
 // The command id pool: ids from 0x100 up, so that IDOK and IDCANCEL never name an item.

@@ -32,7 +32,7 @@ TMenuItem::~TMenuItem() {
 }
 
 void TMenuItem::Changed() {
-  if (TMenu* menu = GetParentMenu(); menu && menu->OnChange) menu->OnChange(menu);
+  if (TMenu* menu = GetParentMenu()) menu->Changed();
 }
 
 void TMenuItem::SetCaption(const std::string& caption) {

@@ -28,5 +28,9 @@ GeneratedSkin GenerateFullBorderWindowSkin(const std::string& out);
 // The window skins laid out for mediashelf (NAME-mediashelf/skin.ini) and wavemill
 // (NAME-wavemill/mainwindow.ini, with the plain window skin beside it as window.ini).
 std::vector<GeneratedSkin> GenerateProgramSkins(const std::string& out, int palette);
+// Linen with a menu band under the caption and its main-menu item record
+// (out/linen-menustrip/skin.ini); for forms that show their main menu in the frame. Not one of
+// the skins GenerateAll ships.
+GeneratedSkin GenerateMenuStripSkin(const std::string& out);
 
 }  // namespace velvora::skins

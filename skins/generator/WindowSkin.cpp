@@ -633,14 +633,16 @@ void CaptionExtras(Ctx& c) {
   m.InActiveFontColor = ToColor(p.CaptionTextInactive);
 }
 
-void Frame(TBitmap& b, const WindowPalette& p, bool active) {
+void Frame(TBitmap& b, const WindowPalette& p, bool active, int menuStrip) {
   b.Fill(p.Border);
   const TRect all{0, 0, kW, kH};
   const Shape outer = RoundRect(0, 0, kW, kH, 8);
   const Argb cap = active ? p.Caption : p.CaptionInactive;
   Fill(b, all, Inset(outer, 1), CaptionShade(p, active, 0));
-  // Client area with a crisp one-pixel edge.
+  // Client area with a crisp one-pixel edge; a menu band above it when asked for.
+  const int top = kCap + menuStrip;
   FillRect(b, TRect{kB, kCap + 1, kW - kB, kH - kB}, p.Face);
+  if (menuStrip > 0) HLine(b, kB, kW - kB, top - 1, Mix(Line(p), p.Face, 0.4));
   FrameRect(b, TRect{kB - 1, kCap, kW - kB + 1, kH - kB + 1}, Mix(cap, p.Border, 0.45));
   // Top light line.
   Fill(b, all, Outline(Inset(outer, 1), 1.0), p.Dark ? Lighter(cap, 0.12) : Rgb(255, 255, 255), p.Dark ? 0.6 : 0.8);
@@ -648,7 +650,28 @@ void Frame(TBitmap& b, const WindowPalette& p, bool active) {
 
 }  // namespace
 
-void BuildWindowSkin(SkinWriter& w, const WindowPalette& p) {
+void MainMenuItemRecord(Ctx& c) {
+  const WindowPalette& p = c.p;
+  auto& mi = c.w.Object<TspDataSkinMainMenuItem>("MAINMENUITEM");
+  mi.ActivePictureIndex = c.pic;
+  mi.SkinRectInAPicture = true;
+  mi.SkinRect = Cell(c, 40, 22, p.Face);
+  mi.ActiveSkinRect = Cell(c, 40, 22, p.Face);
+  Fill(c.B(), mi.ActiveSkinRect, RoundRect(mi.ActiveSkinRect, 4, 1), Mix(p.Face, p.Accent, 0.18));
+  mi.DownRect = Cell(c, 40, 22, p.Face);
+  Fill(c.B(), mi.DownRect, RoundRect(mi.DownRect, 4, 1), p.Accent);
+  mi.ItemLO = 6;
+  mi.ItemRO = 6;
+  mi.TextRct = TRect{8, 0, 32, 22};
+  Fonts(mi.FontName, mi.FontHeight, mi.FontColor, p.Text);
+  mi.ActiveFontColor = ToColor(p.Text);
+  mi.DownFontColor = ToColor(p.AccentText);
+  mi.UnEnabledFontColor = ToColor(Soft(p));
+}
+
+void BuildWindowSkin(SkinWriter& w, const WindowPalette& p) { BuildWindowSkin(w, p, 0); }
+
+void BuildWindowSkin(SkinWriter& w, const WindowPalette& p, int menuStrip) {
   TspSkinData& d = w.Data();
   d.SkinName = p.SkinName;
   d.SkinAuthor = "Velvora developers";
@@ -671,9 +694,9 @@ void BuildWindowSkin(SkinWriter& w, const WindowPalette& p) {
 
   // Frame.
   d.FPicture = TBitmap(kW, kH, platform::TPixelFormat::pf32bit);
-  Frame(d.FPicture, p, true);
+  Frame(d.FPicture, p, true, menuStrip);
   d.FInActivePicture = TBitmap(kW, kH, platform::TPixelFormat::pf32bit);
-  Frame(d.FInActivePicture, p, false);
+  Frame(d.FInActivePicture, p, false, menuStrip);
   d.FMask = MaskFrom(kW, kH, RoundRect(0, 0, kW, kH, 8));
   d.FPicture.SetPixelFormat(platform::TPixelFormat::pf24bit);
   d.FInActivePicture.SetPixelFormat(platform::TPixelFormat::pf24bit);
@@ -684,7 +707,8 @@ void BuildWindowSkin(SkinWriter& w, const WindowPalette& p) {
   d.RTPoint = TPoint{kW - 80, 60};
   d.LBPoint = TPoint{80, kH - 40};
   d.RBPoint = TPoint{kW - 80, kH - 40};
-  d.ClRect = TRect{kB, kCap + 1, kW - kB, kH - kB};
+  d.ClRect = TRect{kB, kCap + menuStrip + 1, kW - kB, kH - kB};
+  if (menuStrip > 0) d.MainMenuRect = TRect{kB + 1, kCap + 1, kW - kB - 1, kCap + 1 + 22};
   d.MaskRectArea = TRect{10, 10, kW - 10, kH - 10};
   d.TopStretch = d.LeftStretch = d.RightStretch = d.BottomStretch = true;
   d.StretchEffect = true;
@@ -693,7 +717,7 @@ void BuildWindowSkin(SkinWriter& w, const WindowPalette& p) {
   d.ButtonsOffset = 2;
   d.BorderW = 4;
   d.FormMinWidth = 200;
-  d.FormMinHeight = kCap + 10;
+  d.FormMinHeight = kCap + menuStrip + 10;
   d.BGPictureIndex = bgPic;
   d.InActiveEffect = TspInActiveEffect::ieBrightness;
 
@@ -711,6 +735,7 @@ void BuildWindowSkin(SkinWriter& w, const WindowPalette& p) {
   }
   CaptionButtons(c, glowPic, glowMaskPic, closeGlowPic);
   MenuRecords(c);
+  if (menuStrip > 0) MainMenuItemRecord(c);
   CaptionExtras(c);
 
   // Control skins. Push buttons first: the names of every program.
@@ -985,6 +1010,17 @@ void BuildWindowSkin(SkinWriter& w, const WindowPalette& p) {
   k.FcBtnShadow = ToColor(Line(p));
   k.Fc3DLight = ToColor(p.Dark ? Lighter(p.Face, 0.08) : Lighter(p.Face, 0.5));
   k.Fc3DDkShadow = ToColor(p.Border);
+}
+
+GeneratedSkin GenerateMenuStripSkin(const std::string& out) {
+  const WindowPalette p = LinenPalette();
+  SkinWriter w;
+  BuildWindowSkin(w, p, 24);
+  const fs::path dir = fs::path(out) / "linen-menustrip";
+  w.Write(dir.string(), "skin.ini");
+  GeneratedSkin g{p.SkinName, (dir / "skin.ini").string(), (fs::path(out) / "linen-menustrip.skn").string()};
+  w.WritePacked(g.Packed);
+  return g;
 }
 
 GeneratedSkin GenerateWindowSkin(const std::string& out, int variant) {

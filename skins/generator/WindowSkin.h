@@ -32,5 +32,8 @@ WindowPalette GraphitePalette();
 
 // Fills the writer with the whole window skin.
 void BuildWindowSkin(SkinWriter& w, const WindowPalette& p);
+// The same with a band of menuStrip pixels under the caption: the skin's main-menu rectangle,
+// with a "MAINMENUITEM" record for the items of a form's main menu drawn there.
+void BuildWindowSkin(SkinWriter& w, const WindowPalette& p, int menuStrip);
 
 }  // namespace velvora::skins

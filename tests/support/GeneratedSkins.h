@@ -19,6 +19,13 @@ inline const std::filesystem::path& GeneratedSkinsDir() {
   return dir;
 }
 
+// Linen with a main-menu band and a "MAINMENUITEM" record: linen-menustrip/skin.ini.
+inline const std::filesystem::path& GeneratedMenuStripSkinDir() {
+  static const std::filesystem::path dir = SharedGenerated(
+      "menustrip-skin", [](const std::filesystem::path& d) { skins::GenerateMenuStripSkin(d.string()); });
+  return dir;
+}
+
 // The window skins laid out for the programs: linen-mediashelf/skin.ini,
 // linen-wavemill/mainwindow.ini (and graphite-...), faces with named areas.
 inline const std::filesystem::path& GeneratedProgramSkinsDir() {

@@ -1,6 +1,8 @@
 // Menus: command dispatch, the plain popup window, merging by group index, separator clean-up,
 // shortcut text.
 
+#include <functional>
+
 #include "platform/vcl/Action.h"
 #include "platform/vcl/Menus.h"
 #include "tests/platform/vcl/VclTestSupport.h"
@@ -181,6 +183,58 @@ TEST_F(VclTest, SeparatorsAreCleanedUp) {
   EXPECT_TRUE(menu->Items().RethinkLines());
   EXPECT_TRUE(line->Visible());
   EXPECT_TRUE(a->Visible());
+}
+
+// Listeners hear every change beside the program's OnChange, each as long as its handle
+// lives, in the order they started; a listener may stop another or outlive the menu.
+TEST_F(VclTest, MenuChangeListenersHearChangesWhileTheirHandleLives) {
+  TForm* form = NewForm(100, 100, 200, 150);
+  auto* bar = new TMainMenu(form);
+  std::vector<std::string> heard;
+  bar->OnChange = [&](TObject*) { heard.push_back("program"); };
+  TMenuChangeListening second;
+  TMenuChangeListening first = bar->ListenChanges([&](TObject*) {
+    heard.push_back("first");
+  });
+  second = bar->ListenChanges([&](TObject*) { heard.push_back("second"); });
+  TMenuItem* file = Item(form, &bar->Items(), "&File");
+  EXPECT_EQ(heard, (std::vector<std::string>{"program", "first", "second"}));
+
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {{"caption", [&] { file->SetCaption("&Document"); }},
+                 {"enabled", [&] { file->SetEnabled(false); }},
+                 {"visible", [&] { file->SetVisible(false); }},
+                 {"sub-item added", [&] { Item(form, file, "Open"); }},
+                 {"merged menu", [&] { bar->Merge(new TMainMenu(form)); }}};
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    heard.clear();
+    c.change();
+    EXPECT_EQ(heard, (std::vector<std::string>{"program", "first", "second"}));
+  }
+
+  // A listener stopped by another one while they are being told hears nothing more, not
+  // even the change at hand.
+  first = bar->ListenChanges([&](TObject*) {
+    heard.push_back("first");
+    second.Stop();
+  });
+  second = bar->ListenChanges([&](TObject*) { heard.push_back("second"); });
+  heard.clear();
+  file->SetCaption("F&ile");
+  EXPECT_EQ(heard, (std::vector<std::string>{"program", "first"}));
+
+  first = {};  // dropping the handle ends it
+  heard.clear();
+  file->SetCaption("&File");
+  EXPECT_EQ(heard, (std::vector<std::string>{"program"}));
+
+  TMenuChangeListening outlives = bar->ListenChanges([&](TObject*) { heard.push_back("late"); });
+  delete bar;
+  EXPECT_TRUE(outlives.Listening());
+  outlives.Stop();  // nothing to reach any more: no harm
 }
 
 TEST(ShortCutText, RoundTripsAndRejectsUnknownNames) {

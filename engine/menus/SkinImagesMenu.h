@@ -1,0 +1,168 @@
+#pragma once
+// TspSkinImagesMenu: a popup menu of pictures in a grid (a palette of colours, of brushes, of
+// emoticons). Its items are the pictures of an image list, ColumnsCount to a row; an item may
+// instead be a button or a header that takes a whole row. The window opens below a rectangle
+// (above it, or moved left, where the work area ends), holds the pointer while open, lights
+// the cell under the pointer or chosen with the arrow keys and shows that item's hint; a click
+// or Enter chooses it, a press outside or Esc closes without a choice.
+//
+//   auto* m = new TspSkinImagesMenu(form);
+//   m->SetImages(swatches);            // 16 x 16 pictures
+//   m->SetColumnsCount(4);
+//   for (int i = 0; i < 12; ++i) m->AddItem().ImageIndex = i;
+//   m->OnItemClick = [](TObject*) { ... m->GetSelectedItem() ... };
+//   m->PopupFromRect(buttonScreenRect);
+//
+// The choice is reported after the window has gone: the item's OnClick, then OnItemClick, then
+// OnChange when ItemIndex changed. OnMenuClose comes first, once per opening. Looks come from
+// the skin data's POPUPWINDOW record (the frame), its "menuitem" object (the lit cell) and
+// "menuheader" control (header rows); without them a plain look with system colours.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/skindata/SkinData.h"
+#include "platform/base/Component.h"
+#include "platform/graphics/Font.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Control.h"
+#include "platform/vcl/ImageList.h"
+
+namespace velvora::engine {
+
+class TspSkinHint;
+class TspSkinImagesMenu;
+
+struct TspImagesMenuItem {
+  int ImageIndex = -1;
+  std::string Caption;  // shown by buttons and headers
+  platform::TNotifyEvent OnClick;
+  bool Button = false;  // a whole row with its caption
+  bool Header = false;  // a whole row, never chosen
+  std::string Hint;
+  TColor Color = platform::clNone;  // a cell filled with this colour under its picture
+  TRect ItemRect;                   // in the popup window, set when it opens
+};
+
+class TspSkinImagesMenuPopupWindow : public platform::TCustomControl {
+ public:
+  static constexpr platform::UINT_PTR kFadeTimer = 1;
+  static constexpr unsigned kFadeInterval = 5;
+
+  explicit TspSkinImagesMenuPopupWindow(TspSkinImagesMenu* menu);
+  ~TspSkinImagesMenuPopupWindow() override;
+
+  // Lays the cells out and shows the window at the bottom-left of the screen rectangle r.
+  void Open(const TRect& r);
+  void HideWindow();
+  // The window picture at its size (what WM_PAINT puts on the screen).
+  TBitmap RenderBuffer();
+  // The lit cell (-1: none); the cell at a client point.
+  int HotItem() const { return FHot; }
+  void SetHot(int index);
+  int ItemAt(TPoint client) const;
+  uint8_t Opacity() const { return FOpacity; }
+  bool Fading() const { return FFading; }
+
+ protected:
+  std::string WindowClassName() const override { return "TspSkinImagesMenuPopupWindow"; }
+  void CreateParams(platform::TCreateParams& params) override;
+  void WndProc(platform::TMessage& message) override;
+  void Paint() override;
+
+ private:
+  void Layout(int& w, int& h);
+  void DrawFrame(TBitmap& b);
+  void DrawCell(TCanvas& c, const TspImagesMenuItem& item, int index);
+  bool DrawSkinCell(TCanvas& c, const TRect& r);
+  bool DrawHeader(TCanvas& c, const TspImagesMenuItem& item);
+  TRect ItemsOrigin() const;
+
+  TspSkinImagesMenu* FMenu;
+  const TspDataSkinPopupWindow* PW = nullptr;  // null: plain frame
+  const TBitmap* WindowPicture = nullptr;
+  int FHot = -1;
+  bool FFading = false;
+  uint8_t FOpacity = 255;
+};
+
+class TspSkinImagesMenu : public platform::TComponent {
+ public:
+  explicit TspSkinImagesMenu(platform::TComponent* owner);
+  ~TspSkinImagesMenu() override;
+
+  // Opens below the point, or at the bottom-left of the screen rectangle r.
+  void Popup(int x, int y);
+  void PopupFromRect(const TRect& r);
+  // Closes without a choice.
+  void Hide();
+  bool Visible() const { return FPopupWindow != nullptr; }
+  TspSkinImagesMenuPopupWindow* PopupWindow() const { return FPopupWindow.get(); }
+
+  // --- Items
+  TspImagesMenuItem& AddItem();
+  int ItemCount() const { return static_cast<int>(FItems.size()); }
+  TspImagesMenuItem& Item(int i) { return *FItems.at(static_cast<size_t>(i)); }
+  const TspImagesMenuItem& Item(int i) const { return *FItems.at(static_cast<size_t>(i)); }
+  void DeleteItem(int i);
+  void ClearItems();
+  // The item at ItemIndex, or null.
+  TspImagesMenuItem* GetSelectedItem();
+  // A header cannot be chosen.
+  bool Selectable(int i) const { return i >= 0 && i < ItemCount() && !Item(i).Header; }
+
+  // --- Properties
+  int ItemIndex() const { return FItemIndex; }
+  // Out of range becomes -1. Raises nothing: OnChange reports choices of the user.
+  void SetItemIndex(int value);
+  int ColumnsCount() const { return FColumnsCount; }
+  void SetColumnsCount(int value) { FColumnsCount = std::max(1, value); }
+  platform::TImageList* Images() const { return FImages.Get(); }
+  void SetImages(platform::TImageList* images) { FImages = images; }
+  TspSkinData* SkinData() const { return FSkinData.Get(); }
+  void SetSkinData(TspSkinData* value);
+  TspSkinHint* SkinHint() const { return FSkinHint.Get(); }
+  void SetSkinHint(TspSkinHint* value) { FSkinHint = value; }
+  platform::TFont& DefaultFont() { return FDefaultFont; }
+  bool UseSkinFont = true;
+  bool ShowHints = true;
+  // The chosen item is framed when the menu opens again (and lit first).
+  bool ShowSelectedItem = true;
+  bool AlphaBlend = false;
+  bool AlphaBlendAnimation = false;
+  uint8_t AlphaBlendValue = 200;
+
+  platform::TNotifyEvent OnItemClick, OnChange, OnMenuPopup, OnMenuClose;
+
+  // --- Used by the window
+  void Choose(int index);
+  void KeyDown(unsigned vk);
+  void PointerMessage(platform::UINT msg, TPoint screen);
+  TRect WorkArea() const { return FWorkArea; }
+
+ private:
+  friend class TspSkinImagesMenuPopupWindow;
+  void Open(const TRect& r);
+  // Closes; OnMenuClose once. False when the menu is gone afterwards.
+  bool Close();
+  void ShowHint(int index);
+  // The next selectable cell from `from` in a direction (dx, dy): -1 when there is none.
+  int Neighbour(int from, int dx, int dy) const;
+
+  std::vector<std::unique_ptr<TspImagesMenuItem>> FItems;
+  int FItemIndex = -1;
+  int FColumnsCount = 1;
+  platform::TComponentRef<platform::TImageList> FImages;
+  platform::TComponentRef<TspSkinData> FSkinData;
+  TspSkinDataListening FSkinListening;
+  platform::TComponentRef<TspSkinHint> FSkinHint;
+  platform::TFont FDefaultFont;
+  std::unique_ptr<TspSkinImagesMenuPopupWindow> FPopupWindow;
+  platform::TMessageFilter FKeyFilter;
+  TRect FWorkArea;
+  bool FArmed = false;  // a press inside since opening: its release may choose
+  platform::TLiveness FLife;
+};
+
+}  // namespace velvora::engine
