@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 namespace velvora::platform {
 
 namespace {
@@ -86,9 +90,11 @@ void AppendUtf8(std::string& out, uint32_t cp) {
   }
 }
 
-std::string ValidUtf8(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {  // fast path: find the first bad byte, if any
+namespace {
+
+// The first malformed byte from i on (text.size() when none), the plain way.
+size_t FirstMalformedScalar(std::string_view text, size_t i) {
+  while (i < text.size()) {
     const size_t at = i;
     if (i + 8 <= text.size()) {  // eight ASCII bytes at a time
       uint64_t word;
@@ -109,21 +115,239 @@ std::string ValidUtf8(std::string_view text) {
       i += 2;
       continue;
     }
-    if (DecodeUtf8(text, i) == 0xFFFD && i - at == 1) {  // malformed (a real U+FFFD takes 3 bytes)
-      std::string out(text.substr(0, at));
-      size_t j = at;
-      while (j < text.size()) {
-        const size_t from = j;
-        const uint32_t cp = DecodeUtf8(text, j);
-        if (cp == 0xFFFD && j - from == 1)
-          AppendUtf8(out, 0xFFFD);
-        else
-          out.append(text.substr(from, j - from));
-      }
-      return out;
+    if (DecodeUtf8(text, i) == 0xFFFD && i - at == 1) return at;  // a real U+FFFD takes 3 bytes
+  }
+  return text.size();
+}
+
+// Control characters an editor keeps out: C0 (but "\n" and "\t" where lines are allowed), DEL
+// and C1 (U+0080..U+009F, 0xC2 0x80..0x9F in UTF-8). The text is valid UTF-8.
+bool ScanPlainTextScalar(std::string_view text, bool lines, TPlainTextLines& out) {
+  if (FirstMalformedScalar(text, 0) != text.size()) return false;
+  const size_t n = text.size();
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  size_t lineStart = 0, longest = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char c = s[i];
+    if (c >= 0x20 && c != 0x7F && !(c == 0xC2 && i + 1 < n && s[i + 1] < 0xA0)) continue;
+    if (!lines || (c != '\n' && c != '\t')) return false;
+    if (c == '\t') continue;
+    if (i - lineStart > longest) longest = i - lineStart, out.Longest = out.Starts.size() - 1;
+    out.Starts.push_back(i + 1);
+    lineStart = i + 1;
+  }
+  if (n - lineStart > longest) out.Longest = out.Starts.size() - 1;
+  return true;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VELVORA_TEXT_AVX2 1
+
+// The check of 32 bytes at a time looks at each byte with the one before it: by the high and the
+// low half of the byte before and the high half of this byte, three 16-entry tables say which
+// ways the pair can be wrong (one bit each); the pair is wrong when all three agree on a bit.
+// What pairs cannot tell (a third or fourth byte) comes from the bytes two and three back.
+constexpr uint8_t kTooShort = 0x01;      // a lead byte not followed by a continuation byte
+constexpr uint8_t kTooLong = 0x02;       // a continuation byte after an ASCII byte
+constexpr uint8_t kOverlong3 = 0x04;     // E0 80..9F
+constexpr uint8_t kTooLarge = 0x08;      // F4..FF 90..BF
+constexpr uint8_t kSurrogate = 0x10;     // ED A0..BF
+constexpr uint8_t kOverlong2 = 0x20;     // C0, C1 and a continuation byte
+constexpr uint8_t kTooLarge1000 = 0x40;  // F0 80..8F (overlong), F5..FF 80..8F (too large)
+constexpr uint8_t kTwoConts = 0x80;      // continuation after continuation: right only as byte 3 or 4
+
+struct TPairTables {
+  uint8_t PrevHigh[16] = {}, PrevLow[16] = {}, High[16] = {};
+};
+
+constexpr TPairTables MakePairTables() {
+  TPairTables t;
+  auto rule = [&t](uint8_t bit, auto prevHigh, auto prevLow, auto high) {
+    for (int k = 0; k < 16; ++k) {
+      if (prevHigh(k)) t.PrevHigh[k] |= bit;
+      if (prevLow(k)) t.PrevLow[k] |= bit;
+      if (high(k)) t.High[k] |= bit;
+    }
+  };
+  auto any = [](int) { return true; };
+  auto continuation = [](int k) { return k >= 0x8 && k <= 0xB; };
+  rule(kTooShort, [](int k) { return k >= 0xC; }, any, [](int k) { return k < 0x8 || k >= 0xC; });
+  rule(kTooLong, [](int k) { return k < 0x8; }, any, continuation);
+  rule(kOverlong3, [](int k) { return k == 0xE; }, [](int k) { return k == 0x0; }, [](int k) { return k == 0x8 || k == 0x9; });
+  rule(kTooLarge, [](int k) { return k == 0xF; }, [](int k) { return k >= 0x4; }, [](int k) { return k >= 0x9 && k <= 0xB; });
+  rule(kSurrogate, [](int k) { return k == 0xE; }, [](int k) { return k == 0xD; }, [](int k) { return k == 0xA || k == 0xB; });
+  rule(kOverlong2, [](int k) { return k == 0xC; }, [](int k) { return k <= 0x1; }, continuation);
+  rule(kTooLarge1000, [](int k) { return k == 0xF; }, [](int k) { return k == 0x0 || k >= 0x5; }, [](int k) { return k == 0x8; });
+  rule(kTwoConts, continuation, any, continuation);
+  return t;
+}
+
+constexpr TPairTables kPairTables = MakePairTables();
+
+#define VELVORA_AVX2 __attribute__((target("avx2,bmi,popcnt")))
+
+// 32 bytes checked at p; p[-3] .. p[31] are readable. Adds to error where the bytes are
+// malformed (and, with Controls, where one is a control character); gives the line breaks' bits.
+template <bool Controls, bool Lines>
+VELVORA_AVX2 __attribute__((always_inline)) inline uint32_t Avx2Block(const uint8_t* p, __m256i& error, __m256i& controls,
+                                                                      const __m256i tables[3]) {
+  const __m256i low4 = _mm256_set1_epi8(0x0F);
+  const __m256i cur = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i prev1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
+  const __m256i prev2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 2));
+  const __m256i prev3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 3));
+  const __m256i pairs = _mm256_and_si256(
+      _mm256_and_si256(_mm256_shuffle_epi8(tables[0], _mm256_and_si256(_mm256_srli_epi16(prev1, 4), low4)),
+                       _mm256_shuffle_epi8(tables[1], _mm256_and_si256(prev1, low4))),
+      _mm256_shuffle_epi8(tables[2], _mm256_and_si256(_mm256_srli_epi16(cur, 4), low4)));
+  // Bit 7 set where the byte must be a third or fourth one: two back is E0.., three back F0...
+  const __m256i mustContinue = _mm256_and_si256(
+      _mm256_or_si256(_mm256_subs_epu8(prev2, _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80))),
+                      _mm256_subs_epu8(prev3, _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)))),
+      _mm256_set1_epi8(static_cast<char>(0x80)));
+  error = _mm256_or_si256(error, _mm256_xor_si256(pairs, mustContinue));
+  if constexpr (!Controls) return 0;
+  const __m256i breaks = _mm256_cmpeq_epi8(cur, _mm256_set1_epi8('\n'));
+  __m256i c0 = _mm256_cmpeq_epi8(_mm256_min_epu8(cur, _mm256_set1_epi8(0x1F)), cur);
+  if constexpr (Lines) c0 = _mm256_andnot_si256(_mm256_or_si256(breaks, _mm256_cmpeq_epi8(cur, _mm256_set1_epi8('\t'))), c0);
+  const __m256i c1 = _mm256_and_si256(_mm256_cmpeq_epi8(prev1, _mm256_set1_epi8(static_cast<char>(0xC2))),
+                                      _mm256_cmpeq_epi8(_mm256_min_epu8(cur, _mm256_set1_epi8(static_cast<char>(0x9F))), cur));
+  controls = _mm256_or_si256(controls, _mm256_or_si256(_mm256_or_si256(c0, c1), _mm256_cmpeq_epi8(cur, _mm256_set1_epi8(0x7F))));
+  return Lines ? static_cast<uint32_t>(_mm256_movemask_epi8(breaks)) : 0;
+}
+
+// Scans text for malformed UTF-8 and, with Controls, for control characters; with Lines it
+// records line starts into out. False when something is found. The text goes by in chunks:
+// the vector pass over a chunk keeps the line breaks' bits, a plain loop then records them.
+template <bool Controls, bool Lines>
+VELVORA_AVX2 bool Avx2Scan(std::string_view text, TPlainTextLines* out) {
+  const __m256i tables[3] = {
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairTables.PrevHigh))),
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairTables.PrevLow))),
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairTables.High)))};
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  const size_t n = text.size();
+  __m256i error = _mm256_setzero_si256(), controls = _mm256_setzero_si256();
+  size_t lineStart = 0, longest = 0;
+  constexpr size_t kChunkBlocks = 128;
+  uint32_t breaks[kChunkBlocks];
+  // The line breaks of a chunk, found without a branch per block: four are written for every
+  // 64 bytes whatever their number (the extra ones are overwritten), more only when there are.
+  size_t ends[kChunkBlocks * 32 + 4];
+  auto record = [&](size_t at, size_t blocks) VELVORA_AVX2 {
+    size_t count = 0;
+    for (size_t b = 0; b < blocks; b += 2) {
+      uint64_t bits = breaks[b] | (b + 1 < blocks ? static_cast<uint64_t>(breaks[b + 1]) << 32 : 0);
+      const size_t base = at + b * 32, found = static_cast<size_t>(__builtin_popcountll(bits));
+      size_t* o = ends + count;
+      o[0] = base + _tzcnt_u64(bits);
+      bits = _blsr_u64(bits);
+      o[1] = base + _tzcnt_u64(bits);
+      bits = _blsr_u64(bits);
+      o[2] = base + _tzcnt_u64(bits);
+      bits = _blsr_u64(bits);
+      o[3] = base + _tzcnt_u64(bits);
+      bits = _blsr_u64(bits);
+      for (size_t k = 4; k < found; ++k, bits = _blsr_u64(bits)) o[k] = base + _tzcnt_u64(bits);
+      count += found;
+    }
+    size_t start = lineStart, most = longest, mostAt = SIZE_MAX;
+    for (size_t k = 0; k < count; ++k) {
+      const size_t end = ends[k];
+      if (end - start > most) most = end - start, mostAt = k;
+      ends[k] = start = end + 1;
+    }
+    if (mostAt != SIZE_MAX) out->Longest = out->Starts.size() + mostAt - 1;
+    lineStart = start;
+    longest = most;
+    out->Starts.insert(out->Starts.end(), ends, ends + count);
+  };
+  // The first block sees zeros before the text, the last one zeros after it (which shows a
+  // sequence cut short at the end).
+  size_t i = 0;
+  if (n >= 32) {
+    uint8_t head[3 + 32] = {};
+    std::memcpy(head + 3, s, 32);
+    breaks[0] = Avx2Block<Controls, Lines>(head + 3, error, controls, tables);
+    if constexpr (Lines) record(0, 1);
+    for (i = 32; i + 32 <= n;) {
+      const size_t blocks = std::min(kChunkBlocks, (n - i) / 32);
+      for (size_t b = 0; b < blocks; ++b) breaks[b] = Avx2Block<Controls, Lines>(s + i + b * 32, error, controls, tables);
+      if (!_mm256_testz_si256(_mm256_or_si256(error, controls), _mm256_or_si256(error, controls))) return false;
+      if constexpr (Lines) record(i, blocks);
+      i += blocks * 32;
     }
   }
-  return std::string(text);
+  uint8_t tail[3 + 32] = {};
+  for (size_t k = 0; k < 3; ++k)
+    if (i + k >= 3) tail[k] = s[i + k - 3];
+  std::memcpy(tail + 3, s + i, n - i);
+  const uint32_t valid = (1u << (n - i)) - 1;  // n - i < 32
+  __m256i tailControls = _mm256_setzero_si256();
+  breaks[0] = Avx2Block<Controls, Lines>(tail + 3, error, tailControls, tables) & valid;
+  if (!_mm256_testz_si256(error, error) || !_mm256_testz_si256(controls, controls) ||
+      (static_cast<uint32_t>(_mm256_movemask_epi8(tailControls)) & valid))
+    return false;
+  if constexpr (Lines) {
+    record(i, 1);
+    if (n - lineStart > longest) out->Longest = out->Starts.size() - 1;
+  }
+  return true;
+}
+
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+#endif
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view text) {
+#ifdef VELVORA_TEXT_AVX2
+  if (HasAvx2()) return Avx2Scan<false, false>(text, nullptr);
+#endif
+  return FirstMalformedScalar(text, 0) == text.size();
+}
+
+bool ScanPlainText(std::string_view text, bool lines, TPlainTextLines& out) {
+  out.Starts.clear();
+  out.Starts.reserve(lines ? text.size() / 64 + 1 : 1);
+  out.Starts.push_back(0);
+  out.Longest = 0;
+  bool plain = false;
+#ifdef VELVORA_TEXT_AVX2
+  if (HasAvx2())
+    plain = lines ? Avx2Scan<true, true>(text, &out) : Avx2Scan<true, false>(text, &out);
+  else
+#endif
+    plain = ScanPlainTextScalar(text, lines, out);
+  // A text of long lines leaves most of the guess unused.
+  if (plain && out.Starts.size() < out.Starts.capacity() / 4) out.Starts.shrink_to_fit();
+  return plain;
+}
+
+std::string ValidUtf8(std::string_view text) {
+  if (IsValidUtf8(text)) return std::string(text);
+  const size_t at = FirstMalformedScalar(text, 0);
+  std::string out(text.substr(0, at));
+  size_t j = at;
+  while (j < text.size()) {
+    const size_t from = j;
+    const uint32_t cp = DecodeUtf8(text, j);
+    if (cp == 0xFFFD && j - from == 1)
+      AppendUtf8(out, 0xFFFD);
+    else
+      out.append(text.substr(from, j - from));
+  }
+  return out;
+}
+
+void MakeValidUtf8(std::string& text) {
+  if (!IsValidUtf8(text)) text = ValidUtf8(text);
 }
 
 std::string Cp1252ToUtf8(std::string_view bytes) {

@@ -33,6 +33,8 @@ class TMemoStrings : public TObject {
   void Clear();
   void Assign(const std::vector<std::string>& lines);
   std::string Text() const;  // every line followed by a line break
+  // The whole text at once (WM_SETTEXT), handed over without a copy where it needs no cleaning.
+  void SetText(std::string text);
 
  private:
   TCustomMemo& FOwner;
