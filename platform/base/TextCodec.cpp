@@ -295,16 +295,24 @@ VELVORA_AVX2 bool Avx2Scan(std::string_view text, TPlainTextLines* out) {
   return true;
 }
 
+bool gVectorAllowed = true;
+
 bool HasAvx2() {
   static const bool has = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
   }();
-  return has;
+  return has && gVectorAllowed;
 }
 #endif
 
 }  // namespace
+
+void AllowVectorTextChecks([[maybe_unused]] bool allowed) {
+#ifdef VELVORA_TEXT_AVX2
+  gVectorAllowed = allowed;
+#endif
+}
 
 bool IsValidUtf8(std::string_view text) {
 #ifdef VELVORA_TEXT_AVX2

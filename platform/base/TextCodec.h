@@ -44,5 +44,8 @@ struct TPlainTextLines {
 // False when the text needs cleaning (out is then unspecified). Without lines a "\n" or "\t"
 // is a control character like the others and out holds the one line.
 bool ScanPlainText(std::string_view text, bool lines, TPlainTextLines& out);
+// The checks above use the processor's vector instructions where it has them (AVX2); tests
+// switch them off to check the plain path too.
+void AllowVectorTextChecks(bool allowed);
 
 }  // namespace velvora::platform
