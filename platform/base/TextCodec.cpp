@@ -184,22 +184,41 @@ constexpr TPairTables MakePairTables() {
 
 constexpr TPairTables kPairTables = MakePairTables();
 
+// Control characters by the high and the low half of a byte: C0 (bits 0 and 1, without tab and
+// line break where lines are allowed), DEL (bit 2), and 80..9F (bit 3), a C1 control after C2.
+struct TControlTables {
+  uint8_t High[16] = {}, Low[16] = {};
+};
+
+constexpr TControlTables MakeControlTables(bool lines) {
+  TControlTables t;
+  t.High[0x0] = 0x01;
+  t.High[0x1] = 0x02;
+  t.High[0x7] = 0x04;
+  t.High[0x8] = t.High[0x9] = 0x08;
+  for (int k = 0; k < 16; ++k) t.Low[k] = (lines && (k == '\t' || k == '\n') ? 0 : 0x01) | 0x02 | (k == 0xF ? 0x04 : 0) | 0x08;
+  return t;
+}
+
+constexpr TControlTables kControlTables[2] = {MakeControlTables(false), MakeControlTables(true)};
+
 #define VELVORA_AVX2 __attribute__((target("avx2,bmi,popcnt")))
 
 // 32 bytes checked at p; p[-3] .. p[31] are readable. Adds to error where the bytes are
 // malformed (and, with Controls, where one is a control character); gives the line breaks' bits.
 template <bool Controls, bool Lines>
 VELVORA_AVX2 __attribute__((always_inline)) inline uint32_t Avx2Block(const uint8_t* p, __m256i& error, __m256i& controls,
-                                                                      const __m256i tables[3]) {
+                                                                      const __m256i tables[5]) {
   const __m256i low4 = _mm256_set1_epi8(0x0F);
   const __m256i cur = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   const __m256i prev1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
   const __m256i prev2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 2));
   const __m256i prev3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 3));
+  const __m256i high = _mm256_and_si256(_mm256_srli_epi16(cur, 4), low4);
   const __m256i pairs = _mm256_and_si256(
       _mm256_and_si256(_mm256_shuffle_epi8(tables[0], _mm256_and_si256(_mm256_srli_epi16(prev1, 4), low4)),
                        _mm256_shuffle_epi8(tables[1], _mm256_and_si256(prev1, low4))),
-      _mm256_shuffle_epi8(tables[2], _mm256_and_si256(_mm256_srli_epi16(cur, 4), low4)));
+      _mm256_shuffle_epi8(tables[2], high));
   // Bit 7 set where the byte must be a third or fourth one: two back is E0.., three back F0...
   const __m256i mustContinue = _mm256_and_si256(
       _mm256_or_si256(_mm256_subs_epu8(prev2, _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80))),
@@ -207,13 +226,13 @@ VELVORA_AVX2 __attribute__((always_inline)) inline uint32_t Avx2Block(const uint
       _mm256_set1_epi8(static_cast<char>(0x80)));
   error = _mm256_or_si256(error, _mm256_xor_si256(pairs, mustContinue));
   if constexpr (!Controls) return 0;
-  const __m256i breaks = _mm256_cmpeq_epi8(cur, _mm256_set1_epi8('\n'));
-  __m256i c0 = _mm256_cmpeq_epi8(_mm256_min_epu8(cur, _mm256_set1_epi8(0x1F)), cur);
-  if constexpr (Lines) c0 = _mm256_andnot_si256(_mm256_or_si256(breaks, _mm256_cmpeq_epi8(cur, _mm256_set1_epi8('\t'))), c0);
-  const __m256i c1 = _mm256_and_si256(_mm256_cmpeq_epi8(prev1, _mm256_set1_epi8(static_cast<char>(0xC2))),
-                                      _mm256_cmpeq_epi8(_mm256_min_epu8(cur, _mm256_set1_epi8(static_cast<char>(0x9F))), cur));
-  controls = _mm256_or_si256(controls, _mm256_or_si256(_mm256_or_si256(c0, c1), _mm256_cmpeq_epi8(cur, _mm256_set1_epi8(0x7F))));
-  return Lines ? static_cast<uint32_t>(_mm256_movemask_epi8(breaks)) : 0;
+  // Bits 0..2 are controls wherever they stand, bit 3 only after C2.
+  const __m256i kinds = _mm256_and_si256(_mm256_shuffle_epi8(tables[3], high),
+                                         _mm256_shuffle_epi8(tables[4], _mm256_and_si256(cur, low4)));
+  controls = _mm256_or_si256(
+      controls, _mm256_and_si256(kinds, _mm256_or_si256(_mm256_cmpeq_epi8(prev1, _mm256_set1_epi8(static_cast<char>(0xC2))),
+                                                        _mm256_set1_epi8(0x07))));
+  return Lines ? static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(cur, _mm256_set1_epi8('\n')))) : 0;
 }
 
 // Scans text for malformed UTF-8 and, with Controls, for control characters; with Lines it
@@ -221,13 +240,15 @@ VELVORA_AVX2 __attribute__((always_inline)) inline uint32_t Avx2Block(const uint
 // the vector pass over a chunk keeps the line breaks' bits, a plain loop then records them.
 template <bool Controls, bool Lines>
 VELVORA_AVX2 bool Avx2Scan(std::string_view text, TPlainTextLines* out) {
-  const __m256i tables[3] = {
+  const __m256i tables[5] = {
       _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairTables.PrevHigh))),
       _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairTables.PrevLow))),
-      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairTables.High)))};
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairTables.High))),
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kControlTables[Lines].High))),
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kControlTables[Lines].Low)))};
   const auto* s = reinterpret_cast<const uint8_t*>(text.data());
   const size_t n = text.size();
-  __m256i error = _mm256_setzero_si256(), controls = _mm256_setzero_si256();
+  __m256i error = _mm256_setzero_si256();  // malformed bytes and (whole blocks') control characters
   size_t lineStart = 0, longest = 0;
   constexpr size_t kChunkBlocks = 128;
   uint32_t breaks[kChunkBlocks];
@@ -268,12 +289,12 @@ VELVORA_AVX2 bool Avx2Scan(std::string_view text, TPlainTextLines* out) {
   if (n >= 32) {
     uint8_t head[3 + 32] = {};
     std::memcpy(head + 3, s, 32);
-    breaks[0] = Avx2Block<Controls, Lines>(head + 3, error, controls, tables);
+    breaks[0] = Avx2Block<Controls, Lines>(head + 3, error, error, tables);
     if constexpr (Lines) record(0, 1);
     for (i = 32; i + 32 <= n;) {
       const size_t blocks = std::min(kChunkBlocks, (n - i) / 32);
-      for (size_t b = 0; b < blocks; ++b) breaks[b] = Avx2Block<Controls, Lines>(s + i + b * 32, error, controls, tables);
-      if (!_mm256_testz_si256(_mm256_or_si256(error, controls), _mm256_or_si256(error, controls))) return false;
+      for (size_t b = 0; b < blocks; ++b) breaks[b] = Avx2Block<Controls, Lines>(s + i + b * 32, error, error, tables);
+      if (!_mm256_testz_si256(error, error)) return false;
       if constexpr (Lines) record(i, blocks);
       i += blocks * 32;
     }
@@ -285,8 +306,8 @@ VELVORA_AVX2 bool Avx2Scan(std::string_view text, TPlainTextLines* out) {
   const uint32_t valid = (1u << (n - i)) - 1;  // n - i < 32
   __m256i tailControls = _mm256_setzero_si256();
   breaks[0] = Avx2Block<Controls, Lines>(tail + 3, error, tailControls, tables) & valid;
-  if (!_mm256_testz_si256(error, error) || !_mm256_testz_si256(controls, controls) ||
-      (static_cast<uint32_t>(_mm256_movemask_epi8(tailControls)) & valid))
+  if (!_mm256_testz_si256(error, error) ||
+      (~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(tailControls, _mm256_setzero_si256()))) & valid))
     return false;
   if constexpr (Lines) {
     record(i, 1);
