@@ -1,5 +1,6 @@
 #include "platform/base/TextCodec.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -126,17 +127,12 @@ bool ScanPlainTextScalar(std::string_view text, bool lines, TPlainTextLines& out
   if (FirstMalformedScalar(text, 0) != text.size()) return false;
   const size_t n = text.size();
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  size_t lineStart = 0, longest = 0;
   for (size_t i = 0; i < n; ++i) {
     const unsigned char c = s[i];
     if (c >= 0x20 && c != 0x7F && !(c == 0xC2 && i + 1 < n && s[i + 1] < 0xA0)) continue;
     if (!lines || (c != '\n' && c != '\t')) return false;
-    if (c == '\t') continue;
-    if (i - lineStart > longest) longest = i - lineStart, out.Longest = out.Starts.size() - 1;
-    out.Starts.push_back(i + 1);
-    lineStart = i + 1;
+    if (c == '\n') out.Starts.push_back(i + 1);
   }
-  if (n - lineStart > longest) out.Longest = out.Starts.size() - 1;
   return true;
 }
 
@@ -249,39 +245,27 @@ VELVORA_AVX2 bool Avx2Scan(std::string_view text, TPlainTextLines* out) {
   const auto* s = reinterpret_cast<const uint8_t*>(text.data());
   const size_t n = text.size();
   __m256i error = _mm256_setzero_si256();  // malformed bytes and (whole blocks') control characters
-  size_t lineStart = 0, longest = 0;
   constexpr size_t kChunkBlocks = 128;
   uint32_t breaks[kChunkBlocks];
-  // The line breaks of a chunk, found without a branch per block: four are written for every
+  // The line starts of a chunk, found without a branch per block: two are written for every
   // 64 bytes whatever their number (the extra ones are overwritten), more only when there are.
-  size_t ends[kChunkBlocks * 32 + 4];
+  size_t starts[kChunkBlocks * 32 + 2];
   auto record = [&](size_t at, size_t blocks) VELVORA_AVX2 {
     size_t count = 0;
     for (size_t b = 0; b < blocks; b += 2) {
       uint64_t bits = breaks[b] | (b + 1 < blocks ? static_cast<uint64_t>(breaks[b + 1]) << 32 : 0);
-      const size_t base = at + b * 32, found = static_cast<size_t>(__builtin_popcountll(bits));
-      size_t* o = ends + count;
+      const size_t base = at + b * 32 + 1, found = static_cast<size_t>(__builtin_popcountll(bits));
+      size_t* o = starts + count;
       o[0] = base + _tzcnt_u64(bits);
       bits = _blsr_u64(bits);
       o[1] = base + _tzcnt_u64(bits);
-      bits = _blsr_u64(bits);
-      o[2] = base + _tzcnt_u64(bits);
-      bits = _blsr_u64(bits);
-      o[3] = base + _tzcnt_u64(bits);
-      bits = _blsr_u64(bits);
-      for (size_t k = 4; k < found; ++k, bits = _blsr_u64(bits)) o[k] = base + _tzcnt_u64(bits);
+      for (size_t k = 2; k < found; ++k) {
+        bits = _blsr_u64(bits);
+        o[k] = base + _tzcnt_u64(bits);
+      }
       count += found;
     }
-    size_t start = lineStart, most = longest, mostAt = SIZE_MAX;
-    for (size_t k = 0; k < count; ++k) {
-      const size_t end = ends[k];
-      if (end - start > most) most = end - start, mostAt = k;
-      ends[k] = start = end + 1;
-    }
-    if (mostAt != SIZE_MAX) out->Longest = out->Starts.size() + mostAt - 1;
-    lineStart = start;
-    longest = most;
-    out->Starts.insert(out->Starts.end(), ends, ends + count);
+    out->Starts.insert(out->Starts.end(), starts, starts + count);
   };
   // The first block sees zeros before the text, the last one zeros after it (which shows a
   // sequence cut short at the end).
@@ -309,10 +293,7 @@ VELVORA_AVX2 bool Avx2Scan(std::string_view text, TPlainTextLines* out) {
   if (!_mm256_testz_si256(error, error) ||
       (~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(tailControls, _mm256_setzero_si256()))) & valid))
     return false;
-  if constexpr (Lines) {
-    record(i, 1);
-    if (n - lineStart > longest) out->Longest = out->Starts.size() - 1;
-  }
+  if constexpr (Lines) record(i, 1);
   return true;
 }
 
@@ -354,9 +335,19 @@ bool ScanPlainText(std::string_view text, bool lines, TPlainTextLines& out) {
   else
 #endif
     plain = ScanPlainTextScalar(text, lines, out);
+  if (!plain) return false;
   // A text of long lines leaves most of the guess unused.
-  if (plain && out.Starts.size() < out.Starts.capacity() / 4) out.Starts.shrink_to_fit();
-  return plain;
+  if (out.Starts.size() < out.Starts.capacity() / 4) out.Starts.shrink_to_fit();
+  const std::vector<size_t>& starts = out.Starts;
+  size_t longest = 0;
+  for (size_t k = 0; k + 1 < starts.size(); ++k) longest = std::max(longest, starts[k + 1] - starts[k]);
+  if (longest > 0) {  // lengths with their line break, so the first of the longest is the first of those
+    out.Longest = 0;
+    while (starts[out.Longest + 1] - starts[out.Longest] != longest) ++out.Longest;
+    --longest;
+  }
+  if (text.size() - starts.back() > longest) out.Longest = starts.size() - 1;
+  return true;
 }
 
 std::string ValidUtf8(std::string_view text) {
