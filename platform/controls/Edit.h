@@ -34,7 +34,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/base/TextCodec.h"
 #include "platform/controls/ControlMessages.h"
 #include "platform/graphics/TextEngine.h"
 #include "platform/graphics/TextTypes.h"
@@ -42,6 +41,8 @@
 #include "platform/vcl/GraphicControl.h"
 
 namespace velvora::platform {
+
+struct TPlainTextLines;
 
 // --- Edit messages, notifications and styles (standard numbers)
 inline constexpr UINT WM_SETFONT = 0x0030, WM_GETFONT = 0x0031, WM_CUT = 0x0300,
