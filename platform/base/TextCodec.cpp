@@ -1,6 +1,7 @@
 #include "platform/base/TextCodec.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -297,14 +298,14 @@ VELVORA_AVX2 bool Avx2Scan(std::string_view text, TPlainTextLines* out) {
   return true;
 }
 
-bool gVectorAllowed = true;
+std::atomic<bool> gVectorAllowed{true};  // tests switch it; other threads may be checking text
 
 bool HasAvx2() {
   static const bool has = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
   }();
-  return has && gVectorAllowed;
+  return has && gVectorAllowed.load(std::memory_order_relaxed);
 }
 #endif
 
@@ -312,7 +313,7 @@ bool HasAvx2() {
 
 void AllowVectorTextChecks([[maybe_unused]] bool allowed) {
 #ifdef VELVORA_TEXT_AVX2
-  gVectorAllowed = allowed;
+  gVectorAllowed.store(allowed, std::memory_order_relaxed);
 #endif
 }
 
