@@ -94,8 +94,9 @@ void AppendUtf8(std::string& out, uint32_t cp) {
 
 namespace {
 
-// The first malformed byte from i on (text.size() when none), the plain way.
-size_t FirstMalformedScalar(std::string_view text, size_t i) {
+// The first malformed byte (text.size() when none), the plain way.
+size_t FirstMalformedScalar(std::string_view text) {
+  size_t i = 0;
   while (i < text.size()) {
     const size_t at = i;
     if (i + 8 <= text.size()) {  // eight ASCII bytes at a time
@@ -122,10 +123,10 @@ size_t FirstMalformedScalar(std::string_view text, size_t i) {
   return text.size();
 }
 
-// Control characters an editor keeps out: C0 (but "\n" and "\t" where lines are allowed), DEL
-// and C1 (U+0080..U+009F, 0xC2 0x80..0x9F in UTF-8). The text is valid UTF-8.
+// ScanPlainText the plain way. Control characters an editor keeps out: C0 (but "\n" and "\t"
+// where lines are allowed), DEL and C1 (U+0080..U+009F, 0xC2 0x80..0x9F in valid UTF-8).
 bool ScanPlainTextScalar(std::string_view text, bool lines, TPlainTextLines& out) {
-  if (FirstMalformedScalar(text, 0) != text.size()) return false;
+  if (FirstMalformedScalar(text) != text.size()) return false;
   const size_t n = text.size();
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   for (size_t i = 0; i < n; ++i) {
@@ -321,7 +322,7 @@ bool IsValidUtf8(std::string_view text) {
 #ifdef VELVORA_TEXT_AVX2
   if (HasAvx2()) return Avx2Scan<false, false>(text, nullptr);
 #endif
-  return FirstMalformedScalar(text, 0) == text.size();
+  return FirstMalformedScalar(text) == text.size();
 }
 
 bool ScanPlainText(std::string_view text, bool lines, TPlainTextLines& out) {
@@ -353,7 +354,7 @@ bool ScanPlainText(std::string_view text, bool lines, TPlainTextLines& out) {
 
 std::string ValidUtf8(std::string_view text) {
   if (IsValidUtf8(text)) return std::string(text);
-  const size_t at = FirstMalformedScalar(text, 0);
+  const size_t at = FirstMalformedScalar(text);
   std::string out(text.substr(0, at));
   size_t j = at;
   while (j < text.size()) {
