@@ -288,7 +288,7 @@ VELVORA_AVX2 bool Avx2Scan(std::string_view text, TPlainTextLines* out) {
   uint8_t tail[3 + 32] = {};
   for (size_t k = 0; k < 3; ++k)
     if (i + k >= 3) tail[k] = s[i + k - 3];
-  std::memcpy(tail + 3, s + i, n - i);
+  if (n > i) std::memcpy(tail + 3, s + i, n - i);
   const uint32_t valid = (1u << (n - i)) - 1;  // n - i < 32
   __m256i tailControls = _mm256_setzero_si256();
   breaks[0] = Avx2Block<Controls, Lines>(tail + 3, error, tailControls, tables) & valid;

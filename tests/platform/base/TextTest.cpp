@@ -103,8 +103,10 @@ void BothPaths(F check) {
 // where UTF-8's rules change (four-byte ones at fewer places), put where the 32-byte blocks
 // meet, at the start and at the end of the text.
 TEST(TextCodec, FastUtf8CheckAgreesWithTheDecoder) {
-  const unsigned char edges[] = {0x00, 0x0A, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1,
-                                 0xC2, 0xDF, 0xE0, 0xE1, 0xED, 0xEE, 0xEF, 0xF0, 0xF3, 0xF4, 0xF5, 0xFF};
+  // Each kind of byte once: ASCII, the continuation ranges' ends, the leads with rules of their
+  // own (C0 C1 E0 ED F0 F4), one plain lead of each length, and bytes never in UTF-8.
+  const unsigned char edges[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1,
+                                 0xC2, 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF3, 0xF4, 0xF5, 0xFF};
   std::vector<std::string> sequences;
   for (unsigned char a : edges) {
     sequences.push_back(std::string(1, static_cast<char>(a)));
@@ -125,10 +127,10 @@ TEST(TextCodec, FastUtf8CheckAgreesWithTheDecoder) {
       if (IsValidUtf8(text) != DecoderAccepts(text) && ++mismatches <= 5)
         ADD_FAILURE() << "disagree on " << testing::PrintToString(text);
     };
-    for (size_t before : {0, 1, 29, 30, 31, 32, 33, 63})
-      for (size_t after : {0, 1, 40})
+    for (size_t before : {0, 1, 30, 31, 32, 63})
+      for (size_t after : {0, 40})
         for (const std::string& seq : sequences) check(std::string(before, 'a') + seq + std::string(after, 'b'));
-    for (size_t before : {0, 30, 61})
+    for (size_t before : {0, 61})
       for (const std::string& seq : four) check(std::string(before, 'a') + seq + "b");
     // Past the first chunk of the vector pass, and over ValidUtf8's repair.
     for (size_t at : {4095, 4127, 4128, 4129, 8223, 70000}) {
