@@ -146,19 +146,21 @@ bool ScanPlainTextScalar(std::string_view text, bool lines, TPlainTextLines& out
 // ways the pair can be wrong (one bit each); the pair is wrong when all three agree on a bit.
 // What pairs cannot tell (a third or fourth byte) comes from the bytes two and three back.
 constexpr uint8_t kTooShort = 0x01;      // a lead byte not followed by a continuation byte
-constexpr uint8_t kTooLong = 0x02;       // a continuation byte after an ASCII byte
+constexpr uint8_t kC1Control = 0x02;     // C2 80..9F, where control characters count as wrong
 constexpr uint8_t kOverlong3 = 0x04;     // E0 80..9F
 constexpr uint8_t kTooLarge = 0x08;      // F4..FF 90..BF
 constexpr uint8_t kSurrogate = 0x10;     // ED A0..BF
 constexpr uint8_t kOverlong2 = 0x20;     // C0, C1 and a continuation byte
 constexpr uint8_t kTooLarge1000 = 0x40;  // F0 80..8F (overlong), F5..FF 80..8F (too large)
-constexpr uint8_t kTwoConts = 0x80;      // continuation after continuation: right only as byte 3 or 4
+// A continuation byte not right after a lead byte: right exactly where it must be a third or
+// fourth byte (after ASCII it never is; after a continuation only there).
+constexpr uint8_t kLoneContinuation = 0x80;
 
 struct TPairTables {
   uint8_t PrevHigh[16] = {}, PrevLow[16] = {}, High[16] = {};
 };
 
-constexpr TPairTables MakePairTables() {
+constexpr TPairTables MakePairTables(bool controls) {
   TPairTables t;
   auto rule = [&t](uint8_t bit, auto prevHigh, auto prevLow, auto high) {
     for (int k = 0; k < 16; ++k) {
@@ -170,20 +172,20 @@ constexpr TPairTables MakePairTables() {
   auto any = [](int) { return true; };
   auto continuation = [](int k) { return k >= 0x8 && k <= 0xB; };
   rule(kTooShort, [](int k) { return k >= 0xC; }, any, [](int k) { return k < 0x8 || k >= 0xC; });
-  rule(kTooLong, [](int k) { return k < 0x8; }, any, continuation);
+  if (controls) rule(kC1Control, [](int k) { return k == 0xC; }, [](int k) { return k == 0x2; }, [](int k) { return k == 0x8 || k == 0x9; });
   rule(kOverlong3, [](int k) { return k == 0xE; }, [](int k) { return k == 0x0; }, [](int k) { return k == 0x8 || k == 0x9; });
   rule(kTooLarge, [](int k) { return k == 0xF; }, [](int k) { return k >= 0x4; }, [](int k) { return k >= 0x9 && k <= 0xB; });
   rule(kSurrogate, [](int k) { return k == 0xE; }, [](int k) { return k == 0xD; }, [](int k) { return k == 0xA || k == 0xB; });
   rule(kOverlong2, [](int k) { return k == 0xC; }, [](int k) { return k <= 0x1; }, continuation);
   rule(kTooLarge1000, [](int k) { return k == 0xF; }, [](int k) { return k == 0x0 || k >= 0x5; }, [](int k) { return k == 0x8; });
-  rule(kTwoConts, continuation, any, continuation);
+  rule(kLoneContinuation, [](int k) { return k < 0xC; }, any, continuation);
   return t;
 }
 
-constexpr TPairTables kPairTables = MakePairTables();
+constexpr TPairTables kPairTables[2] = {MakePairTables(false), MakePairTables(true)};
 
-// Control characters by the high and the low half of a byte: C0 (bits 0 and 1, without tab and
-// line break where lines are allowed), DEL (bit 2), and 80..9F (bit 3), a C1 control after C2.
+// The other control characters by the high and the low half of a byte: C0 (bits 0 and 1,
+// without tab and line break where lines are allowed) and DEL (bit 2).
 struct TControlTables {
   uint8_t High[16] = {}, Low[16] = {};
 };
@@ -193,8 +195,7 @@ constexpr TControlTables MakeControlTables(bool lines) {
   t.High[0x0] = 0x01;
   t.High[0x1] = 0x02;
   t.High[0x7] = 0x04;
-  t.High[0x8] = t.High[0x9] = 0x08;
-  for (int k = 0; k < 16; ++k) t.Low[k] = (lines && (k == '\t' || k == '\n') ? 0 : 0x01) | 0x02 | (k == 0xF ? 0x04 : 0) | 0x08;
+  for (int k = 0; k < 16; ++k) t.Low[k] = (lines && (k == '\t' || k == '\n') ? 0 : 0x01) | 0x02 | (k == 0xF ? 0x04 : 0);
   return t;
 }
 
@@ -224,12 +225,8 @@ VELVORA_AVX2 __attribute__((always_inline)) inline uint32_t Avx2Block(const uint
       _mm256_set1_epi8(static_cast<char>(0x80)));
   error = _mm256_or_si256(error, _mm256_xor_si256(pairs, mustContinue));
   if constexpr (!Controls) return 0;
-  // Bits 0..2 are controls wherever they stand, bit 3 only after C2.
-  const __m256i kinds = _mm256_and_si256(_mm256_shuffle_epi8(tables[3], high),
-                                         _mm256_shuffle_epi8(tables[4], _mm256_and_si256(cur, low4)));
-  controls = _mm256_or_si256(
-      controls, _mm256_and_si256(kinds, _mm256_or_si256(_mm256_cmpeq_epi8(prev1, _mm256_set1_epi8(static_cast<char>(0xC2))),
-                                                        _mm256_set1_epi8(0x07))));
+  controls = _mm256_or_si256(controls, _mm256_and_si256(_mm256_shuffle_epi8(tables[3], high),
+                                                       _mm256_shuffle_epi8(tables[4], _mm256_and_si256(cur, low4))));
   return Lines ? static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(cur, _mm256_set1_epi8('\n')))) : 0;
 }
 
@@ -239,9 +236,9 @@ VELVORA_AVX2 __attribute__((always_inline)) inline uint32_t Avx2Block(const uint
 template <bool Controls, bool Lines>
 VELVORA_AVX2 bool Avx2Scan(std::string_view text, TPlainTextLines* out) {
   const __m256i tables[5] = {
-      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairTables.PrevHigh))),
-      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairTables.PrevLow))),
-      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairTables.High))),
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairTables[Controls].PrevHigh))),
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairTables[Controls].PrevLow))),
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairTables[Controls].High))),
       _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kControlTables[Lines].High))),
       _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kControlTables[Lines].Low)))};
   const auto* s = reinterpret_cast<const uint8_t*>(text.data());
