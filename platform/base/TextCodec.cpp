@@ -135,6 +135,12 @@ bool ScanPlainTextScalar(std::string_view text, bool lines, TPlainTextLines& out
     if (!lines || (c != '\n' && c != '\t')) return false;
     if (c == '\n') out.Starts.push_back(i + 1);
   }
+  const std::vector<size_t>& starts = out.Starts;
+  size_t longest = 0;  // the first of the longest lines
+  for (size_t k = 0; k < starts.size(); ++k) {
+    const size_t length = (k + 1 < starts.size() ? starts[k + 1] - 1 : n) - starts[k];
+    if (length > longest) longest = length, out.Longest = k;
+  }
   return true;
 }
 
@@ -249,6 +255,7 @@ VELVORA_AVX2 bool Avx2Scan(std::string_view text, TPlainTextLines* out) {
   // The line starts of a chunk, found without a branch per block: two are written for every
   // 64 bytes whatever their number (the extra ones are overwritten), more only when there are.
   size_t starts[kChunkBlocks * 32 + 2];
+  size_t lastStart = 0, longest = 0;  // lengths with the line break
   auto record = [&](size_t at, size_t blocks) VELVORA_AVX2 {
     size_t count = 0;
     for (size_t b = 0; b < blocks; b += 2) {
@@ -264,6 +271,14 @@ VELVORA_AVX2 bool Avx2Scan(std::string_view text, TPlainTextLines* out) {
       }
       count += found;
     }
+    size_t previous = lastStart, most = longest, mostAt = SIZE_MAX;
+    for (size_t k = 0; k < count; ++k) {
+      if (starts[k] - previous > most) most = starts[k] - previous, mostAt = k;
+      previous = starts[k];
+    }
+    if (mostAt != SIZE_MAX) out->Longest = out->Starts.size() + mostAt - 1;
+    lastStart = previous;
+    longest = most;
     out->Starts.insert(out->Starts.end(), starts, starts + count);
   };
   // The first block sees zeros before the text, the last one zeros after it (which shows a
@@ -292,7 +307,10 @@ VELVORA_AVX2 bool Avx2Scan(std::string_view text, TPlainTextLines* out) {
   if (!_mm256_testz_si256(error, error) ||
       (~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(tailControls, _mm256_setzero_si256()))) & valid))
     return false;
-  if constexpr (Lines) record(i, 1);
+  if constexpr (Lines) {
+    record(i, 1);
+    if (longest > 0 && n - lastStart > longest - 1) out->Longest = out->Starts.size() - 1;
+  }
   return true;
 }
 
@@ -337,15 +355,6 @@ bool ScanPlainText(std::string_view text, bool lines, TPlainTextLines& out) {
   if (!plain) return false;
   // A text of long lines leaves most of the guess unused.
   if (out.Starts.size() < out.Starts.capacity() / 4) out.Starts.shrink_to_fit();
-  const std::vector<size_t>& starts = out.Starts;
-  size_t longest = 0;
-  for (size_t k = 0; k + 1 < starts.size(); ++k) longest = std::max(longest, starts[k + 1] - starts[k]);
-  if (longest > 0) {  // lengths with their line break, so the first of the longest is the first of those
-    out.Longest = 0;
-    while (starts[out.Longest + 1] - starts[out.Longest] != longest) ++out.Longest;
-    --longest;
-  }
-  if (text.size() - starts.back() > longest) out.Longest = starts.size() - 1;
   return true;
 }
 
