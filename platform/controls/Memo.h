@@ -9,7 +9,7 @@
 // Lines are the text between line breaks ("\n"; "\r\n" and "\r" are taken as one). Like the
 // class library's memo, a text ending in a line break has no empty last line in Lines, and an
 // empty text has none at all. Changing Lines goes through the edit's messages (EM_SETSEL and
-// EM_REPLACESEL, WM_SETTEXT for Clear and Assign).
+// EM_REPLACESEL, WM_SETTEXT for Clear, Assign and SetText).
 
 #include <string>
 #include <vector>
