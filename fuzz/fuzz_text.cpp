@@ -1,6 +1,6 @@
 // Text that comes from outside (typed, pasted, set on a control, read from a file) through the
 // UTF-8 checks: what ValidUtf8 gives is valid UTF-8 that checks again to itself, the fast
-// checks (on the vector path and the plain one) agree with the decoder and with a plain reading
+// checks (on every vector path and the plain one) agree with the decoder and with a plain reading
 // of the editor's rule, and the case-insensitive comparisons lists sort and search with are
 // consistent on it.
 
@@ -40,8 +40,8 @@ bool PlainText(std::string_view s, bool lines, std::vector<size_t>& starts) {
 
 void CheckScans(std::string_view bytes) {
   const bool valid = DecoderAccepts(bytes);
-  for (bool vector : {true, false}) {
-    AllowVectorTextChecks(vector);
+  for (int level : {2, 1, 0}) {
+    LimitVectorTextChecks(level);
     if (IsValidUtf8(bytes) != valid) std::abort();
     for (bool lines : {true, false}) {
       std::vector<size_t> starts;
@@ -55,7 +55,7 @@ void CheckScans(std::string_view bytes) {
         if (length(k) > length(scan.Longest) || (k < scan.Longest && length(k) == length(scan.Longest))) std::abort();
     }
   }
-  AllowVectorTextChecks(true);
+  LimitVectorTextChecks(2);
 }
 
 }  // namespace

@@ -44,8 +44,9 @@ struct TPlainTextLines {
 // False when the text needs cleaning (out is then unspecified). Without lines a "\n" or "\t"
 // is a control character like the others and out holds the one line.
 bool ScanPlainText(std::string_view text, bool lines, TPlainTextLines& out);
-// The checks above use the processor's vector instructions where it has them (AVX2); tests
-// switch them off to check the plain path too.
-void AllowVectorTextChecks(bool allowed);
+// The checks above use the processor's vector instructions where it has them (AVX2, built a
+// second time for AVX-512). Tests hold them to a level to check each path the processor can
+// run: 0 the plain loop, 1 AVX2, 2 (the default) all there is.
+void LimitVectorTextChecks(int level);
 
 }  // namespace velvora::platform

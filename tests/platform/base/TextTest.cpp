@@ -86,15 +86,15 @@ bool PlainReference(std::string_view s, bool lines, TPlainTextLines& out) {
   return true;
 }
 
-// Runs a check once with the vector instructions and once on the plain path.
+// Runs a check on every path the processor can take: AVX-512, AVX2, the plain loop.
 template <class F>
-void BothPaths(F check) {
-  for (bool vector : {true, false}) {
-    SCOPED_TRACE(vector ? "vector path" : "plain path");
-    AllowVectorTextChecks(vector);
+void EveryPath(F check) {
+  for (int level : {2, 1, 0}) {
+    SCOPED_TRACE("vector level " + std::to_string(level));
+    LimitVectorTextChecks(level);
     check();
   }
-  AllowVectorTextChecks(true);
+  LimitVectorTextChecks(2);
 }
 
 }  // namespace
@@ -121,7 +121,7 @@ TEST(TextCodec, FastUtf8CheckAgreesWithTheDecoder) {
     for (unsigned char b : edges)
       for (unsigned char c : edges)
         for (unsigned char d : edges) four.push_back({static_cast<char>(a), static_cast<char>(b), static_cast<char>(c), static_cast<char>(d)});
-  BothPaths([&] {
+  EveryPath([&] {
     int mismatches = 0;
     auto check = [&](const std::string& text) {
       if (IsValidUtf8(text) != DecoderAccepts(text) && ++mismatches <= 5)
@@ -169,7 +169,7 @@ TEST(TextCodec, ScanPlainTextFindsLinesAndRefusesWhatNeedsCleaning) {
       {"malformed UTF-8", "a\xE0\x80\x80", true, false, {}, 0},
       {"cut short at the end", "a\xE2\x82", true, false, {}, 0},
   };
-  BothPaths([&] {
+  EveryPath([&] {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
       TPlainTextLines out;
