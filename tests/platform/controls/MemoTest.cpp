@@ -270,6 +270,18 @@ TEST_F(MemoTest, HandedOverTextIsKeptOrCleaned) {
     SendMessage(h, EM_SCROLLCARET, 0, 0);
     EXPECT_EQ(memo->TopRow(), std::max(0, memo->RowCount() - memo->RowsPerPage()));
   }
+  // The handed-over text shows: its last page, with the bars at the end.
+  memo->SetScrollBars(TScrollStyle::ssBoth);
+  memo->SetWordWrap(false);
+  memo->Lines().SetText(body + "the last line");
+  memo->SetSelStart(static_cast<int>(memo->Text().size()));
+  SendMessage(memo->WindowHandle(), EM_SCROLLCARET, 0, 0);  // a new window since the bars changed
+  hb->Run();
+  SaveScreen(hb, "memo-handed-over-end");
+  const SCROLLINFO v = Scroll(SB_VERT);
+  EXPECT_EQ(v.nPos + static_cast<int>(v.nPage), v.nMax + 1);
+  EXPECT_EQ(memo->Lines()[memo->Lines().Count() - 1], "the last line");
+
   memo->SetText("before");
   const TWndMethod proc = memo->WindowProc;
   const std::string replacement = "replaced";
