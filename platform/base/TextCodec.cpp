@@ -399,9 +399,6 @@ std::string ValidUtf8(std::string_view text) {
   return out;
 }
 
-void MakeValidUtf8(std::string& text) {
-  if (!IsValidUtf8(text)) text = ValidUtf8(text);
-}
 
 std::string Cp1252ToUtf8(std::string_view bytes) {
   std::string out;

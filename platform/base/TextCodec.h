@@ -29,8 +29,6 @@ size_t PreviousUtf8Start(std::string_view s, size_t end);
 void AppendUtf8(std::string& out, uint32_t codepoint);
 // The text with every malformed sequence replaced by U+FFFD (unchanged when it is valid).
 std::string ValidUtf8(std::string_view text);
-// The same in place: a valid text is left as it is (no copy).
-void MakeValidUtf8(std::string& text);
 // Whether DecodeUtf8 reads the whole text without a malformed sequence.
 bool IsValidUtf8(std::string_view text);
 
