@@ -399,7 +399,6 @@ std::string ValidUtf8(std::string_view text) {
   return out;
 }
 
-
 std::string Cp1252ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
