@@ -1,11 +1,15 @@
 // The native memo with a 10 MB text, on the headless core:
-// - opening it (WM_SETTEXT: the text checked and split into lines) and moving the caret to
-//   its end (EM_SETSEL, EM_SCROLLCARET: the last page scrolled into view, the caret's row
-//   measured, the scroll state set) against Pango laying out the lines that are visible then;
+// - opening it (the program hands the string it read over to Lines.Text, which sends
+//   WM_SETTEXT: the text checked and split into lines) and moving the caret to its end
+//   (EM_SETSEL, EM_SCROLLCARET: the last page scrolled into view, the caret's row measured, the
+//   scroll state set) against Pango laying out the lines that are visible then. The string is
+//   made before the clock runs, as the file's reading would; the memo's previous text is freed
+//   inside the time.
 // - the same followed by painting the last page through the core, against laying out and
 //   drawing the visible lines' texts straight onto a canvas.
-// - opening it against the least any editor does with a text it is handed: one copy and a
-//   search for its line breaks (how far the checks and the line index are from that floor).
+// - opening it from a plain `const char*` (WM_SETTEXT copies the text) against the least any
+//   editor does with a text it is given that way: one copy and a search for its line breaks
+//   (how far the checks and the line index are from that floor).
 // It also times a 50 MB paste into a single-line edit without a limit (printed, no pair).
 #include <chrono>
 #include <cstdio>
@@ -70,10 +74,22 @@ struct World {
     Application().DestroyForms();
     ResetWindowCore();
   }
-  void OpenToEnd() {
-    const std::string& text = Text();
-    memo->Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    memo->Perform(EM_SETSEL, text.size(), static_cast<LPARAM>(text.size()));
+  // The text handed over; the copy that stands for the program's own string is made while
+  // the clock is stopped.
+  void OpenToEnd(benchmark::State& state) {
+    state.PauseTiming();
+    std::string text = Text();
+    state.ResumeTiming();
+    memo->Lines().SetText(std::move(text));
+    CaretToEnd();
+  }
+  void OpenToEndByMessage() {
+    memo->Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Text().c_str()));
+    CaretToEnd();
+  }
+  void CaretToEnd() {
+    const size_t end = memo->Text().size();
+    memo->Perform(EM_SETSEL, end, static_cast<LPARAM>(end));
     memo->Perform(EM_SCROLLCARET, 0, 0);
   }
 };
@@ -96,11 +112,20 @@ std::vector<std::string> VisibleLastLines(int rows) {
 void BM_MemoOpenToEnd(benchmark::State& state) {
   World world;
   for (auto _ : state) {
-    world.OpenToEnd();
+    world.OpenToEnd(state);
     benchmark::DoNotOptimize(world.memo->TopRow());
   }
 }
 BENCHMARK(BM_MemoOpenToEnd)->Unit(benchmark::kMillisecond);
+
+void BM_MemoOpenToEndByMessage(benchmark::State& state) {
+  World world;
+  for (auto _ : state) {
+    world.OpenToEndByMessage();
+    benchmark::DoNotOptimize(world.memo->TopRow());
+  }
+}
+BENCHMARK(BM_MemoOpenToEndByMessage)->Unit(benchmark::kMillisecond);
 
 void BM_PangoVisibleLines(benchmark::State& state) {
   World world;  // the same font and size
@@ -131,7 +156,7 @@ void BM_MemoOpenToEndAndPaint(benchmark::State& state) {
   World world;
   const HWND h = world.memo->Handle();
   for (auto _ : state) {
-    world.OpenToEnd();
+    world.OpenToEnd(state);
     UpdateWindow(h);
   }
 }
@@ -188,7 +213,7 @@ void PrintWrappedOpen() {
   World world;
   world.memo->SetWordWrap(true);
   const auto t0 = std::chrono::steady_clock::now();
-  world.OpenToEnd();
+  world.OpenToEndByMessage();
   const auto t1 = std::chrono::steady_clock::now();
   std::printf("10 MB text opened in a word-wrapped memo, caret to the end: %.0f ms\n",
               std::chrono::duration<double, std::milli>(t1 - t0).count());
@@ -202,5 +227,5 @@ int main(int argc, char** argv) {
   return velvora::bench::RunWithRatios(argc, argv,
                                        {{"BM_MemoOpenToEnd", "BM_PangoVisibleLines"},
                                         {"BM_MemoOpenToEndAndPaint", "BM_CanvasVisibleLines"},
-                                        {"BM_MemoOpenToEnd", "BM_CopyAndFindLines"}});
+                                        {"BM_MemoOpenToEndByMessage", "BM_CopyAndFindLines"}});
 }

@@ -29,5 +29,22 @@ size_t PreviousUtf8Start(std::string_view s, size_t end);
 void AppendUtf8(std::string& out, uint32_t codepoint);
 // The text with every malformed sequence replaced by U+FFFD (unchanged when it is valid).
 std::string ValidUtf8(std::string_view text);
+// Whether DecodeUtf8 reads the whole text without a malformed sequence.
+bool IsValidUtf8(std::string_view text);
+
+// One pass over a text an editor is handed (the whole of a 10 MB file, say): whether it can be
+// kept as it is, and then where its lines start. It can when it is valid UTF-8 without a
+// control character (C0, DEL, C1) other than "\n" and "\t" where lines are allowed.
+struct TPlainTextLines {
+  std::vector<size_t> Starts;  // 0, then the offset after every "\n"
+  size_t Longest = 0;          // the line with the most bytes (the first of equals)
+};
+// False when the text needs cleaning (out is then unspecified). Without lines a "\n" or "\t"
+// is a control character like the others and out holds the one line.
+bool ScanPlainText(std::string_view text, bool lines, TPlainTextLines& out);
+// The checks above use the processor's vector instructions where it has them (AVX2, built a
+// second time for AVX-512). Tests hold them to a level to check each path the processor can
+// run: 0 the plain loop, 1 AVX2, 2 (the default) all there is.
+void LimitVectorTextChecks(int level);
 
 }  // namespace velvora::platform

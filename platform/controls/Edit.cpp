@@ -124,6 +124,21 @@ void TCustomEdit::SetText(std::string_view text) {
   Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(copy.c_str()));
 }
 
+void TCustomEdit::SetText(std::string&& text) {
+  // The string lives on this frame until the message returns, whatever the handlers do; a short
+  // one costs nothing to copy and goes the usual way.
+  std::string local = std::move(text);
+  if (local.size() < 4096) {
+    Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(local.c_str()));
+    return;
+  }
+  auto alive = FLife.Watch();
+  std::string* const outer = FHandOver;  // a handler may set another text meanwhile
+  FHandOver = &local;
+  Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(local.c_str()));
+  if (alive) FHandOver = outer;
+}
+
 int TCustomEdit::SelStart() const { return static_cast<int>(std::min(FAnchor, FCaret)); }
 int TCustomEdit::SelLength() const {
   return static_cast<int>(FAnchor > FCaret ? FAnchor - FCaret : FCaret - FAnchor);
@@ -235,13 +250,15 @@ size_t TCustomEdit::LineEnd(int line) const {
 }
 
 int TCustomEdit::RowOf(size_t pos) const {
-  auto it = std::upper_bound(FRows.begin(), FRows.end(), pos);
-  return std::max(0, static_cast<int>(it - FRows.begin()) - 1);
+  const std::vector<size_t>& rows = Rows();
+  auto it = std::upper_bound(rows.begin(), rows.end(), pos);
+  return std::max(0, static_cast<int>(it - rows.begin()) - 1);
 }
 
 size_t TCustomEdit::RowEnd(int row) const {
-  const size_t next = static_cast<size_t>(row) + 1 < FRows.size() ? FRows[static_cast<size_t>(row) + 1] : FText.size();
-  if (next > 0 && next <= FText.size() && static_cast<size_t>(row) + 1 < FRows.size() && FText[next - 1] == '\n')
+  const std::vector<size_t>& rows = Rows();
+  const size_t next = static_cast<size_t>(row) + 1 < rows.size() ? rows[static_cast<size_t>(row) + 1] : FText.size();
+  if (next > 0 && next <= FText.size() && static_cast<size_t>(row) + 1 < rows.size() && FText[next - 1] == '\n')
     return next - 1;
   return next;
 }
@@ -340,7 +357,8 @@ void TCustomEdit::RebuildRows() {
   FGeometry.clear();
   FLongestRow = -1;
   if (!(FMultiLine && FWordWrap)) {
-    FRows = FLineStarts;
+    FRowsWrapped = false;
+    std::vector<size_t>().swap(FRows);
     return;
   }
   FRows.clear();
@@ -352,6 +370,7 @@ void TCustomEdit::RebuildRows() {
     for (size_t rs : starts) FRows.push_back(start + rs);
   }
   if (FRows.empty()) FRows.push_back(0);
+  FRowsWrapped = true;
 }
 
 void TCustomEdit::LayoutChanged() {
@@ -364,21 +383,38 @@ void TCustomEdit::LayoutChanged() {
   Invalidate();
 }
 
-void TCustomEdit::SetTextInternal(std::string text) {
+void TCustomEdit::SetTextInternal(std::string text, TPlainTextLines* lines) {
   FText = std::move(text);
-  RebuildLines(0);
+  if (lines)
+    FLineStarts = std::move(lines->Starts);
+  else
+    RebuildLines(0);
   RebuildRows();
+  if (lines && !FRowsWrapped) FLongestRow = static_cast<int>(lines->Longest);
   FAnchor = std::min(FAnchor, FText.size());
   FCaret = std::min(FCaret, FText.size());
   FTopRow = std::min(FTopRow, MaxTopRow());
   FMaxMeasuredWidth = 0;
 }
 
+void TCustomEdit::SetTextFromMessage(const char* text, std::string* handedOver) {
+  if (handedOver) FHandOver = nullptr;  // taken once
+  // The usual text needs no change: one pass checks it and finds its lines. A handed-over string
+  // without a NUL in it is the text the message carries (a NUL is a control character).
+  const std::string_view whole = handedOver ? std::string_view(*handedOver) : std::string_view(text ? text : "");
+  TPlainTextLines lines;
+  if (FCharCase == TEditCharCase::ecNormal && ScanPlainText(whole, FMultiLine, lines)) {
+    SetTextInternal(handedOver ? std::move(*handedOver) : std::string(whole), &lines);
+    return;
+  }
+  SetTextInternal(Clean(text ? std::string_view(text) : std::string_view()));
+}
+
 void TCustomEdit::ApplyEdit(size_t pos, size_t removeLength, std::string_view insert) {
   const int firstLine = LineFromPos(pos);
   const int oldLastLine = LineFromPos(pos + removeLength);
   // The rows of the lines the edit touches (word wrap), found before the lines move.
-  const bool wrap = FMultiLine && FWordWrap;
+  const bool wrap = FMultiLine && FWordWrap && FRowsWrapped;
   size_t rowA = 0, rowB = 0;
   if (wrap) {
     rowA = static_cast<size_t>(RowOf(LineStart(firstLine)));
@@ -387,7 +423,6 @@ void TCustomEdit::ApplyEdit(size_t pos, size_t removeLength, std::string_view in
                : FRows.size();
   }
   FText.replace(pos, removeLength, insert);
-  FLongestRow = -1;
   const auto delta = static_cast<ptrdiff_t>(insert.size()) - static_cast<ptrdiff_t>(removeLength);
   // Line starts: those inside the replaced range go, those after it move, the inserted line
   // breaks add theirs.
@@ -404,11 +439,28 @@ void TCustomEdit::ApplyEdit(size_t pos, size_t removeLength, std::string_view in
   const auto at = FLineStarts.erase(first, last);
   FLineStarts.insert(at, added.begin(), added.end());
   FGeometry.clear();
+  const int newLastLine = firstLine + static_cast<int>(added.size());
   if (!wrap) {
-    FRows = FLineStarts;
+    if (FRowsWrapped || (FMultiLine && FWordWrap)) {  // between two layouts: build the rows anew
+      RebuildRows();
+      return;
+    }
+    // The longest line stays known unless the edit shortened it.
+    if (FLongestRow > oldLastLine) {
+      FLongestRow += newLastLine - oldLastLine;
+    } else if (FLongestRow >= firstLine) {
+      FLongestRow = -1;
+      return;
+    }
+    if (FLongestRow < 0) return;
+    size_t longest = LineEnd(FLongestRow) - LineStart(FLongestRow);
+    for (int line = firstLine; line <= newLastLine; ++line) {
+      const size_t length = LineEnd(line) - LineStart(line);
+      if (length > longest || (length == longest && line < FLongestRow)) FLongestRow = line, longest = length;
+    }
     return;
   }
-  const int newLastLine = firstLine + static_cast<int>(added.size());
+  FLongestRow = -1;
   std::vector<size_t> rows;
   const int width = std::max(1, TextRect().Width());
   std::vector<size_t> starts;
@@ -538,7 +590,7 @@ size_t TCustomEdit::PosAtX(int row, int x) {
   size_t pos = RowStart(row) + s.Begin + static_cast<size_t>(s.Geometry.Stops[best]);
   // The end of a wrapped row is where the next one starts: stay on this row.
   const size_t end = RowEnd(row);
-  if (pos >= end && static_cast<size_t>(row) + 1 < FRows.size() && FRows[static_cast<size_t>(row) + 1] == end && pos > RowStart(row))
+  if (pos >= end && static_cast<size_t>(row) + 1 < Rows().size() && Rows()[static_cast<size_t>(row) + 1] == end && pos > RowStart(row))
     pos = NextStop(end, false);
   return pos;
 }
@@ -963,7 +1015,7 @@ LRESULT TCustomEdit::EditMessage(TMessage& m, bool& handled) {
   switch (m.Msg) {
     case WM_SETTEXT: {
       const char* text = reinterpret_cast<const char*>(m.LParam);
-      SetTextInternal(Clean(text ? std::string_view(text) : std::string_view()));
+      SetTextFromMessage(text, FHandOver && text && text == FHandOver->c_str() ? FHandOver : nullptr);
       FAnchor = FCaret = 0;
       FTopRow = 0;
       FScrollX = 0;

@@ -42,6 +42,8 @@
 
 namespace velvora::platform {
 
+struct TPlainTextLines;
+
 // --- Edit messages, notifications and styles (standard numbers)
 inline constexpr UINT WM_SETFONT = 0x0030, WM_GETFONT = 0x0031, WM_CUT = 0x0300,
                       WM_COPY = 0x0301, WM_PASTE = 0x0302, WM_CLEAR = 0x0303, WM_UNDO = 0x0304;
@@ -80,6 +82,10 @@ class TCustomEdit : public TCustomControl {
   // --- Text (through WM_SETTEXT; setting it clears the undo and the modified flag)
   const std::string& Text() const { return FText; }
   void SetText(std::string_view text);
+  void SetText(const char* text) { SetText(std::string_view(text ? text : "")); }
+  // Hands the text over: the message carries it as usual, and when it reaches this edit's own
+  // handling unchanged and needs no cleaning, the edit keeps the string itself (no copy).
+  void SetText(std::string&& text);
 
   // --- Selection (byte offsets)
   int SelStart() const;
@@ -131,7 +137,7 @@ class TCustomEdit : public TCustomControl {
   size_t LineStart(int line) const;
   size_t LineEnd(int line) const;  // before the line break
   // Display rows (lines broken by word wrap), their first visible one and how many fit.
-  int RowCount() const { return static_cast<int>(FRows.size()); }
+  int RowCount() const { return static_cast<int>(Rows().size()); }
   int TopRow() const { return FTopRow; }
   int RowsPerPage() const;
   int HorzScroll() const { return FScrollX; }
@@ -193,7 +199,10 @@ class TCustomEdit : public TCustomControl {
   // False when nothing changed.
   bool ReplaceSelection(std::string_view text, bool typing, bool canUndo);
   void ApplyEdit(size_t pos, size_t removeLength, std::string_view insert);
-  void SetTextInternal(std::string text);
+  // Takes text that is clean already; lines: its line starts and longest line when known.
+  void SetTextInternal(std::string text, TPlainTextLines* lines = nullptr);
+  // WM_SETTEXT: text as the message carries it, and the string it was handed over in (or null).
+  void SetTextFromMessage(const char* text, std::string* handedOver);
   void RebuildLines(size_t fromLine);
   void RebuildRows();
   // Where a line's rows start (offsets in the line) when it wraps at width.
@@ -206,7 +215,9 @@ class TCustomEdit : public TCustomControl {
   size_t Snap(size_t pos);  // the nearest caret stop at or before pos
   // Geometry.
   int RowOf(size_t pos) const;
-  size_t RowStart(int row) const { return FRows[static_cast<size_t>(row)]; }
+  size_t RowStart(int row) const { return Rows()[static_cast<size_t>(row)]; }
+  // The rows' starts: the lines' own without word wrap (no second copy of a long index).
+  const std::vector<size_t>& Rows() const { return FRowsWrapped ? FRows : FLineStarts; }
   size_t RowEnd(int row) const;  // the row's last offset (before a line break)
   TRowGeometry& Geometry(int row);
   TSegment& MeasuredSegment(int row, size_t segment);
@@ -237,7 +248,9 @@ class TCustomEdit : public TCustomControl {
 
   std::string FText;
   std::vector<size_t> FLineStarts{0};
-  std::vector<size_t> FRows{0};  // display rows: the line starts, or the wrapped rows' starts
+  std::vector<size_t> FRows;  // the wrapped rows' starts (FRowsWrapped)
+  bool FRowsWrapped = false;
+  std::string* FHandOver = nullptr;  // the string SetText(std::string&&) is handing over
   std::map<size_t, TRowGeometry> FGeometry;  // by row start; dropped on every change
   size_t FAnchor = 0, FCaret = 0;
   int FPreferredX = -1;  // the column up and down keys keep
@@ -265,8 +278,8 @@ class TCustomEdit : public TCustomControl {
   bool FFocusByMouse = false;
   bool FRefocusing = false;  // the window is made anew and the focus comes back (RecreateWnd)
   int FMaxMeasuredWidth = 0;
-  int FLongestRow = -1;
-  std::vector<int> FAdvances;  // advance of each code point below U+0300 in the font, -1: unknown  // the row with the most bytes; -1: to be found
+  int FLongestRow = -1;  // the row with the most bytes; -1: to be found
+  std::vector<int> FAdvances;  // advance of each code point below U+0300 in the font, -1: unknown
 };
 
 class TEdit : public TCustomEdit {

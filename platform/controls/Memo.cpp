@@ -70,8 +70,10 @@ void TMemoStrings::Assign(const std::vector<std::string>& lines) {
     if (i) text += '\n';
     text += lines[i];
   }
-  FOwner.SetText(text);
+  FOwner.SetText(std::move(text));
 }
+
+void TMemoStrings::SetText(std::string text) { FOwner.SetText(std::move(text)); }
 
 std::string TMemoStrings::Text() const {
   std::string out;

@@ -9,7 +9,7 @@
 // Lines are the text between line breaks ("\n"; "\r\n" and "\r" are taken as one). Like the
 // class library's memo, a text ending in a line break has no empty last line in Lines, and an
 // empty text has none at all. Changing Lines goes through the edit's messages (EM_SETSEL and
-// EM_REPLACESEL, WM_SETTEXT for Clear and Assign).
+// EM_REPLACESEL, WM_SETTEXT for Clear, Assign and SetText).
 
 #include <string>
 #include <vector>
@@ -33,6 +33,8 @@ class TMemoStrings : public TObject {
   void Clear();
   void Assign(const std::vector<std::string>& lines);
   std::string Text() const;  // every line followed by a line break
+  // The whole text at once (WM_SETTEXT), handed over without a copy where it needs no cleaning.
+  void SetText(std::string text);
 
  private:
   TCustomMemo& FOwner;

@@ -1,5 +1,6 @@
 // The native memo: the edit's model over lines, word wrap and the scroll state.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,112 @@ TEST_F(MemoTest, ScrollStateThroughTheStandardBars) {
   const SCROLLINFO h = Scroll(SB_HORZ);
   EXPECT_GT(h.nMax, memo->TextRect().Width());
   EXPECT_FALSE(StandardScrollBarShown(memo->WindowHandle(), SB_HORZ));
+}
+
+// A big text handed over (Lines.SetText with a string) is kept as that very string when it
+// needs no change, and otherwise cleaned as WM_SETTEXT cleans; its lines are indexed either way.
+// A host that filters WM_SETTEXT sees the text and decides, as for any other text.
+TEST_F(MemoTest, HandedOverTextIsKeptOrCleaned) {
+  const HWND h = memo->WindowHandle();
+  std::string body;
+  for (int i = 0; body.size() < 6000; ++i) body += "line " + std::to_string(i) + " d\xC3\xA9j\xC3\xA0 vu\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool kept;  // the memo holds the string it was handed
+    std::string expect;
+  };
+  const std::vector<Case> cases = {
+      {"plain text is the same string", body + "end", true, body + "end"},
+      {"malformed UTF-8 becomes U+FFFD", body + "\xFF", false, body + "\xEF\xBF\xBD"},
+      {"CR LF becomes a line break", body + "a\r\nb", false, body + "a\nb"},
+      {"a NUL ends the text, as in the message", body + std::string("x\0y", 3), false, body + "x"},
+      {"a short text is copied", "one\ntwo", false, "one\ntwo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = c.text;
+    const char* buffer = text.data();
+    memo->Lines().SetText(std::move(text));
+    const std::string& t = memo->Text();
+    EXPECT_EQ(t, c.expect);
+    EXPECT_EQ(t.data() == buffer, c.kept);
+    const auto lastLine = static_cast<LRESULT>(std::count(t.begin(), t.end(), '\n'));
+    EXPECT_EQ(SendMessage(h, EM_GETLINECOUNT, 0, 0), lastLine + 1);
+    EXPECT_EQ(SendMessage(h, EM_LINEINDEX, static_cast<WPARAM>(lastLine), 0), static_cast<LRESULT>(t.rfind('\n') + 1));
+    EXPECT_EQ(memo->Lines()[1], t.substr(t.find('\n') + 1, t.find('\n', t.find('\n') + 1) - t.find('\n') - 1));
+    memo->SetSelStart(static_cast<int>(t.size()));
+    SendMessage(h, EM_SCROLLCARET, 0, 0);
+    EXPECT_EQ(memo->TopRow(), std::max(0, memo->RowCount() - memo->RowsPerPage()));
+  }
+  // The handed-over text shows: its last page, with the bars at the end.
+  memo->SetScrollBars(TScrollStyle::ssBoth);
+  memo->SetWordWrap(false);
+  memo->Lines().SetText(body + "the last line");
+  memo->SetSelStart(static_cast<int>(memo->Text().size()));
+  SendMessage(memo->WindowHandle(), EM_SCROLLCARET, 0, 0);  // a new window since the bars changed
+  hb->Run();
+  SaveScreen(hb, "memo-handed-over-end");
+  const SCROLLINFO v = Scroll(SB_VERT);
+  EXPECT_EQ(v.nPos + static_cast<int>(v.nPage), v.nMax + 1);
+  EXPECT_EQ(memo->Lines()[memo->Lines().Count() - 1], "the last line");
+
+  memo->SetText("before");
+  const TWndMethod proc = memo->WindowProc;
+  const std::string replacement = "replaced";
+  bool swallow = true;
+  memo->WindowProc = [&](TMessage& m) {
+    if (m.Msg == WM_SETTEXT) {
+      if (swallow) return;
+      m.LParam = reinterpret_cast<LPARAM>(replacement.c_str());
+    }
+    proc(m);
+  };
+  memo->Lines().SetText(body);
+  EXPECT_EQ(memo->Text(), "before");
+  swallow = false;
+  memo->Lines().SetText(body);
+  EXPECT_EQ(memo->Text(), "replaced");
+  memo->WindowProc = proc;
+}
+
+// Without word wrap the horizontal range covers the longest line, kept track of through edits
+// (lines that grow, lines pasted in, lines before it added) without searching every line again.
+TEST_F(MemoTest, HorizontalRangeFollowsTheLongestLineThroughEdits) {
+  memo->SetWordWrap(false);
+  memo->SetScrollBars(TScrollStyle::ssBoth);
+  const auto m = [](int count) { return std::string(static_cast<size_t>(count), 'm'); };
+  // nMax is the widest line plus the caret's room, less one.
+  const auto range = [&](int count) { return text::Width(memo->Font(), {m(count), {}, {}}) + 1; };
+  memo->SetText(m(1) + "\n" + m(30) + "\n" + m(1));
+  EXPECT_EQ(Scroll(SB_HORZ).nMax, range(30));
+  struct Case {
+    const char* name;
+    size_t from, to;  // the selection replaced
+    std::string text;
+    int widest;
+  };
+  const std::vector<Case> cases = {
+      // m\n(30)\nm
+      {"the last line grows past the longest", 35, 35, m(39), 40},
+      // m\n(30)\n(40)
+      {"lines added before it keep it", 0, 0, "a\nb\n", 40},
+      // a\nb\nm\n(30)\n(40)
+      {"a longer line pasted in the middle", 6, 6, m(50) + "\n", 50},
+      // a\nb\nm\n(50)\n(30)\n(40)
+      {"two lines joined into the longest", 56, 57, "", 80},
+      // a\nb\nm\n(80)\n(40)
+      {"typing in a short line changes nothing", 0, 0, "x", 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    memo->Perform(EM_SETSEL, c.from, static_cast<LPARAM>(c.to));
+    memo->Perform(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(c.text.c_str()));
+    EXPECT_EQ(Scroll(SB_HORZ).nMax, range(c.widest));
+  }
+  // A new layout searches every line: the same answer.
+  memo->SetBounds(10, 10, 210, 100);
+  EXPECT_EQ(Scroll(SB_HORZ).nMax, range(80));
 }
 
 // RecreateWnd keeps text, selection, undo and the modified flag.
