@@ -359,7 +359,9 @@ void LimitVectorTextChecks([[maybe_unused]] int level) {
 
 bool IsValidUtf8(std::string_view text) {
 #ifdef VELVORA_TEXT_AVX2
-  if (const TVectorLevel level = VectorLevel(); level != TVectorLevel::None)
+  // Short texts (item captions, names) are done before the vector loop has warmed up.
+  constexpr size_t kVectorFrom = 128;
+  if (const TVectorLevel level = VectorLevel(); level != TVectorLevel::None && text.size() >= kVectorFrom)
     return VectorScan<false, false>(level, text, nullptr);
 #endif
   return FirstMalformedScalar(text) == text.size();

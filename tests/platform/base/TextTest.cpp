@@ -127,10 +127,15 @@ TEST(TextCodec, FastUtf8CheckAgreesWithTheDecoder) {
       if (IsValidUtf8(text) != DecoderAccepts(text) && ++mismatches <= 5)
         ADD_FAILURE() << "disagree on " << testing::PrintToString(text);
     };
-    for (size_t before : {0, 31, 63})  // at the start, across the first block's end, in the last block
-      for (size_t after : {0, 40})
+    // At the start, across the first block's end, in the last block; texts under 128 bytes take
+    // the plain loop, longer ones (after 130, before 159) the vector pass.
+    for (size_t before : {0, 31, 63, 159})
+      for (size_t after : {0, 40, 130})
         for (const std::string& seq : sequences) check(std::string(before, 'a') + seq + std::string(after, 'b'));
-    for (const std::string& seq : four) check(std::string(30, 'a') + seq + "b");
+    for (const std::string& seq : four) {
+      check(std::string(30, 'a') + seq + "b");
+      check(std::string(30, 'a') + seq + std::string(130, 'b'));
+    }
     // Past the first chunk of the vector pass, and over ValidUtf8's repair.
     for (size_t at : {4095, 4127, 4128, 4129, 8223, 70000}) {
       std::string text(at + 50, 'x');
