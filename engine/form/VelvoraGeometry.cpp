@@ -122,32 +122,11 @@ void TspVelvora::ArrangeObjects() {
   TRect base = !NewButtonsRect.IsEmpty() ? NewButtonsRect : NewCaptionRect;
   if (base.IsEmpty()) return;
   // The caption buttons drawn apart from the background, in their fixed order.
-  std::vector<TspActiveSkinObject*> buttons;
+  std::vector<TspActiveSkinObject*> buttons = OrderedCaptionButtons(FObjects);
   TspActiveSkinObject* sysMenu = nullptr;
-  auto command = [](TspActiveSkinObject* o, TStdCommand& c) {
-    if (auto* b = dynamic_cast<TspSkinStdButtonObject*>(o)) {
-      c = b->Command;
-      return true;
-    }
-    if (auto* a = dynamic_cast<TspSkinAnimateObject*>(o)) {
-      c = a->Command;
-      return true;
-    }
-    return false;
-  };
-  for (TStdCommand want : {TStdCommand::cmClose, TStdCommand::cmMaximize, TStdCommand::cmMinimize,
-                           TStdCommand::cmRollUp, TStdCommand::cmMinimizeToTray}) {
-    for (const auto& o : FObjects) {
-      TStdCommand c;
-      if (o->Visible && o->SkinRectInAPicture && command(o.get(), c) && c == want) {
-        buttons.push_back(o.get());
-        break;
-      }
-    }
-  }
   for (const auto& o : FObjects) {
-    TStdCommand c;
-    if (!o->Visible || !o->SkinRectInAPicture || !command(o.get(), c)) continue;
+    if (!o->Visible || !o->SkinRectInAPicture) continue;
+    const std::optional<TStdCommand> c = ObjectCommand(o.get());
     if (c == TStdCommand::cmDefault) buttons.push_back(o.get());
     if (c == TStdCommand::cmSysMenu && !sysMenu) sysMenu = o.get();
   }

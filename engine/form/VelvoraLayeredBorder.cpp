@@ -689,27 +689,10 @@ void TspFormLayerBorder::ArrangeBorderObjects(int d) {
     x = f.ButtonsRect.Right + d;
     y = f.ButtonsRect.Top;
   }
-  auto command = [](TspActiveSkinObject* o, TStdCommand& c) {
-    if (auto* b = dynamic_cast<TspSkinStdButtonObject*>(o)) {
-      c = b->Command;
-      return true;
-    }
-    if (auto* a = dynamic_cast<TspSkinAnimateObject*>(o)) {
-      c = a->Command;
-      return true;
-    }
-    return false;
-  };
-  for (TStdCommand want : {TStdCommand::cmClose, TStdCommand::cmMaximize, TStdCommand::cmMinimize,
-                           TStdCommand::cmRollUp, TStdCommand::cmMinimizeToTray}) {
-    for (const auto& o : list) {
-      TStdCommand c;
-      if (!o->Visible || !o->SkinRectInAPicture || !command(o.get(), c) || c != want) continue;
-      const int w = o->SkinRect.Width(), h = o->SkinRect.Height();
-      o->ObjectRect = {x - w, y, x, y + h};
-      x -= w + gap;
-      break;
-    }
+  for (TspActiveSkinObject* o : OrderedCaptionButtons(list)) {
+    const int w = o->SkinRect.Width(), h = o->SkinRect.Height();
+    o->ObjectRect = {x - w, y, x, y + h};
+    x -= w + gap;
   }
   TspActiveSkinObject* caption = nullptr;
   for (const auto& o : list)

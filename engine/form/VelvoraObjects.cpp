@@ -1733,4 +1733,23 @@ void TspSkinCaptionObject::MouseLeave() {
   RaiseLeave();
 }
 
+std::optional<TStdCommand> ObjectCommand(const TspActiveSkinObject* o) {
+  if (const auto* b = dynamic_cast<const TspSkinStdButtonObject*>(o)) return b->Command;
+  if (const auto* a = dynamic_cast<const TspSkinAnimateObject*>(o)) return a->Command;
+  return std::nullopt;
+}
+
+std::vector<TspActiveSkinObject*> OrderedCaptionButtons(
+    const std::vector<std::unique_ptr<TspActiveSkinObject>>& objects) {
+  std::vector<TspActiveSkinObject*> out;
+  for (TStdCommand want : {TStdCommand::cmClose, TStdCommand::cmMaximize, TStdCommand::cmMinimize,
+                           TStdCommand::cmRollUp, TStdCommand::cmMinimizeToTray})
+    for (const auto& o : objects)
+      if (o->Visible && o->SkinRectInAPicture && ObjectCommand(o.get()) == want) {
+        out.push_back(o.get());
+        break;
+      }
+  return out;
+}
+
 }  // namespace velvora::engine

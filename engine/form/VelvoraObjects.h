@@ -9,7 +9,9 @@
 // goes on after raising an event checks the form's object token first.
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/skindata/SkinObjectRecords.h"
 #include "engine/skindata/SkinTypes.h"
@@ -444,5 +446,13 @@ class TspSkinCaptionObject : public TspActiveSkinObject {
   // The caption's text, its light and shadow copies and effects into b (ObjectRect's size).
   void PaintText(TBitmap& b, TCanvas& bc);
 };
+
+// The window command of a caption button: a standard button's, or an animation's that stands
+// for one; nullopt for every other object.
+std::optional<TStdCommand> ObjectCommand(const TspActiveSkinObject* o);
+// The caption buttons that show, in their fixed order from the right: close, maximize,
+// minimize, roll-up, to tray (the first of each in the object list).
+std::vector<TspActiveSkinObject*> OrderedCaptionButtons(
+    const std::vector<std::unique_ptr<TspActiveSkinObject>>& objects);
 
 }  // namespace velvora::engine
