@@ -158,11 +158,9 @@ int64_t TDecompressionStream::Read(void* buffer, int64_t count) {
       }
       const int rc = DCheck(inflate(&z, Z_NO_FLUSH));
       if (rc == Z_STREAM_END) FEnded = true;
-      // A stream asking for a preset dictionary (skins never have one) would make no progress
-      // here for ever.
-      if (rc == Z_NEED_DICT) throw EDecompressionError("compression error");
-      // No progress with input and output space left means the data is damaged.
-      if (rc == Z_BUF_ERROR) throw EDecompressionError("compression error");
+      // No progress with input and output space left means the data is damaged; so does a
+      // stream asking for a preset dictionary (skins never have one), which would stall here.
+      if (rc == Z_BUF_ERROR || rc == Z_NEED_DICT) throw EDecompressionError("compression error");
     }
     done += slice - z.avail_out;
   }
