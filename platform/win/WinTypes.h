@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/backends/KeyCodes.h"  // virtual-key codes and cursor ids
 #include "platform/base/FormDirectory.h"
 #include "platform/base/Geometry.h"
 
@@ -248,13 +249,7 @@ struct NOTIFYICONDATA {
   UINT uTimeout = 10000;  // ms the balloon stays by itself
 };
 
-// --- Keys (virtual-key codes)
-inline constexpr UINT
-  VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_MBUTTON = 0x04, VK_BACK = 0x08, VK_TAB = 0x09,
-  VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_MENU = 0x12, VK_ESCAPE = 0x1B,
-  VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24,
-  VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_DELETE = 0x2E,
-  VK_APPS = 0x5D, VK_F1 = 0x70, VK_F4 = 0x73, VK_F10 = 0x79;
+// --- Keys (the virtual-key codes themselves are in platform/backends/KeyCodes.h)
 // WM_GETDLGCODE answers. The message comes with wParam = the key and lParam = the MSG* being
 // looked at (0 when a caller only asks in general). DLGC_WANTMESSAGE is DLGC_WANTALLKEYS.
 inline constexpr LRESULT DLGC_WANTARROWS = 0x1, DLGC_WANTTAB = 0x2, DLGC_WANTALLKEYS = 0x4,
@@ -367,12 +362,6 @@ inline constexpr int
   SM_CYMAXIMIZED = 62, SM_CXDRAG = 68, SM_CYDRAG = 69, SM_XVIRTUALSCREEN = 76,
   SM_YVIRTUALSCREEN = 77, SM_CXVIRTUALSCREEN = 78, SM_CYVIRTUALSCREEN = 79,
   SM_CMONITORS = 80;
-
-// --- Cursors (standard cursor ids)
-inline constexpr int
-  IDC_ARROW = 32512, IDC_IBEAM = 32513, IDC_WAIT = 32514, IDC_CROSS = 32515,
-  IDC_UPARROW = 32516, IDC_SIZENWSE = 32642, IDC_SIZENESW = 32643, IDC_SIZEWE = 32644,
-  IDC_SIZENS = 32645, IDC_SIZEALL = 32646, IDC_NO = 32648, IDC_HAND = 32649;
 
 // --- Window capabilities, asked instead of platform versions
 enum class TWindowCapability {

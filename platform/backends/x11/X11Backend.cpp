@@ -27,12 +27,12 @@
 #include <map>
 #include <mutex>
 
+#include "platform/backends/KeyCodes.h"
 #include "platform/backends/x11/DesktopNotifier.h"
 #include "platform/backends/x11/X11Keys.h"
 #include "platform/backends/x11/X11TextInput.h"
 #include "platform/base/TextCodec.h"
 #include "platform/graphics/PixelOps.h"
-#include "platform/win/WinTypes.h"
 
 namespace velvora::platform {
 

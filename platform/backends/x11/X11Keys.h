@@ -1,5 +1,5 @@
 #pragma once
-// Keysyms to the virtual-key codes of platform/win/WinTypes.h. Internal to the x11 backend.
+// Keysyms to the virtual-key codes of platform/backends/KeyCodes.h. Internal to the x11 backend.
 
 #include <cstdint>
 

@@ -1,0 +1,88 @@
+# Every repository path docs/ARCHITECTURE.md names exists: cmake -DROOT=<source tree> -P this.
+# Paths are the words starting with a top-level folder (engine/form/Velvora.h, platform/base/,
+# engine/menus/SkinImagesMenu.*), and the folders of the layer picture (its first code block:
+# a top-level folder at the start of a line followed, after two or more spaces, by its
+# subfolders; an indented folder under the last top-level one). A word without an extension
+# may be a unit (platform/base/TextCodec: some TextCodec.*); an upper-case part stands for any
+# name (platform/backends/NAME/). Each missing path is reported, with its line.
+set(map "${ROOT}/docs/ARCHITECTURE.md")
+file(READ "${map}" text)
+# Lines as a list (semicolons would split it).
+string(REPLACE ";" "," text "${text}")
+string(REPLACE "\n" ";" lines "${text}")
+
+set(tops "bench|cmake|docs|engine|examples|fonts|fuzz|imaging|platform|programs|scripts|skins|tests|tools")
+set(missing "")
+
+# Whether a path named in the map exists; placeholders and units as said above.
+function(check_path path where)
+  string(REGEX REPLACE "[.]+$" "" path "${path}")
+  string(REGEX REPLACE "/[A-Z][A-Z]+(/|$)" "/*\\1" pattern "${path}")
+  string(REPLACE "**/" "" pattern "${pattern}")
+  set(found "")
+  if(pattern MATCHES "[*]")
+    file(GLOB_RECURSE found LIST_DIRECTORIES true "${ROOT}/${pattern}")
+    if(NOT found)
+      file(GLOB found LIST_DIRECTORIES true "${ROOT}/${pattern}")
+    endif()
+  elseif(EXISTS "${ROOT}/${path}")
+    set(found yes)
+  elseif(NOT path MATCHES "/$" AND NOT path MATCHES "[.][A-Za-z]+$")
+    file(GLOB found "${ROOT}/${path}.*")
+  endif()
+  if(NOT found)
+    set(missing "${missing}\n  ${path} (line ${where})" PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(n 0)
+set(inPicture FALSE)
+set(pictureSeen FALSE)
+set(top "")
+foreach(line IN LISTS lines)
+  math(EXPR n "${n} + 1")
+  if(line MATCHES "^```")
+    if(inPicture)
+      set(inPicture FALSE)
+      set(pictureSeen TRUE)
+    elseif(NOT pictureSeen)
+      set(inPicture TRUE)
+    endif()
+    continue()
+  endif()
+  if(inPicture)
+    if(line MATCHES "^([a-z0-9_]+/)(.*)$")
+      set(top "${CMAKE_MATCH_1}")
+      set(rest "${CMAKE_MATCH_2}")
+      check_path("${top}" ${n})
+      if(rest MATCHES "^  +(([a-z0-9_]+/ +)+)")
+        # Subfolders of the top-level folder.
+        string(REGEX MATCHALL "[a-z0-9_]+/" subs "${CMAKE_MATCH_1}")
+        foreach(sub IN LISTS subs)
+          check_path("${top}${sub}" ${n})
+        endforeach()
+      elseif(rest MATCHES "^ (([a-z0-9_]+/ *)+)$")
+        # More top-level folders on one line.
+        string(REGEX MATCHALL "[a-z0-9_]+/" more "${CMAKE_MATCH_1}")
+        foreach(sibling IN LISTS more)
+          check_path("${sibling}" ${n})
+        endforeach()
+      endif()
+    elseif(line MATCHES "^  ([a-z0-9_]+/)" AND top)
+      check_path("${top}${CMAKE_MATCH_1}" ${n})
+    endif()
+  endif()
+  # Paths in the text (the picture's descriptions included).
+  string(REGEX MATCHALL "(^|[^A-Za-z0-9_/.-])(${tops})/[A-Za-z0-9_./*-]*" words "${line}")
+  foreach(word IN LISTS words)
+    string(REGEX REPLACE "^[^A-Za-z]" "" word "${word}")
+    check_path("${word}" ${n})
+  endforeach()
+endforeach()
+
+if(NOT pictureSeen)
+  message(FATAL_ERROR "docs/ARCHITECTURE.md: no layer picture found")
+endif()
+if(missing)
+  message(FATAL_ERROR "docs/ARCHITECTURE.md names paths that do not exist:${missing}")
+endif()
