@@ -28,7 +28,6 @@ TDropDownHost::TDropDownHost(TComponent* owner) : TCustomControl(owner) {
 TDropDownHost::~TDropDownHost() {
   FClosing = true;
   Watch(false);
-  if (FAnchor) FAnchor->RemoveFreeNotification(this);
 }
 
 void TDropDownHost::CreateParams(TCreateParams& p) {
@@ -40,22 +39,16 @@ void TDropDownHost::CreateParams(TCreateParams& p) {
   p.WindowKind = TNativeWindowKind::DropDown;
 }
 
-void TDropDownHost::Notification(TComponent* component, TOperation operation) {
-  TCustomControl::Notification(component, operation);
-  if (operation == TOperation::opRemove && component == FAnchor) {
-    Watch(false);
-    FAnchor = nullptr;
-    if (FDropped) CloseUp(false);
-  }
+void TDropDownHost::AnchorGone() {
+  Watch(false);
+  if (FDropped) CloseUp(false);
 }
 
 void TDropDownHost::DropDown(TWinControl* anchor, int width, int height) {
   if (!anchor || !anchor->HandleAllocated()) return;
   if (anchor != FAnchor) {
     Watch(false);
-    if (FAnchor) FAnchor->RemoveFreeNotification(this);
     FAnchor = anchor;
-    anchor->FreeNotification(this);
   }
   TRect a;
   GetWindowRect(anchor->WindowHandle(), a);

@@ -29,7 +29,7 @@ class TDropDownHost : public TCustomControl {
   void DropDown(TWinControl* anchor, int width, int height);
   void CloseUp(bool accepted);
   bool DroppedDown() const { return FDropped; }
-  TWinControl* Anchor() const { return FAnchor; }
+  TWinControl* Anchor() const { return FAnchor.Get(); }
 
   TCloseUpEvent OnCloseUp;
   TNotifyEvent OnDropDown;
@@ -38,15 +38,15 @@ class TDropDownHost : public TCustomControl {
   void CreateParams(TCreateParams& params) override;
   std::string WindowClassName() const override { return "VelvoraDropDown"; }
   void WndProc(TMessage& message) override;
-  void Notification(TComponent* component, TOperation operation) override;
   void Paint() override;
 
  private:
   void Watch(bool on);
+  void AnchorGone();
   bool MouseWhileOpen(TMessage& message);
   LRESULT AnchorProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
-  TWinControl* FAnchor = nullptr;
+  TComponentRef<TWinControl> FAnchor{[this] { AnchorGone(); }};
   HWND FAnchorWindow = nullptr;  // watched windows (generation-checked handles)
   HWND FAnchorRoot = nullptr;
   bool FDropped = false;

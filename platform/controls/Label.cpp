@@ -12,9 +12,7 @@ TCustomLabel::TCustomLabel(TComponent* owner) : TGraphicControl(owner) {
   FControlStyle |= csOpaque;
 }
 
-TCustomLabel::~TCustomLabel() {
-  if (FFocusControl) FFocusControl->RemoveFreeNotification(this);
-}
+TCustomLabel::~TCustomLabel() = default;
 
 void TCustomLabel::SetAutoSize(bool value) {
   if (value == FAutoSize) return;
@@ -46,15 +44,7 @@ void TCustomLabel::SetShowAccelChar(bool value) {
 }
 
 void TCustomLabel::SetFocusControl(TWinControl* control) {
-  if (control == FFocusControl) return;
-  if (FFocusControl) FFocusControl->RemoveFreeNotification(this);
   FFocusControl = control;
-  if (control) control->FreeNotification(this);
-}
-
-void TCustomLabel::Notification(TComponent* component, TOperation operation) {
-  TGraphicControl::Notification(component, operation);
-  if (operation == TOperation::opRemove && component == FFocusControl) FFocusControl = nullptr;
 }
 
 void TCustomLabel::SetLayout(TTextLayout value) {

@@ -33,7 +33,7 @@ class TCustomLabel : public TGraphicControl {
   void SetParentColor(bool value);
   bool ShowAccelChar() const { return FShowAccelChar; }
   void SetShowAccelChar(bool value);
-  TWinControl* FocusControl() const { return FFocusControl; }
+  TWinControl* FocusControl() const { return FFocusControl.Get(); }
   void SetFocusControl(TWinControl* control);
   TTextLayout Layout() const { return FLayout; }
   void SetLayout(TTextLayout value);
@@ -56,7 +56,6 @@ class TCustomLabel : public TGraphicControl {
   virtual std::string GetLabelText() const { return Caption(); }
   void Paint() override;
   void WndProc(TMessage& message) override;
-  void Notification(TComponent* component, TOperation operation) override;
   // Re-sizes to the text when AutoSize is on and the label is not loading.
   virtual void AdjustBounds();
 
@@ -65,7 +64,7 @@ class TCustomLabel : public TGraphicControl {
   bool FTransparent = false;
   bool FParentColor = true;
   bool FShowAccelChar = true;
-  TWinControl* FFocusControl = nullptr;
+  TComponentRef<TWinControl> FFocusControl;
   TTextLayout FLayout = TTextLayout::tlTop;
   bool FWordWrap = false;
   TAlignment FAlignment = TAlignment::taLeftJustify;

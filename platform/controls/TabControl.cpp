@@ -36,9 +36,7 @@ TCustomTabControl::TCustomTabControl(TComponent* owner) : TCustomControl(owner) 
   FControlStyle = csCaptureMouse | csDoubleClicks | csOpaque | csAcceptsControls;
 }
 
-TCustomTabControl::~TCustomTabControl() {
-  if (FImages) FImages->RemoveFreeNotification(this);
-}
+TCustomTabControl::~TCustomTabControl() = default;
 
 const std::string& TCustomTabControl::TabCaption(int index) const {
   return FTabs.at(static_cast<size_t>(index)).Caption;
@@ -110,18 +108,8 @@ void TCustomTabControl::SetOwnerDraw(bool value) {
 
 void TCustomTabControl::SetImages(TImageList* images) {
   if (images == FImages) return;
-  if (FImages) FImages->RemoveFreeNotification(this);
   FImages = images;
-  if (images) images->FreeNotification(this);
   LayoutChanged();
-}
-
-void TCustomTabControl::Notification(TComponent* component, TOperation operation) {
-  TCustomControl::Notification(component, operation);
-  if (operation == TOperation::opRemove && component == FImages) {
-    FImages = nullptr;
-    LayoutChanged();
-  }
 }
 
 int TCustomTabControl::GetImageIndex(int tabIndex) {

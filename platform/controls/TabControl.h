@@ -62,7 +62,7 @@ class TCustomTabControl : public TCustomControl {
   void SetMultiLine(bool value);
   bool OwnerDraw() const { return FOwnerDraw; }
   void SetOwnerDraw(bool value);
-  TImageList* Images() const { return FImages; }
+  TImageList* Images() const { return FImages.Get(); }
   void SetImages(TImageList* images);
 
   int RowCount();
@@ -101,7 +101,6 @@ class TCustomTabControl : public TCustomControl {
   void WndProc(TMessage& message) override;
   void Paint() override;
   void AlignControls(TRect& rect) override;
-  void Notification(TComponent* component, TOperation operation) override;
   void LayoutChanged();
 
  private:
@@ -122,7 +121,7 @@ class TCustomTabControl : public TCustomControl {
   TTabPosition FTabPosition = TTabPosition::tpTop;
   bool FMultiLine = false;
   bool FOwnerDraw = false;
-  TImageList* FImages = nullptr;
+  TComponentRef<TImageList> FImages{[this] { LayoutChanged(); }};
   bool FLayoutValid = false;
   int FRows = 1;
   int FFirstVisible = 0;

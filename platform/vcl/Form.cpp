@@ -252,9 +252,7 @@ void TForm::Close() {
 void TForm::Release() {
   if (FReleasePending) return;
   FReleasePending = true;
-  PostRelease(HandleAllocated() ? FHandle : nullptr, [this, alive = FLife.Watch()] {
-    if (alive) delete this;
-  });
+  DeleteLater(this, HandleAllocated() ? FHandle : nullptr);
 }
 
 TModalResult TForm::ShowModal() {

@@ -82,6 +82,9 @@ void DeleteLater(std::unique_ptr<T> object, HWND window = nullptr) {
   if (!object) return;
   PostRelease(window, [p = std::shared_ptr<T>(std::move(object))]() mutable { p.reset(); });
 }
+// The same for a component others may free first (its owner, a program holding it): it is
+// freed then unless it is gone by then.
+void DeleteLater(TComponent* component, HWND window = nullptr);
 void PostQuitMessage(int exitCode);
 // False on WM_QUIT. Waits (without spinning) until a message arrives. Also false when a
 // scripted backend ran out of input.

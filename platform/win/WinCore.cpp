@@ -770,6 +770,13 @@ void PostRelease(HWND window, std::function<void()> release) {
   });
 }
 
+void DeleteLater(TComponent* component, HWND window) {
+  if (!component) return;
+  auto ref = std::make_shared<TComponentRef<TComponent>>();
+  ref->Set(component);
+  PostRelease(window, [ref] { delete ref->Get(); });
+}
+
 void PostQuitMessage(int exitCode) {
   TCore& c = Core();
   c.quit = true;

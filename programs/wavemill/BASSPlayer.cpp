@@ -34,7 +34,7 @@ TBASSPlayer::TBASSPlayer(TComponent* owner, TAudioEngineSetup setup) : TComponen
 }
 
 TBASSPlayer::~TBASSPlayer() {
-  FLife.Kill();
+  FPlay.Kill();
   FChannel.reset();
 }
 
@@ -198,9 +198,10 @@ bool TBASSPlayer::Play() {
       SetPositionMs(0);
       [[fallthrough]];
     case plmReady: {
-      const uint64_t generation = ++FGeneration;
-      FChannel->SetEndNotice([this, alive = FLife.Watch(), generation] {
-        if (alive) EndReached(generation);
+      // A new play: the end notice of an earlier one finds its watch false.
+      FPlay.Renew();
+      FChannel->SetEndNotice([this, alive = FPlay.Watch()] {
+        if (alive) EndReached();
       });
       if (!FChannel->Play(true)) return false;
       SetMode(plmPlaying);
@@ -211,8 +212,8 @@ bool TBASSPlayer::Play() {
   }
 }
 
-void TBASSPlayer::EndReached(uint64_t generation) {
-  if (generation != FGeneration || FMode != plmPlaying) return;
+void TBASSPlayer::EndReached() {
+  if (FMode != plmPlaying) return;
   // The notice comes once the last sound has been heard.
   SetMode(plmStopped);
   if (OnPlayEnd) OnPlayEnd(this);
@@ -236,7 +237,7 @@ void TBASSPlayer::Stop() {
 }
 
 void TBASSPlayer::Close() {
-  ++FGeneration;
+  FPlay.Renew();
   FChannel.reset();
   FChannelKind = 0;
   FStreamInfo = TStreamInfo{};

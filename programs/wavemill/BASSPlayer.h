@@ -85,7 +85,7 @@ class TBASSPlayer : public platform::TComponent {
  private:
   void Error(const std::string& message);
   void SetMode(TPlayerMode mode);
-  void EndReached(uint64_t generation);
+  void EndReached();
   bool FillInfo(const std::string& file, const std::string& ext, int& kind);
 
   TAudioEngineSetup FSetup;
@@ -96,8 +96,9 @@ class TBASSPlayer : public platform::TComponent {
   int FVolume = 255;
   TStreamInfo FStreamInfo;
   std::string FLastError;
-  uint64_t FGeneration = 0;
-  platform::TLiveness FLife;
+  // The current play from its start: renewed by each start and by Close, so only the end
+  // notice of the play going on reaches EndReached.
+  platform::TLiveness FPlay;
   TMPEGaudio FMPEG;
   TOggVorbis FOgg;
   TWMAfile FWMA;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "programs/wavemill/BASSPlayer.h"
 #include "tests/platform/audio/AudioTestSupport.h"
 
@@ -84,6 +86,40 @@ TEST_F(PlayerFixture, FailuresKeepTheCurrentFile) {
   EXPECT_EQ(player->FileChannel(), nullptr);
   Advance(2000);
   EXPECT_EQ(ends, 0);
+}
+
+TEST_F(PlayerFixture, AnEndNoticeOfAnEarlierPlayChangesNothing) {
+  // The notice of the first play's end is posted, and something happens before it is run.
+  struct Case {
+    const char* what;
+    std::function<void()> between;
+    TPlayerMode mode;
+  };
+  const std::vector<Case> cases = {
+      {"closed", [&] { player->Close(); }, plmStandby},
+      {"stopped and played again", [&] { player->Stop(); ASSERT_TRUE(player->Play()); }, plmPlaying},
+      {"opened again and played",
+       [&] {
+         ASSERT_TRUE(player->Open((dir / "two.wav").string()));
+         ASSERT_TRUE(player->Play());
+       },
+       plmPlaying},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ends = 0;
+    ASSERT_TRUE(player->Open((dir / "two.wav").string()));
+    ASSERT_TRUE(player->Play());
+    for (int ms = 0; ms < 2500; ms += 10) {  // to the end, leaving what it posts pending
+      clock.AdvanceMs(10);
+      player->FileChannel()->Pump();
+    }
+    c.between();
+    EXPECT_EQ(poster.RunPending(), 1);  // the notice, run late
+    EXPECT_EQ(ends, 0);
+    EXPECT_EQ(player->Mode(), c.mode);
+    player->Close();
+  }
 }
 
 TEST_F(PlayerFixture, FileFilterAndVolume) {

@@ -100,6 +100,11 @@ TEST_F(DropDownHostTest, ClosesOnEveryWayOut) {
       {"the form moves", [&] { form->SetLeft(form->Left() + 15); }, {"cancelled"}},
       {"the anchor loses the focus", [&] { other->SetFocus(); }, {"cancelled"}},
       {"another window takes the mouse", [&] { SetCapture(form->Handle()); }, {"cancelled"}},
+      // Last: the anchor is gone afterwards.
+      {"the anchor is freed", [&] {
+         delete anchor;
+         anchor = nullptr;
+       }, {"cancelled"}},
   };
   for (const Case& c : cases) {
     form->Show();
@@ -116,6 +121,7 @@ TEST_F(DropDownHostTest, ClosesOnEveryWayOut) {
     EXPECT_FALSE(IsWindowVisible(host->Handle())) << c.what;
     EXPECT_NE(GetCapture(), host->Handle()) << c.what;
   }
+  EXPECT_EQ(host->Anchor(), nullptr);
   // Closed, it no longer watches: moving the form again raises nothing.
   closes.clear();
   form->SetLeft(form->Left() + 5);

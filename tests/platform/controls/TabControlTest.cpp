@@ -102,6 +102,16 @@ TEST_F(TabControlTest, TabRectanglesFollowCaptionsSizesImagesAndPosition) {
   pages->SetTabHeight(0);  // re-lay out
   EXPECT_EQ(pages->TabRect(1).Width(), TextWidth("Second page") + 12 + 19);
   pages->SetImages(nullptr);
+  // An image list freed while the control shows it is dropped, and the tabs lose its room.
+  {
+    TImageList freed(nullptr);
+    freed.SetSize(16, 16);
+    freed.Add(strip);
+    pages->SetImages(&freed);
+    EXPECT_EQ(pages->TabRect(0).Width(), before + 16 + 3);
+  }
+  EXPECT_EQ(pages->Images(), nullptr);
+  EXPECT_EQ(pages->TabRect(0).Width(), before);
 }
 
 TEST_F(TabControlTest, GeometryMessagesPassThroughTheProcedure) {

@@ -145,5 +145,18 @@ TEST_F(VclTest, ReleaseWaitsForTheFormsOwnProcedure) {
   EXPECT_TRUE(gone);
 }
 
+TEST_F(VclTest, AReleasedFormFreedBeforeTheDeleteRunsIsFreedOnce) {
+  TForm* form = NewForm(10, 10, 100, 80);
+  form->Show();
+  int destroyed = 0;
+  form->OnDestroy = [&](TObject*) { ++destroyed; };
+  form->Release();
+  form->Release();  // asked twice: still one delete
+  delete form;      // the program frees it first
+  EXPECT_EQ(destroyed, 1);
+  Application().ProcessMessages();
+  EXPECT_EQ(destroyed, 1);
+}
+
 }  // namespace
 }  // namespace velvora::platform::test
