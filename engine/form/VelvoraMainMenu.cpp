@@ -26,12 +26,6 @@ TRect InPicture(const TRect& r, const TBitmap* picture) {
   return r;
 }
 
-TCanvas& MeasureCanvas() {
-  static TBitmap scratch(1, 1, TPixelFormat::pf32bit);
-  static TCanvas c(scratch);
-  return c;
-}
-
 uint32_t Upper(uint32_t c) {
   return c < 0x80 ? static_cast<uint32_t>(std::toupper(static_cast<int>(c))) : c;
 }
@@ -98,10 +92,11 @@ uint32_t TspSkinMainMenuItem::Accelerator() const {
 
 int TspSkinMainMenuItem::ItemWidth() const {
   if (SkinRect.IsEmpty()) return 0;
-  TCanvas& c = MeasureCanvas();
-  c.Font().SetName(FontName);
-  c.Font().SetHeight(FontHeight);
-  c.Font().SetStyle(FontStyle);
+  TFont font;
+  font.SetName(FontName);
+  font.SetHeight(FontHeight);
+  font.SetStyle(FontStyle);
+  TCanvas& c = MeasureCanvas(font);
   const std::string text = FMenuItem ? StripHotkey(FMenuItem->Caption()) : std::string();
   return std::max(1, SkinRect.Width() - TextRct.Width() + c.TextWidth(text) + 2);
 }

@@ -30,13 +30,6 @@ void Close(std::unique_ptr<TspSkinPopupWindow> w) {
   DeleteLater(std::move(w), wnd);
 }
 
-TCanvas& MeasureCanvas(const TFont& font) {
-  static TBitmap scratch(1, 1, TPixelFormat::pf32bit);
-  static TCanvas c(scratch);
-  c.Font() = font;
-  return c;
-}
-
 bool PictureHas(const TBitmap* b, const TRect& r) {
   return b && !r.IsEmpty() && r.Left >= 0 && r.Top >= 0 && r.Right <= b->Width() &&
          r.Bottom <= b->Height();

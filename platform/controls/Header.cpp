@@ -54,10 +54,7 @@ int THeaderControl::SectionWidth(int index) {
 
 int THeaderControl::PreferredHeight() {
   if (FFontHeight == 0) {
-    static TBitmap bitmap(1, 1, TPixelFormat::pf32bit);
-    static TCanvas canvas(bitmap);
-    canvas.Font() = Font();
-    FFontHeight = std::max(1, canvas.TextHeight("Wg"));
+    FFontHeight = std::max(1, MeasureCanvas(Font()).TextHeight("Wg"));
   }
   int h = FFontHeight + 6;
   if (FImages) h = std::max(h, FImages->Height() + 4);

@@ -265,10 +265,8 @@ int TCustomListBox::ItemHeight() const {
   if (FStyle == TListBoxStyle::lbOwnerDrawFixed) return FItemHeight;
   // Standard rows are one line of the font high (measured once per font).
   if (FFontItemHeight == 0) {
-    static TBitmap bitmap(1, 1, TPixelFormat::pf32bit);
-    static TCanvas canvas(bitmap);
-    canvas.Font() = const_cast<TCustomListBox*>(this)->Font();
-    FFontItemHeight = std::max(1, canvas.TextHeight("Wg"));
+    FFontItemHeight =
+        std::max(1, MeasureCanvas(const_cast<TCustomListBox*>(this)->Font()).TextHeight("Wg"));
   }
   return FFontItemHeight;
 }

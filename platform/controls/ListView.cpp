@@ -905,10 +905,8 @@ void TCustomListView::SyncHeaderColumn(int index, bool insert) {
 
 int TCustomListView::FontHeight() const {
   if (FFontHeight == 0) {
-    static TBitmap bitmap(1, 1, TPixelFormat::pf32bit);
-    static TCanvas canvas(bitmap);
-    canvas.Font() = const_cast<TCustomListView*>(this)->Font();
-    FFontHeight = std::max(1, canvas.TextHeight("Wg"));
+    FFontHeight =
+        std::max(1, MeasureCanvas(const_cast<TCustomListView*>(this)->Font()).TextHeight("Wg"));
   }
   return FFontHeight;
 }

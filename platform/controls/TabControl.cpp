@@ -16,13 +16,6 @@ constexpr int kPadding = 6;      // caption padding on each side
 constexpr int kArrowSize = 16;   // each scroll arrow is a square of the row's depth, at most this
 constexpr int kButtonGap = 3;    // between buttons in the buttons styles
 
-TCanvas& MeasureCanvas(const TFont& font) {
-  static TBitmap bitmap(1, 1, TPixelFormat::pf32bit);
-  static TCanvas canvas(bitmap);
-  canvas.Font() = font;
-  return canvas;
-}
-
 bool Horizontal(TTabPosition p) { return p == TTabPosition::tpTop || p == TTabPosition::tpBottom; }
 
 }  // namespace

@@ -681,4 +681,11 @@ void TCanvas::CopyRect(const TRect& dest, const TBlitSource& source, const TRect
              sourceRect.Top, sourceRect.Width(), sourceRect.Height());
 }
 
+TCanvas& MeasureCanvas(const TFont& font) {
+  static TBitmap scratch(1, 1, TPixelFormat::pf32bit);
+  static TCanvas canvas(scratch);
+  canvas.Font() = font;
+  return canvas;
+}
+
 }  // namespace velvora::platform

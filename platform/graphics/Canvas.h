@@ -264,4 +264,9 @@ class TCanvas {
 // the system's configuration is used.
 bool InitFonts(const std::string& fontsConf = {});
 
+// The canvas text is measured on (TextWidth, TextHeight, DrawText with DT_CALCRECT) where there
+// is no window to ask: one scratch picture shared by every caller, on the UI thread, with font
+// selected. The font stays until the next call; nothing is drawn on it.
+TCanvas& MeasureCanvas(const TFont& font);
+
 }  // namespace velvora::platform

@@ -19,12 +19,6 @@ constexpr int kArrowColumn = 18;
 constexpr int kShortCutGap = 20;
 const char* const kMenuClass = "TVelvoraPlainMenu";
 
-TCanvas& MeasureCanvas() {
-  static TBitmap bitmap(1, 1, TPixelFormat::pf32bit);
-  static TCanvas canvas(bitmap);
-  return canvas;
-}
-
 void EnsureMenuClass() {
   WNDCLASS wc;
   if (GetClassInfo(kMenuClass, wc)) return;
@@ -78,7 +72,7 @@ class TPlainMenuSession {
     for (int i = 0; i < parent->Count(); ++i)
       if (parent->Items(i)->Visible()) level.items.push_back(parent->Items(i));
     if (level.items.empty()) return false;
-    TCanvas& c = MeasureCanvas();
+    TCanvas& c = MeasureCanvas(TFont());
     int text = 0, keys = 0, y = kEdge;
     for (TMenuItem* item : level.items) {
       const int h = item->IsLine() ? kLineHeight : kItemHeight;

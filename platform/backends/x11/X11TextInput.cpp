@@ -2,31 +2,24 @@
 
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
+
+#include "platform/base/TextCodec.h"
 
 namespace velvora::platform::x11 {
 
 namespace {
 
 // UTF-8 from the input method to code points; malformed bytes are dropped.
-std::u32string DecodeUtf8(const char* s, int n) {
+std::u32string CodePointsTyped(std::string_view text) {
   std::u32string out;
-  for (int i = 0; i < n;) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0 || i + extra >= n + (extra == 0 ? 1 : 0)) {
-      ++i;
-      continue;
-    }
-    char32_t c = extra == 0 ? b : b & (0x3Fu >> extra);
-    bool ok = true;
-    for (int k = 1; k <= extra; ++k) {
-      const auto nb = static_cast<unsigned char>(s[i + k]);
-      if ((nb & 0xC0) != 0x80) ok = false;
-      c = (c << 6) | (nb & 0x3F);
-    }
-    i += ok ? extra + 1 : 1;
-    if (ok && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF)) out.push_back(c);
+  for (size_t i = 0; i < text.size();) {
+    const size_t start = i;
+    const uint32_t c = DecodeUtf8(text, i);
+    if (c == 0xFFFD && i - start == 1) continue;  // a malformed byte (U+FFFD itself takes three)
+    out.push_back(c);
   }
   return out;
 }
@@ -85,7 +78,7 @@ std::u32string TTextInput::Lookup(XKeyEvent& event, KeySym& keysym) {
   }
   if (status != XLookupKeySym && status != XLookupBoth) keysym = NoSymbol;
   if (status != XLookupChars && status != XLookupBoth) return {};
-  return DecodeUtf8(buf.data(), n);
+  return CodePointsTyped(std::string_view(buf.data(), static_cast<size_t>(std::max(n, 0))));
 }
 
 void TTextInput::SetSpot(Window window, int x, int y) {
