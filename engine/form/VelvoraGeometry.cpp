@@ -6,6 +6,7 @@
 
 #include "engine/form/Velvora.h"
 #include "engine/graphics/SPUtils.h"
+#include "engine/graphics/SkinPieces.h"
 #include "engine/skindata/SkinControlRecords.h"
 #include "platform/base/SysColors.h"
 #include "platform/win/WinApi.h"
@@ -573,16 +574,11 @@ void TspVelvora::DrawSizeGrip(TCanvas& c) const {
   // The gripper of the skin's status-bar record, at the skin's size-grip place; nothing when
   // any of them is missing or the piece does not lie in its picture.
   if (!Skinned() || FSizeGripArea.IsEmpty() || FSD->StatusBarName.empty()) return;
-  const int index = FSD->GetControlIndex(FSD->StatusBarName);
-  if (index < 0) return;
-  const auto* panel =
-      dynamic_cast<const TspDataSkinPanelControl*>(FSD->CtrlList[static_cast<size_t>(index)].get());
-  if (!panel || panel->GripperRect.IsEmpty()) return;
+  const auto* panel = FSD->FindControl<TspDataSkinPanelControl>(FSD->StatusBarName);
+  if (!panel) return;
   const TBitmap* picture = FSD->ActivePicture(panel->PictureIndex);
   const TRect& g = panel->GripperRect;
-  if (!picture || g.Left < 0 || g.Top < 0 || g.Right > picture->Width() ||
-      g.Bottom > picture->Height())
-    return;
+  if (!PieceInPicture(picture, g)) return;
   const TPoint at{FSizeGripArea.Left, FSizeGripArea.Top};
   if (panel->GripperTransparent)
     c.TransparentBlt(at.X, at.Y, g.Width(), g.Height(), *picture, g.Left, g.Top, g.Width(),

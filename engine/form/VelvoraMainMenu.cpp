@@ -6,6 +6,7 @@
 #include "engine/form/Velvora.h"
 #include "engine/form/VelvoraLinks.h"
 #include "engine/graphics/SPUtils.h"
+#include "engine/graphics/SkinPieces.h"
 #include "engine/graphics/speffbmp.h"
 #include "engine/skindata/SkinData.h"
 #include "platform/vcl/MainMenu.h"
@@ -20,10 +21,7 @@ namespace {
 
 // The rectangle when it lies inside the picture; otherwise the empty rectangle.
 TRect InPicture(const TRect& r, const TBitmap* picture) {
-  if (r.IsEmpty() || !picture || r.Left < 0 || r.Top < 0 || r.Right > picture->Width() ||
-      r.Bottom > picture->Height())
-    return {};
-  return r;
+  return PieceInPicture(picture, r) ? r : TRect{};
 }
 
 TCanvas& MeasureCanvas() {
@@ -265,10 +263,7 @@ void TspVelvora::CreateMainMenuItems() {
   }
   FMainMenuSignature = MainMenuSignature();
   if (!menu || !MainMenuItemsWanted()) return;
-  const int index = FSD->GetIndex("MAINMENUITEM");
-  auto* record = index >= 0 ? dynamic_cast<TspDataSkinMainMenuItem*>(
-                                  FSD->ObjectList[static_cast<size_t>(index)].get())
-                            : nullptr;
+  auto* record = FSD->FindObject<TspDataSkinMainMenuItem>("MAINMENUITEM");
   if (!record) return;
   for (TMenuItem* item : menu->MergedItems())
     if (item->Visible())

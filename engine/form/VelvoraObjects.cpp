@@ -7,7 +7,8 @@
 #include "engine/form/Velvora.h"
 #include "engine/graphics/PieceCopy.h"
 #include "engine/graphics/SPUtils.h"
-#include "engine/graphics/speffbmp.h"
+#include "engine/graphics/SkinPieces.h"
+#include "engine/graphics/TextEffects.h"
 #include "engine/skindata/SkinData.h"
 #include "platform/base/SysColors.h"
 #include "platform/base/TextCodec.h"
@@ -36,16 +37,6 @@ double Fraction(int value, int minValue, int maxValue) {
   const double range = static_cast<double>(maxValue) - minValue;
   if (range == 0) return 0;
   return (static_cast<double>(value) - minValue) / range;
-}
-
-TRect Sized(const TRect& r) { return {0, 0, r.Width(), r.Height()}; }
-
-// The rectangle when it is empty or lies inside the picture; otherwise the empty rectangle.
-TRect InsideOrEmpty(const TRect& r, const TBitmap* picture) {
-  if (r.IsEmpty()) return r;
-  if (!picture || r.Left < 0 || r.Top < 0 || r.Right > picture->Width() || r.Bottom > picture->Height())
-    return {};
-  return r;
 }
 
 // Code points of UTF-8 text (the system's one decoder; malformed bytes read as U+FFFD).
@@ -85,9 +76,9 @@ TspActiveSkinObject::TspActiveSkinObject(TspVelvora* parent, TspDataSkinObject* 
   // (skins from other people may hold any numbers): without its own rectangle the object
   // draws nothing, without an active one it keeps its normal look.
   if (d && SD) {
-    SkinRect = InsideOrEmpty(SkinRect, SkinRectInAPicture ? ActivePicture : Picture);
-    ActiveSkinRect = InsideOrEmpty(ActiveSkinRect, ActivePicture);
-    InActiveSkinRect = InsideOrEmpty(InActiveSkinRect, ActivePicture);
+    SkinRect = PieceOrEmpty(SkinRect, SkinRectInAPicture ? ActivePicture : Picture);
+    ActiveSkinRect = PieceOrEmpty(ActiveSkinRect, ActivePicture);
+    InActiveSkinRect = PieceOrEmpty(InActiveSkinRect, ActivePicture);
   }
   ObjectRect = SkinRect;
 }
@@ -110,23 +101,15 @@ bool TspActiveSkinObject::InObjectMask(int x, int y) {
 }
 
 void TspActiveSkinObject::CopyToObject(TCanvas& c, const TBitmap* picture, const TRect& r) const {
-  if (!picture || r.IsEmpty() || ObjectRect.IsEmpty()) return;
-  c.CopyRect(ObjectRect, *picture, r);
+  CopyPiece(c, ObjectRect, picture, r);
 }
 
 TBitmap TspActiveSkinObject::ObjectSized(const TBitmap* picture, const TRect& r) const {
-  TBitmap b(std::max(ObjectRect.Width(), 0), std::max(ObjectRect.Height(), 0));
-  if (picture && !r.IsEmpty() && !b.Empty()) {
-    TCanvas c(b);
-    c.CopyRect(Sized(ObjectRect), *picture, r);
-  }
-  return b;
+  return SizedPiece(picture, r, ObjectRect.Width(), ObjectRect.Height());
 }
 
 void TspActiveSkinObject::DrawMorph(TCanvas& c, const TBitmap& normal, const TBitmap& active) const {
-  TspEffectBmp a(normal), b(active);
-  a.MorphByKind(b, FMorphKf, MorphKind);
-  a.Draw(c, ObjectRect.Left, ObjectRect.Top);
+  engine::DrawMorph(c, ObjectRect.Left, ObjectRect.Top, normal, active, FMorphKf, MorphKind);
 }
 
 void TspActiveSkinObject::Draw(TCanvas& c, bool update) {
@@ -1602,32 +1585,34 @@ void TspSkinCaptionObject::Draw(TCanvas& c, bool update) {
 
 void TspSkinCaptionObject::PaintText(TBitmap& b, TCanvas& bc) {
   const bool clientMode = !Parent->SupportNCArea();
-  const int w = b.Width();
-  const TRect all{0, 0, w, b.Height()};
-  std::string text = DefaultCaption || !clientMode ? Parent->Form()->Caption() : FTextValue;
-  TRect tr = TextRct.IsEmpty() ? all : TextRct;
-  tr.Right += w - SkinRect.Width();
+  const std::string& text = DefaultCaption || !clientMode ? Parent->Form()->Caption() : FTextValue;
+  TRect tr = TextRct.IsEmpty() ? TRect{0, 0, b.Width(), b.Height()} : TextRct;
+  tr.Right += b.Width() - SkinRect.Width();
   bc.Font().SetName(FontName);
   bc.Font().SetHeight(FontHeight);
   bc.Font().SetStyle(FontStyle);
-  bc.SetBkMode(TRANSPARENT);
-  text = CorrectTextByWidth(bc, text, tr.Width());
-  const int tw = bc.TextWidth(text);
-  int x = tr.Left;
-  if (Alignment == TAlignment::taRightJustify) x = tr.Right - tw;
-  if (Alignment == TAlignment::taCenter) x = tr.Left + tr.Width() / 2 - tw / 2;
-  const int th = bc.TextHeight(text);
-  int y = tr.Top + tr.Height() / 2 - th / 2;
-  if (th % 2) --y;
-  if (Light) {
-    bc.Font().SetColor(Active ? ActiveLightColor : LightColor);
-    bc.TextOut(x - 1, y - 1, text);
+  DrawTextInRect(b, bc, text, tr, Alignment, TextLook());
+}
+
+TspTextLook TspSkinCaptionObject::TextLook() const {
+  TspTextLook look;
+  look.Color = Active ? ActiveFontColor : FontColor;
+  if (Light) look.Light = Active ? ActiveLightColor : LightColor;
+  if (Shadow) look.Shadow = Active ? ActiveShadowColor : ShadowColor;
+  const bool vista = VistaGlowEffect && (Active || VistaGlowInActiveEffect);
+  if (ReflectionEffect) {
+    look.Reflection = Active ? ReflectionActiveColor : ReflectionColor;
+    look.ReflectionOffset = ReflectionOffset;
+  } else if (vista) {
+    // The system's soft white glow.
+    look.Glow = TColor(0xFFFFFF);
+    look.GlowSize = std::max(GlowSize, 6);
+  } else if (GlowEffect && (Active || GlowInActiveEffect)) {
+    look.Glow = Active ? GlowActiveColor : GlowColor;
+    look.GlowSize = GlowSize;
+    look.GlowOffset = GlowOffset;
   }
-  if (Shadow) {
-    bc.Font().SetColor(Active ? ActiveShadowColor : ShadowColor);
-    bc.TextOut(x + 1, y + 1, text);
-  }
-  DrawCaptionText(b, bc, text, x, y);
+  return look;
 }
 
 void TspSkinCaptionObject::DrawAlpha(TCanvas&, TBitmap& picture) {
@@ -1646,69 +1631,6 @@ void TspSkinCaptionObject::DrawAlpha(TCanvas&, TBitmap& picture) {
     PaintText(b, bc);
   }
   piece::Copy(picture, at, b, {0, 0, w, h});
-}
-
-namespace {
-
-// The text in white on black at (x, y), as a mask as large as b.
-TspBitmap TextMask(const TBitmap& b, const TCanvas& bc, const std::string& text, int x, int y) {
-  TspBitmap mask;
-  mask.SetSize(b.Width(), b.Height());
-  mask.Clear(0xFF000000u);
-  TCanvas& mc = mask.GetCanvas();
-  mc.Font() = bc.Font();
-  mc.Font().SetColor(0xFFFFFF);
-  mc.SetBkMode(TRANSPARENT);
-  mc.TextOut(x, y, text);
-  return mask;
-}
-
-// colour blended into b's pixel at (x, y) by alpha 0..255.
-void BlendPixel(TBitmap& b, int x, int y, TColor colour, int alpha) {
-  if (alpha <= 0) return;
-  alpha = std::min(alpha, 255);
-  const uint32_t c = static_cast<uint32_t>(ColorToRGB(colour));
-  const int cr = c & 0xFF, cg = (c >> 8) & 0xFF, cb = (c >> 16) & 0xFF;
-  const uint32_t p = b.Pixel(x, y);
-  auto mix = [alpha](int from, int to) { return (from * (255 - alpha) + to * alpha + 127) / 255; };
-  const int r = mix((p >> 16) & 0xFF, cr), g = mix((p >> 8) & 0xFF, cg), bl = mix(p & 0xFF, cb);
-  b.SetPixel(x, y, 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(bl));
-}
-
-}  // namespace
-
-void TspSkinCaptionObject::DrawCaptionText(TBitmap& b, TCanvas& bc, const std::string& text, int x,
-                                           int y) {
-  const TColor textColour = Active ? ActiveFontColor : FontColor;
-  const int w = b.Width(), h = b.Height();
-  if (ReflectionEffect && !text.empty()) {
-    // The text mirrored below itself, fading out downwards.
-    const int th = std::max(1, bc.TextHeight(text));
-    const TspBitmap mask = TextMask(b, bc, text, x, y);
-    const TColor colour = Active ? ReflectionActiveColor : ReflectionColor;
-    const int top = y + th + ReflectionOffset;
-    for (int i = 0; i < th; ++i) {
-      const int from = y + th - 1 - i, to = top + i;
-      if (from < 0 || from >= h || to < 0 || to >= h) continue;
-      const int fade = 128 * (th - i) / th;
-      for (int px = 0; px < w; ++px)
-        BlendPixel(b, px, to, colour, int((mask.Pixel(px, from) >> 16) & 0xFF) * fade / 255);
-    }
-  } else if (!text.empty() && ((VistaGlowEffect && (Active || VistaGlowInActiveEffect)) ||
-                               (GlowEffect && (Active || GlowInActiveEffect)))) {
-    // A soft halo: the text blurred by the glow's radius, twice as strong, in the glow colour.
-    const bool vista = VistaGlowEffect && (Active || VistaGlowInActiveEffect);
-    const int size = vista ? std::max(GlowSize, 6) : GlowSize;
-    const TColor colour = vista ? TColor(0xFFFFFF) : Active ? GlowActiveColor : GlowColor;
-    const int offset = vista ? 0 : GlowOffset;
-    TspBitmap mask = TextMask(b, bc, text, x + offset, y + offset);
-    BlurBitmap(mask, size);
-    for (int py = 0; py < h; ++py)
-      for (int px = 0; px < w; ++px)
-        BlendPixel(b, px, py, colour, 2 * int((mask.Pixel(px, py) >> 16) & 0xFF));
-  }
-  bc.Font().SetColor(textColour);
-  bc.TextOut(x, y, text);
 }
 
 void TspSkinCaptionObject::MouseDown(int x, int y, TMouseButton button) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/TextEffects.h"
 #include "engine/skindata/SkinObjectRecords.h"
 #include "engine/skindata/SkinTypes.h"
 #include "platform/base/Liveness.h"
@@ -442,7 +443,8 @@ class TspSkinCaptionObject : public TspActiveSkinObject {
   int ReflectionOffset = 0;
 
  private:
-  void DrawCaptionText(TBitmap& b, TCanvas& bc, const std::string& text, int x, int y);
+  // The text's colour and effects in the current state.
+  TspTextLook TextLook() const;
   // The caption's text, its light and shadow copies and effects into b (ObjectRect's size).
   void PaintText(TBitmap& b, TCanvas& bc);
 };
