@@ -27,6 +27,11 @@ template <class T>
 T* As(const std::unique_ptr<TspActiveSkinObject>& o) {
   return dynamic_cast<T*>(o.get());
 }
+
+// The caption object o is (o says so).
+TspSkinCaptionObject* AsCaption(TspActiveSkinObject* o) {
+  return o && o->IsCaption() ? static_cast<TspSkinCaptionObject*>(o) : nullptr;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- object table
@@ -238,19 +243,14 @@ void TspVelvora::PushActiveState(bool active, bool AUpdate) {
   auto alive = FLife.Watch();
   auto objects = FObjectsLife.Watch();
   for (size_t i = 0; i < FObjects.size(); ++i) {
-    auto* c = dynamic_cast<TspSkinCaptionObject*>(FObjects[i].get());
+    TspSkinCaptionObject* c = AsCaption(FObjects[i].get());
     if (!c) continue;
     if (!IsObjectInRollUpState(*c)) {
       if (c->EnableMorphing()) c->SetMorphKf(active ? 1 : 0);
       continue;
     }
-    c->Active = active;
-    if (c->EnableAnimation() && changed) {
-      c->FIncTime = 25;
-      c->CurrentFrame = active ? 1 : c->InActiveAnimation ? c->FrameCount : 0;
-      if (c->CurrentFrame != 0) StartAnimationTimer();
-    }
-    if (AUpdate && !(FSupportNCArea && c->ActiveSkinRect.IsEmpty())) {
+    c->SetFormActive(active, changed);
+    if (AUpdate && !(FSupportNCArea && c->ActiveSkinRect().IsEmpty())) {
       DrawSkinObject(c);
       if (!objects) break;
     }
@@ -261,8 +261,8 @@ void TspVelvora::PushActiveState(bool active, bool AUpdate) {
 }
 
 bool TspVelvora::IsObjectInRollUpState(const TspActiveSkinObject& o) const {
-  if (FSupportNCArea) return !o.RollUp;
-  return o.RollUp == FRollUpState;
+  if (FSupportNCArea) return !o.RollUp();
+  return o.RollUp() == FRollUpState;
 }
 
 // ---------------------------------------------------------------- objects
@@ -298,10 +298,7 @@ void TspVelvora::CreateDefaultObjects() {
                  {"sysmenubutton", TStdCommand::cmSysMenu},
                  {"traybutton", TStdCommand::cmMinimizeToTray}};
   for (const auto& b : buttons) {
-    auto o = std::make_unique<TspSkinStdButtonObject>(this, nullptr);
-    o->IDName = b.name;
-    o->Command = b.command;
-    FObjects.push_back(std::move(o));
+    FObjects.push_back(std::make_unique<TspSkinStdButtonObject>(this, b.name, b.command));
   }
 }
 
@@ -324,20 +321,16 @@ void TspVelvora::CheckObjects() {
     auto objects = FObjectsLife.Watch();
     for (size_t i = 0; i < FObjects.size(); ++i) {
       TspActiveSkinObject* o = FObjects[i].get();
-      if (auto* b = dynamic_cast<TspSkinStdButtonObject*>(o)) {
-        if (b->Command == TStdCommand::cmDefault) {
-          bool visible = false;
-          if (OnActivateCustomObject) {
-            OnActivateCustomObject(b->IDName, visible);
-            if (!objects) return;
-            b->Visible = visible;
-          }
-          continue;
-        }
-        b->Visible = !HideCaptionButtons && shown(b->Command);
-      } else if (auto* a = dynamic_cast<TspSkinAnimateObject*>(o);
-                 a && a->Command != TStdCommand::cmDefault) {
-        a->Visible = !HideCaptionButtons && shown(a->Command);
+      const std::optional<TStdCommand> command = o->WindowCommand();
+      if (!command) continue;
+      if (*command != TStdCommand::cmDefault) {
+        o->SetVisible(!HideCaptionButtons && shown(*command));
+      } else if (o->IsStdButton() && OnActivateCustomObject) {
+        // A custom caption button shows when the program says so.
+        bool visible = false;
+        OnActivateCustomObject(o->IDName(), visible);
+        if (!objects) return;
+        o->SetVisible(visible);
       }
     }
   }
@@ -379,15 +372,9 @@ void TspVelvora::UpdateObjectHints() {
     }
     return {};
   };
-  for (const auto& o : FObjects) {
-    if (auto* b = As<TspSkinStdButtonObject>(o); b && b->Command != TStdCommand::cmDefault) {
-      b->Hint = b->FTempHint = hintOf(b->Command);
-      b->RestoreHint = text("RESTORE_HINT", "Restore");
-    } else if (auto* a = As<TspSkinAnimateObject>(o); a && a->Command != TStdCommand::cmDefault) {
-      a->Hint = a->FTempHint = hintOf(a->Command);
-      a->RestoreHint = text("RESTORE_HINT", "Restore");
-    }
-  }
+  for (const auto& o : FObjects)
+    if (const std::optional<TStdCommand> command = o->WindowCommand())
+      o->SetCommandHints(hintOf(*command), text("RESTORE_HINT", "Restore"));
 }
 
 // ---------------------------------------------------------------- skin change
@@ -492,7 +479,7 @@ void TspVelvora::TakeWindowSize() {
 
 int TspVelvora::GetIndex(const std::string& AIDName) const {
   for (size_t i = 0; i < FObjects.size(); ++i)
-    if (FObjects[i]->IDName == AIDName) return static_cast<int>(i);
+    if (FObjects[i]->IDName() == AIDName) return static_cast<int>(i);
   return -1;
 }
 
@@ -501,7 +488,7 @@ namespace {
 template <class T>
 T* Find(const std::vector<std::unique_ptr<TspActiveSkinObject>>& list, const std::string& name) {
   for (const auto& o : list)
-    if (o->IDName == name)
+    if (o->IDName() == name)
       if (auto* t = dynamic_cast<T*>(o.get())) return t;
   return nullptr;
 }
@@ -521,7 +508,7 @@ void TspVelvora::AnimateStop(const std::string& AIDName) {
 
 int TspVelvora::TrackBarGetValue(const std::string& AIDName) const {
   auto* o = Find<TspSkinTrackBarObject>(FObjects, AIDName);
-  return o ? o->FValue : 0;
+  return o ? o->Value() : 0;
 }
 
 void TspVelvora::TrackBarSetValue(const std::string& AIDName, int AValue) {
@@ -544,7 +531,7 @@ void TspVelvora::FrameGaugeSetValue(const std::string& AIDName, int AValue) {
 
 int TspVelvora::FrameRegulatorGetValue(const std::string& AIDName) const {
   auto* o = Find<TspSkinFrameRegulatorObject>(FObjects, AIDName);
-  return o ? o->FValue : 0;
+  return o ? o->Value() : 0;
 }
 
 void TspVelvora::FrameRegulatorSetValue(const std::string& AIDName, int AValue) {
@@ -577,7 +564,7 @@ void TspVelvora::SwitchSetState(const std::string& AIDName, TSwitchState Value) 
 
 TSwitchState TspVelvora::SwitchGetState(const std::string& AIDName) const {
   auto* o = Find<TspSkinSwitchObject>(FObjects, AIDName);
-  return o ? o->FState : TSwitchState::swsOff;
+  return o ? o->State() : TSwitchState::swsOff;
 }
 
 void TspVelvora::ButtonSetDown(const std::string& AIDName, bool ADown) {
@@ -586,26 +573,24 @@ void TspVelvora::ButtonSetDown(const std::string& AIDName, bool ADown) {
 
 bool TspVelvora::ButtonGetDown(const std::string& AIDName) const {
   auto* o = Find<TspSkinButtonObject>(FObjects, AIDName);
-  return o && o->FDown;
+  return o && o->Down();
 }
 
 void TspVelvora::SetEnabled(const std::string& AIDName, bool Value) {
   const int i = GetIndex(AIDName);
-  if (i >= 0) FObjects[static_cast<size_t>(i)]->Enabled = Value;
+  if (i >= 0) FObjects[static_cast<size_t>(i)]->SetEnabled(Value);
 }
 
 void TspVelvora::LinkMenu(const std::string& AIDName, TMenu* AMenu, bool APopupUp) {
   TMenuItem* items = AMenu ? &AMenu->Items() : nullptr;
   for (const auto& o : FObjects) {
-    if (o->IDName != AIDName) continue;
+    if (o->IDName() != AIDName) continue;
     if (auto* b = As<TspSkinButtonObject>(o)) {
-      b->MenuItem = items;
-      b->FPopupUp = APopupUp;
+      b->SetMenu(items, APopupUp);
       return;
     }
-    if (auto* a = As<TspSkinAnimateObject>(o); a && a->ButtonStyle) {
-      a->MenuItem = items;
-      a->FPopupUp = APopupUp;
+    if (auto* a = As<TspSkinAnimateObject>(o); a && a->ButtonStyle()) {
+      a->SetMenu(items, APopupUp);
       return;
     }
   }
@@ -614,31 +599,53 @@ void TspVelvora::LinkMenu(const std::string& AIDName, TMenu* AMenu, bool APopupU
 // ---------------------------------------------------------------- events
 
 void TspVelvora::DoMouseDown(const TspActiveSkinObject& o, int x, int y, TMouseButton b) {
-  if (OnMouseDownEvent) OnMouseDownEvent(o.IDName, x, y, o.ObjectRect, b);
+  if (OnMouseDownEvent) OnMouseDownEvent(o.IDName(), x, y, o.ObjectRect(), b);
 }
 void TspVelvora::DoMouseUp(const TspActiveSkinObject& o, int x, int y, TMouseButton b) {
-  if (OnMouseUpEvent) OnMouseUpEvent(o.IDName, x, y, o.ObjectRect, b);
+  if (OnMouseUpEvent) OnMouseUpEvent(o.IDName(), x, y, o.ObjectRect(), b);
 }
 void TspVelvora::DoMouseMove(const TspActiveSkinObject& o, int x, int y) {
-  if (OnMouseMoveEvent) OnMouseMoveEvent(o.IDName, x, y, o.ObjectRect);
+  if (OnMouseMoveEvent) OnMouseMoveEvent(o.IDName(), x, y, o.ObjectRect());
 }
 void TspVelvora::DoMouseEnter(const TspActiveSkinObject& o) {
-  if (OnMouseEnterEvent) OnMouseEnterEvent(o.IDName);
+  if (OnMouseEnterEvent) OnMouseEnterEvent(o.IDName());
 }
 void TspVelvora::DoMouseLeave(const TspActiveSkinObject& o) {
-  if (OnMouseLeaveEvent) OnMouseLeaveEvent(o.IDName);
+  if (OnMouseLeaveEvent) OnMouseLeaveEvent(o.IDName());
 }
 void TspVelvora::DoPaint(const TspActiveSkinObject& o, TCanvas& c) {
-  if (OnPaintEvent) OnPaintEvent(o.IDName, c, o.ObjectRect);
+  if (OnPaintEvent) OnPaintEvent(o.IDName(), c, o.ObjectRect());
 }
 void TspVelvora::DoSwitch(const TspActiveSkinObject& o, TSwitchState s) {
-  if (OnSwitchChangeStateEvent) OnSwitchChangeStateEvent(o.IDName, s);
+  if (OnSwitchChangeStateEvent) OnSwitchChangeStateEvent(o.IDName(), s);
 }
 void TspVelvora::DoTrackBar(const TspActiveSkinObject& o, int value) {
-  if (OnTrackBarChangeValueEvent) OnTrackBarChangeValueEvent(o.IDName, value);
+  if (OnTrackBarChangeValueEvent) OnTrackBarChangeValueEvent(o.IDName(), value);
 }
 void TspVelvora::DoRegulator(const TspActiveSkinObject& o, int value) {
-  if (OnFrameRegulatorChangeValueEvent) OnFrameRegulatorChangeValueEvent(o.IDName, value);
+  if (OnFrameRegulatorChangeValueEvent) OnFrameRegulatorChangeValueEvent(o.IDName(), value);
+}
+
+bool TspVelvora::IsMainForm() const { return Application().MainForm() == FForm; }
+const std::string& TspVelvora::FormCaption() const { return FForm->Caption(); }
+const TBitmap& TspVelvora::FormIcon() const { return FForm->Icon(); }
+
+TspMenuButtonContent TspVelvora::MenuButtonContent() const {
+  return {MenuButtonCaption, MenuButtonImageList(), MenuButtonImageIndex, MenuButtonMargin,
+          MenuButtonSpacing,  MenuButtonWidth,       MenuButtonPopupMenu()};
+}
+
+TMenuItem* TspVelvora::SystemMenuItems() {
+  return DisableSystemMenu ? nullptr : &GetSystemMenuItems()->Items();
+}
+
+void TspVelvora::CaptionPressed(TMouseButton button) {
+  if (!FSupportNCArea && button == mbLeft && !IsMaximized() && NCDraggAble)
+    FClientDragging = true;
+}
+
+void TspVelvora::CaptionReleased(TMouseButton button) {
+  if (button == mbLeft) FClientDragging = false;
 }
 
 // ---------------------------------------------------------------- pointer
@@ -668,18 +675,18 @@ void TspVelvora::ChangeActiveObject(int hit) {
   if (!Object(ActiveObject)) ActiveObject = -1;
   if (!Object(OldActiveObject)) OldActiveObject = -1;
   if (ActiveObject == OldActiveObject) return;
-  if (TspActiveSkinObject* old = Object(OldActiveObject); old && old->Enabled && old->Visible) {
+  if (TspActiveSkinObject* old = Object(OldActiveObject); old && old->Enabled() && old->Visible()) {
     old->MouseLeave();
     if (!objects) return;
-    if (ShowObjectHint && SkinHint && !old->Hint.empty()) SkinHint->HideObjectHint();
+    if (ShowObjectHint && SkinHint && !old->Hint().empty()) SkinHint->HideObjectHint();
   }
-  if (TspActiveSkinObject* now = Object(ActiveObject); now && now->Enabled && now->Visible) {
+  if (TspActiveSkinObject* now = Object(ActiveObject); now && now->Enabled() && now->Visible()) {
     now->MouseEnter();
     if (!objects) return;
-    if (FormActive() && ShowObjectHint && SkinHint && !now->Hint.empty()) {
+    if (FormActive() && ShowObjectHint && SkinHint && !now->Hint().empty()) {
       TPoint p;
       GetCursorPos(p);
-      SkinHint->ShowObjectHint(now->Hint, p);
+      SkinHint->ShowObjectHint(now->Hint(), p);
     }
   }
 }
@@ -690,9 +697,9 @@ int TspVelvora::HitObject(TPoint P) const {
   for (int pass = 0; pass < 2; ++pass)
     for (size_t i = 0; i < FObjects.size(); ++i) {
       TspActiveSkinObject& o = *FObjects[i];
-      if ((dynamic_cast<TspSkinCaptionObject*>(&o) != nullptr) != (pass == 1)) continue;
-      if (!IsObjectInRollUpState(o) || !o.Enabled || !o.Visible) continue;
-      if (o.ObjectRect.Contains(P) && o.InObjectMask(P.X - o.ObjectRect.Left, P.Y - o.ObjectRect.Top))
+      if (o.IsCaption() != (pass == 1)) continue;
+      if (!IsObjectInRollUpState(o) || !o.Enabled() || !o.Visible()) continue;
+      if (o.ObjectRect().Contains(P) && o.InObjectMask(P.X - o.ObjectRect().Left, P.Y - o.ObjectRect().Top))
         return static_cast<int>(i);
     }
   return -1;
@@ -745,8 +752,8 @@ void TspVelvora::UpdateObjectCursor() {
   if (!FSD) return;
   TCursor wanted = crDefault;
   const TspActiveSkinObject* o = Object(ActiveObject);
-  if (o && o->CursorIndex != -1)
-    wanted = o->CursorIndex + FSD->StartCursorIndex;
+  if (o && o->CursorIndex() != -1)
+    wanted = o->CursorIndex() + FSD->StartCursorIndex;
   else if (FSD->CursorIndex != -1)
     wanted = FSD->CursorIndex + FSD->StartCursorIndex;
   if (FForm->Cursor() != wanted) FForm->SetCursor(wanted);
@@ -759,7 +766,7 @@ void TspVelvora::ObjectMouseDown(TMouseButton Button, int X, int Y) {
     if (!alive) return;
     TspActiveSkinObject* o = Object(ActiveObject);
     if (!o) return;
-    if (!dynamic_cast<TspSkinCaptionObject*>(o)) SetCapture(FHandle);
+    if (!o->IsCaption()) SetCapture(FHandle);
     MouseCaptureObject = ActiveObject;
     o->MouseDown(X, Y, Button);
     return;
@@ -779,7 +786,7 @@ void TspVelvora::ObjectMouseUp(TMouseButton Button, int X, int Y) {
   auto alive = FLife.Watch();
   TspActiveSkinObject* o = Object(MouseCaptureObject);
   if (FSupportNCArea) {
-    if (o && !dynamic_cast<TspSkinCaptionObject*>(o) && GetCapture() == FHandle) ReleaseCapture();
+    if (o && !o->IsCaption() && GetCapture() == FHandle) ReleaseCapture();
   } else {
     FClientDragging = false;
     // Where the button came up decides whether the object hears of it, not the last tick of
@@ -855,7 +862,7 @@ void TspVelvora::SkinMenuClose() {
       m->SetDown(false);
       break;
     }
-    if (auto* b = As<TspSkinButtonObject>(o); b && b->MenuItem && b->FDown) {
+    if (auto* b = As<TspSkinButtonObject>(o); b && b->MenuItem() && b->Down()) {
       b->SetDown(false);
       break;
     }
@@ -947,13 +954,7 @@ void TspVelvora::AnimationTimerTick() {
   auto objects = FObjectsLife.Watch();
   bool any = false;
   for (size_t i = 0; i < FObjects.size(); ++i) {
-    if (auto* a = dynamic_cast<TspSkinAnimateObject*>(FObjects[i].get())) {
-      if (!a->Active || (a->FDown && !a->DownSkinRect.IsEmpty())) continue;
-      a->ChangeFrame();
-      any = true;
-    } else if (auto* c = dynamic_cast<TspSkinCaptionObject*>(FObjects[i].get())) {
-      any = c->AnimationTick() || any;
-    }
+    any = FObjects[i]->AnimationTick() || any;
     if (!objects) return;
   }
   if (!any) {
@@ -1072,7 +1073,7 @@ void TspVelvora::HandleMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!objects) return;
         ObjectDblClick();
         if (!objects) return;
-        if (dynamic_cast<TspSkinCaptionObject*>(Object(ActiveObject)) && NCDraggAble) {
+        if (AsCaption(Object(ActiveObject)) && NCDraggAble) {
           FClientDragging = false;
           if (FRollUpState)
             SetRollUpState(false);

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/form/VelvoraObjects.h"
+#include "engine/form/objects/SkinObjects.h"
 #include "engine/menus/SkinMenus.h"
 #include "engine/menus/spTrayIcon.h"
 #include "engine/skindata/SkinData.h"
@@ -48,16 +48,6 @@ class IspObjectHint {
   virtual ~IspObjectHint() = default;
   virtual void ShowObjectHint(const std::string& text, TPoint screen) = 0;
   virtual void HideObjectHint() = 0;
-};
-
-// One glow picture beside an object (the layer windows implement it).
-class IspGlowLayer {
- public:
-  virtual ~IspGlowLayer() = default;
-  // picture and mask belong to the skin; alpha 0..255; x, y screen position.
-  virtual void ShowGlow(int x, int y, const TBitmap& picture, const TBitmap* mask,
-                        int alpha) = 0;
-  virtual void HideGlow() = 0;
 };
 
 using TMouseDownEvent = std::function<void(const std::string& IDName, int X, int Y,
@@ -92,7 +82,9 @@ using TspCaptionPaintEvent = std::function<void(TCanvas& Cnvs, const TRect& R, b
 // monitor's work area.
 enum class TspPositionInMonitor { sppDefault, sppScreenCenter, sppDesktopCenter };
 
-class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
+class TspVelvora : public platform::TComponent,
+                   public IspSkinMenuHost,
+                   public IspSkinObjectHost {
  public:
   // AOwner must be a form.
   explicit TspVelvora(TComponent* AOwner);
@@ -102,9 +94,9 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   HWND Handle() const { return FHandle; }
 
   // --- Properties
-  TspSkinData* SkinData() const { return FSD.Get(); }
+  TspSkinData* SkinData() const override { return FSD.Get(); }
   void SetSkinData(TspSkinData* value);
-  bool SupportNCArea() const { return FSupportNCArea; }
+  bool SupportNCArea() const override { return FSupportNCArea; }
   void SetSupportNCArea(bool value);
   bool Sizeable() const { return FSizeable; }
   void SetSizeable(bool value) { FSizeable = value; }
@@ -163,11 +155,13 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   bool ButtonGetDown(const std::string& AIDName) const;
   void SetEnabled(const std::string& AIDName, bool Value);
   void LinkMenu(const std::string& AIDName, TMenu* AMenu, bool APopupUp);
-  void DrawSkinObject(TspActiveSkinObject* AObject);
+  void DrawSkinObject(TspActiveSkinObject* AObject) override;
   void ClearObjects();
 
   // --- Objects and pointer
-  const std::vector<std::unique_ptr<TspActiveSkinObject>>& ObjectList() const { return FObjects; }
+  const std::vector<std::unique_ptr<TspActiveSkinObject>>& ObjectList() const override {
+    return FObjects;
+  }
   TspActiveSkinObject* Object(int index) const;
   int ActiveObject = -1;
   int OldActiveObject = -1;
@@ -221,14 +215,14 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   bool Skinned() const;  // skin data present and loaded
   // The frame is ours to draw: from a skinnable skin, or the plain frame without a skin.
   bool SkinnableFrame() const { return !FSD || FSD->SkinnableForm(); }
-  bool FormActive() const;
+  bool FormActive() const override;
   // Pushes the form's active state to its caption objects (their look, the caption
   // animation restarting) and raises OnActivate or OnDeActivate when the state changed.
   // AUpdate: redraw the captions.
   void ApplyFormActive(bool AUpdate);
-  bool IsMaximized() const;
-  bool IsMinimized() const;
-  bool RollUpState() const { return FRollUpState; }
+  bool IsMaximized() const override;
+  bool IsMinimized() const override;
+  bool RollUpState() const override { return FRollUpState; }
   void SetRollUpState(bool value);
   bool IsResizableSkin() const;
   bool IsModernSkin() const;
@@ -309,7 +303,7 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   bool UseLayeredBorder() const;
   // In use and drawing the whole frame: the caption and its buttons live on the border's top
   // window, the form's own frame has no size (the whole window is client area).
-  bool FullLayeredBorder() const;
+  bool FullLayeredBorder() const override;
   TspFormLayerBorder* BorderLayer() const { return FBorderLayer; }
   // How far the visible frame of a full layered border reaches outside the form on each side
   // (Left, Top, Right, Bottom; all 0 without a full border).
@@ -341,34 +335,42 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   int MenuButtonMargin = -1;
   int MenuButtonSpacing = 1;
 
-  // --- Raised by the objects
-  void DoMouseDown(const TspActiveSkinObject& o, int x, int y, TMouseButton b);
-  void DoMouseUp(const TspActiveSkinObject& o, int x, int y, TMouseButton b);
-  void DoMouseMove(const TspActiveSkinObject& o, int x, int y);
-  void DoMouseEnter(const TspActiveSkinObject& o);
-  void DoMouseLeave(const TspActiveSkinObject& o);
-  void DoPaint(const TspActiveSkinObject& o, TCanvas& c);
-  void DoSwitch(const TspActiveSkinObject& o, TSwitchState s);
-  void DoTrackBar(const TspActiveSkinObject& o, int value);
-  void DoRegulator(const TspActiveSkinObject& o, int value);
-  void StartMorphTimer();
-  void StartAnimationTimer();
+  // --- What the objects ask of their form (IspSkinObjectHost)
+  void DoMouseDown(const TspActiveSkinObject& o, int x, int y, TMouseButton b) override;
+  void DoMouseUp(const TspActiveSkinObject& o, int x, int y, TMouseButton b) override;
+  void DoMouseMove(const TspActiveSkinObject& o, int x, int y) override;
+  void DoMouseEnter(const TspActiveSkinObject& o) override;
+  void DoMouseLeave(const TspActiveSkinObject& o) override;
+  void DoPaint(const TspActiveSkinObject& o, TCanvas& c) override;
+  void DoSwitch(const TspActiveSkinObject& o, TSwitchState s) override;
+  void DoTrackBar(const TspActiveSkinObject& o, int value) override;
+  void DoRegulator(const TspActiveSkinObject& o, int value) override;
+  void StartMorphTimer() override;
+  void StartAnimationTimer() override;
   void StartMouseTimer();
   void StopTimers();
-  // A token that turns false when the objects are freed (a skin change, the form's end).
-  TspAliveToken ObjectsToken() const { return FObjectsLife.Watch(); }
+  // A watch that turns false when the objects are freed (a skin change, the form's end).
+  platform::TWatch ObjectsToken() const override { return FObjectsLife.Watch(); }
   // The screen rectangle of a rectangle in object coordinates.
-  TRect ObjectScreenRect(const TRect& r) const;
-  IspGlowLayer* GlowFor(bool menuObject) const { return menuObject ? MenuGlowLayer : GlowLayer; }
+  TRect ObjectScreenRect(const TRect& r) const override;
+  IspGlowLayer* GlowFor(bool menuObject) const override {
+    return menuObject ? MenuGlowLayer : GlowLayer;
+  }
   // Opens a menu for an object; false when the objects are gone afterwards.
   bool PopupObjectMenu(TspActiveSkinObject* owner, TMenuItem* items, const TRect& screenRect,
-                       bool popupUp);
+                       bool popupUp) override;
   // Window commands of the caption buttons; false when the objects are gone afterwards.
-  bool ExecuteCommand(TStdCommand command);
-  // A press on the caption of a client-mode form starts dragging the window; the release ends
-  // it.
-  void BeginClientDrag() { FClientDragging = true; }
-  void EndClientDrag() { FClientDragging = false; }
+  bool ExecuteCommand(TStdCommand command) override;
+  bool IsMainForm() const override;
+  const std::string& FormCaption() const override;
+  const TBitmap& FormIcon() const override;
+  bool ShowsFormIcon() const override { return ShowIcon; }
+  TspMenuButtonContent MenuButtonContent() const override;
+  TMenuItem* SystemMenuItems() override;
+  // A left press on the caption of a client-mode form starts dragging the window (when
+  // NCDraggAble and not maximized); the release ends it.
+  void CaptionPressed(TMouseButton button) override;
+  void CaptionReleased(TMouseButton button) override;
   bool ClientDragging() const { return FClientDragging; }
 
   static constexpr platform::UINT_PTR kMorphTimer = 0x5E71, kMouseTimer = 0x5E72,

@@ -496,9 +496,9 @@ void TspVelvora::ShowSystemMenu(TPoint screen) {
 void TspVelvora::ShowSystemMenuUnderButton() {
   if (!FWindowLife.Alive()) return;
   for (const auto& o : FObjects) {
-    auto* b = dynamic_cast<TspSkinStdButtonObject*>(o.get());
-    if (!b || b->Command != TStdCommand::cmSysMenu || !b->Visible) continue;
-    PopupSystemMenu(b, ObjectScreenRect(b->ObjectRect));
+    if (!o->IsStdButton() || o->WindowCommand() != TStdCommand::cmSysMenu || !o->Visible())
+      continue;
+    PopupSystemMenu(o.get(), ObjectScreenRect(o->ObjectRect()));
     return;
   }
   // No button: under the caption's left end.

@@ -6,6 +6,7 @@
 
 #include "engine/form/Velvora.h"
 #include "engine/graphics/SPUtils.h"
+#include "engine/graphics/SkinPieces.h"
 #include "engine/skindata/SkinControlRecords.h"
 #include "platform/base/SysColors.h"
 #include "platform/win/WinApi.h"
@@ -108,12 +109,26 @@ TRect TspVelvora::CalcObjectRect(const TRect& R) const {
   return R;
 }
 
+namespace {
+// The caption gives room to the buttons beside it: one edge of its rectangle moves.
+void SetLeft(TspActiveSkinObject& o, int left) {
+  TRect r = o.ObjectRect();
+  r.Left = left;
+  o.SetObjectRect(r);
+}
+void SetRight(TspActiveSkinObject& o, int right) {
+  TRect r = o.ObjectRect();
+  r.Right = right;
+  o.SetObjectRect(r);
+}
+}  // namespace
+
 void TspVelvora::ArrangeObjects() {
   // A full layered border arranges the objects on its top picture when it builds it.
   if (FSupportNCArea && FullLayeredBorder()) return;
   for (const auto& o : FObjects)
-    o->ObjectRect = !FSupportNCArea && o->RollUp ? RollUpObjectRect(o->SkinRect)
-                                                 : CalcObjectRect(o->SkinRect);
+    o->SetObjectRect(!FSupportNCArea && o->RollUp() ? RollUpObjectRect(o->SkinRect())
+                                                    : CalcObjectRect(o->SkinRect()));
   // Main-menu items line up in the main-menu rectangle instead.
   ArrangeMainMenuItems();
   FSizeGripArea = Skinned() && !FSD->SizeGripArea.IsEmpty() ? CalcObjectRect(FSD->SizeGripArea)
@@ -125,14 +140,14 @@ void TspVelvora::ArrangeObjects() {
   std::vector<TspActiveSkinObject*> buttons = OrderedCaptionButtons(FObjects);
   TspActiveSkinObject* sysMenu = nullptr;
   for (const auto& o : FObjects) {
-    if (!o->Visible || !o->SkinRectInAPicture) continue;
-    const std::optional<TStdCommand> c = ObjectCommand(o.get());
+    if (!o->Visible() || !o->SkinRectInAPicture()) continue;
+    const std::optional<TStdCommand> c = o->WindowCommand();
     if (c == TStdCommand::cmDefault) buttons.push_back(o.get());
     if (c == TStdCommand::cmSysMenu && !sysMenu) sysMenu = o.get();
   }
   TspActiveSkinObject* caption = nullptr;
   for (const auto& o : FObjects)
-    if (dynamic_cast<TspSkinCaptionObject*>(o.get())) {
+    if (o->IsCaption()) {
       caption = o.get();
       break;
     }
@@ -140,34 +155,34 @@ void TspVelvora::ArrangeObjects() {
   if (!NewButtonsInLeft) {
     int x = base.Right;
     for (auto* b : buttons) {
-      const int w = b->SkinRect.Width(), h = b->SkinRect.Height();
-      b->ObjectRect = {x - w, base.Top, x, base.Top + h};
+      const int w = b->SkinRect().Width(), h = b->SkinRect().Height();
+      b->SetObjectRect({x - w, base.Top, x, base.Top + h});
       x -= w + gap;
     }
-    if (NewButtonsRect.IsEmpty() && caption) caption->ObjectRect.Right = x + gap;
+    if (NewButtonsRect.IsEmpty() && caption) SetRight(*caption, x + gap);
     if (sysMenu) {
       int sx = NewCaptionRect.Left;
-      const int w = sysMenu->SkinRect.Width(), h = sysMenu->SkinRect.Height();
+      const int w = sysMenu->SkinRect().Width(), h = sysMenu->SkinRect().Height();
       const int top = NewCaptionRect.Height() / 2 + NewCaptionRect.Top - h / 2;
-      sysMenu->ObjectRect = {sx, top, sx + w, top + h};
+      sysMenu->SetObjectRect({sx, top, sx + w, top + h});
       sx += w + gap;
-      if (caption) caption->ObjectRect.Left = sx - gap;
+      if (caption) SetLeft(*caption, sx - gap);
     }
     ArrangeCaptionMenuButton();
   } else {
     int x = base.Left;
     for (auto* b : buttons) {
-      const int w = b->SkinRect.Width(), h = b->SkinRect.Height();
-      b->ObjectRect = {x, base.Top, x + w, base.Top + h};
+      const int w = b->SkinRect().Width(), h = b->SkinRect().Height();
+      b->SetObjectRect({x, base.Top, x + w, base.Top + h});
       x += w + gap;
     }
     if (NewButtonsRect.IsEmpty()) {
       if (sysMenu) {
-        const int w = sysMenu->SkinRect.Width(), h = sysMenu->SkinRect.Height();
-        sysMenu->ObjectRect = {x, base.Top, x + w, base.Top + h};
+        const int w = sysMenu->SkinRect().Width(), h = sysMenu->SkinRect().Height();
+        sysMenu->SetObjectRect({x, base.Top, x + w, base.Top + h});
         x += w + gap;
       }
-      if (caption) caption->ObjectRect.Left = x + gap;
+      if (caption) SetLeft(*caption, x + gap);
     }
     ArrangeCaptionMenuButton();
   }
@@ -177,14 +192,15 @@ void TspVelvora::ArrangeCaptionMenuButton() {
   TspSkinCaptionMenuButton* button = nullptr;
   TspActiveSkinObject* caption = nullptr;
   for (const auto& o : FObjects) {
-    if (!button) button = dynamic_cast<TspSkinCaptionMenuButton*>(o.get());
-    if (!caption && dynamic_cast<TspSkinCaptionObject*>(o.get())) caption = o.get();
+    if (!button && o->IsCaptionMenuButton()) button = static_cast<TspSkinCaptionMenuButton*>(o.get());
+    if (!caption && o->IsCaption()) caption = o.get();
   }
   if (!button || !caption) return;
-  button->Visible = MenuButtonVisible;
-  const int left = caption->ObjectRect.Left + 5, y = button->TopPosition;
-  button->ObjectRect = {left, y, left + std::max(MenuButtonWidth, 0), y + button->SkinRect.Height()};
-  if (button->Visible) caption->ObjectRect.Left = button->ObjectRect.Right + 5;
+  button->SetVisible(MenuButtonVisible);
+  const int left = caption->ObjectRect().Left + 5, y = button->TopPosition();
+  button->SetObjectRect(
+      {left, y, left + std::max(MenuButtonWidth, 0), y + button->SkinRect().Height()});
+  if (button->Visible()) SetLeft(*caption, button->ObjectRect().Right + 5);
 }
 
 void TspVelvora::CalcDefRects() {
@@ -195,9 +211,9 @@ void TspVelvora::CalcDefRects() {
   for (TStdCommand want : {TStdCommand::cmClose, TStdCommand::cmMaximize, TStdCommand::cmMinimize,
                            TStdCommand::cmRollUp, TStdCommand::cmMinimizeToTray}) {
     for (const auto& o : FObjects) {
-      auto* b = dynamic_cast<TspSkinStdButtonObject*>(o.get());
-      if (b && b->Visible && b->Command == want) {
-        b->ObjectRect = {x - s, 4, x, 4 + s};
+      TspActiveSkinObject* b = o->IsStdButton() ? o.get() : nullptr;
+      if (b && b->Visible() && b->WindowCommand() == want) {
+        b->SetObjectRect({x - s, 4, x, 4 + s});
         x -= s;
         break;
       }
@@ -205,10 +221,10 @@ void TspVelvora::CalcDefRects() {
   }
   NewDefCaptionRect.Right = x;
   for (const auto& o : FObjects) {
-    auto* b = dynamic_cast<TspSkinStdButtonObject*>(o.get());
-    if (b && b->Visible && b->Command == TStdCommand::cmSysMenu) {
-      b->ObjectRect = {3, 4, 3 + s, 4 + s};
-      NewDefCaptionRect.Left = b->ObjectRect.Right;
+    TspActiveSkinObject* b = o->IsStdButton() ? o.get() : nullptr;
+    if (b && b->Visible() && b->WindowCommand() == TStdCommand::cmSysMenu) {
+      b->SetObjectRect({3, 4, 3 + s, 4 + s});
+      NewDefCaptionRect.Left = b->ObjectRect().Right;
       break;
     }
   }
@@ -464,11 +480,9 @@ int TspVelvora::BorderCode(TPoint P) const {
 
 bool TspVelvora::IsCaptionDragPoint(TPoint P) const {
   const int hit = HitObject(P);
-  if (hit != -1 && !dynamic_cast<TspSkinCaptionObject*>(FObjects[static_cast<size_t>(hit)].get()))
-    return false;
+  if (hit != -1 && !FObjects[static_cast<size_t>(hit)]->IsCaption()) return false;
   for (const auto& o : FObjects)
-    if (dynamic_cast<TspSkinCaptionObject*>(o.get()) && IsObjectInRollUpState(*o) &&
-        o->ObjectRect.Contains(P))
+    if (o->IsCaption() && IsObjectInRollUpState(*o) && o->ObjectRect().Contains(P))
       return NCDraggAble;
   return false;
 }
@@ -560,7 +574,7 @@ void TspVelvora::Paint(TCanvas& dc) {
     auto objects = FObjectsLife.Watch();
     for (size_t i = 0; i < FObjects.size(); ++i) {
       TspActiveSkinObject& o = *FObjects[i];
-      if (o.RollUp != FRollUpState || !o.Visible) continue;
+      if (o.RollUp() != FRollUpState || !o.Visible()) continue;
       o.Draw(bc, false);
       if (!objects) return;
     }
@@ -573,16 +587,11 @@ void TspVelvora::DrawSizeGrip(TCanvas& c) const {
   // The gripper of the skin's status-bar record, at the skin's size-grip place; nothing when
   // any of them is missing or the piece does not lie in its picture.
   if (!Skinned() || FSizeGripArea.IsEmpty() || FSD->StatusBarName.empty()) return;
-  const int index = FSD->GetControlIndex(FSD->StatusBarName);
-  if (index < 0) return;
-  const auto* panel =
-      dynamic_cast<const TspDataSkinPanelControl*>(FSD->CtrlList[static_cast<size_t>(index)].get());
-  if (!panel || panel->GripperRect.IsEmpty()) return;
+  const auto* panel = FSD->FindControl<TspDataSkinPanelControl>(FSD->StatusBarName);
+  if (!panel) return;
   const TBitmap* picture = FSD->ActivePicture(panel->PictureIndex);
   const TRect& g = panel->GripperRect;
-  if (!picture || g.Left < 0 || g.Top < 0 || g.Right > picture->Width() ||
-      g.Bottom > picture->Height())
-    return;
+  if (!PieceInPicture(picture, g)) return;
   const TPoint at{FSizeGripArea.Left, FSizeGripArea.Top};
   if (panel->GripperTransparent)
     c.TransparentBlt(at.X, at.Y, g.Width(), g.Height(), *picture, g.Left, g.Top, g.Width(),
@@ -592,7 +601,7 @@ void TspVelvora::DrawSizeGrip(TCanvas& c) const {
 }
 
 void TspVelvora::DrawSkinObject(TspActiveSkinObject* AObject) {
-  if (!AObject || !FWindowLife.Alive() || FStopPainting || !AObject->Visible) return;
+  if (!AObject || !FWindowLife.Alive() || FStopPainting || !AObject->Visible()) return;
   if (!IsObjectInRollUpState(*AObject)) return;
   // A user object's paint handler may free the form: the handle is kept aside.
   const HWND h = FHandle;

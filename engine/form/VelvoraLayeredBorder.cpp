@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/form/VelvoraObjects.h"
+#include "engine/form/objects/SkinObjects.h"
 #include "engine/graphics/PieceCopy.h"
 #include "platform/win/WinApi.h"
 
@@ -508,11 +508,7 @@ void TspFormLayerBorder::SetActive(bool AValue, bool AUpdate) {
   if (!FVisible || !FData) return;
   if (!AValue && FullBorder()) {
     // Nothing on an inactive frame is hot or pressed.
-    for (const auto& o : VEL->ObjectList())
-      if (auto* b = dynamic_cast<TspSkinStdButtonObject*>(o.get()); b && !b->MenuItem) {
-        b->FDown = b->FMouseIn = b->Active = false;
-        b->SetMorphKf(0);
-      }
+    for (const auto& o : VEL->ObjectList()) o->DropHotAndDown();
     VEL->MouseCaptureObject = -1;
     auto alive = FLife.Watch();
     VEL->TrackBorderObject(-1, -1);
@@ -625,7 +621,7 @@ bool TspFormLayerBorder::TopWindowMouse(UINT msg, WPARAM, TPoint local) {
       if (gone()) return true;
       const int index = VEL->ActiveObject;
       TspActiveSkinObject* o = VEL->Object(index);
-      const bool caption = !o || dynamic_cast<TspSkinCaptionObject*>(o);
+      const bool caption = !o || o->IsCaption();
       const bool dbl = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK;
       if (dbl && caption && button == mbLeft) {
         VEL->CaptionDblClick();
@@ -653,11 +649,9 @@ bool TspFormLayerBorder::TopWindowMouse(UINT msg, WPARAM, TPoint local) {
       TspActiveSkinObject* captured = VEL->Object(VEL->MouseCaptureObject);
       if (GetCapture() == top) ReleaseCapture();
       if (gone()) return true;
-      auto isCaption = [](TspActiveSkinObject* o) {
-        return dynamic_cast<TspSkinCaptionObject*>(o) != nullptr;
-      };
       TspActiveSkinObject* under = VEL->Object(VEL->ActiveObject);
-      const bool onCaption = (!captured || isCaption(captured)) && (!under || isCaption(under));
+      const bool onCaption =
+          (!captured || captured->IsCaption()) && (!under || under->IsCaption());
       if (captured) {
         captured->MouseUp(local.X, local.Y, button);
         if (gone()) return true;
@@ -680,7 +674,7 @@ void TspFormLayerBorder::ArrangeBorderObjects(int d) {
   TRect C = f.CaptionRect;
   C.Right += d;
   // Objects the frame has no place for are not on it.
-  for (const auto& o : list) o->ObjectRect = {};
+  for (const auto& o : list) o->SetObjectRect({});
   int x, y;
   if (f.ButtonsRect.IsEmpty()) {
     x = C.Right;
@@ -690,46 +684,52 @@ void TspFormLayerBorder::ArrangeBorderObjects(int d) {
     y = f.ButtonsRect.Top;
   }
   for (TspActiveSkinObject* o : OrderedCaptionButtons(list)) {
-    const int w = o->SkinRect.Width(), h = o->SkinRect.Height();
-    o->ObjectRect = {x - w, y, x, y + h};
+    const int w = o->SkinRect().Width(), h = o->SkinRect().Height();
+    o->SetObjectRect({x - w, y, x, y + h});
     x -= w + gap;
   }
   TspActiveSkinObject* caption = nullptr;
   for (const auto& o : list)
-    if (dynamic_cast<TspSkinCaptionObject*>(o.get())) {
+    if (o->IsCaption()) {
       caption = o.get();
       break;
     }
   const int captionRight = (f.ButtonsRect.IsEmpty() ? x : f.ButtonsRect.Left + d) - gap;
-  if (caption) caption->ObjectRect = {C.Left, C.Top, std::max(C.Left, captionRight), C.Bottom};
+  if (caption) caption->SetObjectRect({C.Left, C.Top, std::max(C.Left, captionRight), C.Bottom});
+  // The caption gives room to the buttons at its left.
+  auto captionFrom = [caption](int left) {
+    TRect r = caption->ObjectRect();
+    r.Left = std::min(left, r.Right);
+    caption->SetObjectRect(r);
+  };
   for (const auto& o : list) {
-    auto* b = dynamic_cast<TspSkinStdButtonObject*>(o.get());
-    if (!b || b->Command != TStdCommand::cmSysMenu || !b->Visible) continue;
+    TspActiveSkinObject* b = o.get();
+    if (!b->IsStdButton() || b->WindowCommand() != TStdCommand::cmSysMenu || !b->Visible()) continue;
     const TBitmap& icon = VEL->Form()->Icon();
     const bool iconSize = VEL->ShowIcon && !icon.Empty();
-    const int w = iconSize ? icon.Width() : b->SkinRect.Width();
-    const int h = iconSize ? icon.Height() : b->SkinRect.Height();
+    const int w = iconSize ? icon.Width() : b->SkinRect().Width();
+    const int h = iconSize ? icon.Height() : b->SkinRect().Height();
     if (f.SysMenuButtonRect.IsEmpty()) {
       const int top = VEL->ShowIcon || f.SysButtonTopOffset == 0 ? C.Top + C.Height() / 2 - h / 2
                                                                  : f.SysButtonTopOffset;
-      b->ObjectRect = {C.Left, top, C.Left + w, top + h};
-      if (caption) caption->ObjectRect.Left = std::min(C.Left + w + gap, caption->ObjectRect.Right);
+      b->SetObjectRect({C.Left, top, C.Left + w, top + h});
+      if (caption) captionFrom(C.Left + w + gap);
     } else {
       const TRect& r = f.SysMenuButtonRect;
       const int top = r.Top + r.Height() / 2 - h / 2;
-      b->ObjectRect = {r.Left, top, r.Left + w, top + h};
+      b->SetObjectRect({r.Left, top, r.Left + w, top + h});
     }
     break;
   }
   if (!caption) return;
   for (const auto& o : list) {
-    auto* m = dynamic_cast<TspSkinCaptionMenuButton*>(o.get());
-    if (!m) continue;
-    m->Visible = VEL->MenuButtonVisible;
-    const int left = caption->ObjectRect.Left + 5, top = f.BorderRect.Top + m->TopPosition;
-    m->ObjectRect = {left, top, left + std::max(VEL->MenuButtonWidth, 0), top + m->SkinRect.Height()};
-    if (m->Visible)
-      caption->ObjectRect.Left = std::min(m->ObjectRect.Right + 5, caption->ObjectRect.Right);
+    if (!o->IsCaptionMenuButton()) continue;
+    auto* m = static_cast<TspSkinCaptionMenuButton*>(o.get());
+    m->SetVisible(VEL->MenuButtonVisible);
+    const int left = caption->ObjectRect().Left + 5, top = f.BorderRect.Top + m->TopPosition();
+    m->SetObjectRect(
+        {left, top, left + std::max(VEL->MenuButtonWidth, 0), top + m->SkinRect().Height()});
+    if (m->Visible()) captionFrom(m->ObjectRect().Right + 5);
     break;
   }
 }
@@ -737,7 +737,7 @@ void TspFormLayerBorder::ArrangeBorderObjects(int d) {
 void TspFormLayerBorder::DrawBorderObjects(TspBitmap& top) {
   TCanvas c(top.Picture());
   for (const auto& o : VEL->ObjectList())
-    if (o->Visible && VEL->IsObjectInRollUpState(*o) && !o->ObjectRect.IsEmpty())
+    if (o->Visible() && VEL->IsObjectInRollUpState(*o) && !o->ObjectRect().IsEmpty())
       o->DrawAlpha(c, top.Picture());
 }
 

@@ -6,6 +6,7 @@
 #include "engine/form/Velvora.h"
 #include "engine/form/VelvoraLinks.h"
 #include "engine/graphics/SPUtils.h"
+#include "engine/graphics/SkinPieces.h"
 #include "engine/graphics/speffbmp.h"
 #include "engine/skindata/SkinData.h"
 #include "platform/vcl/MainMenu.h"
@@ -20,10 +21,7 @@ namespace {
 
 // The rectangle when it lies inside the picture; otherwise the empty rectangle.
 TRect InPicture(const TRect& r, const TBitmap* picture) {
-  if (r.IsEmpty() || !picture || r.Left < 0 || r.Top < 0 || r.Right > picture->Width() ||
-      r.Bottom > picture->Height())
-    return {};
-  return r;
+  return PieceInPicture(picture, r) ? r : TRect{};
 }
 
 uint32_t Upper(uint32_t c) {
@@ -44,27 +42,27 @@ uint32_t KeyCharacter(unsigned vk, uint32_t character) {
 
 TspSkinMainMenuItem::TspSkinMainMenuItem(TspVelvora* parent, TspDataSkinMainMenuItem* d,
                                          TMenuItem* item)
-    : TspActiveSkinObject(parent, d) {
+    : TspActiveSkinObject(parent, d), FForm(parent) {
   FMenuItem = item;
   if (item) {
-    IDName = item->Name();
-    Enabled = item->Enabled();
-    if (!item->Hint().empty()) Hint = item->Hint();
+    FIDName = item->Name();
+    FEnabled = item->Enabled();
+    if (!item->Hint().empty()) FHint = item->Hint();
   }
-  OldEnabled = Enabled;
-  Visible = true;
+  OldEnabled = FEnabled;
+  FVisible = true;
   if (!d) return;
   // Every state of an item is cut from its active picture; a rectangle outside it is none.
-  SkinRect = InPicture(d->SkinRect, ActivePicture);
-  ActiveSkinRect = InPicture(d->ActiveSkinRect, ActivePicture);
-  DownRect = InPicture(d->DownRect, ActivePicture);
-  if (DownRect.IsEmpty()) DownRect = !ActiveSkinRect.IsEmpty() ? ActiveSkinRect : SkinRect;
-  if (ActiveSkinRect.IsEmpty()) Morphing = false;
+  FSkinRect = InPicture(d->SkinRect, FActivePicture);
+  FActiveSkinRect = InPicture(d->ActiveSkinRect, FActivePicture);
+  DownRect = InPicture(d->DownRect, FActivePicture);
+  if (DownRect.IsEmpty()) DownRect = !FActiveSkinRect.IsEmpty() ? FActiveSkinRect : FSkinRect;
+  if (FActiveSkinRect.IsEmpty()) FMorphing = false;
   // The text area lies in the item's picture (a skin may give any numbers).
   TextRct = d->TextRct;
-  TextRct = {std::clamp(TextRct.Left, 0, SkinRect.Width()), std::clamp(TextRct.Top, 0, SkinRect.Height()),
-             std::clamp(TextRct.Right, 0, SkinRect.Width()), std::clamp(TextRct.Bottom, 0, SkinRect.Height())};
-  if (TextRct.IsEmpty()) TextRct = {0, 0, SkinRect.Width(), SkinRect.Height()};
+  TextRct = {std::clamp(TextRct.Left, 0, FSkinRect.Width()), std::clamp(TextRct.Top, 0, FSkinRect.Height()),
+             std::clamp(TextRct.Right, 0, FSkinRect.Width()), std::clamp(TextRct.Bottom, 0, FSkinRect.Height())};
+  if (TextRct.IsEmpty()) TextRct = {0, 0, FSkinRect.Width(), FSkinRect.Height()};
   LO = std::max(0, d->ItemLO);
   RO = std::max(0, d->ItemRO);
   FontName = d->FontName;
@@ -74,7 +72,7 @@ TspSkinMainMenuItem::TspSkinMainMenuItem(TspVelvora* parent, TspDataSkinMainMenu
   ActiveFontColor = d->ActiveFontColor;
   DownFontColor = d->DownFontColor;
   UnEnabledFontColor = d->UnEnabledFontColor;
-  ObjectRect = {};
+  FObjectRect = {};
 }
 
 bool TspSkinMainMenuItem::HasSubItems() const {
@@ -91,35 +89,35 @@ uint32_t TspSkinMainMenuItem::Accelerator() const {
 }
 
 int TspSkinMainMenuItem::ItemWidth() const {
-  if (SkinRect.IsEmpty()) return 0;
+  if (FSkinRect.IsEmpty()) return 0;
   TFont font;
   font.SetName(FontName);
   font.SetHeight(FontHeight);
   font.SetStyle(FontStyle);
   TCanvas& c = MeasureCanvas(font);
   const std::string text = FMenuItem ? StripHotkey(FMenuItem->Caption()) : std::string();
-  return std::max(1, SkinRect.Width() - TextRct.Width() + c.TextWidth(text) + 2);
+  return std::max(1, FSkinRect.Width() - TextRct.Width() + c.TextWidth(text) + 2);
 }
 
 TColor TspSkinMainMenuItem::TextColour() const {
   if (FDown) return DownFontColor;
-  if (Active) return ActiveFontColor;
+  if (FActive) return ActiveFontColor;
   return FMenuItem && FMenuItem->Enabled() ? FontColor : UnEnabledFontColor;
 }
 
 TBitmap TspSkinMainMenuItem::Render(const TRect& source, TColor colour) const {
-  const int w = ObjectRect.Width(), h = ObjectRect.Height();
+  const int w = FObjectRect.Width(), h = FObjectRect.Height();
   TBitmap b(w, h, TPixelFormat::pf24bit);
   TCanvas bc(b);
-  if (ActivePicture && !source.IsEmpty()) {
+  if (FActivePicture && !source.IsEmpty()) {
     // The fixed ends of the picture at the item's ends, the middle repeated between them.
     TBitmap strip;
     CreateHSkinImage(std::min(LO, source.Width()), std::min(RO, source.Width()), strip,
-                     *ActivePicture, source, w, h, false);
+                     *FActivePicture, source, w, h, false);
     if (!strip.Empty()) bc.StretchDraw({0, 0, w, h}, strip);
   }
   if (!FMenuItem) return b;
-  TRect tr{TextRct.Left, TextRct.Top, TextRct.Right + (w - SkinRect.Width()), TextRct.Bottom};
+  TRect tr{TextRct.Left, TextRct.Top, TextRct.Right + (w - FSkinRect.Width()), TextRct.Bottom};
   if (tr.IsEmpty()) tr = {0, 0, w, h};
   bc.Font().SetName(FontName);
   bc.Font().SetHeight(FontHeight);
@@ -131,16 +129,16 @@ TBitmap TspSkinMainMenuItem::Render(const TRect& source, TColor colour) const {
 }
 
 void TspSkinMainMenuItem::Draw(TCanvas& c, bool) {
-  if (!HasSkin() || ObjectRect.IsEmpty() || SkinRect.IsEmpty()) return;
+  if (!HasSkin() || FObjectRect.IsEmpty() || FSkinRect.IsEmpty()) return;
   if (!FDown && EnableMorphing() && FMorphKf > 0 && FMorphKf < 1) {
     const TColor normal = FMenuItem && FMenuItem->Enabled() ? FontColor : UnEnabledFontColor;
-    DrawMorph(c, Render(SkinRect, normal), Render(ActiveSkinRect, ActiveFontColor));
+    DrawMorph(c, Render(FSkinRect, normal), Render(FActiveSkinRect, ActiveFontColor));
     return;
   }
   const TRect& source = FDown                                    ? DownRect
-                        : Active && !ActiveSkinRect.IsEmpty() ? ActiveSkinRect
-                                                               : SkinRect;
-  c.Draw(ObjectRect.Left, ObjectRect.Top, Render(source, TextColour()));
+                        : FActive && !FActiveSkinRect.IsEmpty() ? FActiveSkinRect
+                                                               : FSkinRect;
+  c.Draw(FObjectRect.Left, FObjectRect.Top, Render(source, TextColour()));
 }
 
 bool TspSkinMainMenuItem::CanMorphing() {
@@ -151,22 +149,22 @@ bool TspSkinMainMenuItem::CanMorphing() {
 void TspSkinMainMenuItem::SetDown(bool value) {
   FDown = value;
   if (value) {
-    Active = true;
+    FActive = true;
     if (EnableMorphing()) FMorphKf = 1;
   } else {
-    Active = FMouseIn;
-    if (EnableMorphing()) FMorphKf = Active ? 1 : 0;
+    FActive = FMouseIn;
+    if (EnableMorphing()) FMorphKf = FActive ? 1 : 0;
   }
   DrawSelf();
 }
 
 void TspSkinMainMenuItem::MouseDown(int x, int y, TMouseButton button) {
-  if (!Enabled) return;
+  if (!FEnabled) return;
   auto t = Token();
   if (button == mbLeft && !FDown) {
     if (HasSubItems()) {
-      if (!Parent->OpenMainMenuItem(this)) return;
-    } else if (!Parent->RunMainMenuItem(this)) {
+      if (!FForm->OpenMainMenuItem(this)) return;
+    } else if (!FForm->RunMainMenuItem(this)) {
       return;
     }
   }
@@ -176,21 +174,21 @@ void TspSkinMainMenuItem::MouseDown(int x, int y, TMouseButton button) {
 
 void TspSkinMainMenuItem::MouseEnter() {
   FMouseIn = true;
-  TspSkinMainMenuItem* down = Parent->DownMainMenuItem();
+  TspSkinMainMenuItem* down = FForm->DownMainMenuItem();
   if (down && down != this) {
     // Along the bar while a menu is open: this item's menu takes the other's place.
-    Parent->SwitchMainMenuItem(this, false);
+    FForm->SwitchMainMenuItem(this, false);
     return;
   }
   auto t = Token();
-  for (const auto& o : Parent->ObjectList()) {
+  for (const auto& o : FForm->ObjectList()) {
     auto* other = dynamic_cast<TspSkinMainMenuItem*>(o.get());
-    if (other && other != this && other->Active && !other->FDown) {
+    if (other && other != this && other->FActive && !other->FDown) {
       other->MouseLeave();
       if (!t) return;
     }
   }
-  Active = true;
+  FActive = true;
   Redraw();
   RaiseEnter();
 }
@@ -198,7 +196,7 @@ void TspSkinMainMenuItem::MouseEnter() {
 void TspSkinMainMenuItem::MouseLeave() {
   FMouseIn = false;
   // A pressed item stays pressed while its menu is open; only its hover ends.
-  if (!FDown) Active = false;
+  if (!FDown) FActive = false;
   if (FDown && EnableMorphing()) FMorphKf = 0;
   Redraw();
   RaiseLeave();
@@ -260,10 +258,7 @@ void TspVelvora::CreateMainMenuItems() {
   }
   FMainMenuSignature = MainMenuSignature();
   if (!menu || !MainMenuItemsWanted()) return;
-  const int index = FSD->GetIndex("MAINMENUITEM");
-  auto* record = index >= 0 ? dynamic_cast<TspDataSkinMainMenuItem*>(
-                                  FSD->ObjectList[static_cast<size_t>(index)].get())
-                            : nullptr;
+  auto* record = FSD->FindObject<TspDataSkinMainMenuItem>("MAINMENUITEM");
   if (!record) return;
   for (TMenuItem* item : menu->MergedItems())
     if (item->Visible())
@@ -278,18 +273,18 @@ void TspVelvora::ArrangeMainMenuItems() {
     auto* m = AsItem(o);
     if (!m) continue;
     const int w = m->ItemWidth();
-    m->ObjectRect = {x, NewMainMenuRect.Top, x + w, NewMainMenuRect.Top + m->SkinRect.Height()};
-    m->TempObjectRect = m->ObjectRect;
+    m->SetObjectRect({x, NewMainMenuRect.Top, x + w, NewMainMenuRect.Top + m->SkinRect().Height()});
+    m->TempObjectRect = m->ObjectRect();
     x += w;
-    const bool fits = !NewMainMenuRect.IsEmpty() && m->ObjectRect.Right <= NewMainMenuRect.Right;
-    if (!fits && m->Visible) {
+    const bool fits = !NewMainMenuRect.IsEmpty() && m->ObjectRect().Right <= NewMainMenuRect.Right;
+    if (!fits && m->Visible()) {
       // Out of room: hidden and dead to the pointer until it fits again.
-      m->OldEnabled = m->Enabled;
-      m->Enabled = false;
-      m->Visible = false;
-    } else if (fits && !m->Visible) {
-      m->Visible = true;
-      m->Enabled = m->OldEnabled;
+      m->OldEnabled = m->Enabled();
+      m->SetEnabled(false);
+      m->SetVisible(false);
+    } else if (fits && !m->Visible()) {
+      m->SetVisible(true);
+      m->SetEnabled(m->OldEnabled);
     }
   }
 }
@@ -340,13 +335,13 @@ void TspVelvora::UpdateMainMenuItems() {
 void TspVelvora::HighlightMainMenuItem(TspSkinMainMenuItem* item) {
   auto objects = FObjectsLife.Watch();
   for (TspSkinMainMenuItem* m : MainMenuItems()) {
-    if (m == item || !m->Active) continue;
-    m->Active = false;
+    if (m == item || !m->Active()) continue;
+    m->SetLit(false);
     DrawSkinObject(m);
     if (!objects) return;
   }
   if (!item) return;
-  item->Active = true;
+  item->SetLit(true);
   DrawSkinObject(item);
 }
 
@@ -361,7 +356,7 @@ bool TspVelvora::OpenMainMenuItem(TspSkinMainMenuItem* item) {
   if (!objects) return false;
   for (size_t i = 0; i < FObjects.size(); ++i)
     if (FObjects[i].get() == item) MouseCaptureObject = static_cast<int>(i);
-  if (!PopupObjectMenu(item, item->MenuItem(), ObjectScreenRect(item->ObjectRect),
+  if (!PopupObjectMenu(item, item->MenuItem(), ObjectScreenRect(item->ObjectRect()),
                        FSD && FSD->MainMenuPopupUp))
     return false;
   if (!AfterMainMenuPopup()) return false;
@@ -441,7 +436,7 @@ void TspVelvora::SwitchMainMenuItem(TspSkinMainMenuItem* to, bool byKeyboard) {
   }
   for (size_t i = 0; i < FObjects.size(); ++i)
     if (FObjects[i].get() == to) MouseCaptureObject = static_cast<int>(i);
-  const bool ok = PopupObjectMenu(to, to->MenuItem(), ObjectScreenRect(to->ObjectRect),
+  const bool ok = PopupObjectMenu(to, to->MenuItem(), ObjectScreenRect(to->ObjectRect()),
                                   FSD && FSD->MainMenuPopupUp);
   if (!alive) return;
   FMainMenuSwitching = false;
@@ -471,8 +466,8 @@ void TspVelvora::LeaveMainMenuMode() {
   auto alive = FLife.Watch();
   auto objects = FObjectsLife.Watch();
   for (TspSkinMainMenuItem* m : MainMenuItems()) {
-    if (!m->Active || m->Down() || ObjectIndex(m) == ActiveObject) continue;
-    m->Active = false;
+    if (!m->Active() || m->Down() || ObjectIndex(m) == ActiveObject) continue;
+    m->SetLit(false);
     DrawSkinObject(m);
     if (!objects) break;
   }
@@ -488,7 +483,7 @@ int TspVelvora::ObjectIndex(const TspActiveSkinObject* o) const {
 bool TspVelvora::EnterMainMenuByKeyboard() {
   std::vector<TspSkinMainMenuItem*> items;
   for (TspSkinMainMenuItem* m : MainMenuItems())
-    if (m->Visible && m->Enabled && IsObjectInRollUpState(*m)) items.push_back(m);
+    if (m->Visible() && m->Enabled() && IsObjectInRollUpState(*m)) items.push_back(m);
   if (items.empty()) return false;
   if (FInMainMenu) {
     ExitMainMenu();
@@ -511,7 +506,7 @@ TspSkinMainMenuItem* TspVelvora::MainMenuItemAt(TPoint screen) const {
   else
     ScreenToClient(FHandle, p);
   for (TspSkinMainMenuItem* m : MainMenuItems())
-    if (m->Visible && m->Enabled && IsObjectInRollUpState(*m) && m->ObjectRect.Contains(p))
+    if (m->Visible() && m->Enabled() && IsObjectInRollUpState(*m) && m->ObjectRect().Contains(p))
       return m;
   return nullptr;
 }
@@ -540,12 +535,12 @@ bool TspVelvora::MainMenuPointer(UINT msg, TPoint screen) {
 void TspVelvora::MoveMainMenu(int step) {
   std::vector<TspSkinMainMenuItem*> items;
   for (TspSkinMainMenuItem* m : MainMenuItems())
-    if (m->Visible && m->Enabled && IsObjectInRollUpState(*m)) items.push_back(m);
+    if (m->Visible() && m->Enabled() && IsObjectInRollUpState(*m)) items.push_back(m);
   if (items.empty()) return;
   TspSkinMainMenuItem* current = DownMainMenuItem();
   if (!current)
     for (TspSkinMainMenuItem* m : items)
-      if (m->Active) current = m;
+      if (m->Active()) current = m;
   const auto it = std::find(items.begin(), items.end(), current);
   const int n = static_cast<int>(items.size());
   const int at = it == items.end() ? (step > 0 ? -1 : 0) : static_cast<int>(it - items.begin());
@@ -560,7 +555,7 @@ TspSkinMainMenuItem* TspVelvora::MainMenuItemByAccelerator(uint32_t key) const {
   key = key < 0x80 ? static_cast<uint32_t>(std::toupper(static_cast<int>(key))) : key;
   if (!key) return nullptr;
   for (TspSkinMainMenuItem* m : MainMenuItems())
-    if (m->Visible && m->Enabled && IsObjectInRollUpState(*m) && m->Accelerator() == key) return m;
+    if (m->Visible() && m->Enabled() && IsObjectInRollUpState(*m) && m->Accelerator() == key) return m;
   return nullptr;
 }
 
@@ -603,7 +598,7 @@ bool TspVelvora::MainMenuKey(unsigned vk, uint32_t character) {
   // Items lit, no menu open.
   TspSkinMainMenuItem* lit = nullptr;
   for (TspSkinMainMenuItem* m : MainMenuItems())
-    if (m->Active) lit = m;
+    if (m->Active()) lit = m;
   switch (vk) {
     case VK_LEFT: MoveMainMenu(-1); return true;
     case VK_RIGHT: MoveMainMenu(1); return true;

@@ -12,10 +12,12 @@
 
 #include <string>
 
-#include "engine/form/VelvoraObjects.h"
+#include "engine/form/objects/ActiveSkinObject.h"
 #include "platform/base/Component.h"
 
 namespace velvora::engine {
+
+class TspVelvora;
 
 class TspSkinMainMenuItem : public TspActiveSkinObject {
  public:
@@ -38,6 +40,8 @@ class TspSkinMainMenuItem : public TspActiveSkinObject {
   // Width at the current caption: the record's picture less its text area plus the text.
   int ItemWidth() const;
   TMenuItem* MenuItem() const { return FMenuItem.Get(); }
+  // Lit by the keyboard in main-menu mode, as under the pointer (the caller draws).
+  void SetLit(bool value) { FActive = value; }
 
   TRect TempObjectRect;
   bool OldEnabled = true;
@@ -53,6 +57,7 @@ class TspSkinMainMenuItem : public TspActiveSkinObject {
   TBitmap Render(const TRect& source, TColor colour) const;
   TColor TextColour() const;
 
+  TspVelvora* FForm;
   bool FDown = false;
   platform::TComponentRef<TMenuItem> FMenuItem;
 };

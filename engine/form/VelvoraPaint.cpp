@@ -72,18 +72,18 @@ void TspVelvora::PaintNCSkin(HDC ADC, bool AUseExternalDC) {
     auto objects = FObjectsLife.Watch();
     for (size_t i = 0; i < FObjects.size(); ++i) {
       TspActiveSkinObject& o = *FObjects[i];
-      if (!IsObjectInRollUpState(o) || !o.Visible) continue;
-      if (o.ObjectRect.Bottom > NewClRect.Top) {
+      if (!IsObjectInRollUpState(o) || !o.Visible()) continue;
+      if (o.ObjectRect().Bottom > NewClRect.Top) {
         if (bottom.Empty()) continue;
-        const TRect keep = o.ObjectRect;
-        o.ObjectRect = {keep.Left, keep.Top - NewClRect.Bottom, keep.Right,
-                        keep.Bottom - NewClRect.Bottom};
+        const TRect keep = o.ObjectRect();
+        o.SetObjectRect({keep.Left, keep.Top - NewClRect.Bottom, keep.Right,
+                        keep.Bottom - NewClRect.Bottom});
         {
           TCanvas c(bottom);
           o.Draw(c, false);
         }
         if (!objects) return;
-        o.ObjectRect = keep;
+        o.SetObjectRect(keep);
       } else {
         if (top.Empty()) continue;
         TCanvas c(top);
@@ -156,12 +156,12 @@ void TspVelvora::PaintNCDefault(HDC ADC, bool AUseExternalDC) {
     auto objects = FObjectsLife.Watch();
     for (size_t i = 0; i < FObjects.size(); ++i) {
       TspActiveSkinObject& o = *FObjects[i];
-      if (!o.Visible) continue;
-      const TRect keep = o.ObjectRect;
-      o.ObjectRect = {keep.Left - 3, keep.Top - 3, keep.Right - 3, keep.Bottom - 3};
+      if (!o.Visible()) continue;
+      const TRect keep = o.ObjectRect();
+      o.SetObjectRect({keep.Left - 3, keep.Top - 3, keep.Right - 3, keep.Bottom - 3});
       o.Draw(c, true);
       if (!objects) return;
-      o.ObjectRect = keep;
+      o.SetObjectRect(keep);
     }
   }
   TFrameDC frame(FHandle, ADC, AUseExternalDC);
@@ -330,8 +330,8 @@ bool TspVelvora::HandlePaintMessage(UINT msg, WPARAM wParam, LRESULT& result) {
       // The caption's animation starts over with every change of the active state.
       if (FWindowLife.Alive() && Skinned())
         for (const auto& o : FObjects)
-          if (auto* caption = dynamic_cast<TspSkinCaptionObject*>(o.get()))
-            caption->RestartAnimation(wParam != 0);
+          if (o->IsCaption())
+            static_cast<TspSkinCaptionObject*>(o.get())->RestartAnimation(wParam != 0);
       return false;
     case WM_NCPAINT:
       if (!PaintingForm()) return false;

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "engine/graphics/SPUtils.h"
+#include "engine/graphics/SkinPieces.h"
 #include "engine/menus/SkinHint.h"
 #include "engine/skindata/SkinControlRecords.h"
 #include "engine/skindata/SkinObjectRecords.h"
@@ -22,11 +23,6 @@ namespace {
 // The plain look's lit cell: the selection colours of the plain menus.
 constexpr TColor kPlainHotFill = 0x00F3D4C1;   // RGB 193, 212, 243
 constexpr TColor kPlainHotFrame = 0x00B76B3B;  // RGB 59, 107, 183
-
-bool PictureHas(const TBitmap* b, const TRect& r) {
-  return b && !r.IsEmpty() && r.Left >= 0 && r.Top >= 0 && r.Right <= b->Width() &&
-         r.Bottom <= b->Height();
-}
 
 // A window closed from inside its own procedure is hidden now and freed once that is over.
 void Discard(std::unique_ptr<TspSkinImagesMenuPopupWindow> w) {
@@ -60,7 +56,7 @@ TspSkinImagesMenuPopupWindow::TspSkinImagesMenuPopupWindow(TspSkinImagesMenu* me
   if (sd && !sd->Empty && sd->PopupWindow.WindowPictureIndex != -1) {
     WindowPicture = sd->ActivePicture(sd->PopupWindow.WindowPictureIndex);
     // A frame whose items area lies outside its picture is no frame.
-    if (WindowPicture && !WindowPicture->Empty() && PictureHas(WindowPicture, sd->PopupWindow.ItemsRect))
+    if (WindowPicture && !WindowPicture->Empty() && PieceInPicture(WindowPicture, sd->PopupWindow.ItemsRect))
       PW = &sd->PopupWindow;
     else
       WindowPicture = nullptr;
@@ -91,12 +87,10 @@ void TspSkinImagesMenuPopupWindow::Layout(int& w, int& h) {
   const int cellW = iw + 10, cellH = ih + 10, rowStep = ih + 11;
   int headerH = cellH;
   if (TspSkinData* sd = FMenu->SkinData(); sd && !sd->Empty) {
-    const int i = sd->GetControlIndex("menuheader");
     // Only a record whose picture holds its rectangle gives the height.
-    if (i >= 0)
-      if (const auto* rec = dynamic_cast<const TspDataSkinLabelControl*>(sd->CtrlList[static_cast<size_t>(i)].get());
-          rec && PictureHas(sd->ActivePicture(rec->PictureIndex), rec->SkinRect))
-        headerH = rec->SkinRect.Height();
+    if (const auto* rec = sd->FindControl<TspDataSkinLabelControl>("menuheader");
+        rec && PieceInPicture(sd->ActivePicture(rec->PictureIndex), rec->SkinRect))
+      headerH = rec->SkinRect.Height();
   }
   const TRect origin = ItemsOrigin();
   const int x0 = origin.Left, y0 = origin.Top;
@@ -210,12 +204,10 @@ bool TspSkinImagesMenuPopupWindow::DrawSkinCell(TCanvas& c, const TRect& r) {
   // The lit look of the skin's menu items.
   TspSkinData* sd = FMenu->SkinData();
   if (!sd || sd->Empty) return false;
-  int i = sd->GetIndex("MENUITEM");
-  if (i < 0) i = sd->GetIndex("menuitem");
-  if (i < 0) return false;
-  const auto* mi = dynamic_cast<const TspDataSkinMenuItem*>(sd->ObjectList[static_cast<size_t>(i)].get());
+  const auto* mi = sd->FindObject<TspDataSkinMenuItem>("MENUITEM");
+  if (!mi) mi = sd->FindObject<TspDataSkinMenuItem>("menuitem");
   const TBitmap* pic = mi ? sd->ActivePicture(mi->ActivePictureIndex) : nullptr;
-  if (!mi || !PictureHas(pic, mi->ActiveSkinRect)) return false;
+  if (!mi || !PieceInPicture(pic, mi->ActiveSkinRect)) return false;
   StretchPiece(c, *pic, mi->ActiveSkinRect, mi->ItemLO, mi->ItemRO, r);
   return true;
 }
@@ -224,15 +216,12 @@ bool TspSkinImagesMenuPopupWindow::DrawHeader(TCanvas& c, const TspImagesMenuIte
   TspSkinData* sd = FMenu->SkinData();
   const TRect& r = item.ItemRect;
   const TspDataSkinLabelControl* rec = nullptr;
-  if (sd && !sd->Empty)
-    for (const char* name : {"menuheader", "label"}) {
-      const int i = sd->GetControlIndex(name);
-      if (i < 0) continue;
-      rec = dynamic_cast<const TspDataSkinLabelControl*>(sd->CtrlList[static_cast<size_t>(i)].get());
-      if (rec) break;
-    }
+  if (sd && !sd->Empty) {
+    rec = sd->FindControl<TspDataSkinLabelControl>("menuheader");
+    if (!rec) rec = sd->FindControl<TspDataSkinLabelControl>("label");
+  }
   const TBitmap* pic = rec ? sd->ActivePicture(rec->PictureIndex) : nullptr;
-  if (!rec || !PictureHas(pic, rec->SkinRect)) return false;
+  if (!rec || !PieceInPicture(pic, rec->SkinRect)) return false;
   c.CopyRect(r, *pic, rec->SkinRect);
   c.Font().SetName(rec->FontName);
   c.Font().SetHeight(rec->FontHeight);
@@ -276,10 +265,9 @@ void TspSkinImagesMenuPopupWindow::DrawCell(TCanvas& c, const TspImagesMenuItem&
     c.Font() = FMenu->DefaultFont();
     if (FMenu->UseSkinFont)
       if (TspSkinData* sd = FMenu->SkinData(); sd && !sd->Empty) {
-        int i = sd->GetIndex("MENUITEM");
-        if (i < 0) i = sd->GetIndex("menuitem");
-        if (i >= 0)
-          if (const auto* mi = dynamic_cast<const TspDataSkinMenuItem*>(sd->ObjectList[static_cast<size_t>(i)].get())) {
+        const auto* mi = sd->FindObject<TspDataSkinMenuItem>("MENUITEM");
+        if (!mi) mi = sd->FindObject<TspDataSkinMenuItem>("menuitem");
+        if (mi) {
             c.Font().SetName(mi->FontName);
             c.Font().SetHeight(mi->FontHeight);
             c.Font().SetStyle(mi->FontStyle);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "engine/graphics/SkinPieces.h"
 #include "engine/graphics/speffbmp.h"
 #include "engine/skindata/SkinControlRecords.h"
 #include "engine/skindata/SkinData.h"
@@ -30,11 +31,6 @@ void Close(std::unique_ptr<TspSkinPopupWindow> w) {
   DeleteLater(std::move(w), wnd);
 }
 
-bool PictureHas(const TBitmap* b, const TRect& r) {
-  return b && !r.IsEmpty() && r.Left >= 0 && r.Top >= 0 && r.Right <= b->Width() &&
-         r.Bottom <= b->Height();
-}
-
 TRect WorkAreaAt(TPoint p) {
   MONITORINFO mi;
   if (GetMonitorInfo(MonitorFromPoint(p, MONITOR_DEFAULTTONEAREST), mi)) return mi.rcWork;
@@ -55,7 +51,7 @@ std::string ItemText(const TMenuItem* m) {
 
 // Draws the sub-rectangle src of pic centred in area (never left of or above it).
 void DrawPicCentred(TCanvas& c, const TBitmap* pic, const TRect& src, const TRect& area) {
-  if (!PictureHas(pic, src)) return;
+  if (!PieceInPicture(pic, src)) return;
   const int x = area.Left + std::max(0, (area.Width() - src.Width()) / 2);
   const int y = area.Top + std::max(0, (area.Height() - src.Height()) / 2);
   c.CopyRect({x, y, x + src.Width(), y + src.Height()}, *pic, src);
@@ -90,8 +86,8 @@ TspSkinMenuItem::TspSkinMenuItem(TspSkinPopupWindow* parent, TspDataSkinMenuItem
     ActivePicture = parent->SD->ActivePicture(MI->ActivePictureIndex);
     if (ActivePicture && ActivePicture->Empty()) ActivePicture = nullptr;
     if (ActivePicture) {
-      if (PictureHas(ActivePicture, MI->SkinRect)) FSkinRect = MI->SkinRect;
-      if (PictureHas(ActivePicture, MI->ActiveSkinRect)) FActiveSkinRect = MI->ActiveSkinRect;
+      if (PieceInPicture(ActivePicture, MI->SkinRect)) FSkinRect = MI->SkinRect;
+      if (PieceInPicture(ActivePicture, MI->ActiveSkinRect)) FActiveSkinRect = MI->ActiveSkinRect;
     }
   }
   // Without both item pictures the item has the plain look.
@@ -107,7 +103,7 @@ bool TspSkinMenuItem::Selectable() const {
 int TspSkinMenuItem::Height() const {
   TspSkinMenu* m = Parent->ParentMenu;
   if (MI && Parent->PW) {
-    if (IsSeparator()) return PictureHas(ActivePicture, MI->DividerRect) ? MI->DividerRect.Height() : 4;
+    if (IsSeparator()) return PieceInPicture(ActivePicture, MI->DividerRect) ? MI->DividerRect.Height() : 4;
     return m->UseSkinSize ? FSkinRect.Height() : m->DefaultMenuItemHeight();
   }
   return IsSeparator() ? 4 : m->DefaultMenuItemHeight();
@@ -118,7 +114,7 @@ bool TspSkinMenuItem::CanMorph() const {
 }
 
 bool TspSkinMenuItem::CanAnimate() const {
-  return MI && MI->FrameCount > 0 && PictureHas(ActivePicture, MI->AnimateSkinRect) &&
+  return MI && MI->FrameCount > 0 && PieceInPicture(ActivePicture, MI->AnimateSkinRect) &&
          Parent->SD && Parent->SD->FEnableSkinEffects && !IsSeparator() && Parent->PW;
 }
 
@@ -196,15 +192,10 @@ bool TspSkinMenuItem::DrawHeader(TBitmap& b) {
   TspSkinData* sd = Parent->SD;
   if (!sd || !MenuItem) return false;
   // The skin's "menuheader" label record, else its "label".
-  TspDataSkinLabelControl* rec = nullptr;
-  for (const char* name : {"menuheader", "label"}) {
-    const int i = sd->GetControlIndex(name);
-    if (i < 0) continue;
-    rec = dynamic_cast<TspDataSkinLabelControl*>(sd->CtrlList[static_cast<size_t>(i)].get());
-    if (rec) break;
-  }
+  const TspDataSkinLabelControl* rec = sd->FindControl<TspDataSkinLabelControl>("menuheader");
+  if (!rec) rec = sd->FindControl<TspDataSkinLabelControl>("label");
   const TBitmap* pic = rec ? sd->ActivePicture(rec->PictureIndex) : nullptr;
-  if (!rec || !PictureHas(pic, rec->SkinRect)) return false;
+  if (!rec || !PieceInPicture(pic, rec->SkinRect)) return false;
   const int W = b.Width(), H = b.Height();
   // Stretched over the item, its corners kept.
   const TRect& src = rec->SkinRect;
@@ -236,7 +227,7 @@ void TspSkinMenuItem::DrawSkinned(TBitmap& b, bool resize) {
   // A header shows the skin's header picture across the item.
   if (IsHeader(MenuItem) && DrawHeader(b)) return;
   if (IsSeparator()) {
-    if (PictureHas(ActivePicture, r.DividerRect)) {
+    if (PieceInPicture(ActivePicture, r.DividerRect)) {
       TBitmap strip;
       CreateHSkinImage(r.DividerLO, r.DividerRO, strip, *ActivePicture, r.DividerRect, W, H,
                        r.DividerStretchEffect);
@@ -356,7 +347,7 @@ void TspSkinMenuItem::DrawContent(TCanvas& c, const TRect& text, int glyphWidth,
   // Sub-menu arrow.
   if (m->Count() > 0) {
     const TRect& pr = selected ? MI ? MI->ActiveArrowImageRect : TRect{} : MI ? MI->ArrowImageRect : TRect{};
-    if (!plain && PictureHas(ActivePicture, pr)) {
+    if (!plain && PieceInPicture(ActivePicture, pr)) {
       DrawPicCentred(c, ActivePicture, pr, {text.Right - 5 - pr.Width(), text.Top, text.Right, text.Bottom});
     } else {
       DrawArrowImage(c, {text.Right - 10, cy - 4, text.Right - 2, cy + 5}, color, 2);
@@ -393,7 +384,7 @@ void TspSkinMenuItem::DrawContent(TCanvas& c, const TRect& text, int glyphWidth,
   if (!m->Checked()) return;
   const TRect area = (!plain && !imageRect.IsEmpty()) ? imageRect
                                                       : TRect{text.Left + 2, text.Top, text.Left + 16, text.Bottom};
-  if (!plain && MI && PictureHas(ActivePicture, MI->RadioImageRect)) {
+  if (!plain && MI && PieceInPicture(ActivePicture, MI->RadioImageRect)) {
     const TRect& src = m->RadioItem() ? (selected ? MI->ActiveRadioImageRect : MI->RadioImageRect)
                                       : (selected ? MI->ActiveCheckImageRect : MI->CheckImageRect);
     DrawPicCentred(c, ActivePicture, src, area);
@@ -417,7 +408,7 @@ TspSkinPopupWindow::TspSkinPopupWindow(TspSkinMenu* menu, TspDataSkinPopupWindow
     WindowPicture = SD->ActivePicture(PW->WindowPictureIndex);
     const TRect pic = WindowPicture ? TRect{0, 0, WindowPicture->Width(), WindowPicture->Height()} : TRect{};
     // A frame whose items area lies outside its picture is no frame.
-    if (!WindowPicture || WindowPicture->Empty() || !PictureHas(WindowPicture, PW->ItemsRect)) {
+    if (!WindowPicture || WindowPicture->Empty() || !PieceInPicture(WindowPicture, PW->ItemsRect)) {
       PW = nullptr;
       WindowPicture = nullptr;
     } else {
@@ -464,9 +455,8 @@ TRect TspSkinPopupWindow::ScreenRectOf(const TspSkinMenuItem* item) {
 
 void TspSkinPopupWindow::CreateItems(const std::vector<TMenuItem*>& items, int startIndex) {
   if (SD && PW) {
-    int i = SD->GetIndex("MENUITEM");
-    if (i < 0) i = SD->GetIndex("menuitem");
-    if (i >= 0) DSMI = dynamic_cast<TspDataSkinMenuItem*>(SD->ObjectList[static_cast<size_t>(i)].get());
+    DSMI = SD->FindObject<TspDataSkinMenuItem>("MENUITEM");
+    if (!DSMI) DSMI = SD->FindObject<TspDataSkinMenuItem>("menuitem");
   }
   if (DSMI && ParentMenu->UseSkinFont) {
     ItemFont = TFont();

@@ -135,6 +135,26 @@ class TspSkinData : public TComponent, public TspSkinContent {
   // --- lookups; exact, case-sensitive, first match, -1 when absent ---
   int GetIndex(const std::string& name) const;
   int GetControlIndex(const std::string& name) const;
+  // The first object or control record of that name when it is an R, else null (a record of
+  // another kind under the name does not count).
+  template <class R>
+  R* FindObject(const std::string& name) {
+    const int i = GetIndex(name);
+    return i < 0 ? nullptr : dynamic_cast<R*>(ObjectList[static_cast<size_t>(i)].get());
+  }
+  template <class R>
+  const R* FindObject(const std::string& name) const {
+    return const_cast<TspSkinData*>(this)->FindObject<R>(name);
+  }
+  template <class R>
+  R* FindControl(const std::string& name) {
+    const int i = GetControlIndex(name);
+    return i < 0 ? nullptr : dynamic_cast<R*>(CtrlList[static_cast<size_t>(i)].get());
+  }
+  template <class R>
+  const R* FindControl(const std::string& name) const {
+    return const_cast<TspSkinData*>(this)->FindControl<R>(name);
+  }
   int GetAreaIndex(const std::string& name) const;
 
   void AddBitMap(const std::string& fileName);

@@ -16,7 +16,7 @@ std::string RunHeadlessScript(THeadlessBackend& hb, TForm1* form, const std::str
   // Skins from other people may lack any object; the script presses only what is there.
   const int index = form->VEL->GetIndex("PlayButton");
   if (index >= 0) {
-    const TRect play = form->VEL->Object(index)->ObjectRect;
+    const TRect play = form->VEL->Object(index)->ObjectRect();
     const TPoint p = form->ClientToScreen({play.Left / 2 + play.Right / 2, play.Top / 2 + play.Bottom / 2});
     hb.MouseMove(p.X, p.Y);
     hb.QueueAdvance(100);

@@ -108,7 +108,7 @@ TEST_F(HostileSkin, ObjectRectanglesOutsideTheirPicturesAndHugeSymbols) {
     ASSERT_NO_THROW(form->LoadSkins(c.Definition));
     const int index = form->VEL->GetIndex("FileName");
     ASSERT_GE(index, 0);
-    EXPECT_EQ(form->VEL->Object(index)->ObjectRect, c.ObjectRect);
+    EXPECT_EQ(form->VEL->Object(index)->ObjectRect(), c.ObjectRect);
     ASSERT_NO_THROW({
       form->Show();
       hb->Run();

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/form/Velvora.h"
-#include "engine/form/VelvoraObjects.h"
+#include "engine/form/objects/SkinObjects.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/vcl/Application.h"
 #include "platform/win/WinApi.h"
@@ -53,7 +53,7 @@ class DeckTest : public velvora::test::HeadlessWorld {
     form->Show();
     hb->Run();
   }
-  TRect RectOf(const std::string& name) const { return v->Object(v->GetIndex(name))->ObjectRect; }
+  TRect RectOf(const std::string& name) const { return v->Object(v->GetIndex(name))->ObjectRect(); }
   TPoint Screen(TPoint p) const { return form->ClientToScreen(p); }
   void MoveTo(TPoint client) {
     const TPoint s = Screen(client);
@@ -95,16 +95,16 @@ class DeckTest : public velvora::test::HeadlessWorld {
     Keys({VK_DOWN, VK_RETURN, tidepool ? VK_END : VK_DOWN, VK_RETURN, VK_END, VK_RETURN});
   }
   std::string Text(const std::string& name) const {
-    return dynamic_cast<TspSkinBitLabelObject*>(v->Object(v->GetIndex(name)))->FTextValue;
+    return dynamic_cast<TspSkinBitLabelObject*>(v->Object(v->GetIndex(name)))->TextValue();
   }
   int Gauge(int n) const {
     return dynamic_cast<TspSkinGaugeObject*>(v->Object(v->GetIndex("Chanel" + std::to_string(n))))->Value();
   }
   int FrameGauge() const {
-    return dynamic_cast<TspSkinFrameGaugeObject*>(v->Object(v->GetIndex("framegauge")))->FValue;
+    return dynamic_cast<TspSkinFrameGaugeObject*>(v->Object(v->GetIndex("framegauge")))->Value();
   }
   int AnimationFrame() const {
-    return dynamic_cast<TspSkinAnimateObject*>(v->Object(v->GetIndex("PlayAnimate")))->FFrame;
+    return dynamic_cast<TspSkinAnimateObject*>(v->Object(v->GetIndex("PlayAnimate")))->Frame();
   }
   void Shot(const std::string& name) {
     SavePngToFile(hb->SnapshotScreen(), velvora::test::SnapshotPath("tinydeck-" + name + ".png"));
@@ -253,8 +253,8 @@ TEST_F(DeckTest, KnobTurnedByTheMouseDrivesTheFrameGauge) {
 
 TEST_F(DeckTest, VolumeBarFollowsADrag) {
   auto* bar = dynamic_cast<TspSkinTrackBarObject*>(v->Object(v->GetIndex("VolumeBar")));
-  const TRect r = bar->ObjectRect;
-  const TPoint grab{r.Left + bar->FButtonPos.X, r.Top + bar->FButtonPos.Y};
+  const TRect r = bar->ObjectRect();
+  const TPoint grab{r.Left + bar->ButtonPos().X, r.Top + bar->ButtonPos().Y};
   MoveTo(grab);
   hb->MouseDown();
   hb->Run();
@@ -465,8 +465,8 @@ TEST_F(DeckTest, AboutOpensItsOwnSkinnedFormWithTheMemo) {
   // No border icons, no roll-up, no tray: of the caption buttons only Close shows.
   std::vector<std::string> shown;
   for (const auto& o : about->spVelvora1->ObjectList())
-    if (auto* b = dynamic_cast<TspSkinStdButtonObject*>(o.get()); b && b->Visible)
-      shown.push_back(b->IDName);
+    if (auto* b = dynamic_cast<TspSkinStdButtonObject*>(o.get()); b && b->Visible())
+      shown.push_back(b->IDName());
   EXPECT_EQ(shown, (std::vector<std::string>{"closebutton"}));
   SavePngToFile(hb->SnapshotWindow(GetNativeWindow(about->WindowHandle())),
                 (velvora::test::TestOutputDir() / "tinydeck-about.png").string());
@@ -489,7 +489,7 @@ TEST_F(DeckTest, RolledUpFaceButtonsWorkAndShowTheirHotState) {
   MoveTo(Centre(RectOf("ru_rollupbutton")));
   hb->Advance(200);  // the morph to the hot picture
   auto* unroll = v->Object(v->GetIndex("ru_rollupbutton"));
-  EXPECT_TRUE(unroll->Active);
+  EXPECT_TRUE(unroll->Active());
   EXPECT_EQ(v->ActiveObject, v->GetIndex("ru_rollupbutton"));
   const TBitmap shot = hb->SnapshotWindow(GetNativeWindow(form->WindowHandle()));
   const TPoint c = Centre(RectOf("ru_rollupbutton"));
@@ -525,7 +525,7 @@ TEST_F(DeckTest, DraggingTheBodySnapsToTheWorkAreaEdges) {
     for (int x = 20; x < form->ClientWidth() - 20 && body.X < 0; x += 3) {
       bool free = v->WindowRegion() == nullptr || v->WindowRegion()->Contains(x, y);
       for (const auto& o : v->ObjectList())
-        if (!o->RollUp && o->Visible && o->ObjectRect.Contains({x, y})) free = false;
+        if (!o->RollUp() && o->Visible() && o->ObjectRect().Contains({x, y})) free = false;
       if (free) body = {x, y};
     }
   ASSERT_GE(body.X, 0);

@@ -190,7 +190,7 @@ TEST(X11LayeredBorder, FullBorderCarriesTheCaptionBarUnderAWindowManager) {
     return p;
   };
   auto object = [&](const char* name) { return v->Object(v->GetIndex(name)); };
-  const TRect close = object("closebutton")->ObjectRect;
+  const TRect close = object("closebutton")->ObjectRect();
   const TPoint probe{close.Left + 3, (close.Top + close.Bottom) / 2};
   const uint32_t pushed = border->Image(TspFormLayerBorderType::spflTop)->Pixel(probe.X, probe.Y);
   ASSERT_EQ(pushed >> 24, 0xFFu);
@@ -216,7 +216,7 @@ TEST(X11LayeredBorder, FullBorderCarriesTheCaptionBarUnderAWindowManager) {
   }));
 
   // A click on the roll-up button: the form keeps only the caption bar.
-  pointTo(object("rollupbutton")->ObjectRect);
+  pointTo(object("rollupbutton")->ObjectRect());
   PumpFor(50);
   XTestFakeButtonEvent(*x, 1, True, CurrentTime);
   XTestFakeButtonEvent(*x, 1, False, CurrentTime);

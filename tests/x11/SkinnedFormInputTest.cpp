@@ -62,7 +62,7 @@ class X11SkinnedFormInput : public ::testing::Test {
     if (!dir.empty()) std::filesystem::remove_all(dir);
   }
 
-  TRect RectOf(const std::string& name) const { return v->Object(v->GetIndex(name))->ObjectRect; }
+  TRect RectOf(const std::string& name) const { return v->Object(v->GetIndex(name))->ObjectRect(); }
   TPoint Screen(TPoint client) const { return form->ClientToScreen(client); }
   void Move(TPoint client) {
     const TPoint s = Screen(client);
@@ -120,7 +120,7 @@ TEST_F(X11SkinnedFormInput, HoverPressReleaseDragAndKnobTurn) {
   const int play = v->GetIndex("PlayButton");
   Move(Centre(RectOf("PlayButton")));
   ASSERT_TRUE(PumpUntil([&] { return v->ActiveObject == play; }));
-  EXPECT_TRUE(v->Object(play)->Active);
+  EXPECT_TRUE(v->Object(play)->Active());
   EXPECT_TRUE(has("enter PlayButton"));
   auto* glow = dynamic_cast<engine::TspGlowLayerLink*>(v->GlowLayer);
   ASSERT_NE(glow, nullptr);
@@ -141,14 +141,17 @@ TEST_F(X11SkinnedFormInput, HoverPressReleaseDragAndKnobTurn) {
   // Drag the volume bar's button from the minimum end to past the maximum.
   auto* bar = dynamic_cast<engine::TspSkinTrackBarObject*>(v->Object(v->GetIndex("VolumeBar")));
   ASSERT_NE(bar, nullptr);
-  const TRect br = bar->ObjectRect;
-  const TPoint grab{br.Left + bar->FButtonPos.X, br.Top + bar->FButtonPos.Y};
-  const int track = bar->EndPoint.X - bar->BeginPoint.X;
+  const TRect br = bar->ObjectRect();
+  const TPoint grab{br.Left + bar->ButtonPos().X, br.Top + bar->ButtonPos().Y};
+  // The track's ends, as the skin gives them.
+  const auto* record = v->SkinData()->FindObject<engine::TspDataSkinTrackBar>("VolumeBar");
+  ASSERT_NE(record, nullptr);
+  const int track = record->EndPoint.X - record->BeginPoint.X;
   ASSERT_GT(track, 0);
   Move(grab);
   PumpFor(120);
   Button(true);
-  ASSERT_TRUE(PumpUntil([&] { return bar->MoveActive; }));
+  ASSERT_TRUE(PumpUntil([&] { return bar->MoveActive(); }));
   for (int step = 1; step <= 4; ++step) {
     Move({grab.X + track * step / 8, grab.Y});
     PumpFor(40);
@@ -159,7 +162,7 @@ TEST_F(X11SkinnedFormInput, HoverPressReleaseDragAndKnobTurn) {
   Move({grab.X + track * 3, grab.Y + 20});
   PumpFor(60);
   Button(false);
-  ASSERT_TRUE(PumpUntil([&] { return !bar->MoveActive; }));
+  ASSERT_TRUE(PumpUntil([&] { return !bar->MoveActive(); }));
   EXPECT_EQ(v->TrackBarGetValue("VolumeBar"), 100);
   ASSERT_FALSE(volumes.empty());
   EXPECT_EQ(volumes.back(), 100);

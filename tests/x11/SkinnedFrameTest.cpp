@@ -142,7 +142,7 @@ class X11SkinnedFrame : public ::testing::Test {
     EXPECT_GE(i, 0) << name;
     if (i < 0) return {0, 0};
     const TRect w = Bounds();
-    const TPoint c = Centre(v->Object(i)->ObjectRect);
+    const TPoint c = Centre(v->Object(i)->ObjectRect());
     return {w.Left + c.X, w.Top + c.Y};
   }
   void Shot(const std::string& name, TRect r) {

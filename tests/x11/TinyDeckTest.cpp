@@ -82,7 +82,7 @@ TEST(X11TinyDeck, StartsShapedPlaysOnAClickAndComesBackFromTheTray) {
   EXPECT_GT(count, 1);
 
   // A click on the play button starts playing and changes what the screen shows there.
-  const TRect pr = v->Object(v->GetIndex("PlayButton"))->ObjectRect;
+  const TRect pr = v->Object(v->GetIndex("PlayButton"))->ObjectRect();
   const TPoint tl = form->ClientToScreen({pr.Left, pr.Top});
   const TRect onScreen{tl.X, tl.Y, tl.X + pr.Width(), tl.Y + pr.Height()};
   const auto before = Grab(*x, x.Root(), onScreen);
@@ -97,7 +97,7 @@ TEST(X11TinyDeck, StartsShapedPlaysOnAClickAndComesBackFromTheTray) {
 
   // Rolled up by its button, the strip's own buttons light up and work: back down.
   auto clickObject = [&](const char* name) {
-    const TRect r = v->Object(v->GetIndex(name))->ObjectRect;
+    const TRect r = v->Object(v->GetIndex(name))->ObjectRect();
     const TPoint p = form->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
     Click(*x, p.X, p.Y);
   };
@@ -106,11 +106,11 @@ TEST(X11TinyDeck, StartsShapedPlaysOnAClickAndComesBackFromTheTray) {
   ASSERT_TRUE(PumpUntil([&] { return v->RollUpState(); })) << "the roll-up button did nothing";
   EXPECT_TRUE(PumpUntil([&] { return form->Height() == form->spSkinData1->FRollUpPicture.Height(); }));
   {
-    const TRect r = v->Object(v->GetIndex("ru_rollupbutton"))->ObjectRect;
+    const TRect r = v->Object(v->GetIndex("ru_rollupbutton"))->ObjectRect();
     const TPoint p = form->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
     XTestFakeMotionEvent(*x, 0, p.X, p.Y, CurrentTime);
     XSync(*x, False);
-    EXPECT_TRUE(PumpUntil([&] { return v->Object(v->GetIndex("ru_rollupbutton"))->Active; }))
+    EXPECT_TRUE(PumpUntil([&] { return v->Object(v->GetIndex("ru_rollupbutton"))->Active(); }))
         << "the unroll button shows no hot state";
   }
   clickObject("ru_rollupbutton");

@@ -174,7 +174,7 @@ class X11WindowManager : public ::testing::Test {
     EXPECT_GE(i, 0) << name;
     if (i < 0) return {0, 0};
     const TRect w = Bounds();
-    const TPoint c = Centre(v->Object(i)->ObjectRect);
+    const TPoint c = Centre(v->Object(i)->ObjectRect());
     return {w.Left + c.X, w.Top + c.Y};
   }
 
@@ -264,7 +264,7 @@ TEST_F(X11WindowManager, PositionFollowsTheFrameAndClicksHitWhereTheWindowIs) {
   // Over the window at its real place: the core learns it, the minimize button takes the click.
   const int i = v->GetIndex("minbutton");
   ASSERT_GE(i, 0);
-  const TPoint c = Centre(v->Object(i)->ObjectRect);
+  const TPoint c = Centre(v->Object(i)->ObjectRect());
   MoveTo({sx + c.X, sy + c.Y});
   ASSERT_TRUE(PumpUntil([&] { return Bounds().Left == sx && Bounds().Top == sy; }))
       << "core keeps " << Bounds().Left << "," << Bounds().Top << ", server " << sx << "," << sy;

@@ -12,7 +12,7 @@
 
 #include "engine/form/Velvora.h"
 #include "engine/form/VelvoraLayeredBorder.h"
-#include "engine/form/VelvoraObjects.h"
+#include "engine/form/objects/SkinObjects.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ImageList.h"
@@ -83,7 +83,7 @@ class FullBorderTest : public velvora::test::HeadlessWorld {
     return {t.Left + local.X, t.Top + local.Y};
   }
   TPoint Centre(const std::string& name) const {
-    const TRect r = Obj(name)->ObjectRect;
+    const TRect r = Obj(name)->ObjectRect();
     return OnTop({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
   }
   void MoveTo(TPoint p) {
@@ -101,7 +101,7 @@ class FullBorderTest : public velvora::test::HeadlessWorld {
   }
   std::string ActiveName() const {
     const TspActiveSkinObject* o = v->Object(v->ActiveObject);
-    return o ? o->IDName : "";
+    return o ? o->IDName() : "";
   }
   TBitmap Screen(const std::string& name) {
     TBitmap b = hb->SnapshotScreen();
@@ -153,8 +153,8 @@ TEST_F(FullBorderTest, FormIsAllClientAreaAndTheCaptionRowIsInTheTopPicture) {
         {"sysmenubutton", {12, 13, 34, 33}},  // 22 wide, at the caption bar's left
         {"caption", {36, 12, r - 122, 38}},   // between them, 2 pixels off each
     };
-    for (const auto& p : places) EXPECT_EQ(Obj(p.name)->ObjectRect, p.rect) << p.name;
-    EXPECT_FALSE(Obj("traybutton")->Visible);  // not asked for
+    for (const auto& p : places) EXPECT_EQ(Obj(p.name)->ObjectRect(), p.rect) << p.name;
+    EXPECT_FALSE(Obj("traybutton")->Visible());  // not asked for
   };
   expectFrame("shown");
   SetWindowPos(form->WindowHandle(), nullptr, 100, 120, 400, 300, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -165,7 +165,7 @@ TEST_F(FullBorderTest, FormIsAllClientAreaAndTheCaptionRowIsInTheTopPicture) {
   form->SetCaption("Another title");
   hb->Run();
   const TBitmap& after = border->Image(BT::spflTop)->Picture();
-  const TRect caption = Obj("caption")->ObjectRect;
+  const TRect caption = Obj("caption")->ObjectRect();
   int changed = 0;
   for (int y = caption.Top; y < caption.Bottom; ++y)
     for (int x = caption.Left; x < caption.Right; ++x) changed += before.Pixel(x, y) != after.Pixel(x, y);
@@ -187,14 +187,14 @@ TEST_F(FullBorderTest, SkinChangesMoveTheFrameBetweenFormAndBorder) {
     GetClientRect(form->WindowHandle(), client);
     EXPECT_EQ(client.Width(), 320 - 10);  // linen's 5-pixel sides
     // Linen's buttons end 6 pixels in from the window's right edge, in its caption row.
-    EXPECT_EQ(Obj("closebutton")->ObjectRect, (TRect{320 - 6 - 28, 5, 320 - 6, 25}));
+    EXPECT_EQ(Obj("closebutton")->ObjectRect(), (TRect{320 - 6 - 28, 5, 320 - 6, 25}));
     sd->LoadFromFile(full.string());
     hb->Run();
     EXPECT_TRUE(v->FullLayeredBorder());
     ASSERT_TRUE(border->Visible());
     GetClientRect(form->WindowHandle(), client);
     EXPECT_EQ(client.Width(), 320);
-    EXPECT_EQ(Obj("closebutton")->ObjectRect, (TRect{304, 13, 332, 33}));
+    EXPECT_EQ(Obj("closebutton")->ObjectRect(), (TRect{304, 13, 332, 33}));
   }
 }
 
@@ -299,7 +299,7 @@ TEST_F(FullBorderTest, TopWindowTracksThePointer) {
     EXPECT_EQ(ActiveName(), s.active) << s.where;
     EXPECT_EQ(events, s.events) << s.where;
   }
-  EXPECT_FALSE(Obj("maxbutton")->Active);
+  EXPECT_FALSE(Obj("maxbutton")->Active());
   EXPECT_EQ(hint.shown, (std::vector<std::string>{"Close", "Maximize"}));
 }
 
@@ -340,7 +340,7 @@ TEST_F(FullBorderTest, CaptionButtonsRunTheirCommandsOnRelease) {
   Drag(Centre("closebutton"), {0, 60});
   EXPECT_TRUE(form->Visible());
   auto* close = static_cast<TspSkinStdButtonObject*>(Obj("closebutton"));
-  EXPECT_FALSE(close->FDown);
+  EXPECT_FALSE(close->Down());
   Drag(Centre("closebutton"), {0, 0});
   EXPECT_FALSE(IsWindowVisible(form->WindowHandle()));
 }
@@ -503,10 +503,10 @@ TEST_F(FullBorderTest, CaptionMenuButtonDrawsAndOpensItsMenu) {
   v->CheckCaptionButtons();
   hb->Run();
   TspActiveSkinObject* button = Obj("captionmenubutton");
-  ASSERT_TRUE(button->Visible);
+  ASSERT_TRUE(button->Visible());
   // Caption left 36, + 5; 70 wide (MenuButtonWidth); the skin's row 4 below the frame's top.
-  EXPECT_EQ(button->ObjectRect, (TRect{41, 12, 111, 34}));
-  EXPECT_EQ(Obj("caption")->ObjectRect.Left, 116);
+  EXPECT_EQ(button->ObjectRect(), (TRect{41, 12, 111, 34}));
+  EXPECT_EQ(Obj("caption")->ObjectRect().Left, 116);
   const TBitmap after = border->Image(BT::spflTop)->Picture();
   Screen("menubutton");
   // The button's face and text are on the top picture.
@@ -555,7 +555,7 @@ TEST_F(FullBorderTest, SnapshotsOfTheComposedScreen) {
   EXPECT_TRUE(red(hot.Pixel(c.X - 8, c.Y)));
   // The caption text is on the top window: pixels of its row differ from the bar's shade left
   // of it (the shade changes from row to row only).
-  const TPoint text = OnTop({Obj("caption")->ObjectRect.Left + 6, 25});
+  const TPoint text = OnTop({Obj("caption")->ObjectRect().Left + 6, 25});
   int ink = 0;
   for (int y = text.Y - 6; y < text.Y + 6; ++y)
     for (int x = text.X; x < text.X + 60; ++x) ink += active.Pixel(x, y) != active.Pixel(text.X - 4, y);
@@ -569,7 +569,7 @@ TEST_F(FullBorderTest, SnapshotsOfTheComposedScreen) {
   const TBitmap inactive = Screen("inactive");
   // The caption bar and the buttons take the inactive shade alike (the buttons their inactive
   // alpha images).
-  const TPoint bar = OnTop({200, 14}), button = OnTop({Obj("rollupbutton")->ObjectRect.Left + 3, 14});
+  const TPoint bar = OnTop({200, 14}), button = OnTop({Obj("rollupbutton")->ObjectRect().Left + 3, 14});
   EXPECT_NE(inactive.Pixel(bar.X, bar.Y), active.Pixel(bar.X, bar.Y));
   EXPECT_EQ(inactive.Pixel(button.X, button.Y), inactive.Pixel(bar.X, bar.Y));
 }

@@ -78,7 +78,7 @@ class CaptionButtonsTest : public velvora::test::HeadlessWorld {
   // Moves onto a button (one tick of the mouse timer) and clicks it.
   void ClickButton(const Framed& f, const std::string& name) {
     const TRect b = Bounds(f);
-    const TPoint c = Centre(Button(f, name)->ObjectRect);
+    const TPoint c = Centre(Button(f, name)->ObjectRect());
     hb->MouseMove(b.Left + c.X, b.Top + c.Y);
     hb->Advance(60);
     hb->Click(b.Left + c.X, b.Top + c.Y);
@@ -87,8 +87,8 @@ class CaptionButtonsTest : public velvora::test::HeadlessWorld {
   std::vector<std::string> VisibleButtons(const Framed& f) {
     std::vector<std::string> names;
     for (const auto& o : f.v->ObjectList())
-      if (auto* b = dynamic_cast<TspSkinStdButtonObject*>(o.get()); b && b->Visible)
-        names.push_back(b->IDName);
+      if (auto* b = dynamic_cast<TspSkinStdButtonObject*>(o.get()); b && b->Visible())
+        names.push_back(b->IDName());
     return names;
   }
   void Shot(const std::string& name) {
@@ -112,22 +112,22 @@ TEST_F(CaptionButtonsTest, PlainFrameHasWorkingDefaultCaptionButtons) {
     const std::vector<std::string> all{"closebutton", "maxbutton",     "minbutton",
                                        "rollupbutton", "sysmenubutton", "traybutton"};
     ASSERT_EQ(f.v->ObjectList().size(), all.size());
-    for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(f.v->ObjectList()[i]->IDName, all[i]);
+    for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(f.v->ObjectList()[i]->IDName(), all[i]);
     // Shown by the border icons: roll-up yes (on by default), tray no.
     EXPECT_EQ(VisibleButtons(f), (std::vector<std::string>{"closebutton", "maxbutton", "minbutton",
                                                            "rollupbutton", "sysmenubutton"}));
     // Laid out right to left from the right edge, 17 px square at top 4; the system menu at
     // the left.
-    EXPECT_EQ(Button(f, "closebutton")->ObjectRect, (TRect{300, 4, 317, 21}));
-    EXPECT_EQ(Button(f, "maxbutton")->ObjectRect, (TRect{283, 4, 300, 21}));
-    EXPECT_EQ(Button(f, "sysmenubutton")->ObjectRect, (TRect{3, 4, 20, 21}));
+    EXPECT_EQ(Button(f, "closebutton")->ObjectRect(), (TRect{300, 4, 317, 21}));
+    EXPECT_EQ(Button(f, "maxbutton")->ObjectRect(), (TRect{283, 4, 300, 21}));
+    EXPECT_EQ(Button(f, "sysmenubutton")->ObjectRect(), (TRect{3, 4, 20, 21}));
 
     // Hot under the pointer, drawn in its hot colours (frame 12020539, fill 15979713).
     const TRect b = Bounds(f);
-    const TRect close = Button(f, "closebutton")->ObjectRect;
+    const TRect close = Button(f, "closebutton")->ObjectRect();
     hb->MouseMove(b.Left + close.Left + 2, b.Top + close.Top + 2);
     hb->Advance(60);
-    EXPECT_TRUE(Button(f, "closebutton")->Active);
+    EXPECT_TRUE(Button(f, "closebutton")->Active());
     const TBitmap shot = hb->SnapshotWindow(GetNativeWindow(f.form->WindowHandle()));
     EXPECT_EQ(PixelToColor(shot.Pixel(close.Left + 2, close.Top + 2)) & 0xFFFFFF, 15979713);
     EXPECT_EQ(PixelToColor(shot.Pixel(close.Left, close.Top + 8)) & 0xFFFFFF, 12020539);
@@ -229,13 +229,13 @@ TEST_F(CaptionButtonsTest, CaptionButtonsFollowBorderIconsAndTheFormsSettings) {
   Framed f = Make(Skin::Linen);
   f.form->SetBorderIcons(biSystemMenu | biMinimize);
   hb->Run();
-  EXPECT_FALSE(Button(f, "maxbutton")->Visible);
+  EXPECT_FALSE(Button(f, "maxbutton")->Visible());
   // The buttons left close up at the right edge.
-  EXPECT_EQ(Button(f, "minbutton")->ObjectRect.Right,
-            Button(f, "closebutton")->ObjectRect.Left - f.v->NewButtonsOffset);
+  EXPECT_EQ(Button(f, "minbutton")->ObjectRect().Right,
+            Button(f, "closebutton")->ObjectRect().Left - f.v->NewButtonsOffset);
   f.form->SetBorderIcons(biSystemMenu | biMinimize | biMaximize);
   hb->Run();
-  EXPECT_TRUE(Button(f, "maxbutton")->Visible);
+  EXPECT_TRUE(Button(f, "maxbutton")->Visible());
 }
 
 // The system-menu button opens its menu on the press (the release comes while it is open),
@@ -248,19 +248,19 @@ TEST_F(CaptionButtonsTest, SystemMenuButtonOpensOnThePress) {
     auto* button = dynamic_cast<TspSkinStdButtonObject*>(Button(f, "sysmenubutton"));
     ASSERT_NE(button, nullptr);
     const TRect b = Bounds(f);
-    const TPoint c = Centre(button->ObjectRect);
+    const TPoint c = Centre(button->ObjectRect());
     hb->MouseMove(b.Left + c.X, b.Top + c.Y);
     hb->Advance(60);
     hb->MouseDown();
     hb->Run();
     TspSkinMenu* menu = f.v->HostSkinMenu();
     ASSERT_TRUE(menu && menu->Visible());
-    EXPECT_TRUE(button->FDown);
+    EXPECT_TRUE(button->Down());
     EXPECT_TRUE(f.v->InMenu);
     // Under the button.
     TRect m;
     GetWindowRect(menu->PopupWindow(0)->WindowHandle(), m);
-    EXPECT_EQ(m.Top, b.Top + button->ObjectRect.Bottom);
+    EXPECT_EQ(m.Top, b.Top + button->ObjectRect().Bottom);
     hb->MouseUp();
     hb->Run();
     EXPECT_TRUE(menu->Visible());  // the release does not run anything
@@ -268,7 +268,7 @@ TEST_F(CaptionButtonsTest, SystemMenuButtonOpensOnThePress) {
     Shot(skin == Skin::None ? "plain-sysmenu-open" : "linen-sysmenu-open");
     menu->Hide();
     hb->Run();
-    EXPECT_FALSE(button->FDown);
+    EXPECT_FALSE(button->Down());
     EXPECT_FALSE(f.v->InMenu);
   }
 }
@@ -312,8 +312,8 @@ TEST_F(CaptionButtonsTest, EmptyResourceTextsStayEmpty) {
   rs->SetResStrings(lines);
   f.sd->SetResourceStrData(rs);
   hb->Run();
-  EXPECT_EQ(Button(f, "closebutton")->Hint, "");
-  EXPECT_EQ(Button(f, "maxbutton")->Hint, "Groesser");
+  EXPECT_EQ(Button(f, "closebutton")->Hint(), "");
+  EXPECT_EQ(Button(f, "maxbutton")->Hint(), "Groesser");
   TMenuItem& items = f.v->GetSystemMenuItems()->Items();
   ASSERT_GT(items.Count(), 0);
   EXPECT_EQ(items.Items(0)->Name(), "VEL_MINITEM");
@@ -321,7 +321,7 @@ TEST_F(CaptionButtonsTest, EmptyResourceTextsStayEmpty) {
   // Without a table: the English texts.
   f.sd->SetResourceStrData(nullptr);
   hb->Run();
-  EXPECT_EQ(Button(f, "closebutton")->Hint, "Close");
+  EXPECT_EQ(Button(f, "closebutton")->Hint(), "Close");
   EXPECT_EQ(f.v->GetSystemMenuItems()->Items().Items(0)->Caption(), "Mi&nimize");
 }
 
@@ -340,18 +340,18 @@ TEST_F(CaptionButtonsTest, CaptionMenuButtonInTheFrame) {
   f.v->MenuPopup = [&](TMenuItem* items, const TRect&, bool) { opened = items; };
   TspActiveSkinObject* button = Button(f, "captionmenubutton");
   ASSERT_NE(button, nullptr);
-  EXPECT_FALSE(button->Visible);  // not asked for
+  EXPECT_FALSE(button->Visible());  // not asked for
   const TBitmap before = hb->SnapshotWindow(GetNativeWindow(f.form->WindowHandle()));
   f.v->MenuButtonVisible = true;
   f.v->MenuButtonCaption = "File";
   f.v->SetMenuButtonPopupMenu(popup);
   f.v->CheckCaptionButtons();
   hb->Run();
-  ASSERT_TRUE(button->Visible);
+  ASSERT_TRUE(button->Visible());
   // The caption starts at 28 (the 22 wide system-menu button at 6, 2 apart): + 5; 70 wide
   // (MenuButtonWidth) at the skin's row 4, 22 high; the caption goes on 5 right of it.
-  EXPECT_EQ(button->ObjectRect, (TRect{33, 4, 103, 26}));
-  EXPECT_EQ(Button(f, "caption")->ObjectRect.Left, 108);
+  EXPECT_EQ(button->ObjectRect(), (TRect{33, 4, 103, 26}));
+  EXPECT_EQ(Button(f, "caption")->ObjectRect().Left, 108);
   const TBitmap after = hb->SnapshotWindow(GetNativeWindow(f.form->WindowHandle()));
   Shot("caption-menu-button");
   int changed = 0;

@@ -107,7 +107,7 @@ TEST_F(FrameTest, MaximizeFillsTheWorkAreaAndRestoreGivesTheBoundsBack) {
     EXPECT_EQ(f.v->FFormWidth, c.expected.Width());
     EXPECT_EQ(f.v->NewClRect.Right, c.expected.Width() - 5);
     // The caption buttons keep to the right edge.
-    EXPECT_EQ(f.v->Object(f.v->GetIndex("closebutton"))->ObjectRect.Right, c.expected.Width() - 6);
+    EXPECT_EQ(f.v->Object(f.v->GetIndex("closebutton"))->ObjectRect().Right, c.expected.Width() - 6);
     ASSERT_NE(f.v->WindowRegion(), nullptr);
     EXPECT_TRUE(f.v->WindowRegion()->Contains(c.expected.Width() / 2, c.expected.Height() - 2));
     EXPECT_EQ(f.v->GetNormalBoundsRect(), (TRect{100, 120, 420, 360}));
@@ -130,7 +130,7 @@ TEST_F(FrameTest, MaximizeButtonAndCaptionDoubleClickToggle) {
   Framed f = Make({100, 120, 420, 360});
   const TRect normal = Bounds(f);
   // The maximize button.
-  const TRect max = f.v->Object(f.v->GetIndex("maxbutton"))->ObjectRect;
+  const TRect max = f.v->Object(f.v->GetIndex("maxbutton"))->ObjectRect();
   const TPoint bp{normal.Left + Centre(max).X, normal.Top + Centre(max).Y};
   hb->MouseMove(bp.X, bp.Y);
   hb->Advance(60);
@@ -508,7 +508,7 @@ TEST_F(FrameTest, SystemMenuFromItsButtonRunsTheChosenCommand) {
     PostMessage(f.form->WindowHandle(), engine::WM_MENUCLOSED, 0, 0);
     if (chosen) chosen->Click();
   };
-  const TRect button = f.v->Object(f.v->GetIndex("sysmenubutton"))->ObjectRect;
+  const TRect button = f.v->Object(f.v->GetIndex("sysmenubutton"))->ObjectRect();
   auto clickButton = [&] {
     const TRect w = Bounds(f);
     const TPoint p{w.Left + Centre(button).X, w.Top + Centre(button).Y};
@@ -602,7 +602,7 @@ TEST_F(FrameTest, AltSpaceOpensTheProgramsSystemMenuWithTheFormsCommands) {
   EXPECT_EQ(shown(), (std::vector<std::string>{"Mi&nimize", "Ma&ximize", "Ro&llUp", "Settings",
                                                "About", "&Close"}));
   // Under the system-menu button.
-  const TRect button = f.v->Object(f.v->GetIndex("sysmenubutton"))->ObjectRect;
+  const TRect button = f.v->Object(f.v->GetIndex("sysmenubutton"))->ObjectRect();
   TRect wr;
   ASSERT_TRUE(GetWindowRect(menu->PopupWindow(0)->WindowHandle(), wr));
   EXPECT_EQ((TPoint{wr.Left, wr.Top}), (TPoint{100 + button.Left, 120 + button.Bottom}));

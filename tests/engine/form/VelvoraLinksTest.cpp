@@ -50,7 +50,7 @@ class LinksTest : public velvora::test::HeadlessWorld {
     form->Show();
     hb->Run();
   }
-  TRect RectOf(const std::string& name) const { return v->Object(v->GetIndex(name))->ObjectRect; }
+  TRect RectOf(const std::string& name) const { return v->Object(v->GetIndex(name))->ObjectRect(); }
   TPoint Screen(TPoint p) const { return form->ClientToScreen(p); }
   void MoveTo(TPoint client) {
     const TPoint s = Screen(client);

@@ -80,21 +80,21 @@ class MainMenuTest : public velvora::test::HeadlessWorld {
   }
   TspSkinMainMenuItem* Item(const std::string& name) const {
     for (TspSkinMainMenuItem* m : v->MainMenuItems())
-      if (m->IDName == name) return m;
+      if (m->IDName() == name) return m;
     return nullptr;
   }
   std::vector<std::string> Names() const {
     std::vector<std::string> n;
-    for (TspSkinMainMenuItem* m : v->MainMenuItems()) n.push_back(m->IDName);
+    for (TspSkinMainMenuItem* m : v->MainMenuItems()) n.push_back(m->IDName());
     return n;
   }
   std::string DownName() const {
     TspSkinMainMenuItem* d = v->DownMainMenuItem();
-    return d ? d->IDName : "";
+    return d ? d->IDName() : "";
   }
   std::string LitName() const {
     for (TspSkinMainMenuItem* m : v->MainMenuItems())
-      if (m->Active) return m->IDName;
+      if (m->Active()) return m->IDName();
     return "";
   }
   TRect Bounds() const {
@@ -103,7 +103,7 @@ class MainMenuTest : public velvora::test::HeadlessWorld {
     return r;
   }
   TPoint ScreenOf(const std::string& name) const {
-    const TPoint c = Centre(Item(name)->ObjectRect);
+    const TPoint c = Centre(Item(name)->ObjectRect());
     const TRect b = Bounds();
     return {b.Left + c.X, b.Top + c.Y};
   }
@@ -161,8 +161,8 @@ class MainMenuTest : public velvora::test::HeadlessWorld {
 TEST_F(MainMenuTest, ItemsLineUpInTheMainMenuRectangle) {
   ASSERT_EQ(Names(), (std::vector<std::string>{"FileItem", "EditItem", "ViewItem", "HelpItem"}));
   const auto& list = v->ObjectList();
-  EXPECT_EQ(list.back()->IDName, "HelpItem");
-  EXPECT_EQ(list[list.size() - 4]->IDName, "FileItem");
+  EXPECT_EQ(list.back()->IDName(), "HelpItem");
+  EXPECT_EQ(list[list.size() - 4]->IDName(), "FileItem");
   // The skin's rectangle (6, 31, 314, 53) on a window 100 wider than the picture.
   EXPECT_EQ(v->NewMainMenuRect, (TRect{6, 31, 414, 53}));
   int x = 6;
@@ -171,10 +171,10 @@ TEST_F(MainMenuTest, ItemsLineUpInTheMainMenuRectangle) {
   c.Font().SetName("Tahoma");
   c.Font().SetHeight(13);
   for (TspSkinMainMenuItem* m : v->MainMenuItems()) {
-    SCOPED_TRACE(m->IDName);
+    SCOPED_TRACE(m->IDName());
     const int w = 40 - 24 + c.TextWidth(StripHotkey(m->MenuItem()->Caption())) + 2;
-    EXPECT_EQ(m->ObjectRect, (TRect{x, 31, x + w, 53}));
-    EXPECT_TRUE(m->Visible);
+    EXPECT_EQ(m->ObjectRect(), (TRect{x, 31, x + w, 53}));
+    EXPECT_TRUE(m->Visible());
     x += w;
   }
   Shot("items");
@@ -207,10 +207,10 @@ TEST_F(MainMenuTest, ItemsThatDoNotFitAreHiddenUntilThereIsRoom) {
   edit->SetCaption("&Editing tools");
   view->SetEnabled(false);
   hb->Run();
-  ASSERT_GT(Item("ViewItem")->ObjectRect.Right, 210);
-  ASSERT_FALSE(Item("ViewItem")->Enabled);
-  const int viewRight = Item("ViewItem")->ObjectRect.Right;
-  const int helpRight = Item("HelpItem")->ObjectRect.Right;
+  ASSERT_GT(Item("ViewItem")->ObjectRect().Right, 210);
+  ASSERT_FALSE(Item("ViewItem")->Enabled());
+  const int viewRight = Item("ViewItem")->ObjectRect().Right;
+  const int helpRight = Item("HelpItem")->ObjectRect().Right;
   // The rectangle ends 6 pixels before the window's right edge.
   const struct {
     int width;
@@ -224,11 +224,11 @@ TEST_F(MainMenuTest, ItemsThatDoNotFitAreHiddenUntilThereIsRoom) {
     SetWindowPos(form->WindowHandle(), nullptr, 0, 0, k.width, 260,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     hb->Run();
-    EXPECT_EQ(Item("ViewItem")->Visible, k.viewShown);
-    EXPECT_EQ(Item("HelpItem")->Visible, k.helpShown);
-    EXPECT_EQ(Item("HelpItem")->Enabled, k.helpShown);
-    EXPECT_FALSE(Item("ViewItem")->Enabled);
-    EXPECT_TRUE(Item("FileItem")->Visible);
+    EXPECT_EQ(Item("ViewItem")->Visible(), k.viewShown);
+    EXPECT_EQ(Item("HelpItem")->Visible(), k.helpShown);
+    EXPECT_EQ(Item("HelpItem")->Enabled(), k.helpShown);
+    EXPECT_FALSE(Item("ViewItem")->Enabled());
+    EXPECT_TRUE(Item("FileItem")->Visible());
   }
 }
 
@@ -244,8 +244,8 @@ TEST_F(MainMenuTest, PressOpensBelowAndThePointerMovesAlongTheItems) {
   TRect popup;
   GetWindowRect(Menu()->PopupWindow(0)->WindowHandle(), popup);
   const TRect b = Bounds();
-  EXPECT_EQ(popup.Left, b.Left + Item("FileItem")->ObjectRect.Left);
-  EXPECT_EQ(popup.Top, b.Top + Item("FileItem")->ObjectRect.Bottom);
+  EXPECT_EQ(popup.Left, b.Left + Item("FileItem")->ObjectRect().Left);
+  EXPECT_EQ(popup.Top, b.Top + Item("FileItem")->ObjectRect().Bottom);
   Shot("file-open");
 
   const TPoint e = ScreenOf("EditItem");
@@ -256,7 +256,7 @@ TEST_F(MainMenuTest, PressOpensBelowAndThePointerMovesAlongTheItems) {
   EXPECT_FALSE(Item("FileItem")->Down());
   EXPECT_EQ(Shown(), (std::vector<std::string>{"Cu&t", "&Copy"}));
   GetWindowRect(Menu()->PopupWindow(0)->WindowHandle(), popup);
-  EXPECT_EQ(popup.Left, b.Left + Item("EditItem")->ObjectRect.Left);
+  EXPECT_EQ(popup.Left, b.Left + Item("EditItem")->ObjectRect().Left);
   Shot("edit-open");
   // The pointer over an item without sub-items closes the menu; the mode stays with it lit.
   const TPoint h = ScreenOf("HelpItem");
@@ -286,14 +286,14 @@ TEST_F(MainMenuTest, MenusOpenAboveWhenTheSkinSaysSo) {
   TRect popup;
   GetWindowRect(Menu()->PopupWindow(0)->WindowHandle(), popup);
   const TRect b = Bounds();
-  EXPECT_EQ(popup.Bottom, b.Top + Item("EditItem")->ObjectRect.Top);
-  EXPECT_EQ(popup.Left, b.Left + Item("EditItem")->ObjectRect.Left);
+  EXPECT_EQ(popup.Bottom, b.Top + Item("EditItem")->ObjectRect().Top);
+  EXPECT_EQ(popup.Left, b.Left + Item("EditItem")->ObjectRect().Left);
   // The next item's menu too.
   const TPoint f = ScreenOf("FileItem");
   hb->MouseMove(f.X, f.Y);
   hb->Run();
   GetWindowRect(Menu()->PopupWindow(0)->WindowHandle(), popup);
-  EXPECT_EQ(popup.Bottom, b.Top + Item("FileItem")->ObjectRect.Top);
+  EXPECT_EQ(popup.Bottom, b.Top + Item("FileItem")->ObjectRect().Top);
 }
 
 // Choosing from the open menu runs the command and ends everything.
@@ -326,7 +326,7 @@ TEST_F(MainMenuTest, ItemsWithoutSubItemsRunTheirCommand) {
 
   help->SetEnabled(false);
   hb->Run();
-  ASSERT_FALSE(Item("HelpItem")->Enabled);
+  ASSERT_FALSE(Item("HelpItem")->Enabled());
   Press("HelpItem");
   EXPECT_EQ(helpClicks, 1);
   EXPECT_EQ(events, (std::vector<std::string>{}));
@@ -420,9 +420,9 @@ TEST_F(MainMenuTest, HostileRecordValuesGiveSaneItems) {
     hb->Run();
     ASSERT_EQ(v->MainMenuItems().size(), 4u);
     for (TspSkinMainMenuItem* m : v->MainMenuItems()) {
-      EXPECT_LE(m->ObjectRect.Width(), 200);
-      EXPECT_LE(m->ObjectRect.Height(), 22);
-      EXPECT_EQ(!m->SkinRect.IsEmpty(), c.drawn);
+      EXPECT_LE(m->ObjectRect().Width(), 200);
+      EXPECT_LE(m->ObjectRect().Height(), 22);
+      EXPECT_EQ(!m->SkinRect().IsEmpty(), c.drawn);
     }
     // Drawn pressed, its menu open; an item without a picture has no size to press.
     Press("EditItem");
@@ -442,13 +442,13 @@ TEST_F(MainMenuTest, ItemsFollowChangesOfTheMenu) {
   EXPECT_EQ(Names(),
             (std::vector<std::string>{"FileItem", "EditItem", "ToolsItem", "ViewItem", "HelpItem"}));
 
-  const int before = Item("EditItem")->ObjectRect.Width();
+  const int before = Item("EditItem")->ObjectRect().Width();
   edit->SetCaption("&Editing");
   edit->SetEnabled(false);
   hb->Run();
-  EXPECT_GT(Item("EditItem")->ObjectRect.Width(), before);
-  EXPECT_FALSE(Item("EditItem")->Enabled);
-  EXPECT_EQ(Item("ToolsItem")->ObjectRect.Left, Item("EditItem")->ObjectRect.Right);
+  EXPECT_GT(Item("EditItem")->ObjectRect().Width(), before);
+  EXPECT_FALSE(Item("EditItem")->Enabled());
+  EXPECT_EQ(Item("ToolsItem")->ObjectRect().Left, Item("EditItem")->ObjectRect().Right);
 
   delete tools;  // the program frees an item
   hb->Run();
@@ -481,7 +481,7 @@ TEST_F(MainMenuTest, ChangeWhileOpenClosesTheMenuFirst) {
 
 // Drawn in the frame: the down item with its pressed picture and text colour.
 TEST_F(MainMenuTest, DownItemIsDrawnPressed) {
-  const TRect r = Item("EditItem")->ObjectRect;
+  const TRect r = Item("EditItem")->ObjectRect();
   auto pixelAt = [&](int x, int y) {
     const TBitmap shot = hb->SnapshotWindow(GetNativeWindow(form->WindowHandle()));
     return PixelToColor(shot.Pixel(x, y)) & 0xFFFFFF;
@@ -530,9 +530,9 @@ TEST_F(MainMenuTest, ClientModeFormsShowTheItemsToo) {
   hb->Run();
   ASSERT_EQ(cv->MainMenuItems().size(), 1u);
   TspSkinMainMenuItem* item = cv->MainMenuItems().front();
-  EXPECT_EQ(item->ObjectRect.Left, 6);
-  EXPECT_EQ(item->ObjectRect.Top, 31);
-  const TPoint at = f->ClientToScreen(Centre(item->ObjectRect));
+  EXPECT_EQ(item->ObjectRect().Left, 6);
+  EXPECT_EQ(item->ObjectRect().Top, 31);
+  const TPoint at = f->ClientToScreen(Centre(item->ObjectRect()));
   hb->MouseMove(at.X, at.Y);
   hb->Advance(60);
   hb->MouseDown();
@@ -543,7 +543,7 @@ TEST_F(MainMenuTest, ClientModeFormsShowTheItemsToo) {
   EXPECT_TRUE(item->Down());
   TRect popup;
   GetWindowRect(cm->PopupWindow(0)->WindowHandle(), popup);
-  EXPECT_EQ(popup.Top, f->ClientToScreen({0, item->ObjectRect.Bottom}).Y);
+  EXPECT_EQ(popup.Top, f->ClientToScreen({0, item->ObjectRect().Bottom}).Y);
   Shot("client-mode");
   hb->Click(at.X, at.Y);  // the open item again: closed
   hb->Run();

@@ -75,7 +75,7 @@ TEST_F(MembersTest, ActivationRaisesItsEventsOnceAndReachesTheCaption) {
   f.v->OnDeActivate = [&](TObject*) { events.push_back("deactivate"); };
   auto captionActive = [&] {
     for (const auto& o : f.v->ObjectList())
-      if (dynamic_cast<TspSkinCaptionObject*>(o.get())) return o->Active;
+      if (dynamic_cast<TspSkinCaptionObject*>(o.get())) return o->Active();
     ADD_FAILURE() << "no caption object";
     return false;
   };

@@ -3,13 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 
 #include "engine/form/Velvora.h"
-#include "engine/form/VelvoraObjects.h"
+#include "engine/form/objects/SkinObjects.h"
 #include "engine/form/VelvoraLayeredBorder.h"
 #include "engine/graphics/SPUtils.h"
 #include "engine/graphics/speffbmp.h"
@@ -330,11 +332,24 @@ TEST_F(PaintTest, BorderWindowsSizeTheFormByTheirEdgesAndCorners) {
 // and the animation frames stepping after each change of the active state.
 TEST_F(PaintTest, CaptionGlowReflectionAndAnimation) {
   MakeForm(true, false);
-  TspSkinCaptionObject* caption = nullptr;
-  for (const auto& o : v->ObjectList())
-    if (auto* c = dynamic_cast<TspSkinCaptionObject*>(o.get())) caption = c;
+  auto findCaption = [&]() -> TspSkinCaptionObject* {
+    for (const auto& o : v->ObjectList())
+      if (auto* c = dynamic_cast<TspSkinCaptionObject*>(o.get())) return c;
+    return nullptr;
+  };
+  TspSkinCaptionObject* caption = findCaption();
   ASSERT_NE(caption, nullptr);
-  const TRect band = caption->ObjectRect;
+  // The caption takes its effects from its skin record when the objects are built.
+  auto* record = sd->FindObject<TspDataSkinCaption>(caption->IDName());
+  ASSERT_NE(record, nullptr);
+  auto restyle = [&](const std::function<void(TspDataSkinCaption&)>& change) {
+    change(*record);
+    v->ChangeSkinData();
+    hb->Run();
+    caption = findCaption();
+    ASSERT_NE(caption, nullptr);
+  };
+  const TRect band = caption->ObjectRect();
   // Pixels of the caption where red (or blue) stands out by more than 60.
   auto count = [&](const TBitmap& shot, bool red) {
     int n = 0;
@@ -355,9 +370,11 @@ TEST_F(PaintTest, CaptionGlowReflectionAndAnimation) {
   ASSERT_EQ(count(plain, true), 0);
   ASSERT_EQ(count(plain, false), 0);
 
-  caption->GlowEffect = true;
-  caption->GlowSize = 4;
-  caption->GlowActiveColor = 0x0000FF;  // red
+  restyle([](TspDataSkinCaption& r) {
+    r.GlowEffect = true;
+    r.GlowSize = 4;
+    r.GlowActiveColor = 0x0000FF;  // red
+  });
   const TBitmap glow = repaint("caption-glow");
   EXPECT_GT(count(glow, true), 50);
   // Inactive without GlowInActiveEffect: no glow.
@@ -366,10 +383,12 @@ TEST_F(PaintTest, CaptionGlowReflectionAndAnimation) {
   SetActiveWindow(form->WindowHandle());
   hb->Run();
 
-  caption->GlowEffect = false;
-  caption->ReflectionEffect = true;
-  caption->ReflectionActiveColor = 0xFF0000;  // blue
-  caption->ReflectionOffset = -2;
+  restyle([](TspDataSkinCaption& r) {
+    r.GlowEffect = false;
+    r.ReflectionEffect = true;
+    r.ReflectionActiveColor = 0xFF0000;  // blue
+    r.ReflectionOffset = -2;
+  });
   const TBitmap reflection = repaint("caption-reflection");
   EXPECT_GT(count(reflection, false), 10);
   EXPECT_EQ(count(reflection, true), 0);
@@ -377,27 +396,28 @@ TEST_F(PaintTest, CaptionGlowReflectionAndAnimation) {
   // Animation: three frames side by side, 50 ms apart; active it climbs to the last frame,
   // inactive it stays at rest (no InActiveAnimation).
   sd->FEnableSkinEffects = true;
-  caption->ReflectionEffect = false;
-  caption->AnimateSkinRect = {caption->SkinRect.Left, caption->SkinRect.Top,
-                              caption->SkinRect.Left + 3 * 10, caption->SkinRect.Bottom};
-  caption->FrameCount = 3;
-  caption->AnimateInterval = 50;
+  restyle([](TspDataSkinCaption& r) {
+    r.ReflectionEffect = false;
+    r.AnimateSkinRect = {r.SkinRect.Left, r.SkinRect.Top, r.SkinRect.Left + 3 * 10, r.SkinRect.Bottom};
+    r.FrameCount = 3;
+    r.AnimateInterval = 50;
+  });
   ASSERT_TRUE(caption->EnableAnimation());
   Deactivate();
-  EXPECT_EQ(caption->CurrentFrame, 0);
+  EXPECT_EQ(caption->CurrentFrame(), 0);
   SetActiveWindow(form->WindowHandle());
   hb->Run();
-  EXPECT_EQ(caption->CurrentFrame, 1);
+  EXPECT_EQ(caption->CurrentFrame(), 1);
   hb->Advance(60);
-  EXPECT_EQ(caption->CurrentFrame, 2);
+  EXPECT_EQ(caption->CurrentFrame(), 2);
   hb->Advance(200);
-  EXPECT_EQ(caption->CurrentFrame, 3);
+  EXPECT_EQ(caption->CurrentFrame(), 3);
   repaint("caption-animated");
-  caption->InActiveAnimation = true;
+  restyle([](TspDataSkinCaption& r) { r.InActiveAnimation = true; });
   Deactivate();
-  EXPECT_EQ(caption->CurrentFrame, 3);
+  EXPECT_EQ(caption->CurrentFrame(), 3);
   hb->Advance(300);
-  EXPECT_EQ(caption->CurrentFrame, 0);
+  EXPECT_EQ(caption->CurrentFrame(), 0);
 }
 
 TEST_F(PaintTest, BorderOpacityFollowsTheFormFade) {

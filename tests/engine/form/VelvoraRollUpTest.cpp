@@ -52,9 +52,9 @@ class RollUpTest : public velvora::test::HeadlessWorld {
     form->Show();
     hb->Run();
   }
-  TRect RectOf(const std::string& name) const { return v->Object(v->GetIndex(name))->ObjectRect; }
+  TRect RectOf(const std::string& name) const { return v->Object(v->GetIndex(name))->ObjectRect(); }
   TRect SkinRectOf(const std::string& name) const {
-    return v->Object(v->GetIndex(name))->SkinRect;
+    return v->Object(v->GetIndex(name))->SkinRect();
   }
 
   TForm* form = nullptr;

@@ -51,7 +51,7 @@ class FormTest : public velvora::test::HeadlessWorld {
   }
   // Screen point of a client point of the form.
   TPoint Screen(TPoint p) const { return form->ClientToScreen(p); }
-  TRect RectOf(const std::string& name) const { return v->Object(v->GetIndex(name))->ObjectRect; }
+  TRect RectOf(const std::string& name) const { return v->Object(v->GetIndex(name))->ObjectRect(); }
   void MoveTo(TPoint client) {
     const TPoint s = Screen(client);
     hb->MouseMove(s.X, s.Y);
@@ -93,7 +93,7 @@ TEST_F(FormTest, PressOnASkinButtonRunsTheWholeSequence) {
   // Hover: the object becomes active, and its morph runs to the hot picture.
   MoveTo(Centre(play));
   EXPECT_EQ(v->ActiveObject, v->GetIndex("PlayButton"));
-  EXPECT_TRUE(button->Active);
+  EXPECT_TRUE(button->Active());
   hb->Advance(200);
   EXPECT_EQ(button->MorphKf(), 1.0);
   Shot("hover");
@@ -101,7 +101,7 @@ TEST_F(FormTest, PressOnASkinButtonRunsTheWholeSequence) {
   // Press and release over it.
   hb->MouseDown();
   hb->Run();
-  EXPECT_TRUE(button->FDown);
+  EXPECT_TRUE(button->Down());
   Shot("pressed");
   EXPECT_EQ(downName, "PlayButton");
   EXPECT_EQ(downPoint, Centre(play));
@@ -109,7 +109,7 @@ TEST_F(FormTest, PressOnASkinButtonRunsTheWholeSequence) {
   EXPECT_EQ(downButton, mbLeft);
   hb->MouseUp();
   hb->Run();
-  EXPECT_FALSE(button->FDown);
+  EXPECT_FALSE(button->Down());
   const std::vector<std::string> first = {"enter PlayButton", "down PlayButton", "up PlayButton"};
   EXPECT_EQ(log, first);
 
@@ -181,13 +181,16 @@ TEST_F(FormTest, TrackBarDragAndKnobTurn) {
   // Grab the button at the minimum end and drag it right by half the track.
   auto* bar = dynamic_cast<TspSkinTrackBarObject*>(v->Object(v->GetIndex("VolumeBar")));
   ASSERT_NE(bar, nullptr);
-  const TRect r = bar->ObjectRect;
-  const TPoint grab{r.Left + bar->FButtonPos.X, r.Top + bar->FButtonPos.Y};
+  const TRect r = bar->ObjectRect();
+  const TPoint grab{r.Left + bar->ButtonPos().X, r.Top + bar->ButtonPos().Y};
   MoveTo(grab);
   hb->MouseDown();
   hb->Run();
-  EXPECT_TRUE(bar->MoveActive);
-  const int track = bar->EndPoint.X - bar->BeginPoint.X;
+  EXPECT_TRUE(bar->MoveActive());
+  // The track's ends, as the skin gives them.
+  const auto* record = v->SkinData()->FindObject<TspDataSkinTrackBar>("VolumeBar");
+  ASSERT_NE(record, nullptr);
+  const int track = record->EndPoint.X - record->BeginPoint.X;
   const TPoint half = Screen({grab.X + track / 2, grab.Y});
   hb->MouseMove(half.X, half.Y);
   hb->Run();
@@ -198,7 +201,7 @@ TEST_F(FormTest, TrackBarDragAndKnobTurn) {
   hb->MouseUp();
   hb->Run();
   EXPECT_EQ(v->TrackBarGetValue("VolumeBar"), 100);
-  EXPECT_FALSE(bar->MoveActive);
+  EXPECT_FALSE(bar->MoveActive());
   ASSERT_FALSE(volumes.empty());
   EXPECT_EQ(volumes.back(), 100);
 

@@ -1,6 +1,8 @@
 // Loading and saving whole skins: definition files, compressed files, stored skins.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "TestSupport.h"
 #include "engine/skindata/CompressedSkin.h"
 #include "engine/skindata/SkinData.h"
@@ -68,6 +70,13 @@ TEST(SkinDataLoad, DefinitionFileWithPicturesOfSeveralDepths) {
   EXPECT_EQ(sd.GetIndex("PowerSwitch"), 0);
   EXPECT_EQ(sd.GetIndex("powerswitch"), -1);
   EXPECT_EQ(sd.GetControlIndex("lamp"), 1);
+  // Typed lookups: the record of that kind, else nothing.
+  EXPECT_EQ(sd.FindObject<TspDataSkinSwitch>("PowerSwitch"), sd.ObjectList[0].get());
+  EXPECT_EQ(sd.FindObject<TspDataUserObject>("PowerSwitch"), nullptr);
+  EXPECT_EQ(sd.FindObject<TspDataSkinSwitch>("powerswitch"), nullptr);
+  EXPECT_EQ(sd.FindControl<TspDataSkinSwitchControl>("lamp"), sd.CtrlList[1].get());
+  EXPECT_EQ(sd.FindControl<TspDataSkinFrameGauge>("lamp"), nullptr);
+  EXPECT_EQ(std::as_const(sd).FindControl<TspDataSkinSwitchControl>("PowerSwitch"), nullptr);
   EXPECT_EQ(sd.GetAreaIndex("grip"), 1);
   EXPECT_TRUE(sd.AreaList[1].UseAnchors && sd.AreaList[1].AnchorRight && !sd.AreaList[1].AnchorLeft);
   EXPECT_EQ(sd.HintWindow.FontStyle, platform::fsBold);

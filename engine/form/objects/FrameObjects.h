@@ -1,0 +1,67 @@
+#pragma once
+// Objects drawn as one frame of a strip of frames: the frame gauge shows a value, the frame
+// regulator is a knob or slider the pointer turns.
+
+#include "engine/form/objects/ActiveSkinObject.h"
+
+namespace velvora::engine {
+
+class TspSkinFrameObject : public TspActiveSkinObject {
+ public:
+  TspSkinFrameObject(IspSkinObjectHost* host, TspDataSkinObject* data, int countFrames,
+                     TFramesPlacement placement);
+  void Draw(TCanvas& c, bool update) override;
+  void SetFrame(int value);
+  int Frame() const { return FFrame; }
+  int CountFrames() const { return FCountFrames; }
+  TFramesPlacement FramesPlacement() const { return FFramesPlacement; }
+
+ protected:
+  // The frame showing value within min..max.
+  int FrameOfValue(int value, int minValue, int maxValue) const;
+
+  int FFrame = 1;
+  int FFrameW = 0, FFrameH = 0, FCountFrames = 0;
+  TFramesPlacement FFramesPlacement = TFramesPlacement::fpHorizontal;
+};
+
+class TspSkinFrameGaugeObject : public TspSkinFrameObject {
+ public:
+  TspSkinFrameGaugeObject(IspSkinObjectHost* host, TspDataSkinFrameGaugeObject* data);
+  void Draw(TCanvas& c, bool update) override;
+  void MouseEnter() override;
+  void MouseLeave() override;
+  void SetValue(int value);
+  void SimplySetValue(int value);
+  int Value() const { return FValue; }
+
+ private:
+  int FValue = 0, FMinValue = 0, FMaxValue = 0;
+};
+
+class TspSkinFrameRegulatorObject : public TspSkinFrameObject {
+ public:
+  TspSkinFrameRegulatorObject(IspSkinObjectHost* host, TspDataSkinFrameRegulatorObject* data);
+  void Draw(TCanvas& c, bool update) override;
+  void MouseDown(int x, int y, TMouseButton button) override;
+  void MouseUp(int x, int y, TMouseButton button) override;
+  void MouseMove(int x, int y) override;
+  void SetValue(int value);
+  void SimplySetValue(int value);
+  int Value() const { return FValue; }
+  TRegulatorKind Kind() const { return FKind; }
+  // Angle in degrees of a point relative to the knob; none at the exact centre.
+  int CalcAngle(int x, int y, bool& defined) const;
+
+ private:
+  // False when the objects are gone afterwards.
+  bool Step();
+
+  int FPixInc = 1, FValInc = 1;
+  bool FDown = false;
+  int FStartV = 0, FCurV = 0, FTempValue = 0, FOldCurV = 0;
+  int FValue = 0, FMinValue = 0, FMaxValue = 0;
+  TRegulatorKind FKind = TRegulatorKind::rkRound;
+};
+
+}  // namespace velvora::engine
