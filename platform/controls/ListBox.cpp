@@ -233,6 +233,7 @@ void TCustomListBox::CreateWnd() {
 size_t TCustomListBox::ItemStorageBytes() const { return FItems.capacity() * sizeof(TItem); }
 
 int TCustomListBox::ItemIndex() const {
+  if (Count() == 0) return -1;  // no item to index, whatever the caret of an empty list says
   return static_cast<int>(const_cast<TCustomListBox*>(this)->Perform(LB_GETCURSEL, 0, 0));
 }
 

@@ -89,8 +89,9 @@ class TCustomListBox : public TCustomControl {
   const TListBoxStrings& Items() const { return FStrings; }
   int Count() const { return static_cast<int>(FItems.size()); }
 
-  // Single selection: the selected item (-1: none). Multiple: the focused item; setting it
-  // selects that item alone.
+  // Single selection: the selected item (-1: none). Multiple: the focused item (the caret);
+  // setting it selects that item alone. -1 in an empty list, where LB_GETCURSEL of a
+  // multiple-selection list answers the caret 0.
   int ItemIndex() const;
   void SetItemIndex(int index);
   bool MultiSelect() const { return FMultiSelect; }

@@ -2015,6 +2015,11 @@ void TCustomListView::ClickAt(TPoint p, TShiftState shift, bool doubleClick) {
 
 int TCustomListView::StepIndex(int from, UINT direction) const {
   const int n = Count();
+  // One place back or on, staying within a group of `group` places (a column, a row).
+  auto within = [&](bool back, int group) {
+    const int to = from + (back ? -1 : 1);
+    return to >= 0 && to < n && to / group == from / group ? to : -1;
+  };
   int step = 0;
   switch (FViewStyle) {
     case TViewStyle::vsReport:
@@ -2022,21 +2027,13 @@ int TCustomListView::StepIndex(int from, UINT direction) const {
       break;
     case TViewStyle::vsList: {
       const int rows = RowsPerColumn();
-      if (direction & (LVNI_ABOVE | LVNI_BELOW)) {
-        // Up and down stay within the column.
-        const int to = from + (direction & LVNI_ABOVE ? -1 : 1);
-        return to >= 0 && to < n && to / rows == from / rows ? to : -1;
-      }
+      if (direction & (LVNI_ABOVE | LVNI_BELOW)) return within(direction & LVNI_ABOVE, rows);
       step = direction & LVNI_TOLEFT ? -rows : direction & LVNI_TORIGHT ? rows : 0;
       break;
     }
     default: {
       const int per = CellsPerRow();
-      if (direction & (LVNI_TOLEFT | LVNI_TORIGHT)) {
-        // Sideways stays within the row.
-        const int to = from + (direction & LVNI_TOLEFT ? -1 : 1);
-        return to >= 0 && to < n && to / per == from / per ? to : -1;
-      }
+      if (direction & (LVNI_TOLEFT | LVNI_TORIGHT)) return within(direction & LVNI_TOLEFT, per);
       step = direction & LVNI_ABOVE ? -per : direction & LVNI_BELOW ? per : 0;
       break;
     }
