@@ -282,6 +282,8 @@ class TListItem {
   void SetSelected(bool value);
   bool Focused() const { return FFocused; }
   void SetFocused(bool value);
+  // The item's lParam (LVM_GETITEM answers it, notifications carry it). Set here it is
+  // stored without notifications; LVM_SETITEM with LVIF_PARAM tells the change.
   void* Data() const { return FData; }
   void SetData(void* data) { FData = data; }
   // Client rectangle of a part of the item (also when scrolled out of view), through
