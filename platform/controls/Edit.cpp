@@ -87,6 +87,7 @@ void TCustomEdit::CreateParams(TCreateParams& p) {
     if (FPasswordChar) p.Style |= ES_PASSWORD;
   }
   if (FReadOnly) p.Style |= ES_READONLY;
+  if (FNumbersOnly) p.Style |= ES_NUMBER;
   if (!FHideSelection) p.Style |= ES_NOHIDESEL;
   if (FCharCase == TEditCharCase::ecUpperCase) p.Style |= ES_UPPERCASE;
   if (FCharCase == TEditCharCase::ecLowerCase) p.Style |= ES_LOWERCASE;
@@ -204,6 +205,21 @@ void TCustomEdit::SetAlignment(TAlignment value) {
   FAlignment = value;
   RecreateWnd();
   Invalidate();
+}
+
+void TCustomEdit::SetNumbersOnly(bool value) {
+  if (value == FNumbersOnly) return;
+  FNumbersOnly = value;
+  if (HandleAllocated()) {
+    const LONG_PTR style = GetWindowLongPtr(FHandle, GWL_STYLE);
+    SetWindowLongPtr(FHandle, GWL_STYLE, value ? (style | ES_NUMBER) : (style & ~LONG_PTR(ES_NUMBER)));
+  }
+}
+
+std::string TCustomEdit::PastedText(std::string text) const {
+  // A single-line edit takes the first line of a paste.
+  if (!FMultiLine) text.resize(std::min(text.size(), text.find_first_of("\r\n")));
+  return text;
 }
 
 void TCustomEdit::SetHideSelection(bool value) {
@@ -962,14 +978,15 @@ bool TCustomEdit::NotifyParent(int code) {
   return alive.Alive();
 }
 
-bool TCustomEdit::TextChanged() {
+bool TCustomEdit::TextChanged(bool notify) {
   auto alive = FLife.LocalWatch();
-  if (!NotifyParent(EN_UPDATE)) return false;
+  if (notify && !NotifyParent(EN_UPDATE)) return false;
   FTopRow = std::min(FTopRow, MaxTopRow());
   UpdateScrollInfo();
   ScrollCaret();
   UpdateCaret();
   Invalidate();
+  if (!notify) return true;
   if (!HandleAllocated()) {
     Change();
     return alive.Alive();
@@ -1021,7 +1038,8 @@ LRESULT TCustomEdit::EditMessage(TMessage& m, bool& handled) {
       FScrollX = 0;
       FUndo = TUndo{};
       FModified = false;
-      TextChanged();
+      // A multi-line edit takes a program's text without EN_UPDATE / EN_CHANGE.
+      TextChanged(!FMultiLine);
       return TRUE;
     }
     case WM_GETTEXT: {
@@ -1071,7 +1089,7 @@ LRESULT TCustomEdit::EditMessage(TMessage& m, bool& handled) {
     }
     case WM_PASTE: {
       if (FReadOnly) return 0;
-      const std::string text = Clean(GetClipboardText());
+      const std::string text = Clean(PastedText(GetClipboardText()));
       if (!alive) return 0;
       if (ReplaceSelection(text, false, true) && alive) TextChanged();
       return 0;
@@ -1165,8 +1183,13 @@ LRESULT TCustomEdit::EditMessage(TMessage& m, bool& handled) {
     }
     case EM_GETLINE: {
       const auto row = static_cast<intptr_t>(m.WParam);
-      if (row < 0 || row >= RowCount() || !m.LParam) return 0;
+      if (!m.LParam) return 0;
       auto* out = reinterpret_cast<std::string*>(m.LParam);
+      if (!FMultiLine) {  // the one line, whatever index was asked for
+        *out = FText;
+        return static_cast<LRESULT>(out->size());
+      }
+      if (row < 0 || row >= RowCount()) return 0;
       *out = FText.substr(RowStart(static_cast<int>(row)), RowEnd(static_cast<int>(row)) - RowStart(static_cast<int>(row)));
       return static_cast<LRESULT>(out->size());
     }
@@ -1183,11 +1206,13 @@ LRESULT TCustomEdit::EditMessage(TMessage& m, bool& handled) {
       if (!FMultiLine) return FALSE;
       const int before = FTopRow;
       ScrollMessage(SB_VERT, static_cast<int>(m.WParam), 0);
+      if (FTopRow == before) return 0;  // nothing to scroll
       return MAKELPARAM(FTopRow - before, TRUE);
     }
     case EM_SCROLLCARET: ScrollCaret(); UpdateCaret(); return TRUE;
     case EM_POSFROMCHAR: {
-      const size_t pos = std::min(static_cast<size_t>(m.WParam), n);
+      if (static_cast<size_t>(m.WParam) > n) return -1;  // past the end of the text
+      const size_t pos = static_cast<size_t>(m.WParam);
       const int row = RowOf(pos);
       return PointToLParam({RowLeft(row) + XOf(row, pos), TextRect().Top + (row - FTopRow) * RowHeight()});
     }
@@ -1220,6 +1245,11 @@ void TCustomEdit::TypeCharacter(uint32_t ch) {
   }
   if (FReadOnly) {
     MessageBeep(MB_OK);
+    return;
+  }
+  const bool numbersOnly = HandleAllocated() ? (GetWindowLongPtr(FHandle, GWL_STYLE) & ES_NUMBER) != 0 : FNumbersOnly;
+  if (numbersOnly && (ch < '0' || ch > '9')) {
+    MessageBeep(MB_OK);  // a beep, no balloon
     return;
   }
   std::string text;
@@ -1317,12 +1347,26 @@ void TCustomEdit::KeyCommand(uint16_t key, TShiftState shift) {
     default: break;
   }
   if (!ctrl || (shift & ssAlt)) return;
+  // The control character the key also types (WM_CHAR 1, 3, 24, 22, 26) did its work here.
+  if (key == 'A' || key == 'C' || key == 'X' || key == 'V' || key == 'Z') FKeyDidChar = key - 'A' + 1;
   switch (key) {
     case 'A': SelectAll(); OfferPrimary(); return;
     case 'C': Perform(WM_COPY, 0, 0); return;
     case 'X': Perform(WM_CUT, 0, 0); return;
     case 'V': Perform(WM_PASTE, 0, 0); return;
     case 'Z': Perform(WM_UNDO, 0, 0); return;
+    default: return;
+  }
+}
+
+void TCustomEdit::ControlCharacter(uint32_t ch) {
+  // Control characters from a program or a keyboard that sends only them act as their keys.
+  switch (ch) {
+    case 0x01: SelectAll(); OfferPrimary(); return;
+    case 0x03: Perform(WM_COPY, 0, 0); return;
+    case 0x16: Perform(WM_PASTE, 0, 0); return;
+    case 0x18: Perform(WM_CUT, 0, 0); return;
+    case 0x1A: Perform(WM_UNDO, 0, 0); return;
     default: return;
   }
 }
@@ -1460,7 +1504,7 @@ void TCustomEdit::WndProc(TMessage& m) {
       FFocusByMouse = false;
       if (!alive || FReadOnly) break;
       const size_t pos = PosFromPoint(PointFromLParam(m.LParam));
-      const std::string text = GetPrimarySelectionText();
+      const std::string text = PastedText(GetPrimarySelectionText());
       if (!alive || text.empty()) break;
       SetSelection(pos, pos);
       Perform(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
@@ -1493,9 +1537,24 @@ void TCustomEdit::WndProc(TMessage& m) {
 void TCustomEdit::DefaultHandler(TMessage& m) {
   switch (m.Msg) {
     case WM_KEYDOWN:
+      FKeyDidChar = 0;
       KeyCommand(static_cast<uint16_t>(m.WParam), KeyboardShiftState());
       return;
-    case WM_CHAR: TypeCharacter(static_cast<uint32_t>(m.WParam)); return;
+    case WM_CHAR: {
+      const auto ch = static_cast<uint32_t>(m.WParam);
+      m.Result = 1;
+      if (ch != 0 && ch == FKeyDidChar) {
+        FKeyDidChar = 0;  // its key press acted already
+        return;
+      }
+      FKeyDidChar = 0;
+      if (ch == 0x01 || ch == 0x03 || ch == 0x16 || ch == 0x18 || ch == 0x1A) {
+        ControlCharacter(ch);
+        return;
+      }
+      TypeCharacter(ch);
+      return;
+    }
     default: TCustomControl::DefaultHandler(m);
   }
 }

@@ -6,15 +6,16 @@
 // Text is UTF-8 and positions are byte offsets into it (SelStart, EM_GETSEL, EM_SETSEL, ...);
 // the caret and the selection ends always stand between grapheme clusters (Pango's cursor
 // positions), never inside a character. Whatever is set or pasted is checked: malformed
-// UTF-8 becomes U+FFFD; a single-line edit drops control characters (line breaks of a paste
-// included), a multi-line one keeps tabs and line breaks ("\r\n" and "\r" become "\n") and
+// UTF-8 becomes U+FFFD; a single-line edit takes the first line of a paste and drops control
+// characters, a multi-line one keeps tabs and line breaks ("\r\n" and "\r" become "\n") and
 // drops the other control characters. MaxLength counts bytes (0: no limit).
 //
 // Every change passes through the window procedure: WM_SETTEXT, EM_REPLACESEL, WM_CUT,
 // WM_COPY, WM_PASTE, WM_CLEAR, WM_UNDO (keys and the members send them, so a host that swallows
 // them filters the user's edits as well), EM_SETSEL, EM_LIMITTEXT, EM_SETREADONLY, ...; the
 // parent hears EN_UPDATE and EN_CHANGE (WM_COMMAND, reflected back as CN_COMMAND, which raises
-// OnChange), EN_SETFOCUS, EN_KILLFOCUS, EN_MAXTEXT and, for scrolling by the bars or the wheel,
+// OnChange) for every change but a multi-line edit's WM_SETTEXT (a text loaded by the program
+// is no edit: a "modified" flag kept from OnChange stays clear), EN_SETFOCUS, EN_KILLFOCUS, EN_MAXTEXT and, for scrolling by the bars or the wheel,
 // EN_HSCROLL / EN_VSCROLL. Painting asks the parent for colours first (WM_CTLCOLOREDIT, or
 // WM_CTLCOLORSTATIC when read-only or disabled) and uses its answer (a null brush: no
 // background); it happens only in WM_PAINT / WM_ERASEBKGND, into the canvas in WParam when
@@ -23,9 +24,16 @@
 // Very long rows (a 50 MB paste into a single-line edit) are measured in pieces, and only the
 // pieces near the caret and on screen: the work per key or paint stays bounded.
 //
+// WM_CHAR answers 1; the control characters 1, 3, 22, 24 and 26 select all, copy, paste, cut
+// and undo as Ctrl+A, C, V, X and Z do (the one a Ctrl+letter key press types after it is not
+// done twice).
+//
 // Strings: WM_SETTEXT and EM_REPLACESEL take a NUL-terminated `const char*` in lParam;
 // WM_GETTEXT fills a caller buffer of wParam bytes (NUL included) as usual; EM_GETLINE takes
-// the line index in wParam and a `std::string*` in lParam.
+// the line index in wParam and a `std::string*` in lParam (a single-line edit gives its text
+// for any index). EM_POSFROMCHAR answers -1 past the end of the text; at the end itself it
+// answers where the caret stands there (programs place things after the text by it).
+// EM_SCROLL answers 0 when there was nothing to scroll.
 
 #include <functional>
 #include <map>
@@ -63,7 +71,8 @@ inline constexpr int EN_SETFOCUS = 0x0100, EN_KILLFOCUS = 0x0200, EN_CHANGE = 0x
 inline constexpr DWORD
   ES_LEFT = 0x0000, ES_CENTER = 0x0001, ES_RIGHT = 0x0002, ES_MULTILINE = 0x0004,
   ES_UPPERCASE = 0x0008, ES_LOWERCASE = 0x0010, ES_PASSWORD = 0x0020, ES_AUTOVSCROLL = 0x0040,
-  ES_AUTOHSCROLL = 0x0080, ES_NOHIDESEL = 0x0100, ES_READONLY = 0x0800, ES_WANTRETURN = 0x1000;
+  ES_AUTOHSCROLL = 0x0080, ES_NOHIDESEL = 0x0100, ES_READONLY = 0x0800, ES_WANTRETURN = 0x1000,
+  ES_NUMBER = 0x2000;
 // EM_SETMARGINS wParam.
 inline constexpr WPARAM EC_LEFTMARGIN = 0x1, EC_RIGHTMARGIN = 0x2, EC_USEFONTINFO = 0xFFFF;
 
@@ -124,6 +133,10 @@ class TCustomEdit : public TCustomControl {
   void SetAlignment(TAlignment value);  // a new window (ES_LEFT / ES_CENTER / ES_RIGHT)
   bool AutoSelect() const { return FAutoSelect; }  // the focus from the keyboard selects all
   void SetAutoSelect(bool value) { FAutoSelect = value; }
+  // Typing only digits (ES_NUMBER, also when a program sets the style): any other character
+  // is refused with a beep. Pasted and set text is not checked.
+  bool NumbersOnly() const { return FNumbersOnly; }
+  void SetNumbersOnly(bool value);
   bool HideSelection() const { return FHideSelection; }  // the selection shows only focused
   void SetHideSelection(bool value);
   // bsSingle (the default): a sunken edge (WS_EX_CLIENTEDGE); bsNone: no frame.
@@ -209,7 +222,10 @@ class TCustomEdit : public TCustomControl {
   void WrapRows(std::string_view line, int width, std::vector<size_t>& starts);
   void RowsChangedFor(int firstLine, int oldLastLine, int newLastLine);
   bool NotifyParent(int code);  // false when the edit was destroyed meanwhile
-  bool TextChanged();           // EN_UPDATE, repaint, EN_CHANGE; false when destroyed
+  // EN_UPDATE, repaint, EN_CHANGE (notify false: the repaint alone); false when destroyed.
+  bool TextChanged(bool notify = true);
+  void ControlCharacter(uint32_t ch);
+  std::string PastedText(std::string text) const;  // a single-line edit's: the first line  // WM_CHAR 1, 3, 22, 24, 26: select all, copy, paste, cut, undo
   void SetSelection(size_t anchor, size_t caret, bool scroll = true);
   void OfferPrimary();
   size_t Snap(size_t pos);  // the nearest caret stop at or before pos
@@ -270,6 +286,8 @@ class TCustomEdit : public TCustomControl {
   int FLeftMargin = 1, FRightMargin = 1;
   std::optional<TRect> FFormatRect;  // EM_SETRECT; none: the client minus the margins
   bool FSelecting = false;  // a left press is selecting
+  uint32_t FKeyDidChar = 0;  // the control character of the last Ctrl+letter key, done by the key
+  bool FNumbersOnly = false;
   enum class TSelectUnit { Char, Word, Line } FSelectUnit = TSelectUnit::Char;
   size_t FUnitBegin = 0, FUnitEnd = 0;  // the word or line a double or triple press took
   DWORD FLastDblClick = 0;

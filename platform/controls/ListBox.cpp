@@ -1,6 +1,10 @@
 #include "platform/controls/ListBox.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include <locale.h>
 
 #include "platform/base/Exception.h"
 #include "platform/base/SysColors.h"
@@ -50,6 +54,63 @@ int CompareFolded(std::string_view a, std::string_view b, bool prefixOnly) {
 }  // namespace
 
 int CompareTextFolded(std::string_view a, std::string_view b) { return CompareFolded(a, b, false); }
+
+namespace {
+
+// The user's LC_COLLATE locale (LC_ALL, LC_COLLATE, LANG as the C library reads them, from
+// LOCPATH when set), loaded again only when those variables change. Window thread only.
+locale_t UserCollation() {
+  static std::string key;
+  static locale_t loc = static_cast<locale_t>(0);
+  static bool loaded = false;
+  std::string now;
+  for (const char* name : {"LOCPATH", "LC_ALL", "LC_COLLATE", "LANG"}) {
+    const char* value = std::getenv(name);
+    now += value ? value : "";
+    now += '\n';
+  }
+  if (!loaded || now != key) {
+    if (loc != static_cast<locale_t>(0)) freelocale(loc);
+    loc = newlocale(LC_COLLATE_MASK, "", static_cast<locale_t>(0));
+    if (loc == static_cast<locale_t>(0)) loc = newlocale(LC_COLLATE_MASK, "C", static_cast<locale_t>(0));
+    key = std::move(now);
+    loaded = true;
+  }
+  return loc;
+}
+
+}  // namespace
+
+std::string FoldText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(Fold(c));
+      ++i;
+    } else {
+      const uint32_t cp = Fold(DecodeUtf8(text, i));
+      if (cp != 0) AppendUtf8(out, cp);
+    }
+  }
+  // A NUL inside would end the text for the C library's collation.
+  out.erase(std::remove(out.begin(), out.end(), '\0'), out.end());
+  return out;
+}
+
+TTextCollator::TTextCollator() : FLocale(UserCollation()) {}
+
+int TTextCollator::Compare(const std::string& foldedA, const std::string& foldedB) const {
+  const int r = FLocale != static_cast<locale_t>(0) ? strcoll_l(foldedA.c_str(), foldedB.c_str(), static_cast<locale_t>(FLocale))
+                                                   : std::strcmp(foldedA.c_str(), foldedB.c_str());
+  if (r != 0) return r < 0 ? -1 : 1;
+  const int bytes = foldedA.compare(foldedB);  // equal to the locale: the code points decide
+  return bytes < 0 ? -1 : bytes > 0 ? 1 : 0;
+}
+
+int TTextCollator::operator()(std::string_view a, std::string_view b) const { return Compare(FoldText(a), FoldText(b)); }
 bool StartsWithFolded(std::string_view text, std::string_view prefix) {
   return CompareFolded(text, prefix, true) == 0;
 }
@@ -172,6 +233,7 @@ void TCustomListBox::CreateWnd() {
 size_t TCustomListBox::ItemStorageBytes() const { return FItems.capacity() * sizeof(TItem); }
 
 int TCustomListBox::ItemIndex() const {
+  if (Count() == 0) return -1;  // no item to index, whatever the caret of an empty list says
   return static_cast<int>(const_cast<TCustomListBox*>(this)->Perform(LB_GETCURSEL, 0, 0));
 }
 
@@ -240,9 +302,10 @@ void TCustomListBox::SetSorted(bool value) {
     // Keep the selected item selected and the focused one focused across the sort.
     std::vector<size_t> order(FItems.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
-      return CompareTextFolded(FItems[a].Text, FItems[b].Text) < 0;
-    });
+    const TTextCollator collate;
+    std::vector<std::string> keys(FItems.size());
+    for (size_t i = 0; i < keys.size(); ++i) keys[i] = FoldText(FItems[i].Text);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return collate.Compare(keys[a], keys[b]) < 0; });
     std::vector<TItem> sorted;
     sorted.reserve(FItems.size());
     int sel = -1, caretAt = -1, anchor = -1;
@@ -262,7 +325,7 @@ void TCustomListBox::SetSorted(bool value) {
 }
 
 int TCustomListBox::ItemHeight() const {
-  if (FStyle == TListBoxStyle::lbOwnerDrawFixed) return FItemHeight;
+  if (FStyle == TListBoxStyle::lbOwnerDrawFixed || FItemHeightSet) return FItemHeight;
   // Standard rows are one line of the font high (measured once per font).
   if (FFontItemHeight == 0) {
     FFontItemHeight =
@@ -273,6 +336,12 @@ int TCustomListBox::ItemHeight() const {
 
 void TCustomListBox::SetItemHeight(int value) {
   if (value <= 0 || value == FItemHeight) return;
+  // The property is the owner-drawn row height; a standard list keeps rows of its font
+  // (LB_SETITEMHEIGHT sent by a program changes them).
+  if (FStyle == TListBoxStyle::lbStandard) {
+    FItemHeight = value;
+    return;
+  }
   Perform(LB_SETITEMHEIGHT, 0, value);
 }
 
@@ -290,6 +359,7 @@ void TCustomListBox::SetColumns(int value) {
 void TCustomListBox::SetStyle(TListBoxStyle value) {
   if (value == FStyle) return;
   FStyle = value;
+  FItemHeightSet = false;  // standard rows follow the font again
   RecreateWnd();
   ItemsChanged();
 }
@@ -340,6 +410,20 @@ int TCustomListBox::ItemAtPos(TPoint p, bool existing) const {
   }
   if (index < Count()) return index;
   return existing ? -1 : Count();
+}
+
+int TCustomListBox::NearestShownItem(TPoint p) const {
+  const int n = Count();
+  if (n == 0) return -1;
+  const int h = ItemHeight(), rows = RowsPerPage();
+  const int lastShown = std::min(n - 1, FTopIndex + (FColumns > 0 ? FColumns * rows : rows) - 1);
+  int row = std::clamp(p.Y < 0 ? 0 : p.Y / h, 0, rows - 1);
+  int index = FTopIndex + row;
+  if (FColumns > 0) {
+    const int col = std::clamp(p.X < 0 ? 0 : p.X / ColumnWidth(), 0, FColumns - 1);
+    index = FTopIndex + col * rows + row;
+  }
+  return std::clamp(index, std::min(FTopIndex, n - 1), lastShown);
 }
 
 void TCustomListBox::InvalidateItem(int index) {
@@ -468,7 +552,10 @@ void TCustomListBox::MoveCaret(int index, TShiftState shift) {
   FCaretIndex = index;
   InvalidateItem(index);
   bool changed = false;
-  if (!IsMulti()) {
+  if (HasStyle(LBS_NOSEL)) {
+    FAnchorIndex = index;  // the caret moves, nothing selects
+  } else if (!IsMulti()) {
+    FAnchorIndex = index;
     changed = SelectOnly(index);
   } else if (IsExtended()) {
     if (shift & ssShift) {
@@ -478,6 +565,8 @@ void TCustomListBox::MoveCaret(int index, TShiftState shift) {
       FAnchorIndex = index;
       changed = SelectOnly(index);
     }
+  } else {
+    FAnchorIndex = index;  // plain multiple selection: the caret moves alone, with the anchor
   }
   MakeVisible(index);
   if (changed) NotifyParent(LBN_SELCHANGE);
@@ -514,10 +603,16 @@ void TCustomListBox::SelectByPointer(int index, TShiftState shift, bool dragging
   InvalidateItem(FCaretIndex);
   FCaretIndex = index;
   InvalidateItem(index);
+  if (HasStyle(LBS_NOSEL)) {
+    MakeVisible(index);
+    return;
+  }
   if (!IsMulti()) {
+    FAnchorIndex = index;
     changed = SelectOnly(index);
   } else if (!IsExtended()) {
     if (!dragging) {
+      FAnchorIndex = index;
       FItems[size_t(index)].Selected = !FItems[size_t(index)].Selected;
       InvalidateItem(index);
       changed = true;
@@ -535,13 +630,28 @@ void TCustomListBox::SelectByPointer(int index, TShiftState shift, bool dragging
     changed = SelectOnly(index);
   }
   MakeVisible(index);
-  if (changed) NotifyParent(LBN_SELCHANGE);
+  // A selection by the pointer is told when the button comes up (EndTracking).
+  if (changed) {
+    if (FTracking)
+      FSelChangePending = true;
+    else
+      NotifyParent(LBN_SELCHANGE);
+  }
+}
+
+void TCustomListBox::EndTracking() {
+  FTracking = false;
+  StopDragScroll();
+  if (!FSelChangePending) return;
+  FSelChangePending = false;
+  NotifyParent(LBN_SELCHANGE);
 }
 
 void TCustomListBox::KeyNavigate(uint16_t key, TShiftState shift) {
   if (Count() == 0) return;
   const int rows = RowsPerPage();
-  const int caret = FCaretIndex < 0 ? (IsMulti() ? 0 : FSelIndex) : FCaretIndex;
+  // A single-selection list moves from its selected item (before the first when none is).
+  const int caret = IsMulti() || HasStyle(LBS_NOSEL) ? FCaretIndex : FSelIndex;
   const int page = FColumns > 0 ? rows * FColumns : rows;
   int target = caret;
   switch (key) {
@@ -554,7 +664,7 @@ void TCustomListBox::KeyNavigate(uint16_t key, TShiftState shift) {
     case VK_HOME: target = 0; break;
     case VK_END: target = Count() - 1; break;
     case VK_SPACE:
-      if (IsMulti() && caret >= 0 && (!IsExtended() || (shift & ssCtrl))) {
+      if (IsMulti() && caret >= 0 && !HasStyle(LBS_NOSEL) && (!IsExtended() || (shift & ssCtrl))) {
         FItems[size_t(caret)].Selected = !FItems[size_t(caret)].Selected;
         FAnchorIndex = caret;
         InvalidateItem(caret);
@@ -573,7 +683,7 @@ void TCustomListBox::TypeAhead(uint32_t ch) {
   if (FSearch.empty() || now - FSearchTime > kTypeAheadMs) FSearch.clear();
   FSearchTime = now;
   AppendUtf8(FSearch, ch);
-  const int caret = FCaretIndex >= 0 ? FCaretIndex : FSelIndex;
+  const int caret = IsMulti() ? FCaretIndex : FSelIndex;
   // A first letter looks past the current item; a longer prefix may still match it.
   const size_t firstLength = FSearch.size();
   size_t probe = 0;
@@ -599,8 +709,10 @@ bool TCustomListBox::NotifyParent(int code) {
 int TCustomListBox::InsertItem(int index, std::string text) {
   if (index < 0 || index > Count()) {
     if (FSorted && index < 0) {
-      auto it = std::upper_bound(FItems.begin(), FItems.end(), text, [](const std::string& t, const TItem& item) {
-        return CompareTextFolded(t, item.Text) < 0;
+      const TTextCollator collate;
+      const std::string key = FoldText(text);
+      auto it = std::upper_bound(FItems.begin(), FItems.end(), key, [&collate](const std::string& k, const TItem& item) {
+        return collate.Compare(k, FoldText(item.Text)) < 0;
       });
       index = static_cast<int>(it - FItems.begin());
     } else {
@@ -627,7 +739,7 @@ void TCustomListBox::DeleteItem(int index) {
       --v;
   };
   shift(FSelIndex);
-  if (FCaretIndex > index || (FCaretIndex == index && FCaretIndex >= Count())) --FCaretIndex;
+  if (FCaretIndex > index || (FCaretIndex == index && FCaretIndex >= Count())) FCaretIndex = std::max(0, FCaretIndex - 1);
   shift(FAnchorIndex);
   ItemsChanged();
 }
@@ -635,7 +747,8 @@ void TCustomListBox::DeleteItem(int index) {
 void TCustomListBox::ResetContent() {
   FItems.clear();
   FItems.shrink_to_fit();
-  FSelIndex = FCaretIndex = FAnchorIndex = -1;
+  FSelIndex = FAnchorIndex = -1;
+  FCaretIndex = 0;  // an empty list's caret, as a new one's
   FTopIndex = 0;
   ItemsChanged();
 }
@@ -652,24 +765,48 @@ int TCustomListBox::FindString(std::string_view text, int start, bool exact) con
   return -1;
 }
 
+bool TCustomListBox::HasStyle(DWORD style) const {
+  return HandleAllocated() && (static_cast<DWORD>(GetWindowLongPtr(FHandle, GWL_STYLE)) & style) != 0;
+}
+
 LRESULT TCustomListBox::ListMessage(TMessage& m, bool& handled) {
   handled = true;
   const int n = Count();
+  // LBS_NOSEL: the items show, nothing selects them.
+  const bool noSel = HasStyle(LBS_NOSEL);
+  if (noSel && (m.Msg == LB_SETCURSEL || m.Msg == LB_SETSEL || m.Msg == LB_SELITEMRANGE ||
+                m.Msg == LB_SELITEMRANGEEX || m.Msg == LB_SELECTSTRING))
+    return LB_ERR;
+  // LBS_NODATA: the program draws the items; the list keeps only how many there are.
+  const bool noData = HasStyle(LBS_NODATA);
+  if (noData && (m.Msg == LB_GETTEXT || m.Msg == LB_GETTEXTLEN || m.Msg == LB_SETITEMDATA ||
+                 m.Msg == LB_FINDSTRING || m.Msg == LB_FINDSTRINGEXACT))
+    return LB_ERR;
   const auto index = static_cast<int>(static_cast<intptr_t>(m.WParam));
   auto validIndex = [n](int i) { return i >= 0 && i < n; };
   auto text = [&m]() { return m.LParam ? std::string_view(reinterpret_cast<const char*>(m.LParam)) : std::string_view(); };
   switch (m.Msg) {
-    case LB_ADDSTRING: return InsertItem(-1, ValidUtf8(text()));
+    case LB_ADDSTRING: return InsertItem(-1, noData ? std::string() : ValidUtf8(text()));
     case LB_INSERTSTRING: {
       const int at = index < 0 ? n : index;
       if (at > n) return LB_ERR;
-      return InsertItem(at, ValidUtf8(text()));
+      return InsertItem(at, noData ? std::string() : ValidUtf8(text()));
     }
     case LB_DELETESTRING:
       if (!validIndex(index)) return LB_ERR;
       DeleteItem(index);
       return Count();
     case LB_RESETCONTENT: ResetContent(); return 0;
+    case LB_SETCOUNT: {
+      if (!noData) return LB_ERR;
+      const auto count = static_cast<size_t>(std::min<WPARAM>(m.WParam, 100'000'000));
+      FItems.resize(count);
+      if (FSelIndex >= static_cast<int>(count)) FSelIndex = -1;
+      if (FAnchorIndex >= static_cast<int>(count)) FAnchorIndex = -1;
+      FCaretIndex = std::min(FCaretIndex, std::max(0, static_cast<int>(count) - 1));
+      ItemsChanged();
+      return LB_OKAY;
+    }
     case LB_INITSTORAGE:
       FItems.reserve(FItems.size() + m.WParam);
       return static_cast<LRESULT>(FItems.capacity());
@@ -685,7 +822,7 @@ LRESULT TCustomListBox::ListMessage(TMessage& m, bool& handled) {
     case LB_SETITEMDATA:
       if (!validIndex(index)) return LB_ERR;
       FItems[size_t(index)].Data = static_cast<uintptr_t>(m.LParam);
-      return LB_OKAY;
+      return TRUE;
     case LB_FINDSTRING: return FindString(text(), index, false);
     case LB_FINDSTRINGEXACT: return FindString(text(), index, true);
     case LB_SELECTSTRING: {
@@ -702,11 +839,11 @@ LRESULT TCustomListBox::ListMessage(TMessage& m, bool& handled) {
         return LB_ERR;
       }
       SelectOnly(index);
-      FCaretIndex = FAnchorIndex = index;
+      FCaretIndex = index;  // the anchor stays where it was
       MakeVisible(index);
       return index;
     case LB_GETCURSEL:
-      if (IsMulti()) return FCaretIndex >= 0 ? FCaretIndex : LB_ERR;
+      if (IsMulti()) return FCaretIndex;  // the caret, also with nothing selected
       return FSelIndex >= 0 ? FSelIndex : LB_ERR;
     case LB_SETSEL: {
       if (!IsMulti()) return LB_ERR;
@@ -718,6 +855,8 @@ LRESULT TCustomListBox::ListMessage(TMessage& m, bool& handled) {
       }
       if (!validIndex(at)) return LB_ERR;
       FItems[size_t(at)].Selected = m.WParam != 0;
+      InvalidateItem(FCaretIndex);
+      FAnchorIndex = FCaretIndex = at;
       InvalidateItem(at);
       return LB_OKAY;
     }
@@ -746,6 +885,7 @@ LRESULT TCustomListBox::ListMessage(TMessage& m, bool& handled) {
       if (m.Msg == LB_SELITEMRANGE) {
         select = m.WParam != 0;
         from = LOWORD(static_cast<uintptr_t>(m.LParam)), to = HIWORD(static_cast<uintptr_t>(m.LParam));
+        if (from > to) std::swap(from, to);  // either way round, the range between
       } else {
         from = index, to = static_cast<int>(m.LParam);
         if (from > to) std::swap(from, to), select = false;  // a reversed range deselects
@@ -782,6 +922,7 @@ LRESULT TCustomListBox::ListMessage(TMessage& m, bool& handled) {
     case LB_SETITEMHEIGHT:
       if (m.LParam <= 0 || m.LParam > 255) return LB_ERR;
       FItemHeight = static_cast<int>(m.LParam);
+      FItemHeightSet = FStyle == TListBoxStyle::lbStandard;
       ItemsChanged();
       return LB_OKAY;
     case LB_GETITEMHEIGHT: return ItemHeight();
@@ -789,15 +930,15 @@ LRESULT TCustomListBox::ListMessage(TMessage& m, bool& handled) {
     case LB_GETITEMRECT:
       if (!validIndex(index) || !m.LParam) return LB_ERR;
       *reinterpret_cast<TRect*>(m.LParam) = ItemRect(index);
-      return LB_OKAY;
+      return 1;  // also for an item scrolled out of view
     case LB_ITEMFROMPOINT: {
-      // As the standard list: LOWORD the nearest item, HIWORD 1 when the point is outside one
-      // (16 bits: long lists ask ItemAtPos instead).
+      // As the standard list: LOWORD the nearest shown item, HIWORD 1 when the point is not
+      // on one (16 bits: long lists ask ItemAtPos instead).
       const TPoint p = PointFromLParam(m.LParam);
       int at = ItemAtPos(p, true);
       const bool outside = at < 0;
-      if (outside) at = std::clamp(ItemAtPos(p, false), 0, std::max(0, n - 1));
-      return MAKELPARAM(at, outside ? 1 : 0);
+      if (outside) at = NearestShownItem(p);
+      return MAKELPARAM(std::max(0, at), outside ? 1 : 0);
     }
     default: handled = false; return 0;
   }
@@ -858,13 +999,21 @@ void TCustomListBox::WndProc(TMessage& m) {
     }
     case CM_FONTCHANGED:
       FFontItemHeight = 0;
+      FItemHeightSet = false;  // standard rows follow the new font
       ItemsChanged();
       break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       TCustomControl::WndProc(m);
       if (!alive) return;
-      InvalidateItem(FCaretIndex >= 0 ? FCaretIndex : FSelIndex);
+      if (m.Msg == WM_KILLFOCUS && FTracking) {
+        // Losing the focus with the button held ends the press: the pointer goes free and the
+        // selection made so far is told.
+        if (HandleAllocated() && GetCapture() == FHandle) ReleaseCapture();
+        EndTracking();
+        if (!alive) return;
+      }
+      InvalidateItem(IsMulti() ? FCaretIndex : FSelIndex);
       NotifyParent(m.Msg == WM_SETFOCUS ? LBN_SETFOCUS : LBN_KILLFOCUS);
       return;
     case WM_LBUTTONDOWN:
@@ -884,18 +1033,24 @@ void TCustomListBox::WndProc(TMessage& m) {
     case WM_MOUSEMOVE:
       // A press drags the selection (not in plain multiple selection, where presses toggle).
       // The press may be forwarded by a host holding the mouse, so the button state decides.
-      if (!(m.WParam & MK_LBUTTON)) {
-        FTracking = false;
-        StopDragScroll();
+      if (!(m.WParam & MK_LBUTTON) && FTracking) {
+        EndTracking();
+        if (!alive) return;
       }
       if (FTracking && (!IsMulti() || IsExtended())) {
         ClickAt(PointFromLParam(m.LParam), IsMulti() ? KeysToShiftState(m.WParam) : 0, true);
         if (!alive) return;
       }
       break;
+    case CM_CANCELMODE:
+      if (FTracking) {
+        EndTracking();
+        if (!alive) return;
+      }
+      break;
     case WM_LBUTTONUP:
-      FTracking = false;
-      StopDragScroll();
+      EndTracking();
+      if (!alive) return;
       break;
     case WM_TIMER:
       if (m.WParam == kDragScrollTimer) {
@@ -950,7 +1105,7 @@ void TCustomListBox::EraseBackground(TCanvas& canvas) {
 void TCustomListBox::PaintItem(TCanvas& c, int index) {
   const TRect r = ItemRect(index);
   const bool selected = IsMulti() ? FItems[size_t(index)].Selected : index == FSelIndex;
-  const int caret = FCaretIndex >= 0 ? FCaretIndex : FSelIndex;
+  const int caret = IsMulti() ? FCaretIndex : FSelIndex;
   const bool focused = Focused() && index == caret;
   if (FStyle == TListBoxStyle::lbOwnerDrawFixed) {
     DRAWITEMSTRUCT dis;

@@ -6,11 +6,23 @@
 //
 // Selection: single (ItemIndex), multiple (a click or Space toggles) or, with ExtendedSelect,
 // extended (Shift extends from the anchor, Ctrl toggles). User changes notify the parent with
-// LBN_SELCHANGE (coming back as CN_COMMAND, which raises OnClick); double clicks LBN_DBLCLK
-// (OnDblClick). Typing searches the items by the typed prefix (case-insensitive; the prefix
-// restarts after a second without typing).
+// LBN_SELCHANGE (coming back as CN_COMMAND, which raises OnClick): from the keyboard at once,
+// from the pointer when the button comes up (or the press ends otherwise: the list losing the
+// focus lets the pointer go); double clicks LBN_DBLCLK (OnDblClick). Typing searches the
+// items by the typed prefix (case-insensitive; the prefix restarts after a second without
+// typing).
+// The caret (the focused item) is 0 in a new or emptied list, and a multiple-selection list
+// answers it to LB_GETCURSEL. LB_SETSEL, clicks and arrow keys move anchor and caret;
+// LB_SETCURSEL moves the caret and leaves the anchor. LB_SELITEMRANGE takes its two ends
+// either way round (LB_SELITEMRANGEEX reversed deselects).
+// A sorted list orders its items by the user's collation (TTextCollator).
+// Window styles a program may set: LBS_NOSEL (items show, nothing selects them: the selecting
+// messages answer LB_ERR, clicks and keys move the caret only) and LBS_NODATA with owner
+// drawing (LB_SETCOUNT gives the number of items, which have no text and no data; the text
+// messages answer LB_ERR).
 //
-// Rows are ItemHeight high; with Columns > 0 the items flow top to bottom in columns of width
+// Rows are ItemHeight high: owner-drawn rows as set, standard rows one line of the font unless
+// a program sent LB_SETITEMHEIGHT (a new font measures them again). With Columns > 0 the items flow top to bottom in columns of width
 // ClientWidth / Columns and the list scrolls sideways (WM_HSCROLL, whole columns), otherwise
 // it scrolls vertically (WM_VSCROLL, whole rows). The scroll state (SB_VERT, or SB_HORZ with
 // columns) is kept for outside scroll bars in 32-bit positions: range 0 .. rows (or columns)
@@ -77,8 +89,9 @@ class TCustomListBox : public TCustomControl {
   const TListBoxStrings& Items() const { return FStrings; }
   int Count() const { return static_cast<int>(FItems.size()); }
 
-  // Single selection: the selected item (-1: none). Multiple: the focused item; setting it
-  // selects that item alone.
+  // Single selection: the selected item (-1: none). Multiple: the focused item (the caret);
+  // setting it selects that item alone. -1 in an empty list, where LB_GETCURSEL of a
+  // multiple-selection list answers the caret 0.
   int ItemIndex() const;
   void SetItemIndex(int index);
   bool MultiSelect() const { return FMultiSelect; }
@@ -159,18 +172,22 @@ class TCustomListBox : public TCustomControl {
   void ClickAt(TPoint p, TShiftState shift, bool dragging);
   void SelectByPointer(int index, TShiftState shift, bool dragging);
   void StopDragScroll();
+  void EndTracking();  // the press is over: LBN_SELCHANGE for what it selected
   void KeyNavigate(uint16_t key, TShiftState shift);
   void TypeAhead(uint32_t ch);
   bool NotifyParent(int code);  // false when the list was destroyed meanwhile
   void InvalidateItem(int index);
+  int NearestShownItem(TPoint p) const;  // -1 in an empty list
+  bool HasStyle(DWORD style) const;  // of the window's style bits (LBS_NOSEL, LBS_NODATA)
 
   TListBoxStrings FStrings{*this};
   std::vector<TItem> FItems;
   int FSelIndex = -1;    // single selection
-  int FCaretIndex = -1;  // focused item
+  int FCaretIndex = 0;   // focused item (0 in a new or emptied list)
   int FAnchorIndex = -1;
   int FTopIndex = 0;
-  int FItemHeight = 16;  // owner-draw row height; standard rows follow the font
+  int FItemHeight = 16;  // owner-draw row height; standard rows follow the font unless set
+  bool FItemHeightSet = false;  // LB_SETITEMHEIGHT gave a standard list its row height
   mutable int FFontItemHeight = 0;  // 0: to be measured
   int FColumns = 0;
   bool FMultiSelect = false;
@@ -180,6 +197,7 @@ class TCustomListBox : public TCustomControl {
   TFormBorderStyle FBorderStyle = bsSingle;
   int FUpdateCount = 0;
   bool FTracking = false;  // a left press is selecting
+  bool FSelChangePending = false;  // it changed the selection: told on the release
   bool FDragScrolling = false;  // the pointer is held above or below the rows
   TPoint FDragPoint;
   TShiftState FDragShift = 0;
@@ -193,9 +211,25 @@ class TListBox : public TCustomListBox {
 };
 
 // Case-insensitive comparison of UTF-8 texts (simple case folding of Latin, Greek and
-// Cyrillic letters), the order of a sorted list: <0, 0, >0.
+// Cyrillic letters), for matching (LB_FINDSTRINGEXACT, type-ahead): <0, 0, >0.
 int CompareTextFolded(std::string_view a, std::string_view b);
 // Whether text starts with prefix, without regard to case as above.
 bool StartsWithFolded(std::string_view text, std::string_view prefix);
+// The text with the case folding above (NULs dropped).
+std::string FoldText(std::string_view text);
+
+// The order of sorted lists: the user's collation (LC_ALL, LC_COLLATE, LANG), so accented
+// letters sit where the user's language puts them ("í" beside "i"), without regard to case;
+// texts the collation finds equal go by their folded code points. Take one per operation.
+class TTextCollator {
+ public:
+  TTextCollator();
+  int operator()(std::string_view a, std::string_view b) const;  // <0, 0, >0
+  // Of texts already folded (FoldText), for sorting many.
+  int Compare(const std::string& foldedA, const std::string& foldedB) const;
+
+ private:
+  void* FLocale;  // locale_t
+};
 
 }  // namespace velvora::platform

@@ -6,7 +6,7 @@
 #include "platform/base/SysColors.h"
 #include "platform/base/TextCodec.h"
 #include "platform/controls/Edit.h"
-#include "platform/controls/ListBox.h"  // CompareTextFolded, StartsWithFolded
+#include "platform/controls/ListBox.h"  // CompareTextFolded, StartsWithFolded, TTextCollator
 #include "platform/win/WinApi.h"
 
 namespace velvora::platform {
@@ -329,6 +329,9 @@ TCustomListView::TCustomListView(TComponent* owner) : TCustomControl(owner), FPo
 }
 
 TCustomListView::~TCustomListView() {
+  // The program hears of its items going, as with LVM_DELETEALLITEMS, so it can free their
+  // data; nothing may free the list from these handlers.
+  if (!FItems.empty() && HandleAllocated()) NotifyDeleteAll();
   FLife.Kill();
   // The editor (a child) outlives this part of the list: it must not call back into it.
   if (FEditor && FEditor->HandleAllocated()) RemoveWindowSubclass(FEditor->WindowHandle(), kEditorSubclass);
@@ -344,6 +347,7 @@ void TCustomListView::CreateParams(TCreateParams& p) {
   if (!FMultiSelect) p.Style |= LVS_SINGLESEL;
   if (!FReadOnly) p.Style |= LVS_EDITLABELS;
   if (!FShowColumnHeaders) p.Style |= LVS_NOCOLUMNHEADER;
+  if (FOwnerData) p.Style |= LVS_OWNERDATA;
   if (FBorderStyle != bsNone) p.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
@@ -434,6 +438,17 @@ void TCustomListView::SetShowColumnHeaders(bool value) {
   }
   Layout();
   Invalidate();
+}
+
+void TCustomListView::SetOwnerData(bool value) {
+  if (value == FOwnerData) return;
+  Perform(LVM_DELETEALLITEMS, 0, 0);
+  FOwnerData = value;
+  RecreateWnd();
+}
+
+bool TCustomListView::CustomSort(PFNLVCOMPARE compare, LPARAM sortParam) {
+  return Perform(LVM_SORTITEMS, static_cast<WPARAM>(sortParam), reinterpret_cast<LPARAM>(compare)) != 0;
 }
 
 void TCustomListView::SetHideSelection(bool value) {
@@ -531,7 +546,7 @@ TListItem* TCustomListView::FindCaption(int start, const std::string& text, bool
   const int steps = wrap ? n : n - std::min(first, n);
   for (int k = 0; k < steps; ++k) {
     const int i = (first + k) % n;
-    const std::string& caption = FItems[size_t(i)]->FCaption;
+    const std::string caption = const_cast<TCustomListView*>(this)->ItemText(i, 0);
     if (partial ? StartsWithFolded(caption, text) : CompareTextFolded(caption, text) == 0)
       return FItems[size_t(i)];
   }
@@ -564,7 +579,7 @@ bool TCustomListView::NotifyItem(UINT code, int index, UINT newState, UINT oldSt
   nm.uNewState = newState;
   nm.uOldState = oldState;
   nm.uChanged = changed;
-  if (index >= 0 && index < Count()) nm.lParam = reinterpret_cast<LPARAM>(FItems[size_t(index)]);
+  if (index >= 0 && index < Count()) nm.lParam = reinterpret_cast<LPARAM>(FItems[size_t(index)]->FData);
   auto alive = FLife.LocalWatch();
   const LRESULT r = SendNotify(this, nm.hdr);
   if (result) *result = r;
@@ -576,16 +591,17 @@ void TCustomListView::HandleNotify(TMessage& m) {
   if (!hdr) return;
   NotifyReflected(hdr);
   m.Result = 0;
-  auto itemOf = [](LPARAM l) { return reinterpret_cast<TListItem*>(l); };
+  // The notifications carry the program's lParam; the item comes from its index.
+  auto itemOf = [this](int index) { return index >= 0 && index < Count() ? FItems[size_t(index)] : nullptr; };
   switch (hdr->code) {
     case LVN_INSERTITEM: {
       auto* nm = reinterpret_cast<NMLISTVIEW*>(hdr);
-      if (OnInsert) OnInsert(this, itemOf(nm->lParam));
+      if (OnInsert) OnInsert(this, itemOf(nm->iItem));
       return;
     }
     case LVN_DELETEITEM: {
       auto* nm = reinterpret_cast<NMLISTVIEW*>(hdr);
-      if (OnDeletion) OnDeletion(this, itemOf(nm->lParam));
+      if (OnDeletion) OnDeletion(this, itemOf(nm->iItem));
       return;
     }
     case LVN_DELETEALLITEMS: m.Result = OnDeletion ? 0 : 1; return;  // 0: one LVN_DELETEITEM each
@@ -595,7 +611,7 @@ void TCustomListView::HandleNotify(TMessage& m) {
       const TItemChange change = nm->uChanged & LVIF_TEXT    ? TItemChange::ctText
                                  : nm->uChanged & LVIF_IMAGE ? TItemChange::ctImage
                                                              : TItemChange::ctState;
-      TListItem* item = itemOf(nm->lParam);
+      TListItem* item = itemOf(nm->iItem);
       if (hdr->code == LVN_ITEMCHANGING) {
         bool allow = true;
         if (OnChanging) OnChanging(this, item, change, allow);
@@ -645,7 +661,7 @@ void TCustomListView::HandleNotify(TMessage& m) {
       const DWORD stage = cd->nmcd.dwDrawStage;
       const TCustomDrawStage when = (stage & 0xF) == CDDS_POSTPAINT ? cdPostPaint : cdPrePaint;
       bool defaultDraw = true;
-      TListItem* item = reinterpret_cast<TListItem*>(cd->nmcd.lItemlParam);
+      TListItem* item = stage & CDDS_ITEM ? itemOf(static_cast<int>(cd->nmcd.dwItemSpec)) : nullptr;
       TCustomDrawState state = 0;
       const UINT s = cd->nmcd.uItemState;
       if (s & CDIS_SELECTED) state |= cdsSelected;
@@ -707,7 +723,19 @@ bool TCustomListView::HeaderNotify(const NMHDR* hdr, LRESULT& result) {
 // --- Storage, reached only through the messages
 
 int TCustomListView::InsertItem(const LVITEM& in) {
-  const int index = std::clamp(in.iItem, 0, Count());
+  int index = std::clamp(in.iItem, 0, Count());
+  const DWORD sort = HandleAllocated() ? static_cast<DWORD>(GetWindowLongPtr(FHandle, GWL_STYLE)) & (LVS_SORTASCENDING | LVS_SORTDESCENDING) : 0;
+  if (sort && (in.mask & LVIF_TEXT) && in.pszText) {
+    // A sorted list puts the item where its caption belongs, after the equal ones.
+    const TTextCollator collate;
+    const std::string key = FoldText(CleanText(in.pszText));
+    const bool down = (sort & LVS_SORTDESCENDING) != 0;
+    auto it = std::upper_bound(FItems.begin(), FItems.end(), key, [&](const std::string& k, const TListItem* item) {
+      const int r = collate.Compare(k, FoldText(item->FCaption));
+      return down ? r > 0 : r < 0;
+    });
+    index = static_cast<int>(it - FItems.begin());
+  }
   TListItem* item = FPool->New();
   item->FOwner = this;
   item->FIndex = index;
@@ -728,7 +756,17 @@ int TCustomListView::InsertItem(const LVITEM& in) {
     Layout();
     Invalidate();
   }
-  NotifyItem(LVN_INSERTITEM, index);
+  // Selection and focus asked for come as changes of the new item, before its insertion is
+  // told; a focused one takes the focus from the item that had it.
+  const UINT want = (in.mask & LVIF_STATE) ? in.state & in.stateMask & (LVIS_SELECTED | LVIS_FOCUSED) : 0;
+  auto alive = FLife.LocalWatch();
+  if (want) {
+    ChangeState(index, want, want);
+    if (!alive) return -1;
+    if (index >= Count() || FItems[size_t(index)] != item) return -1;
+  }
+  ProgramFocused(index, want, want);
+  if (!NotifyItem(LVN_INSERTITEM, index)) return -1;
   return index;
 }
 
@@ -736,9 +774,16 @@ void TCustomListView::DeleteItem(int index) {
   if (FEditIndex == index) EndEdit(false);
   if (index >= Count()) return;
   auto alive = FLife.LocalWatch();
+  TListItem* gone = FItems[size_t(index)];
+  // A focused item gives up the focus before it is told about: the next item takes it after.
+  const bool hadFocus = gone->FFocused;
+  if (hadFocus) {
+    gone->FFocused = false;
+    FFocusIndex = -1;
+  }
   if (!NotifyItem(LVN_DELETEITEM, index)) return;
-  if (index >= Count()) return;
-  if (FItems[size_t(index)]->FSelected) --FSelCount;
+  if (index >= Count() || FItems[size_t(index)] != gone) return;
+  if (gone->FSelected) --FSelCount;
   FPool->Free(FItems[size_t(index)]);
   FItems.erase(FItems.begin() + index);
   for (size_t i = size_t(index); i < FItems.size(); ++i) FItems[i]->FIndex = static_cast<int>(i);
@@ -756,23 +801,29 @@ void TCustomListView::DeleteItem(int index) {
     Layout();
     Invalidate();
   }
+  if (hadFocus && FFocusIndex < 0 && Count() > 0) ChangeState(std::min(index, Count() - 1), LVIS_FOCUSED, LVIS_FOCUSED);
 }
 
-void TCustomListView::DeleteAll() {
-  if (IsEditing()) EndEdit(false);
-  auto alive = FLife.LocalWatch();
+bool TCustomListView::NotifyDeleteAll() {
   // One LVN_DELETEALLITEMS; a zero answer asks for LVN_DELETEITEM of every item as well.
   LRESULT each = 0;
-  if (!NotifyItem(LVN_DELETEALLITEMS, -1, 0, 0, 0, &each)) return;
+  if (!NotifyItem(LVN_DELETEALLITEMS, -1, 0, 0, 0, &each)) return false;
   if (each == 0) {
     for (int i = Count() - 1; i >= 0; --i) {
-      if (!NotifyItem(LVN_DELETEITEM, i)) return;
+      if (!NotifyItem(LVN_DELETEITEM, i)) return false;
       if (i < Count()) {
+        if (FItems[size_t(i)]->FSelected) --FSelCount;
         FPool->Free(FItems[size_t(i)]);
         FItems.erase(FItems.begin() + i);
       }
     }
   }
+  return true;
+}
+
+void TCustomListView::DeleteAll() {
+  if (IsEditing()) EndEdit(false);
+  if (!NotifyDeleteAll()) return;
   // Cleared inside BeginUpdate/EndUpdate (a list filled again), the storage stays for the
   // new items; EndUpdate lets it go if none came.
   FPool->FreeAll(FItems, FUpdateCount > 0);
@@ -787,6 +838,7 @@ void TCustomListView::DeleteAll() {
 }
 
 bool TCustomListView::SetItemText(int index, int subItem, std::string text) {
+  if (FOwnerData) return false;  // the program keeps the texts
   TListItem& item = *FItems[size_t(index)];
   auto alive = FLife.LocalWatch();
   LRESULT refuse = 0;
@@ -807,16 +859,101 @@ bool TCustomListView::SetItemText(int index, int subItem, std::string text) {
   return NotifyItem(LVN_ITEMCHANGED, index, 0, 0, LVIF_TEXT);
 }
 
+std::string TCustomListView::ItemText(int index, int subItem) {
+  if (index < 0 || index >= Count() || subItem < 0) return {};
+  if (FOwnerData) {
+    NMLVDISPINFO di;
+    di.hdr.code = LVN_GETDISPINFO;
+    di.item.mask = LVIF_TEXT;
+    di.item.iItem = index;
+    di.item.iSubItem = subItem;
+    std::string text;
+    di.item.pszTextOut = &text;
+    if (!HandleAllocated()) return {};
+    SendNotify(this, di.hdr);
+    // The answer is in pszTextOut, or pszText points at it.
+    if (di.item.pszText) return ValidUtf8(di.item.pszText);
+    return ValidUtf8(text);
+  }
+  const TListItem& it = *FItems[size_t(index)];
+  if (subItem == 0) return it.FCaption;
+  return subItem <= it.SubItemCount() ? it.FSub->Texts[size_t(subItem - 1)] : std::string();
+}
+
+int TCustomListView::ItemImage(int index, int subItem) {
+  if (index < 0 || index >= Count() || subItem < 0) return -1;
+  if (FOwnerData) {
+    NMLVDISPINFO di;
+    di.hdr.code = LVN_GETDISPINFO;
+    di.item.mask = LVIF_IMAGE;
+    di.item.iItem = index;
+    di.item.iSubItem = subItem;
+    if (!HandleAllocated()) return -1;
+    SendNotify(this, di.hdr);
+    return di.item.iImage;
+  }
+  const TListItem& it = *FItems[size_t(index)];
+  if (subItem == 0) return it.FImageIndex;
+  return subItem <= it.SubItemCount() ? it.FSub->Images[size_t(subItem - 1)] : -1;
+}
+
+void TCustomListView::SetVirtualCount(int count) {
+  if (IsEditing() && FEditIndex >= count) EndEdit(false);
+  const int old = Count();
+  if (count < old) {
+    for (int i = count; i < old; ++i) {
+      if (FItems[size_t(i)]->FSelected) --FSelCount;
+      FPool->Free(FItems[size_t(i)]);
+    }
+    FItems.resize(size_t(count));
+    if (FFocusIndex >= count) FFocusIndex = -1;
+    if (FAnchorIndex >= count) FAnchorIndex = -1;
+  } else {
+    FItems.reserve(size_t(count));
+    for (int i = old; i < count; ++i) {
+      TListItem* item = FPool->New();
+      item->FOwner = this;
+      item->FIndex = i;
+      FItems.push_back(item);
+    }
+  }
+  if (count == 0) FScrollX = FScrollY = 0;
+  Layout();
+  Invalidate();
+}
+
+int TCustomListView::SortItems(PFNLVCOMPARE compare, LPARAM sortParam) {
+  if (!compare || FOwnerData) return FALSE;
+  if (IsEditing()) EndEdit(true);
+  // The compare function sees the items' lParams; items keep their state, the focus and the
+  // selection mark go with their items.
+  std::stable_sort(FItems.begin(), FItems.end(), [&](const TListItem* a, const TListItem* b) {
+    return compare(reinterpret_cast<LPARAM>(a->FData), reinterpret_cast<LPARAM>(b->FData), sortParam) < 0;
+  });
+  int focus = -1, mark = -1;
+  for (size_t i = 0; i < FItems.size(); ++i) {
+    if (FItems[i]->FIndex == FAnchorIndex) mark = static_cast<int>(i);
+    FItems[i]->FIndex = static_cast<int>(i);
+    if (FItems[i]->FFocused) focus = static_cast<int>(i);
+  }
+  FFocusIndex = focus;
+  FAnchorIndex = mark;
+  Invalidate();
+  return TRUE;
+}
+
 UINT TCustomListView::StateOf(int index) const {
   const TListItem& item = *FItems[size_t(index)];
   UINT s = 0;
   if (item.FSelected) s |= LVIS_SELECTED;
   if (item.FFocused) s |= LVIS_FOCUSED;
-  s |= IndexToStateImageMask(item.FChecked ? 2 : 1);
+  // With check boxes every item shows one (image 1 unchecked, 2 checked); without them an
+  // item has no state image unless one was given.
+  if (FCheckboxes || item.FChecked) s |= IndexToStateImageMask(item.FChecked ? 2 : 1);
   return s;
 }
 
-bool TCustomListView::ChangeState(int index, UINT state, UINT mask) {
+bool TCustomListView::ChangeState(int index, UINT state, UINT mask, bool askUnchanged) {
   if (index < 0 || index >= Count()) return false;
   if (!FMultiSelect && (mask & LVIS_SELECTED) && (state & LVIS_SELECTED)) {
     // One selection: the others go first.
@@ -830,8 +967,13 @@ bool TCustomListView::ChangeState(int index, UINT state, UINT mask) {
   }
   const UINT old = StateOf(index);
   UINT want = (old & ~mask) | (state & mask);
-  if ((mask & LVIS_STATEIMAGEMASK) && (state & LVIS_STATEIMAGEMASK) == 0) want = (want & ~LVIS_STATEIMAGEMASK) | (old & LVIS_STATEIMAGEMASK);
-  if (want == old) return false;
+  // With check boxes an item always has a box: state image 0 keeps the one it has.
+  if (FCheckboxes && (mask & LVIS_STATEIMAGEMASK) && (state & LVIS_STATEIMAGEMASK) == 0)
+    want = (want & ~LVIS_STATEIMAGEMASK) | (old & LVIS_STATEIMAGEMASK);
+  if (want == old) {
+    if (askUnchanged) NotifyItem(LVN_ITEMCHANGING, index, want, old, LVIF_STATE);
+    return false;
+  }
   TListItem* item = FItems[size_t(index)];
   LRESULT refuse = 0;
   if (!NotifyItem(LVN_ITEMCHANGING, index, want, old, LVIF_STATE, &refuse) || refuse) return false;
@@ -850,18 +992,29 @@ bool TCustomListView::ChangeState(int index, UINT state, UINT mask) {
   return true;
 }
 
-void TCustomListView::SetStateAll(UINT state, UINT mask) {
-  // Only one item can have the focus, and without MultiSelect only one the selection.
+bool TCustomListView::SetStateAll(UINT state, UINT mask) {
+  // Without MultiSelect only one item can have the selection: selecting all is refused.
+  if (!FMultiSelect && (state & mask & LVIS_SELECTED)) return false;
+  // Only one item can have the focus.
   if (state & LVIS_FOCUSED) mask &= ~LVIS_FOCUSED;
-  if (!FMultiSelect && (state & LVIS_SELECTED)) mask &= ~LVIS_SELECTED;
-  if (mask == 0) return;
+  if (mask == 0) return true;
   auto alive = FLife.LocalWatch();
-  if ((mask & ~LVIS_SELECTED) == 0 && !(state & LVIS_SELECTED) && FSelCount == 0) return;
+  if ((mask & ~LVIS_SELECTED) == 0 && !(state & LVIS_SELECTED) && FSelCount == 0) return true;
+  // Selecting all asks every item (LVN_ITEMCHANGING), also one selected already; clearing
+  // the selection stops at the last selected item.
+  const bool askAll = (state & mask & LVIS_SELECTED) != 0;
   for (int i = 0; i < Count(); ++i) {
     if ((mask == LVIS_SELECTED) && !(state & LVIS_SELECTED) && FSelCount == 0) break;
-    ChangeState(i, state, mask);
-    if (!alive) return;
+    ChangeState(i, state, mask, askAll);
+    if (!alive) return false;
   }
+  return true;
+}
+
+void TCustomListView::ProgramFocused(int index, UINT state, UINT mask) {
+  // The item the program focuses is where Shift+keys extend from.
+  if ((state & mask & LVIS_FOCUSED) && index >= 0 && index < Count() && FItems[size_t(index)]->FFocused)
+    FAnchorIndex = index;
 }
 
 int TCustomListView::InsertColumn(int index, const LVCOLUMN& in) {
@@ -1061,15 +1214,21 @@ TRect TCustomListView::SubItemRect(int index, int column, int code) const {
   TRect cell{x, b.Top, x + w, b.Bottom};
   if (code == LVIR_ICON) {
     const TSize is = SmallImageSize();
-    return {x + 2, b.Top, x + 2 + is.cx, b.Bottom};
+    return {x, b.Top, x + is.cx, b.Bottom};
   }
   return cell;
 }
 
-LVHITTESTINFO TCustomListView::HitTest(TPoint p) const {
+LVHITTESTINFO TCustomListView::HitTest(TPoint p, bool cells) const {
   LVHITTESTINFO info;
   info.pt = p;
   info.flags = LVHT_NOWHERE;
+  const TRect client = ClientRect();
+  if (!client.Contains(p)) {
+    info.flags = (p.Y < client.Top ? LVHT_ABOVE : p.Y >= client.Bottom ? LVHT_BELOW : 0) |
+                 (p.X < client.Left ? LVHT_TOLEFT : p.X >= client.Right ? LVHT_TORIGHT : 0);
+    return info;
+  }
   const TRect area = ItemArea();
   if (!area.Contains(p) || Count() == 0) return info;
   int index = -1;
@@ -1095,9 +1254,9 @@ LVHITTESTINFO TCustomListView::HitTest(TPoint p) const {
   } else if (ItemRect(index, LVIR_LABEL).Contains(p)) {
     info.flags = LVHT_ONITEMLABEL;
   } else if (FViewStyle == TViewStyle::vsReport && ItemBounds(index).Contains(p)) {
-    // Beside the caption: on the row, but only RowSelect takes it as the item.
-    info.flags = FRowSelect ? LVHT_ONITEMLABEL : LVHT_NOWHERE;
-    if (!FRowSelect) {
+    // Beside the caption: on the row, but only RowSelect (or a cell test) takes it as the item.
+    info.flags = FRowSelect || cells ? LVHT_ONITEMLABEL : LVHT_NOWHERE;
+    if (!FRowSelect && !cells) {
       info.iItem = -1;
       for (int c = 1; c < static_cast<int>(FColumns.size()); ++c)
         if (SubItemRect(index, c, LVIR_BOUNDS).Contains(p)) info.iSubItem = c;
@@ -1324,7 +1483,16 @@ LRESULT TCustomListView::ListMessage(TMessage& m, bool& handled) {
   auto* item = reinterpret_cast<LVITEM*>(m.LParam);
   switch (m.Msg) {
     case LVM_GETITEMCOUNT: return n;
-    case LVM_INSERTITEM: return item ? InsertItem(*item) : -1;
+    case LVM_INSERTITEM: return item && item->iSubItem == 0 && !FOwnerData ? InsertItem(*item) : -1;
+    case LVM_SETITEMCOUNT: {
+      const auto count = static_cast<int>(std::min<WPARAM>(m.WParam, 100'000'000));
+      if (!FOwnerData) {  // a hint for what is coming
+        FItems.reserve(size_t(count));
+        return TRUE;
+      }
+      SetVirtualCount(count);
+      return TRUE;
+    }
     case LVM_DELETEITEM:
       if (!valid(index)) return FALSE;
       DeleteItem(index);
@@ -1335,17 +1503,14 @@ LRESULT TCustomListView::ListMessage(TMessage& m, bool& handled) {
       return SetItemText(index, item->iSubItem, ValidUtf8(item->pszText ? item->pszText : ""));
     case LVM_GETITEMTEXT: {
       if (!valid(index) || !item) return 0;
-      const TListItem& it = *FItems[size_t(index)];
-      std::string text;
-      if (item->iSubItem == 0)
-        text = it.FCaption;
-      else if (item->iSubItem > 0 && item->iSubItem <= it.SubItemCount())
-        text = it.FSub->Texts[size_t(item->iSubItem - 1)];
+      const std::string text = ItemText(index, item->iSubItem);
       if (item->pszTextOut) *item->pszTextOut = text;
       return static_cast<LRESULT>(text.size());
     }
     case LVM_SETITEM: {
-      if (!item || !valid(item->iItem)) return FALSE;
+      // A sub-item has a text and an image, no state and no lParam of its own.
+      if (!item || !valid(item->iItem) || item->iSubItem < 0) return FALSE;
+      if (item->iSubItem > 0 && (item->mask & LVIF_PARAM)) return FALSE;
       const int i = item->iItem;
       auto alive = FLife.LocalWatch();
       if (item->mask & LVIF_TEXT) {
@@ -1366,38 +1531,58 @@ LRESULT TCustomListView::ListMessage(TMessage& m, bool& handled) {
           if (!NotifyItem(LVN_ITEMCHANGED, i, 0, 0, LVIF_IMAGE)) return FALSE;
         }
       }
-      if ((item->mask & LVIF_PARAM) && valid(i)) FItems[size_t(i)]->FData = reinterpret_cast<void*>(item->lParam);
-      if ((item->mask & LVIF_STATE) && valid(i)) ChangeState(i, item->state, item->stateMask);
+      if ((item->mask & LVIF_PARAM) && valid(i) && FItems[size_t(i)]->FData != reinterpret_cast<void*>(item->lParam)) {
+        TListItem* it = FItems[size_t(i)];
+        LRESULT refuse = 0;
+        if (!NotifyItem(LVN_ITEMCHANGING, i, 0, 0, LVIF_PARAM, &refuse)) return FALSE;
+        if (!refuse && valid(i) && FItems[size_t(i)] == it) {
+          it->FData = reinterpret_cast<void*>(item->lParam);
+          if (!NotifyItem(LVN_ITEMCHANGED, i, 0, 0, LVIF_PARAM)) return FALSE;
+        }
+      }
+      if ((item->mask & LVIF_STATE) && item->iSubItem == 0 && valid(i)) {
+        ChangeState(i, item->state, item->stateMask);
+        if (!alive) return FALSE;
+        ProgramFocused(i, item->state, item->stateMask);
+      }
       return TRUE;
     }
     case LVM_GETITEM: {
       if (!item || !valid(item->iItem)) return FALSE;
       const TListItem& it = *FItems[size_t(item->iItem)];
-      if ((item->mask & LVIF_TEXT) && item->pszTextOut) {
-        if (item->iSubItem == 0)
-          *item->pszTextOut = it.FCaption;
-        else
-          *item->pszTextOut = item->iSubItem > 0 && item->iSubItem <= it.SubItemCount() ? it.FSub->Texts[size_t(item->iSubItem - 1)] : std::string();
-      }
-      if (item->mask & LVIF_IMAGE)
-        item->iImage = item->iSubItem == 0 ? it.FImageIndex
-                       : item->iSubItem <= it.SubItemCount() ? it.FSub->Images[size_t(item->iSubItem - 1)] : -1;
+      if ((item->mask & LVIF_TEXT) && item->pszTextOut) *item->pszTextOut = ItemText(item->iItem, item->iSubItem);
+      if (item->mask & LVIF_IMAGE) item->iImage = ItemImage(item->iItem, item->iSubItem);
       if (item->mask & LVIF_PARAM) item->lParam = reinterpret_cast<LPARAM>(it.FData);
-      if (item->mask & LVIF_STATE) item->state = StateOf(item->iItem) & item->stateMask;
+      if (item->mask & LVIF_STATE) item->state = item->iSubItem == 0 ? StateOf(item->iItem) & item->stateMask : 0;
       return TRUE;
     }
-    case LVM_SETITEMSTATE:
+    case LVM_SETITEMSTATE: {
       if (!item) return FALSE;
-      if (index == -1) {
-        SetStateAll(item->state, item->stateMask);
-        return TRUE;
-      }
+      if (index == -1) return SetStateAll(item->state, item->stateMask);
       if (!valid(index)) return FALSE;
+      auto alive = FLife.LocalWatch();
       ChangeState(index, item->state, item->stateMask);
+      if (alive) ProgramFocused(index, item->state, item->stateMask);
       return TRUE;
+    }
+    case LVM_GETSELECTIONMARK: return FAnchorIndex;
+    case LVM_SETSELECTIONMARK: {
+      const int old = FAnchorIndex;
+      const auto mark = static_cast<int>(m.LParam);
+      FAnchorIndex = mark >= 0 && mark < n ? mark : -1;
+      return old;
+    }
     case LVM_GETITEMSTATE: return valid(index) ? static_cast<LRESULT>(StateOf(index) & static_cast<UINT>(m.LParam)) : 0;
     case LVM_GETNEXTITEM: {
       const UINT flags = static_cast<UINT>(m.LParam);
+      if (flags & (LVNI_ABOVE | LVNI_BELOW | LVNI_TOLEFT | LVNI_TORIGHT)) {
+        // The nearest item that way on the screen's layout with the state asked for.
+        if (!valid(index)) return -1;
+        const UINT want = flags & (LVNI_FOCUSED | LVNI_SELECTED);
+        for (int i = StepIndex(index, flags); i >= 0; i = StepIndex(i, flags))
+          if ((StateOf(i) & want) == want) return i;
+        return -1;
+      }
       if ((flags & LVNI_FOCUSED) && !(flags & LVNI_SELECTED)) return FFocusIndex > index ? FFocusIndex : -1;
       for (int i = std::max(0, index + 1); i < n; ++i) {
         const TListItem& it = *FItems[size_t(i)];
@@ -1409,6 +1594,26 @@ LRESULT TCustomListView::ListMessage(TMessage& m, bool& handled) {
       return -1;
     }
     case LVM_GETSELECTEDCOUNT: return FSelCount;
+    case LVM_FINDITEM: {
+      const auto* find = reinterpret_cast<const LVFINDINFO*>(m.LParam);
+      if (!find || n == 0) return -1;
+      // After the start item (-1: from the first), round to it again with LVFI_WRAP.
+      const int first = index < 0 || index >= n ? 0 : index + 1;
+      const int steps = (find->flags & LVFI_WRAP) || index < 0 || index >= n ? n : n - first;
+      const std::string text = find->psz ? ValidUtf8(find->psz) : std::string();
+      for (int k = 0; k < steps; ++k) {
+        const int i = (first + k) % n;
+        const TListItem& it = *FItems[size_t(i)];
+        if (find->flags & LVFI_PARAM) {
+          if (reinterpret_cast<LPARAM>(it.FData) == find->lParam) return i;
+        } else if (find->flags & (LVFI_STRING | LVFI_PARTIAL)) {
+          const std::string caption = ItemText(i, 0);
+          if ((find->flags & LVFI_PARTIAL) ? StartsWithFolded(caption, text) : CompareTextFolded(caption, text) == 0) return i;
+        }
+      }
+      return -1;
+    }
+    case LVM_SORTITEMS: return SortItems(reinterpret_cast<PFNLVCOMPARE>(m.LParam), static_cast<LPARAM>(m.WParam));
     case LVM_GETITEMRECT: {
       auto* r = reinterpret_cast<TRect*>(m.LParam);
       if (!valid(index) || !r) return FALSE;
@@ -1422,11 +1627,18 @@ LRESULT TCustomListView::ListMessage(TMessage& m, bool& handled) {
       *r = SubItemRect(index, r->Top, r->Left);
       return TRUE;
     }
-    case LVM_HITTEST:
-    case LVM_SUBITEMHITTEST: {
+    case LVM_HITTEST: {  // answers the item; iSubItem stays as the caller left it
       auto* info = reinterpret_cast<LVHITTESTINFO*>(m.LParam);
       if (!info) return -1;
-      *info = HitTest(info->pt);
+      const int subItem = info->iSubItem;
+      *info = HitTest(info->pt, false);
+      info->iSubItem = subItem;
+      return info->iItem;
+    }
+    case LVM_SUBITEMHITTEST: {  // the cell of any column, also without RowSelect
+      auto* info = reinterpret_cast<LVHITTESTINFO*>(m.LParam);
+      if (!info) return -1;
+      *info = HitTest(info->pt, true);
       return info->iItem;
     }
     case LVM_ENSUREVISIBLE: EnsureVisible(index, m.LParam != 0); return valid(index);
@@ -1561,7 +1773,7 @@ LRESULT TCustomListView::ListMessage(TMessage& m, bool& handled) {
         canvas.Font() = Font();
         int widest = width == -2 ? canvas.TextWidth(FColumns[size_t(index)]->FCaption) + 12 : 0;
         for (const auto& it : FItems) {
-          const std::string& t = index == 0 ? it->FCaption : (index <= it->SubItemCount() ? it->FSub->Texts[size_t(index - 1)] : std::string());
+          const std::string t = ItemText(it->FIndex, index);
           widest = std::max(widest, canvas.TextWidth(t) + (index == 0 ? 8 + StateBoxWidth() + SmallImageSize().cx : 8));
         }
         width = widest;
@@ -1583,7 +1795,7 @@ LRESULT TCustomListView::ListMessage(TMessage& m, bool& handled) {
     case LVM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(IsEditing() ? FEditor->WindowHandle() : nullptr);
     case LVM_CANCELEDITLABEL:
       if (IsEditing()) EndEdit(false);
-      return 0;
+      return TRUE;
     default: handled = false; return 0;
   }
 }
@@ -1799,6 +2011,35 @@ void TCustomListView::ClickAt(TPoint p, TShiftState shift, bool doubleClick) {
   MoveFocus(index, FMultiSelect ? (shift & (ssShift | ssCtrl)) : 0);
 }
 
+int TCustomListView::StepIndex(int from, UINT direction) const {
+  const int n = Count();
+  // One place back or on, staying within a group of `group` places (a column, a row).
+  auto within = [&](bool back, int group) {
+    const int to = from + (back ? -1 : 1);
+    return to >= 0 && to < n && to / group == from / group ? to : -1;
+  };
+  int step = 0;
+  switch (FViewStyle) {
+    case TViewStyle::vsReport:
+      step = direction & LVNI_ABOVE ? -1 : direction & LVNI_BELOW ? 1 : 0;
+      break;
+    case TViewStyle::vsList: {
+      const int rows = RowsPerColumn();
+      if (direction & (LVNI_ABOVE | LVNI_BELOW)) return within(direction & LVNI_ABOVE, rows);
+      step = direction & LVNI_TOLEFT ? -rows : direction & LVNI_TORIGHT ? rows : 0;
+      break;
+    }
+    default: {
+      const int per = CellsPerRow();
+      if (direction & (LVNI_TOLEFT | LVNI_TORIGHT)) return within(direction & LVNI_TOLEFT, per);
+      step = direction & LVNI_ABOVE ? -per : direction & LVNI_BELOW ? per : 0;
+      break;
+    }
+  }
+  const int to = from + step;
+  return step != 0 && to >= 0 && to < n ? to : -1;
+}
+
 int TCustomListView::NeighbourIndex(int from, uint16_t key) const {
   const int n = Count();
   int step = 0;
@@ -1915,8 +2156,9 @@ bool TCustomListView::BeginEdit(int index) {
   di.hdr.code = LVN_BEGINLABELEDIT;
   di.item.iItem = index;
   di.item.mask = LVIF_TEXT;
-  di.item.pszText = item->FCaption.c_str();
-  di.item.lParam = reinterpret_cast<LPARAM>(item);
+  const std::string caption = ItemText(index, 0);
+  di.item.pszText = caption.c_str();
+  di.item.lParam = reinterpret_cast<LPARAM>(item->FData);
   if (SendNotify(this, di.hdr) != 0 || !alive) return false;
   if (index >= Count() || FItems[size_t(index)] != item) return false;
   // One editor per list, made on the first edit and kept hidden in between.
@@ -1939,7 +2181,7 @@ bool TCustomListView::BeginEdit(int index) {
   FEditIndex = index;
   const HWND h = editor->Handle();
   FEditHandle = h;
-  SendMessage(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(item->FCaption.c_str()));
+  SendMessage(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(caption.c_str()));
   SendMessage(h, EM_SETSEL, 0, -1);
   SetWindowSubclass(h, [this](HWND hwnd, UINT msg, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) {
     return EditorProc(hwnd, msg, w, l);
@@ -2001,7 +2243,7 @@ void TCustomListView::EndEdit(bool accept) {
     di.item.iItem = index;
     di.item.mask = LVIF_TEXT;
     di.item.pszText = accept ? clean.c_str() : nullptr;
-    di.item.lParam = reinterpret_cast<LPARAM>(FItems[size_t(index)]);
+    di.item.lParam = reinterpret_cast<LPARAM>(FItems[size_t(index)]->FData);
     SendNotify(this, di.hdr);
     if (!alive) return;
     InvalidateItem(index);
@@ -2030,7 +2272,7 @@ LRESULT TCustomListView::CustomDraw(TCanvas& canvas, DWORD stage, int index, int
   cd.iSubItem = subItem;
   if (index >= 0 && index < Count()) {
     cd.nmcd.dwItemSpec = static_cast<DWORD_PTR>(index);
-    cd.nmcd.lItemlParam = reinterpret_cast<LPARAM>(FItems[size_t(index)]);
+    cd.nmcd.lItemlParam = reinterpret_cast<LPARAM>(FItems[size_t(index)]->FData);
     const TCustomDrawState s = DrawState(index);
     cd.nmcd.uItemState = (s & cdsSelected ? CDIS_SELECTED : 0) | (s & cdsFocused ? CDIS_FOCUS : 0) |
                          (s & cdsChecked ? CDIS_CHECKED : 0) | (s & cdsDisabled ? CDIS_DISABLED : 0);
@@ -2053,6 +2295,8 @@ void TCustomListView::DrawStateBox(TCanvas& c, const TRect& box, bool checked) {
 
 void TCustomListView::DrawItemDefault(TCanvas& c, int index) {
   const TListItem& item = *FItems[size_t(index)];
+  const std::string caption = ItemText(index, 0);
+  const int imageIndex = ItemImage(index, 0);
   const TRect bounds = ItemBounds(index);
   const TRect label = ItemRect(index, LVIR_LABEL);
   const TRect icon = ItemRect(index, LVIR_ICON);
@@ -2063,24 +2307,24 @@ void TCustomListView::DrawItemDefault(TCanvas& c, int index) {
   TRect text = label;
   if (FViewStyle == TViewStyle::vsIcon) {
     TRect measure{label.Left, label.Top, label.Right, label.Top + 2 * FontHeight()};
-    c.DrawText(item.FCaption, measure, DT_CALCRECT | DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+    c.DrawText(caption, measure, DT_CALCRECT | DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
     const int w = std::min(label.Width(), measure.Width() + 4);
     const int x = label.Left + (label.Width() - w) / 2;
     text = {x, label.Top, x + w, label.Top + std::min(2 * FontHeight(), measure.Height()) + 2};
   } else if (!report) {
-    text.Right = std::min(label.Right, label.Left + c.TextWidth(item.FCaption) + 6);
+    text.Right = std::min(label.Right, label.Left + c.TextWidth(caption) + 6);
   }
   const TRect fill = report && FRowSelect ? bounds : text;
   if (highlight || back != ColorToRGB(Color())) c.FillRect(fill);
   if (StateBoxWidth() > 0) DrawStateBox(c, StateBoxRect(index), item.FChecked);
   TImageList* images = FViewStyle == TViewStyle::vsIcon ? FLargeImages.Get() : FSmallImages.Get();
-  if (images && item.FImageIndex >= 0 && item.FImageIndex < images->Count())
-    images->Draw(c, icon.Left, icon.Top + (icon.Height() - images->Height()) / 2, item.FImageIndex, Enabled());
-  if (!item.FCaption.empty()) {
+  if (images && imageIndex >= 0 && imageIndex < images->Count())
+    images->Draw(c, icon.Left, icon.Top + (icon.Height() - images->Height()) / 2, imageIndex, Enabled());
+  if (!caption.empty()) {
     c.SetBkMode(TRANSPARENT);
     if (FViewStyle == TViewStyle::vsIcon) {
       TRect r = text;
-      c.DrawText(item.FCaption, r, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS);
+      c.DrawText(caption, r, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS);
     } else {
       TRect r{text.Left + 2, text.Top, (report ? label.Right : text.Right) - 2, text.Bottom};
       unsigned flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
@@ -2089,7 +2333,7 @@ void TCustomListView::DrawItemDefault(TCanvas& c, int index) {
         if (a == TAlignment::taRightJustify) flags |= DT_RIGHT;
         if (a == TAlignment::taCenter) flags |= DT_CENTER;
       }
-      if (r.Width() > 0) c.DrawText(item.FCaption, r, flags);
+      if (r.Width() > 0) c.DrawText(caption, r, flags);
     }
   }
   if (item.FFocused && Focused()) c.DrawFocusRect(fill);
@@ -2097,14 +2341,14 @@ void TCustomListView::DrawItemDefault(TCanvas& c, int index) {
 
 void TCustomListView::DrawSubItemDefault(TCanvas& c, int index, int column, const TRect& cell) {
   const TListItem& item = *FItems[size_t(index)];
-  if (column - 1 >= item.SubItemCount()) return;
+  if (!FOwnerData && column - 1 >= item.SubItemCount()) return;
   TRect r{cell.Left + 6, cell.Top, cell.Right - 6, cell.Bottom};
-  const int image = item.FSub->Images[size_t(column - 1)];
+  const int image = ItemImage(index, column);
   if (FSmallImages && image >= 0 && image < FSmallImages->Count()) {
     FSmallImages->Draw(c, cell.Left + 2, cell.Top + (cell.Height() - FSmallImages->Height()) / 2, image, Enabled());
     r.Left = cell.Left + 4 + FSmallImages->Width();
   }
-  const std::string& text = item.FSub->Texts[size_t(column - 1)];
+  const std::string text = ItemText(index, column);
   if (text.empty() || r.Width() <= 0) return;
   unsigned flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
   const TAlignment a = FColumns[size_t(column)]->FAlignment;
@@ -2206,6 +2450,15 @@ void TCustomListView::Paint() {
         last = std::min(last, first + (area.Height() / cell.cy + 2) * per - 1);
         break;
       }
+    }
+    if (FOwnerData && first <= last) {
+      // The program may fetch the rows about to be drawn in one go.
+      NMLVCACHEHINT hint;
+      hint.hdr.code = LVN_ODCACHEHINT;
+      hint.iFrom = first;
+      hint.iTo = std::min(last, Count() - 1);
+      SendNotify(this, hint.hdr);
+      if (!alive) return;
     }
     for (int i = first; i <= last && i < Count(); ++i) {
       const TRect b = ItemBounds(i);

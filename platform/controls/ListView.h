@@ -8,6 +8,17 @@
 // LVN_COLUMNCLICK, NM_CLICK, NM_DBLCLK, NM_CUSTOMDRAW). The notifications come back to the
 // list as CN_NOTIFY, which raises the events (OnInsert, OnDeletion, OnChanging, OnChange,
 // OnSelectItem, OnEditing, OnEdited, OnColumnClick, the custom-draw events).
+// An item has one lParam (LVIF_PARAM, TListItem::Data): LVM_GETITEM answers it and every
+// notification (NMLISTVIEW::lParam, NMCUSTOMDRAW::lItemlParam, the label-edit ones) carries
+// it; the events find the TListItem by the notification's index. Changing only the lParam is
+// told as well (LVN_ITEMCHANGING / LVN_ITEMCHANGED with LVIF_PARAM). Sub-items have a text
+// and an image, no state (it reads 0) and no lParam (LVM_SETITEM with LVIF_PARAM fails).
+// State images: with check boxes image 1 (unchecked) or 2 (checked); without, 0 unless given.
+// LVM_INSERTITEM of a sub-item fails; selection and focus given with it are applied as
+// changes of the new item (LVN_ITEMCHANGING / CHANGED) before LVN_INSERTITEM, a focused one
+// taking the focus. Deleting the focused item unfocuses it before its LVN_DELETEITEM and then
+// focuses the next one (the one before when it was the last). Destroying the list sends
+// LVN_DELETEALLITEMS (and LVN_DELETEITEM each when answered 0), so programs free item data.
 //
 // Layouts (ViewStyle):
 // - vsReport: one row per item, RowHeight high, below the column header (a THeaderControl
@@ -23,8 +34,11 @@
 // The scroll state lives in the core's standard bars (SB_VERT / SB_HORZ) in 32-bit positions,
 // also when a skinned host hides them (HideStandardScrollBars) and drives them itself.
 //
-// Selection: single, or with MultiSelect extended (Shift extends from the anchor, Ctrl
-// toggles or moves the focus alone). A press selects where it hits the item's icon or label
+// Selection: single, or with MultiSelect extended (Shift extends from the selection mark,
+// Ctrl toggles or moves the focus alone). The mark (LVM_GETSELECTIONMARK / SETSELECTIONMARK)
+// follows clicks and keys, and moves to an item the program focuses. LVM_SETITEMSTATE on
+// all items (-1) asks every item with LVN_ITEMCHANGING, also one that has the state already;
+// selecting all in single selection is refused (FALSE). A press selects where it hits the item's icon or label
 // (anywhere on the row with RowSelect); with Checkboxes a press on the box or Space toggles the
 // check. Typing selects the next item whose caption starts with the typed text (case-
 // insensitive, restarting after a second without typing).
@@ -46,9 +60,19 @@
 // post-paint stage. Painting happens only in WM_PAINT (into the canvas in WParam when there is
 // one) and WM_ERASEBKGND.
 //
+// Hit tests: LVM_HITTEST answers the item and leaves iSubItem as it was; outside the client it
+// reports LVHT_ABOVE / BELOW / TOLEFT / TORIGHT. LVM_SUBITEMHITTEST finds the cell of any column,
+// RowSelect or not. A sub-item's icon rectangle starts at its column's left edge.
+// LVM_GETNEXTITEM with LVNI_ABOVE / BELOW / TOLEFT / TORIGHT goes that way on the screen's
+// layout (list and icon layouts stay within the column or the row). LVM_FINDITEM finds by
+// lParam (LVFI_PARAM), or by caption (LVFI_STRING, exact without regard to case; LVFI_PARTIAL,
+// a prefix), after the start item, round again with LVFI_WRAP.
+//
 // Strings travel as UTF-8 (invalid bytes become U+FFFD): LVITEM::pszText and LVCOLUMN::pszText
 // are NUL-terminated `const char*` going in; LVM_GETITEMTEXT fills the std::string in
-// LVITEM::pszTextOut.
+// LVITEM::pszTextOut. LVN_GETDISPINFO (owner data) hands the program an LVITEM whose
+// pszTextOut it fills (or whose pszText it points at a text of its own) and whose iImage it
+// sets.
 
 #include <functional>
 #include <memory>
@@ -70,6 +94,7 @@ inline constexpr UINT
   LVM_GETITEMCOUNT = LVM_FIRST + 4, LVM_GETITEM = LVM_FIRST + 5, LVM_SETITEM = LVM_FIRST + 6,
   LVM_INSERTITEM = LVM_FIRST + 7, LVM_DELETEITEM = LVM_FIRST + 8,
   LVM_DELETEALLITEMS = LVM_FIRST + 9, LVM_GETNEXTITEM = LVM_FIRST + 12,
+  LVM_FINDITEM = LVM_FIRST + 13,
   LVM_GETITEMRECT = LVM_FIRST + 14, LVM_HITTEST = LVM_FIRST + 18,
   LVM_ENSUREVISIBLE = LVM_FIRST + 19, LVM_SCROLL = LVM_FIRST + 20, LVM_EDITLABEL = LVM_FIRST + 23,
   LVM_GETEDITCONTROL = LVM_FIRST + 24, LVM_GETCOLUMN = LVM_FIRST + 25,
@@ -80,25 +105,33 @@ inline constexpr UINT
   LVM_GETCOUNTPERPAGE = LVM_FIRST + 40, LVM_GETORIGIN = LVM_FIRST + 41,
   LVM_SETITEMSTATE = LVM_FIRST + 43, LVM_GETITEMSTATE = LVM_FIRST + 44,
   LVM_GETITEMTEXT = LVM_FIRST + 45, LVM_SETITEMTEXT = LVM_FIRST + 46,
+  LVM_SETITEMCOUNT = LVM_FIRST + 47, LVM_SORTITEMS = LVM_FIRST + 48,
   LVM_GETSELECTEDCOUNT = LVM_FIRST + 50, LVM_SETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 54,
   LVM_GETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 55, LVM_GETSUBITEMRECT = LVM_FIRST + 56,
-  LVM_SUBITEMHITTEST = LVM_FIRST + 57, LVM_CANCELEDITLABEL = LVM_FIRST + 179;
+  LVM_SUBITEMHITTEST = LVM_FIRST + 57, LVM_GETSELECTIONMARK = LVM_FIRST + 66,
+  LVM_SETSELECTIONMARK = LVM_FIRST + 67, LVM_CANCELEDITLABEL = LVM_FIRST + 179;
 // Styles (the view style is the low two bits) and extended styles.
 inline constexpr DWORD
   LVS_ICON = 0x0, LVS_REPORT = 0x1, LVS_SMALLICON = 0x2, LVS_LIST = 0x3, LVS_TYPEMASK = 0x3,
-  LVS_SINGLESEL = 0x4, LVS_SHOWSELALWAYS = 0x8, LVS_EDITLABELS = 0x200,
+  LVS_SINGLESEL = 0x4, LVS_SHOWSELALWAYS = 0x8, LVS_SORTASCENDING = 0x10,
+  LVS_SORTDESCENDING = 0x20, LVS_EDITLABELS = 0x200, LVS_OWNERDATA = 0x1000,
   LVS_NOCOLUMNHEADER = 0x4000;
 inline constexpr DWORD LVS_EX_GRIDLINES = 0x1, LVS_EX_CHECKBOXES = 0x4,
                        LVS_EX_FULLROWSELECT = 0x20;
 inline constexpr UINT LVIF_TEXT = 0x1, LVIF_IMAGE = 0x2, LVIF_PARAM = 0x4, LVIF_STATE = 0x8;
 inline constexpr UINT LVIS_FOCUSED = 0x1, LVIS_SELECTED = 0x2, LVIS_STATEIMAGEMASK = 0xF000;
 inline constexpr UINT IndexToStateImageMask(int i) { return static_cast<UINT>(i) << 12; }
-inline constexpr UINT LVNI_ALL = 0x0, LVNI_FOCUSED = 0x1, LVNI_SELECTED = 0x2;
+inline constexpr UINT LVNI_ALL = 0x0, LVNI_FOCUSED = 0x1, LVNI_SELECTED = 0x2,
+                      LVNI_ABOVE = 0x100, LVNI_BELOW = 0x200, LVNI_TOLEFT = 0x400,
+                      LVNI_TORIGHT = 0x800;
 inline constexpr int LVIR_BOUNDS = 0, LVIR_ICON = 1, LVIR_LABEL = 2, LVIR_SELECTBOUNDS = 3;
 inline constexpr int LVSIL_NORMAL = 0, LVSIL_SMALL = 1, LVSIL_STATE = 2;
 inline constexpr UINT LVHT_NOWHERE = 0x1, LVHT_ONITEMICON = 0x2, LVHT_ONITEMLABEL = 0x4,
                       LVHT_ONITEMSTATEICON = 0x8,
-                      LVHT_ONITEM = LVHT_ONITEMICON | LVHT_ONITEMLABEL | LVHT_ONITEMSTATEICON;
+                      LVHT_ONITEM = LVHT_ONITEMICON | LVHT_ONITEMLABEL | LVHT_ONITEMSTATEICON,
+                      // Outside the client (LVHT_ABOVE shares its bit with the state icon).
+                      LVHT_ABOVE = 0x8, LVHT_BELOW = 0x10, LVHT_TORIGHT = 0x20, LVHT_TOLEFT = 0x40;
+inline constexpr UINT LVFI_PARAM = 0x1, LVFI_STRING = 0x2, LVFI_PARTIAL = 0x8, LVFI_WRAP = 0x20;
 inline constexpr UINT LVCF_FMT = 0x1, LVCF_WIDTH = 0x2, LVCF_TEXT = 0x4, LVCF_IMAGE = 0x10;
 inline constexpr int LVCFMT_LEFT = 0, LVCFMT_RIGHT = 1, LVCFMT_CENTER = 2;
 // Notifications (WM_NOTIFY codes).
@@ -109,7 +142,8 @@ inline constexpr UINT
   LVN_ITEMCHANGING = LVN_FIRST - 0, LVN_ITEMCHANGED = LVN_FIRST - 1,
   LVN_INSERTITEM = LVN_FIRST - 2, LVN_DELETEITEM = LVN_FIRST - 3,
   LVN_DELETEALLITEMS = LVN_FIRST - 4, LVN_BEGINLABELEDIT = LVN_FIRST - 5,
-  LVN_ENDLABELEDIT = LVN_FIRST - 6, LVN_COLUMNCLICK = LVN_FIRST - 8;
+  LVN_ENDLABELEDIT = LVN_FIRST - 6, LVN_COLUMNCLICK = LVN_FIRST - 8,
+  LVN_ODCACHEHINT = LVN_FIRST - 13, LVN_GETDISPINFO = LVN_FIRST - 50;
 // Custom draw.
 inline constexpr DWORD CDDS_PREPAINT = 0x1, CDDS_POSTPAINT = 0x2, CDDS_PREERASE = 0x3,
                        CDDS_POSTERASE = 0x4, CDDS_ITEM = 0x10000, CDDS_SUBITEM = 0x20000,
@@ -157,6 +191,17 @@ struct NMLVDISPINFO {
   NMHDR hdr;
   LVITEM item;
 };
+struct NMLVCACHEHINT {
+  NMHDR hdr;
+  int iFrom = 0, iTo = 0;
+};
+struct LVFINDINFO {
+  UINT flags = 0;
+  const char* psz = nullptr;
+  LPARAM lParam = 0;
+};
+// LVM_SORTITEMS: <0 when the first item's lParam goes before the second's.
+using PFNLVCOMPARE = int (*)(LPARAM a, LPARAM b, LPARAM sortParam);
 struct NMCUSTOMDRAW {
   NMHDR hdr;
   DWORD dwDrawStage = 0;
@@ -237,6 +282,8 @@ class TListItem {
   void SetSelected(bool value);
   bool Focused() const { return FFocused; }
   void SetFocused(bool value);
+  // The item's lParam (LVM_GETITEM answers it, notifications carry it). Set here it is
+  // stored without notifications; LVM_SETITEM with LVIF_PARAM tells the change.
   void* Data() const { return FData; }
   void SetData(void* data) { FData = data; }
   // Client rectangle of a part of the item (also when scrolled out of view), through
@@ -348,6 +395,16 @@ class TCustomListView : public TCustomControl {
   void SetShowColumnHeaders(bool value);
   bool HideSelection() const { return FHideSelection; }
   void SetHideSelection(bool value);
+  // The program keeps the items (LVS_OWNERDATA): LVM_SETITEMCOUNT says how many, texts and
+  // images are asked for with LVN_GETDISPINFO, LVN_ODCACHEHINT tells the rows about to be
+  // drawn. The list keeps only selection and focus; inserting and setting texts fail.
+  // Changing it empties the list.
+  bool OwnerData() const { return FOwnerData; }
+  void SetOwnerData(bool value);
+  // Sorting: LVS_SORTASCENDING / LVS_SORTDESCENDING (window style) put inserted items in the
+  // order of their captions (the user's collation, as sorted list boxes); LVM_SORTITEMS and
+  // CustomSort order by a compare function of the items' lParams.
+  bool CustomSort(PFNLVCOMPARE compare, LPARAM sortParam);
   // Divider drags resize the column live (the header's FullDrag).
   bool FullDrag() const { return FFullDrag; }
   void SetFullDrag(bool value);
@@ -429,12 +486,20 @@ class TCustomListView : public TCustomControl {
   int InsertItem(const LVITEM& item);
   void DeleteItem(int index);
   void DeleteAll();
+  bool NotifyDeleteAll();  // false when the list went meanwhile
   bool SetItemText(int index, int subItem, std::string text);
   // Changes state bits of one item with LVN_ITEMCHANGING / LVN_ITEMCHANGED; false when
   // refused or unchanged.
-  bool ChangeState(int index, UINT state, UINT mask);
-  void SetStateAll(UINT state, UINT mask);
+  // askUnchanged: an item that has the state already is asked all the same.
+  bool ChangeState(int index, UINT state, UINT mask, bool askUnchanged = false);
+  bool SetStateAll(UINT state, UINT mask);
+  void ProgramFocused(int index, UINT state, UINT mask);  // moves the selection mark
   UINT StateOf(int index) const;
+  // An item's text and image, asked of the program (LVN_GETDISPINFO) in an owner-data list.
+  std::string ItemText(int index, int subItem);
+  int ItemImage(int index, int subItem);
+  void SetVirtualCount(int count);  // LVM_SETITEMCOUNT of an owner-data list
+  int SortItems(PFNLVCOMPARE compare, LPARAM sortParam);
   bool NotifyItem(UINT code, int index, UINT newState = 0, UINT oldState = 0, UINT changed = 0,
                   LRESULT* result = nullptr);
   int InsertColumn(int index, const LVCOLUMN& column);
@@ -458,7 +523,8 @@ class TCustomListView : public TCustomControl {
   TRect ItemRect(int index, int code) const;
   TRect SubItemRect(int index, int column, int code) const;
   TRect StateBoxRect(int index) const;
-  LVHITTESTINFO HitTest(TPoint p) const;
+  // cells: a point on a row beside the caption is on the item (LVM_SUBITEMHITTEST).
+  LVHITTESTINFO HitTest(TPoint p, bool cells = false) const;
   int ContentHeight() const;  // icon layouts, pixels
   void Layout();  // scroll ranges, header place
   void UpdateScrollInfo();
@@ -478,6 +544,7 @@ class TCustomListView : public TCustomControl {
   void KeyNavigate(uint16_t key, TShiftState shift);
   void TypeAhead(uint32_t ch);
   int NeighbourIndex(int from, uint16_t key) const;
+  int StepIndex(int from, UINT direction) const;  // LVNI_ABOVE ...; -1 past the edge
 
   // Editing.
   bool BeginEdit(int index);
@@ -508,6 +575,7 @@ class TCustomListView : public TCustomControl {
   bool FShowColumnHeaders = true;
   bool FHideSelection = true;
   bool FFullDrag = true;
+  bool FOwnerData = false;
   TFormBorderStyle FBorderStyle = bsSingle;
   int FSelCount = 0;
   int FFocusIndex = -1;

@@ -9,7 +9,8 @@
 // Lines are the text between line breaks ("\n"; "\r\n" and "\r" are taken as one). Like the
 // class library's memo, a text ending in a line break has no empty last line in Lines, and an
 // empty text has none at all. Changing Lines goes through the edit's messages (EM_SETSEL and
-// EM_REPLACESEL, WM_SETTEXT for Clear, Assign and SetText).
+// EM_REPLACESEL, WM_SETTEXT for Clear, Assign and SetText). A text set whole (WM_SETTEXT)
+// sends no EN_CHANGE, so OnChange tells edits only; the line verbs are edits and do.
 
 #include <string>
 #include <vector>

@@ -149,7 +149,7 @@ TEST_F(EditTest, TextIsCheckedOnTheWayIn) {
   };
   const std::vector<Case> cases = {
       {"invalid UTF-8 pasted becomes U+FFFD", [] {}, "a\xFF" "b\xC3", {{VK_V, {VK_CONTROL}}}, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
-      {"line breaks and tabs of a paste are dropped", [] {}, "a\tb\r\nc\x7F", {{VK_V, {VK_CONTROL}}}, "abc"},
+      {"a paste keeps its first line, tabs dropped", [] {}, "a\tb\r\nc\x7F", {{VK_V, {VK_CONTROL}}}, "ab"},
       {"C1 controls are dropped", [] {}, "a\xC2\x85" "b", {{VK_V, {VK_CONTROL}}}, "ab"},
       {"MaxLength stops typing", [this] { edit->SetMaxLength(3); }, "", {{'A', {}, 'a'}, {'B', {}, 'b'}, {'C', {}, 'c'}, {'D', {}, 'd'}}, "abc"},
       // "ab" + an accented e: the cut does not split the grapheme (4 bytes allowed, e + mark is 3).

@@ -200,7 +200,7 @@ TEST_F(ListBoxTest, OtherListMessagesAnswerAsTheStandardList) {
   EXPECT_EQ(list->Perform(LB_SETTOPINDEX, 3, 0), LB_OKAY);
   EXPECT_EQ(list->Perform(LB_GETTOPINDEX, 0, 0), 3);
   TRect r;
-  EXPECT_EQ(list->Perform(LB_GETITEMRECT, 4, reinterpret_cast<LPARAM>(&r)), LB_OKAY);
+  EXPECT_EQ(list->Perform(LB_GETITEMRECT, 4, reinterpret_cast<LPARAM>(&r)), 1);
   // Ten rows of 20 do not fit in 100 pixels: the standard vertical bar takes its width.
   EXPECT_LT(list->ClientWidth(), 120);
   EXPECT_EQ(r, (TRect{0, 20, list->ClientWidth(), 40}));

@@ -54,7 +54,7 @@ class ListViewTest : public VclTest {
     form->WindowProc = [this, formProc](TMessage& m) {
       if (m.Msg == WM_NOTIFY) {
         const auto* h = reinterpret_cast<const NMHDR*>(m.LParam);
-        if (h->hwndFrom == lv->WindowHandle()) notes.push_back(NoteName(h->code));
+        if (lv && h->hwndFrom == lv->WindowHandle()) notes.push_back(NoteName(h->code));
       }
       formProc(m);
     };
@@ -177,6 +177,11 @@ TEST_F(ListViewTest, ItemChangesPassThroughTheProcedureAndRaiseTheHooks) {
   TListItem* bad = lv->Items().Add(std::string("x\xFFy"));
   EXPECT_EQ(bad->Caption(), "x\xEF\xBF\xBDy");
   lv->WindowProc = previous;
+  // The list going tells its items' deletion (the handlers above still run).
+  events.clear();
+  delete lv;
+  lv = nullptr;
+  EXPECT_EQ(events, std::vector<std::string>{"deletion x\xEF\xBF\xBDy"});
 }
 
 TEST_F(ListViewTest, SelectionByMouseAndKeys) {
