@@ -558,7 +558,7 @@ TConvertResult TConversion::Run() {
     if (FJob.Format == TOutputFormat::ofOgg) tagged = WriteOggTags(temp, tags);
     if (FJob.Format == TOutputFormat::ofMp3) tagged = WriteMp3Tags(temp, tags, FSettings.Mp3v2Tag);
     if (!tagged) r.Warning = "the tags could not be written";
-    if (FJob.Format == TOutputFormat::ofWma && !AddWmaCover(temp, tags.Cover)) r.Warning = "the cover could not be written";
+    if (FJob.Format == TOutputFormat::ofWma && !FinishWmaHeader(temp, tags.Cover)) r.Warning = "the tags could not be written";
     const std::string first = finalName;
     if (!PutInPlace(temp, folder, finalName, FJob.Overwrite)) {
       ok = false;
