@@ -285,7 +285,8 @@ bool ParseAsfCover(const uint8_t* b, size_t size, TCoverArt& cover) {
 
 bool IsUserTextName(const std::string& name) {
   const std::string upper = UpperAscii(Trim(name));
-  if (upper.empty() || upper.rfind("WM/", 0) == 0) return false;
+  // "WM/..." are WMA's own names; "lyrics-eng" and the like are FFmpeg's for lyrics.
+  if (upper.empty() || upper.rfind("WM/", 0) == 0 || upper.rfind("LYRICS-", 0) == 0) return false;
   for (const char* n : kNotUserTexts)
     if (upper == n) return false;
   return true;
@@ -548,8 +549,20 @@ bool FinishWmaHeader(const std::string& file, const TCoverArt& cover) {
   };
   bool changed = false;
   std::vector<uint8_t>* extended = find(kExtendedContent);
-  if (extended && find(kContentDescription) && extended->size() >= 26) {
-    // The descriptors again, without those the content description holds.
+  // The content description's texts: title, author, copyright, description, rating.
+  std::string described[5];
+  if (const std::vector<uint8_t>* cd = find(kContentDescription); cd && cd->size() >= 34) {
+    size_t at = 34;
+    for (int k = 0; k < 5; ++k) {
+      const size_t len = Le16(cd->data() + 24 + 2 * k);
+      if (len > cd->size() - at) break;
+      described[k] = Trim(Utf16ToUtf8(cd->data() + at, len, false));
+      at += len;
+    }
+  }
+  static const char* const kDescribed[5] = {"TITLE", "AUTHOR", "COPYRIGHT", "DESCRIPTION", "RATING"};
+  if (extended && extended->size() >= 26) {
+    // The descriptors again, without those that repeat a text of the content description.
     std::vector<uint8_t>& o = *extended;
     std::vector<uint8_t> kept(o.begin(), o.begin() + 26);
     uint32_t n = Le16(o.data() + 24), keptCount = 0;
@@ -560,11 +573,14 @@ bool FinishWmaHeader(const std::string& file, const TCoverArt& cover) {
       if (nameLen > o.size() - p - 2 || o.size() - p - 2 - nameLen < 4) return false;
       const std::string name = UpperAscii(Utf16ToUtf8(o.data() + p + 2, nameLen, false));
       p += 2 + nameLen;
-      const uint32_t valueLen = Le16(o.data() + p + 2);
+      const uint32_t type = Le16(o.data() + p), valueLen = Le16(o.data() + p + 2);
       p += 4;
       if (valueLen > o.size() - p) return false;
+      const std::string value = type == 0 ? Trim(Utf16ToUtf8(o.data() + p, valueLen, false)) : std::string();
       p += valueLen;
-      if (name == "TITLE" || name == "AUTHOR" || name == "COPYRIGHT" || name == "DESCRIPTION" || name == "RATING") {
+      bool repeated = false;
+      for (int k = 0; k < 5; ++k) repeated |= name == kDescribed[k] && !value.empty() && value == described[k];
+      if (repeated) {
         changed = true;
         continue;
       }

@@ -64,8 +64,8 @@ bool BuildId3v2Tag(const TTrackTags& tags, std::vector<uint8_t>& tag);
 // ASF names and texts for the WMA writer, the five of the converter first.
 std::vector<std::pair<std::string, std::string>> WmaTagList(const TTrackTags& tags);
 // Finishes the ASF header of a WMA file made by the WMA writer: drops the extended descriptors
-// that repeat a content description field (title, author, copyright, description, rating: the
-// writer puts them in both places) and adds the cover as WM/Picture.
+// that repeat a text of the content description (title, author, copyright, description,
+// rating: the writer puts some in both places) and adds the cover as WM/Picture.
 bool FinishWmaHeader(const std::string& file, const TCoverArt& cover);
 
 // The front cover (WM/Picture) of an ASF header, from the extended content description or the
