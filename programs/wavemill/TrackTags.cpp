@@ -562,7 +562,8 @@ bool FinishWmaHeader(const std::string& file, const TCoverArt& cover) {
   }
   static const char* const kDescribed[5] = {"TITLE", "AUTHOR", "COPYRIGHT", "DESCRIPTION", "RATING"};
   if (extended && extended->size() >= 26) {
-    // The descriptors again, without those that repeat a text of the content description.
+    // The descriptors again, without those of the content description's texts: their values
+    // move there when it lacks them (the writer files a comment only as a descriptor).
     std::vector<uint8_t>& o = *extended;
     std::vector<uint8_t> kept(o.begin(), o.begin() + 26);
     uint32_t n = Le16(o.data() + 24), keptCount = 0;
@@ -578,9 +579,10 @@ bool FinishWmaHeader(const std::string& file, const TCoverArt& cover) {
       if (valueLen > o.size() - p) return false;
       const std::string value = type == 0 ? Trim(Utf16ToUtf8(o.data() + p, valueLen, false)) : std::string();
       p += valueLen;
-      bool repeated = false;
-      for (int k = 0; k < 5; ++k) repeated |= name == kDescribed[k] && !value.empty() && value == described[k];
-      if (repeated) {
+      int k = 0;
+      while (k < 5 && !(name == kDescribed[k] && !value.empty() && (described[k].empty() || value == described[k]))) ++k;
+      if (k < 5) {
+        described[k] = value;
         changed = true;
         continue;
       }
@@ -590,6 +592,21 @@ bool FinishWmaHeader(const std::string& file, const TCoverArt& cover) {
     kept[24] = static_cast<uint8_t>(keptCount);
     kept[25] = static_cast<uint8_t>(keptCount >> 8);
     o = std::move(kept);
+  }
+  if (changed) {
+    // The content description made again from the texts, each within its 16-bit length.
+    std::vector<uint8_t> cd(kContentDescription.begin(), kContentDescription.end());
+    cd.resize(34, 0);
+    for (int k = 0; k < 5; ++k) {
+      auto text = Utf16z(described[k]);
+      if (text.size() > 0xFFFF) text = Utf16z(Utf8Left(described[k], 0x7FFE / 2));
+      cd[24 + 2 * k] = static_cast<uint8_t>(text.size());
+      cd[25 + 2 * k] = static_cast<uint8_t>(text.size() >> 8);
+      cd.insert(cd.end(), text.begin(), text.end());
+    }
+    if (std::vector<uint8_t>* old = find(kContentDescription)) *old = std::move(cd);
+    else objects.push_back(std::move(cd));
+    extended = find(kExtendedContent);
   }
   if (!cover.Empty()) {
     changed = true;

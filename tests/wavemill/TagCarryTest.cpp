@@ -6,7 +6,9 @@
 #include "programs/wavemill/Conversion.h"
 #include "programs/wavemill/ID3v1.h"
 #include "programs/wavemill/ID3v2.h"
+#include "programs/wavemill/TagText.h"
 #include "programs/wavemill/TrackTags.h"
+#include "programs/wavemill/WMAfile.h"
 #include "tests/wavemill/ConvertSupport.h"
 
 namespace velvora::wavemill {
@@ -314,6 +316,28 @@ TEST_F(TagCarry, PeerFfprobeReadsEveryTagAndTheCover) {
                               "-show_data_hash", "MD5", "-of", "csv=p=0", Made[f]});
     EXPECT_EQ(pic.Output.substr(0, pic.Output.find('\n')), "MD5:" + md5) << label;
   }
+}
+
+// FFmpeg passes over a WAVE file's ID3 chunk when the file also has a LIST chunk (as files that
+// went through FFmpeg and then a tag editor have); our reader takes every tag from it.
+TEST(TagCarryWave, Id3ChunkBesideAListChunkGivesEveryTag) {
+  const auto dir = ScratchDir();
+  const TTrackTags tags = FullTags();
+  WriteSource(dir / "in.wav", 8000, 1, 0.1, &tags);
+  AppendListChunk(dir / "in.wav");
+  EXPECT_EQ(ReadSourceTags((dir / "in.wav").string()), tags);
+}
+
+// A WMA output names each content description text once: not again as an extended descriptor.
+TEST_F(TagCarry, WmaOutputNamesItsTitleOnce) {
+  ASSERT_FALSE(Made[TOutputFormat::ofWma].empty());
+  TWMAfile wma;
+  ASSERT_TRUE(wma.ReadFileInfo(Made[TOutputFormat::ofWma]));
+  EXPECT_EQ(wma.Title(), Expected.Title);
+  EXPECT_EQ(wma.Comment(), Expected.Comment);
+  for (const auto& [name, value] : wma.Extra())
+    for (const char* described : {"TITLE", "AUTHOR", "DESCRIPTION", "COPYRIGHT", "RATING"})
+      EXPECT_NE(UpperAscii(name), described) << name << "=" << value;
 }
 
 // sox reads our WAVE header (the tag chunk after the samples included) as we wrote it.
