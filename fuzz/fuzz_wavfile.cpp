@@ -1,8 +1,9 @@
-// RIFF WAVE chunks from arbitrary bytes.
+// RIFF WAVE chunks from arbitrary bytes, and the ID3v2 tag of an "id3 " chunk they lead to.
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/base/Stream.h"
+#include "programs/wavemill/ID3v2.h"
 #include "programs/wavemill/WAVfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -10,5 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   velvora::wavemill::TWAVfile wav;
   wav.ReadFromStream(stream);
   (void)wav.DurationSec();
+  const auto offset = static_cast<uint64_t>(wav.ID3v2Offset());
+  if (wav.ID3v2Size() > 0 && offset <= size && wav.ID3v2Size() <= size - offset) {
+    velvora::wavemill::TID3v2 tag;
+    tag.ParseTag(data + offset, wav.ID3v2Size(), wav.ID3v2Size());
+  }
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -235,89 +236,196 @@ bool IsOfferedBitrate(int kbps) {
   return false;
 }
 
-std::string ReplacePlaceholder(const std::string& pattern, const std::string& name, const std::string& value) {
-  const std::string key = "%" + LowerAscii(name);
-  const std::string lower = LowerAscii(pattern);
-  std::string out;
-  size_t pos = 0;
-  while (pos < pattern.size()) {
-    const size_t hit = key.size() > 1 ? lower.find(key, pos) : std::string::npos;
-    if (hit == std::string::npos) {
-      out.append(pattern, pos, std::string::npos);
-      break;
-    }
-    out.append(pattern, pos, hit - pos);
-    out += value;
-    pos = hit + key.size();
-  }
-  return out;
-}
+namespace {
 
-std::string SanitizeNameValue(const std::string& value) {
-  std::string out = value;
-  for (char& c : out)
-    if (c == '/' || static_cast<uint8_t>(c) < 0x20 || c == 0x7F) c = '_';
-  return out;
-}
+// A pattern as folder levels, each a list of literal texts and placeholders.
+struct TPatternToken {
+  int Placeholder = -1;  // index into kPlaceholders, or -1 for literal text
+  std::string Text;
+};
+using TPatternLevel = std::vector<TPatternToken>;
+const char* const kPlaceholders[] = {"artist", "album", "year", "title"};
 
-std::string ExpandNamePattern(const std::string& pattern, const TTrackTags& tags, TOutputFormat format) {
-  // One pass per placeholder, in the converter's order; the text a placeholder inserts is
-  // shielded from the later passes by standing in as private-use characters until the end.
-  struct TPart {
-    const char* Name;
-    std::string Value;
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// False with `error` for an unknown placeholder.
+bool ParsePattern(const std::string& pattern, std::vector<TPatternLevel>& levels, std::string& error) {
+  levels.assign(1, {});
+  auto literal = [&](const std::string& text) {
+    auto& level = levels.back();
+    if (level.empty() || level.back().Placeholder >= 0) level.push_back({});
+    level.back().Text += text;
   };
-  const TPart parts[] = {{"artist", tags.Artist}, {"album", tags.Album}, {"year", tags.Date}, {"title", tags.Title}};
-  std::string text = pattern;
-  std::vector<std::string> inserted;
-  for (const auto& part : parts) {
-    const std::string marker = "\xEE\x80" + std::string(1, static_cast<char>(0x80 + inserted.size()));
-    const std::string next = ReplacePlaceholder(text, part.Name, marker);
-    if (next != text) inserted.push_back(SanitizeNameValue(part.Value));
-    else continue;
-    text = next;
-  }
-  for (size_t i = 0; i < inserted.size(); ++i) {
-    const std::string marker = "\xEE\x80" + std::string(1, static_cast<char>(0x80 + i));
-    size_t pos = 0;
-    while ((pos = text.find(marker, pos)) != std::string::npos) {
-      text.replace(pos, marker.size(), inserted[i]);
-      pos += inserted[i].size();
+  const std::string lower = LowerAscii(pattern);
+  for (size_t i = 0; i < pattern.size();) {
+    const char c = pattern[i];
+    if (c == '/') {
+      levels.emplace_back();
+      ++i;
+    } else if (c == '%' && i + 1 < pattern.size() && pattern[i + 1] == '%') {
+      literal("%");
+      i += 2;
+    } else if (c == '%' && i + 1 < pattern.size() && IsAsciiLetter(pattern[i + 1])) {
+      int found = -1;
+      for (int k = 0; k < 4 && found < 0; ++k)
+        if (lower.compare(i + 1, std::strlen(kPlaceholders[k]), kPlaceholders[k]) == 0) found = k;
+      if (found < 0) {
+        size_t end = i + 1;
+        while (end < pattern.size() && IsAsciiLetter(pattern[end])) ++end;
+        error = "unknown placeholder '" + pattern.substr(i, end - i) + "' (known: %artist, %album, %year, %title)";
+        return false;
+      }
+      levels.back().push_back({found, {}});
+      i += 1 + std::strlen(kPlaceholders[found]);
+    } else {
+      literal(std::string(1, c));
+      ++i;
     }
   }
-  if (Trim(text).empty()) text = SanitizeNameValue(tags.Title);
-  if (Trim(text).empty()) text = "untitled";
-  const std::string ext = std::string(".") + FormatExtension(format);
-  // The last component must fit a file name (255 bytes with the extension).
-  const size_t slash = text.rfind('/');
-  const std::string dir = slash == std::string::npos ? "" : text.substr(0, slash + 1);
-  const std::string stem = CutUtf8(text.substr(dir.size()), NAME_MAX - ext.size());
-  return dir + stem + ext;
+  return true;
 }
 
-std::string ResolveOutputFolder(const std::string& text, const std::string& programFolder, const std::string& home) {
+bool IsBlankOrDot(char c) { return c == ' ' || c == '.'; }
+
+std::string TrimBlanks(const std::string& s) {
+  const size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return {};
+  return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+// One folder level: separators only between values that are there (see ExpandNamePattern).
+std::string ExpandLevel(TPatternLevel level, const std::string (&values)[4]) {
+  // Literal texts L0 P1 L1 ... Pn Ln, with empty literals where two placeholders touch.
+  std::vector<std::string> lit;
+  std::vector<std::string> val;
+  bool lastWasLiteral = false;
+  for (const auto& t : level) {
+    if (t.Placeholder < 0) {
+      lit.push_back(t.Text);
+      lastWasLiteral = true;
+    } else {
+      if (!lastWasLiteral) lit.emplace_back();
+      val.push_back(values[t.Placeholder]);
+      lastWasLiteral = false;
+    }
+  }
+  if (!lastWasLiteral) lit.emplace_back();
+  const size_t n = val.size();
+  if (n == 0) return TrimBlanks(lit[0]);
+  static const char* const kPairs[] = {"()", "[]", "{}"};
+  for (size_t i = 0; i < n; ++i) {
+    if (!val[i].empty()) continue;
+    std::string& before = lit[i];
+    std::string& after = lit[i + 1];
+    for (const char* pair : kPairs)
+      if (!before.empty() && before.back() == pair[0] && !after.empty() && after.front() == pair[1]) {
+        before.pop_back();
+        after.erase(0, 1);
+        break;
+      }
+  }
+  std::string out = lit[0];
+  bool any = false;
+  for (size_t i = 0; i < n; ++i) {
+    if (val[i].empty()) continue;
+    if (any) out += lit[i];  // the separator right before this value
+    out += val[i];
+    any = true;
+  }
+  out += lit[n];
+  return TrimBlanks(out);
+}
+
+}  // namespace
+
+bool CheckNamePattern(const std::string& pattern, std::string& error) {
+  if (pattern.empty()) {
+    error = "the name pattern is empty";
+    return false;
+  }
+  std::vector<TPatternLevel> levels;
+  return ParsePattern(pattern, levels, error);
+}
+
+std::string CleanNameValue(const std::string& value) {
+  const std::string valid = SanitizeUtf8(reinterpret_cast<const uint8_t*>(value.data()), value.size());
+  std::string out;
+  out.reserve(valid.size());
+  for (size_t i = 0; i < valid.size(); ++i) {
+    const auto c = static_cast<uint8_t>(valid[i]);
+    if (c == '/' || c < 0x20 || c == 0x7F) {
+      out += '_';
+    } else if (c == 0xC2 && i + 1 < valid.size() && static_cast<uint8_t>(valid[i + 1]) < 0xA0) {
+      out += '_';  // U+0080..U+009F, the second set of control characters
+      ++i;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  size_t a = 0, b = out.size();
+  while (a < b && IsBlankOrDot(out[a])) ++a;
+  while (b > a && IsBlankOrDot(out[b - 1])) --b;
+  if (a == b) return out.find('.') != std::string::npos ? "_" : "";
+  return CutUtf8(out.substr(a, b - a), NAME_MAX);
+}
+
+std::string ExpandNamePattern(const std::string& pattern, const TTrackTags& tags, TOutputFormat format,
+                              const std::string& source) {
+  const std::string ext = std::string(".") + FormatExtension(format);
+  std::vector<TPatternLevel> levels;
+  std::string error;
+  if (!ParsePattern(pattern, levels, error)) levels.clear();
+  const std::string values[4] = {CleanNameValue(tags.Artist), CleanNameValue(tags.Album), CleanNameValue(tags.Date),
+                                 CleanNameValue(tags.Title)};
+  std::vector<std::string> parts;
+  for (const auto& level : levels) {
+    const std::string part = ExpandLevel(level, values);
+    if (!part.empty() && part != ".") parts.push_back(CutUtf8(part, NAME_MAX));
+  }
+  if (parts.empty()) {
+    std::string stem = CleanNameValue(fs::path(source).stem().string());
+    parts.push_back(stem.empty() ? "untitled" : stem);
+  }
+  parts.back() = CutUtf8(parts.back(), NAME_MAX - ext.size()) + ext;
+  std::string out;
+  for (const auto& p : parts) out += (out.empty() ? "" : "/") + p;
+  return out;
+}
+
+std::string NumberedName(const std::string& name, int n) {
+  const size_t slash = name.rfind('/');
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot <= start) dot = name.size();
+  const std::string mark = " (" + std::to_string(n) + ")";
+  const std::string ext = name.substr(dot);
+  std::string stem = name.substr(start, dot - start);
+  if (stem.size() + mark.size() + ext.size() > NAME_MAX) stem = CutUtf8(stem, NAME_MAX - mark.size() - ext.size());
+  return name.substr(0, start) + stem + mark + ext;
+}
+
+std::string ResolveOutputFolder(const std::string& text, const std::string& base, const std::string& home) {
   fs::path p;
   if (!text.empty() && text[0] == '/') p = text;
   else if (text == "~") p = home;
   else if (text.rfind("~/", 0) == 0) p = fs::path(home) / text.substr(2);
-  else p = fs::path(programFolder) / text;
+  else p = fs::path(base) / text;
   p = p.lexically_normal();
   std::string s = p.string();
   while (s.size() > 1 && s.back() == '/') s.pop_back();
   return s;
 }
 
-std::string ProgramFolder() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return fs::current_path(ec).string();
-  return exe.parent_path().string();
-}
-
 std::string HomeFolder() {
   if (const char* h = std::getenv("HOME"); h && *h) return h;
   if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
   return "/";
+}
+
+std::string CurrentFolder() {
+  std::error_code ec;
+  const fs::path p = fs::current_path(ec);
+  return ec ? "/" : p.string();
 }
 
 std::string FormatNumber(double value) {
@@ -366,11 +474,46 @@ void TConversion::Cancel() {
   FEncoder.Kill();
 }
 
+namespace {
+
+// Whether `path` lies below `folder` (both already resolved).
+bool Below(const fs::path& path, const fs::path& folder) {
+  const fs::path rel = path.lexically_relative(folder);
+  return !rel.empty() && *rel.begin() != ".." && rel != ".";
+}
+
+// Puts the finished `temp` in place as `name` inside `folder`, or under the first free
+// numbered name when `overwrite` is false; `name` becomes the name taken. False with errno set.
+bool PutInPlace(const std::string& temp, const fs::path& folder, std::string& name, bool overwrite) {
+  if (overwrite) return std::rename(temp.c_str(), (folder / name).c_str()) == 0;
+  const std::string wanted = name;
+  for (int n = 1; n < 10000; ++n) {
+    name = n == 1 ? wanted : NumberedName(wanted, n);
+    const std::string target = (folder / name).string();
+    // Atomic where the file system offers it, so that no file that appears meanwhile is replaced.
+    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+    if (::link(temp.c_str(), target.c_str()) == 0) {
+      ::unlink(temp.c_str());
+      return true;
+    }
+    if (errno == EEXIST) continue;
+    // No hard links either (e.g. FAT): the best that is left is to look first.
+    struct stat st{};
+    if (::lstat(target.c_str(), &st) == 0) continue;
+    return std::rename(temp.c_str(), target.c_str()) == 0;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+}  // namespace
+
 TConvertResult TConversion::Run() {
   TConvertResult r;
   r.Input = FJob.Input;
-  const fs::path output = fs::path(FJob.OutputFolder) / FJob.OutputName;
-  r.Output = output.string();
+  r.Output = (fs::path(FJob.OutputFolder) / FJob.OutputName).string();
   auto fail = [&](std::string reason) {
     r.Status = FCancel ? TConvertStatus::csCancelled : TConvertStatus::csFailed;
     r.Reason = FCancel ? "cancelled" : std::move(reason);
@@ -381,9 +524,17 @@ TConvertResult TConversion::Run() {
     return fail("no output name or folder");
   std::error_code ec;
   if (!fs::exists(FJob.Input, ec)) return fail("no such file");
-  const fs::path folder = output.parent_path();
+  // The output stays below the output folder, also through symbolic links met on the way.
+  const fs::path base = fs::weakly_canonical(FJob.OutputFolder, ec);
+  const fs::path wanted = fs::weakly_canonical(fs::path(FJob.OutputFolder) / FJob.OutputName, ec);
+  const std::string outside = "the output name '" + FJob.OutputName + "' leads outside the output folder";
+  if (base.empty() || wanted.empty() || !Below(wanted, base)) return fail(outside);
+  const fs::path folder = wanted.parent_path();
   fs::create_directories(folder, ec);
   if (ec || !fs::is_directory(folder)) return fail("cannot create the output folder " + folder.string() + ": " + ec.message());
+  if (!Below(fs::canonical(folder, ec) / wanted.filename(), base)) return fail(outside);
+  std::string finalName = wanted.filename().string();
+  r.Output = (folder / finalName).string();
   if (SameFile(FJob.Input, r.Output)) return fail("Can't convert same file.");
 
   const TTrackTags tags = ReadSourceTags(FJob.Input);
@@ -399,7 +550,7 @@ TConvertResult TConversion::Run() {
   switch (FJob.Format) {
     case TOutputFormat::ofWav: ok = WriteWave(temp, source, tags, reason); break;
     case TOutputFormat::ofOgg:
-    case TOutputFormat::ofMp3: ok = WriteEncoded(tempName, source, reason); break;
+    case TOutputFormat::ofMp3: ok = WriteEncoded(tempName, folder.string(), source, reason); break;
     case TOutputFormat::ofWma: ok = WriteWma(temp, source, tags, reason); break;
   }
   if (ok && !FCancel) {
@@ -407,15 +558,19 @@ TConvertResult TConversion::Run() {
     if (FJob.Format == TOutputFormat::ofOgg) tagged = WriteOggTags(temp, tags);
     if (FJob.Format == TOutputFormat::ofMp3) tagged = WriteMp3Tags(temp, tags, FSettings.Mp3v2Tag);
     if (!tagged) r.Warning = "the tags could not be written";
-    if (FJob.Format == TOutputFormat::ofWma && !AddWmaCover(temp, tags.Cover)) r.Warning = "the cover could not be written";
-    if (std::rename(temp.c_str(), r.Output.c_str()) != 0) {
+    if (FJob.Format == TOutputFormat::ofWma && !FinishWmaHeader(temp, tags.Cover)) r.Warning = "the tags could not be written";
+    const std::string first = finalName;
+    if (!PutInPlace(temp, folder, finalName, FJob.Overwrite)) {
       ok = false;
       reason = "cannot rename the finished output: " + ErrnoText(errno);
+    } else if (finalName != first) {
+      r.Note = "'" + first + "' exists";
     }
+    r.Output = (folder / finalName).string();
   }
   if (!ok || FCancel) {
     std::remove(temp.c_str());
-    if (ok) std::remove(r.Output.c_str());  // renamed just as the cancel came: not wanted
+    if (ok) std::remove(r.Output.c_str());  // put in place just as the cancel came: not wanted
     return fail(reason);
   }
   r.Status = TConvertStatus::csConverted;
@@ -489,11 +644,11 @@ bool TConversion::WriteWave(const std::string& temp, TSource& source, const TTra
   return ok;
 }
 
-bool TConversion::WriteEncoded(const std::string& tempName, TSource& source, std::string& reason) {
+bool TConversion::WriteEncoded(const std::string& tempName, const std::string& folder, TSource& source,
+                               std::string& reason) {
   auto& d = source.Decoder();
   const auto argv = EncoderArguments(FJob.Format, FSettings, tempName);
   const std::string program = argv.front();
-  const std::string folder = fs::path(FJob.OutputFolder).append(FJob.OutputName).parent_path().string();
   if (FCancel) return false;
   if (!FEncoder.Start(argv, folder, d.SampleRate(), d.Channels(), -1)) {
     const int e = FEncoder.SpawnError();
@@ -578,13 +733,21 @@ TRunReport TConverter::Run(int jobs) {
   FCancel = false;
   TRunReport report;
   report.Results.resize(FJobs.size());
-  // Outputs named twice: the first entry keeps the name.
-  std::vector<std::string> duplicateOf(FJobs.size());
-  std::map<std::string, size_t> seen;
+  // Output names in entry order: one an earlier entry has, or one that exists, is numbered.
+  std::vector<std::string> notes(FJobs.size());
+  std::set<std::string> given;
   for (size_t i = 0; i < FJobs.size(); ++i) {
-    const std::string out = (fs::path(FJobs[i].OutputFolder) / FJobs[i].OutputName).lexically_normal().string();
-    auto [it, added] = seen.emplace(out, i);
-    if (!added) duplicateOf[i] = FJobs[it->second].Input;
+    TConvertJob& job = FJobs[i];
+    const std::string wanted = job.OutputName;
+    auto full = [&](const std::string& name) { return (fs::path(job.OutputFolder) / name).lexically_normal().string(); };
+    std::error_code ec;
+    for (int n = 2; given.count(full(job.OutputName)) || (!job.Overwrite && fs::exists(full(job.OutputName), ec)); ++n) {
+      if (notes[i].empty())
+        notes[i] = "'" + fs::path(wanted).filename().string() + "' " +
+                   (given.count(full(job.OutputName)) ? "is the output of an earlier file" : "exists");
+      job.OutputName = NumberedName(wanted, n);
+    }
+    given.insert(full(job.OutputName));
   }
   std::atomic<size_t> next{0};
   auto worker = [&] {
@@ -593,11 +756,11 @@ TRunReport TConverter::Run(int jobs) {
       if (i >= FJobs.size()) return;
       TConvertResult& r = report.Results[i];
       const TConvertJob& job = FJobs[i];
-      if (FCancel || !duplicateOf[i].empty()) {
+      if (FCancel) {
         r.Input = job.Input;
         r.Output = (fs::path(job.OutputFolder) / job.OutputName).string();
-        r.Status = FCancel ? TConvertStatus::csCancelled : TConvertStatus::csFailed;
-        r.Reason = FCancel ? "cancelled" : "the same output name as " + duplicateOf[i];
+        r.Status = TConvertStatus::csCancelled;
+        r.Reason = "cancelled";
       } else {
         TConversion c(job, FSettings);
         if (FWaveLimit) c.SetWaveDataLimit(FWaveLimit);
@@ -612,6 +775,7 @@ TRunReport TConverter::Run(int jobs) {
           if (FListener) FListener(TEvent::evStarted, i, 0, 0, nullptr);
         }
         r = c.Run();
+        if (r.Note.empty()) r.Note = notes[i];
         std::lock_guard<std::recursive_mutex> lock(FLock);
         FRunning.erase(std::find(FRunning.begin(), FRunning.end(), &c));
       }

@@ -38,22 +38,36 @@ struct TEncoderSettings {
   bool Mp3v2Tag = true;       // false: the MP3 gets an ID3v1 block instead
 };
 
-// Naming. `ReplacePlaceholder` replaces every "%name" (any case) by `value`; inserted text is
-// not searched again. `ExpandNamePattern` replaces artist, album, year and title in that order
-// and appends "." and the format's extension. Values have '/' and control characters replaced
-// by '_' (a tag cannot move the output out of its folder); a name that would be empty is the
-// title; a name longer than a file name may be is shortened at a character boundary.
-std::string ReplacePlaceholder(const std::string& pattern, const std::string& name, const std::string& value);
-std::string SanitizeNameValue(const std::string& value);
-std::string ExpandNamePattern(const std::string& pattern, const TTrackTags& tags, TOutputFormat format);
+// Naming. A pattern is text with the placeholders %artist, %album, %year and %title (found in
+// any case; "%%" is a '%'); '/' in the pattern makes folders below the output folder.
+// `CheckNamePattern` refuses an empty pattern and an unknown placeholder ("%foo").
+// `ExpandNamePattern` gives the output's path relative to the output folder, with "." and the
+// format's extension appended:
+// - every value is cleaned first (`CleanNameValue`), so a tag can never add a folder or leave one;
+// - within one folder level, a separator (the text between two placeholders) stays only between
+//   two values that are there; brackets right around an empty value go with it; text before the
+//   first and after the last placeholder stays: "%artist - %album - %title" with only a title
+//   gives the title alone;
+// - levels that come out empty or "." are dropped, each level is cut to a file name's length;
+// - a name with nothing left is the source file's name (without its extension), else "untitled".
+bool CheckNamePattern(const std::string& pattern, std::string& error);
+// No '/', NUL, or control characters (each becomes '_'), invalid UTF-8 replaced, leading and
+// trailing blanks and dots trimmed, a value of only dots is "_", cut to a file name's length at
+// a character boundary.
+std::string CleanNameValue(const std::string& value);
+std::string ExpandNamePattern(const std::string& pattern, const TTrackTags& tags, TOutputFormat format,
+                              const std::string& source = {});
 inline const char* const kDefaultNamePattern = "%artist - %album - %title";
+// `name` with " (n)" before the extension of its last level, cut to fit a file name.
+std::string NumberedName(const std::string& name, int n);
 
 // The output folder for a folder text: "/..." as it is; "~" or "~/..." below `home`; anything
-// else below `programFolder`. Always absolute, "." and ".." folded.
-std::string ResolveOutputFolder(const std::string& text, const std::string& programFolder, const std::string& home);
-// The folder of the running program; the folder $HOME names (or the password entry's).
-std::string ProgramFolder();
+// else below `base` (the command line's current directory). Always absolute, "." and ".." folded.
+std::string ResolveOutputFolder(const std::string& text, const std::string& base, const std::string& home);
+// The folder $HOME names (or the password entry's); the process's current directory ("/" when
+// it cannot be told).
 std::string HomeFolder();
+std::string CurrentFolder();
 
 // Numbers as the encoders get them: shortest form, at most 15 significant digits, '.' always.
 std::string FormatNumber(double value);
@@ -71,8 +85,11 @@ bool SameFile(const std::string& a, const std::string& b);
 struct TConvertJob {
   std::string Input;         // the source file
   std::string OutputFolder;  // absolute (see ResolveOutputFolder)
-  std::string OutputName;    // file name inside the folder
+  std::string OutputName;    // path relative to the folder (see ExpandNamePattern)
   TOutputFormat Format = TOutputFormat::ofOgg;
+  // False: an existing file of the output's name is kept and the output is numbered instead
+  // (see NumberedName); true: it is replaced.
+  bool Overwrite = false;
 };
 
 enum class TConvertStatus { csConverted, csFailed, csCancelled };
@@ -83,9 +100,12 @@ struct TConvertResult {
   TConvertStatus Status = TConvertStatus::csFailed;
   std::string Reason;   // why it failed; empty otherwise
   std::string Warning;  // converted, but something short of complete (e.g. tags not written)
+  std::string Note;     // why the output's name is numbered; empty when it is not
 };
 
-// One entry. Run blocks; Cancel may come from any thread and ends Run within a block, or at
+// One entry. The output must lie below the output folder once symbolic links are resolved, else
+// the entry fails. It is put in place only when complete: over an existing file only with
+// Overwrite, else under the first free numbered name. Run blocks; Cancel may come from any thread and ends Run within a block, or at
 // once when the encoder hangs (the encoder is killed). Progress is reported after every block
 // with the bytes of 16-bit PCM done and the expected total (0x7FFFFFFF when unknown).
 class TConversion {
@@ -101,7 +121,8 @@ class TConversion {
 
  private:
   bool WriteWave(const std::string& temp, class TSource& source, const TTrackTags& tags, std::string& reason);
-  bool WriteEncoded(const std::string& tempName, class TSource& source, std::string& reason);
+  bool WriteEncoded(const std::string& tempName, const std::string& folder, class TSource& source,
+                    std::string& reason);
   bool WriteWma(const std::string& temp, class TSource& source, const TTrackTags& tags, std::string& reason);
 
   TConvertJob FJob;
@@ -121,8 +142,9 @@ struct TRunReport {
 };
 
 // A list of entries converted by up to `jobs` at once (each a decoder and an encoder). The
-// outputs are the same as one after the other. Two entries with the same output: the later
-// one fails, so that no output silently replaces another of the same run.
+// outputs are the same as one after the other. Run first gives every entry its output name, in
+// entry order: a name an earlier entry has, or (without Overwrite) one that exists, is numbered
+// " (2)", " (3)", ...; Jobs() then shows the names given.
 class TConverter {
  public:
   enum class TEvent { evStarted, evProgress, evFinished };

@@ -260,7 +260,9 @@ void TID3v2::ResetData() {
   FTagVersion = 0;
   FTagSize = 0;
   FTitle = FArtist = FAlbum = FTrackText = FYear = FGenre = FComment = FComposer = FEncoder = FCopyright =
-      FLanguage = FLinkUrl = FOriginalArtist = "";
+      FLanguage = FLinkUrl = FOriginalArtist = FAlbumArtist = FDiscText = FLyrics = "";
+  FPicture = {};
+  FUserTexts.clear();
   FTrack = 0;
   FFrames.clear();
   FExtraFrames.clear();
@@ -378,6 +380,44 @@ bool TID3v2::ParseTag(const uint8_t* data, size_t size, uint64_t fileSize) {
   FLanguage = slots[sLanguage];
   FLinkUrl = slots[sLink];
   FOriginalArtist = slots[sOrigArtist];
+
+  // The frames written beside the fields, under their 2.3 names.
+  for (const auto& frame : FFrames) {
+    TFrame f;
+    if (FTagVersion == 2) {
+      if (!ConvertFrame22(frame, f)) continue;
+    } else {
+      f = frame;
+    }
+    const auto d = FTagVersion == 2 ? f.Data : Content(f, FTagVersion);
+    if (d.empty()) continue;
+    if (f.Id == "TPE2" && FAlbumArtist.empty()) {
+      FAlbumArtist = FrameText(d);
+    } else if (f.Id == "TPOS" && FDiscText.empty()) {
+      FDiscText = FrameText(d);
+    } else if (f.Id == "USLT" && FLyrics.empty()) {
+      FLyrics = CommentText(d);
+    } else if (f.Id == "TXXX") {
+      const size_t skip = SkipTerminated(d.data() + 1, d.size() - 1, d[0]);
+      const std::string name = Trim(DecodeText(d.data() + 1, skip, d[0]));
+      const std::string value = Trim(DecodeText(d.data() + 1 + skip, d.size() - 1 - skip, d[0]));
+      bool seen = name.empty();
+      for (const auto& [n, v] : FUserTexts) seen |= UpperAscii(n) == UpperAscii(name);
+      if (!seen) FUserTexts.emplace_back(name, value);
+    } else if (f.Id == "APIC" && (FPicture.Data.empty() || (FPicture.Type != 3 && d.size() > 1))) {
+      // encoding, MIME type (Latin-1), picture type, description, data
+      const size_t mimeEnd = SkipTerminated(d.data() + 1, d.size() - 1, 0);
+      if (1 + mimeEnd >= d.size()) continue;
+      TPicture p;
+      p.Mime = DecodeText(d.data() + 1, mimeEnd, 0);
+      p.Type = d[1 + mimeEnd];
+      const size_t at = 2 + mimeEnd;
+      const size_t descLen = SkipTerminated(d.data() + at, d.size() - at, d[0]);
+      p.Description = DecodeText(d.data() + at, descLen, d[0]);
+      p.Data.assign(d.begin() + static_cast<std::ptrdiff_t>(at + descLen), d.end());
+      if (!p.Data.empty() && (FPicture.Data.empty() || p.Type == 3)) FPicture = std::move(p);
+    }
+  }
   return true;
 }
 
@@ -491,6 +531,14 @@ bool TID3v2::MakeTag(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& ta
     frames.push_back({"WXXX", 0, std::move(d)});
   }
   text("TOPE", FOriginalArtist);
+  for (const auto& [name, value] : FUserTexts) {
+    if (name.empty()) continue;
+    const uint8_t enc = EncodingFor(name + value);
+    std::vector<uint8_t> d{enc};
+    AppendEncoded(d, name, enc, true);
+    AppendEncoded(d, value, enc, false);
+    frames.push_back({"TXXX", 0, std::move(d)});
+  }
 
   // Frames of the old tag that we do not manage stay, unless they ask to be dropped when the
   // tag changes.
@@ -512,6 +560,12 @@ bool TID3v2::MakeTag(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& ta
     if (f.Id == "WXXX") {
       LinkText(Content(f, oldVersion), &desc);
       managed = desc.empty();
+    }
+    if (f.Id == "TXXX") {
+      const auto d = Content(f, oldVersion);
+      const std::string name =
+          d.empty() ? "" : UpperAscii(Trim(DecodeText(d.data() + 1, SkipTerminated(d.data() + 1, d.size() - 1, d[0]), d[0])));
+      for (const auto& [n, v] : FUserTexts) managed |= UpperAscii(n) == name;
     }
     if (!managed) kept.push_back(f);
   }

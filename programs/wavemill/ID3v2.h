@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velvora::wavemill {
@@ -47,6 +48,24 @@ class TID3v2 {
   const std::string& Language() const { return FLanguage; }
   const std::string& LinkUrl() const { return FLinkUrl; }
   const std::string& OriginalArtist() const { return FOriginalArtist; }
+  // Fields read from frames WriteTag writes through SetExtraFrame: TPE2, TPOS, USLT (the first),
+  // APIC (the front cover, else the first picture).
+  const std::string& AlbumArtist() const { return FAlbumArtist; }
+  const std::string& DiscText() const { return FDiscText; }
+  const std::string& Lyrics() const { return FLyrics; }
+  struct TPicture {
+    std::string Mime, Description;
+    uint8_t Type = 0;
+    std::vector<uint8_t> Data;
+  };
+  const TPicture& Picture() const { return FPicture; }
+  // User-defined texts (TXXX): description and value, in file order, the first of each
+  // description (compared without regard to ASCII case).
+  using TUserTexts = std::vector<std::pair<std::string, std::string>>;
+  const TUserTexts& UserTexts() const { return FUserTexts; }
+  // Written by WriteTag as TXXX frames; TXXX frames of the old tag with one of these
+  // descriptions are dropped, the others kept.
+  void SetUserTexts(TUserTexts texts) { FUserTexts = std::move(texts); }
 
   void SetTitle(const std::string& v);
   void SetArtist(const std::string& v);
@@ -91,7 +110,9 @@ class TID3v2 {
   uint8_t FTagVersion = 0;
   uint32_t FTagSize = 0;
   std::string FTitle, FArtist, FAlbum, FTrackText, FYear, FGenre, FComment, FComposer, FEncoder, FCopyright,
-      FLanguage, FLinkUrl, FOriginalArtist;
+      FLanguage, FLinkUrl, FOriginalArtist, FAlbumArtist, FDiscText, FLyrics;
+  TPicture FPicture;
+  TUserTexts FUserTexts;
   uint16_t FTrack = 0;
   std::vector<TFrame> FFrames;
   std::vector<TFrame> FExtraFrames;

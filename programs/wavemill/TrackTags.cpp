@@ -12,6 +12,7 @@
 #include "programs/wavemill/MPEGaudio.h"
 #include "programs/wavemill/OggVorbis.h"
 #include "programs/wavemill/TagText.h"
+#include "programs/wavemill/WAVfile.h"
 #include "programs/wavemill/WMAfile.h"
 
 namespace velvora::wavemill {
@@ -69,6 +70,63 @@ void FromMetadata(const platform::TMediaMetadata& md, TTrackTags& t) {
 
 void Overlay(std::string& field, const std::string& value) {
   if (!Trim(value).empty()) field = Trim(value);
+}
+
+// Names that are fields of TTrackTags in some format, or a format's own bookkeeping.
+const char* const kNotUserTexts[] = {
+    "TITLE", "ARTIST", "ALBUM", "ALBUMARTIST", "ALBUM_ARTIST", "ALBUM ARTIST", "DATE", "YEAR", "GENRE", "COMPOSER",
+    "COMMENT", "DESCRIPTION", "LYRICS", "UNSYNCEDLYRICS", "TRACK", "TRACKNUMBER", "TRACKTOTAL", "TOTALTRACKS", "DISC",
+    "DISCNUMBER", "DISCTOTAL", "TOTALDISCS", "PERFORMER", "AUTHOR", "COPYRIGHT", "RATING", "ENCODER", "VENDOR",
+    "METADATA_BLOCK_PICTURE", "COVERART", "COVERARTMIME", "WMFSDKVERSION", "WMFSDKNEEDED", "DEVICECONFORMANCETEMPLATE",
+    "ISVBR"};
+
+void AddUserText(TTrackTags& t, const std::string& name, const std::string& value) {
+  const std::string v = Trim(value);
+  if (!IsUserTextName(name) || v.empty()) return;
+  const std::string n = UserTextName(Trim(name));
+  for (const auto& [have, ignored] : t.UserTexts)
+    if (UpperAscii(have) == UpperAscii(n)) return;
+  t.UserTexts.emplace_back(n, v);
+}
+
+// Every field an ID3v2 tag holds (a WAVE file's tag, which FFmpeg may have passed over).
+void OverlayId3v2(const TID3v2& tag, TTrackTags& t) {
+  Overlay(t.Title, tag.Title());
+  Overlay(t.Artist, tag.Artist());
+  Overlay(t.Album, tag.Album());
+  Overlay(t.AlbumArtist, tag.AlbumArtist());
+  Overlay(t.Genre, tag.Genre());
+  Overlay(t.Composer, tag.Composer());
+  Overlay(t.Comment, tag.Comment());
+  Overlay(t.Lyrics, tag.Lyrics());
+  // The tag's year; a fuller date that begins with it stays.
+  if (!tag.Year().empty() && t.Date.rfind(tag.Year(), 0) != 0) t.Date = tag.Year();
+  int n = 0, total = 0;
+  ParseNumberPair(tag.TrackText(), n, total);
+  if (n > 0) {
+    t.Track = n;
+    t.TrackTotal = total;
+  }
+  n = total = 0;
+  ParseNumberPair(tag.DiscText(), n, total);
+  if (n > 0) {
+    t.Disc = n;
+    t.DiscTotal = total;
+  }
+  if (!tag.Picture().Data.empty()) {
+    t.Cover.Mime = tag.Picture().Mime.empty() ? "image/jpeg" : tag.Picture().Mime;
+    t.Cover.Description = tag.Picture().Description;
+    t.Cover.Data = tag.Picture().Data;
+  }
+  for (const auto& [name, value] : tag.UserTexts()) AddUserText(t, name, value);
+}
+
+// A valid Vorbis comment name: printable ASCII without '='.
+bool IsVorbisName(const std::string& name) {
+  if (name.empty()) return false;
+  for (char c : name)
+    if (c < 0x20 || c > 0x7D || c == '=') return false;
+  return true;
 }
 
 std::string NumberPair(int n, int total) {
@@ -225,6 +283,20 @@ bool ParseAsfCover(const uint8_t* b, size_t size, TCoverArt& cover) {
   return !cover.Empty();
 }
 
+bool IsUserTextName(const std::string& name) {
+  const std::string upper = UpperAscii(Trim(name));
+  // "WM/..." are WMA's own names; "lyrics-eng" and the like are FFmpeg's for lyrics.
+  if (upper.empty() || upper.rfind("WM/", 0) == 0 || upper.rfind("LYRICS-", 0) == 0) return false;
+  for (const char* n : kNotUserTexts)
+    if (upper == n) return false;
+  return true;
+}
+
+std::string UserTextName(const std::string& name) {
+  const std::string upper = UpperAscii(name);
+  return upper.rfind("REPLAYGAIN_", 0) == 0 ? upper : name;
+}
+
 std::string StripExtension(const std::string& name) {
   const size_t dot = name.find('.');
   return dot == std::string::npos ? name : name.substr(0, dot);
@@ -268,6 +340,7 @@ TTrackTags ReadSourceTags(const std::string& path) {
   const std::string name = std::filesystem::path(path).filename().string();
   const size_t dot = name.rfind('.');
   const std::string ext = dot == std::string::npos ? "" : LowerAscii(name.substr(dot));
+  bool ownTexts = false;  // user-defined texts came from our own reader
   if (ext == ".ogg") {
     TOggVorbis ogg;
     if (ogg.ReadFileInfo(path)) {
@@ -276,7 +349,21 @@ TTrackTags ReadSourceTags(const std::string& path) {
       Overlay(t.Artist, ogg.Artist());
       Overlay(t.Date, ogg.Date());
       Overlay(t.Genre, ogg.Genre());
+      for (const auto& item : ogg.Extra()) AddUserText(t, item.substr(0, item.find('=')), item.substr(item.find('=') + 1));
+      ownTexts = true;
     }
+  } else if (ext == ".wav" || ext == ".wave") {
+    TWAVfile wav;
+    if (wav.ReadFileInfo(path) && wav.ID3v2Size() >= 10) {
+      try {
+        platform::TFileStream stream(path, platform::fmOpenRead);
+        const auto bytes = ReadAt(stream, wav.ID3v2Offset(), std::min<uint32_t>(wav.ID3v2Size(), 64u << 20));
+        TID3v2 tag;
+        if (tag.ParseTag(bytes.data(), bytes.size(), bytes.size())) OverlayId3v2(tag, t);
+      } catch (const std::exception&) {
+      }
+    }
+    ownTexts = true;
   } else if (ext == ".mp3") {
     TMPEGaudio mpeg;
     if (mpeg.ReadFileInfo(path)) {
@@ -286,6 +373,8 @@ TTrackTags ReadSourceTags(const std::string& path) {
       Overlay(t.Artist, v2 ? mpeg.ID3v2().Artist() : mpeg.ID3v1().Artist());
       Overlay(t.Date, v2 ? mpeg.ID3v2().Year() : mpeg.ID3v1().Year());
       Overlay(t.Genre, v2 ? mpeg.ID3v2().Genre() : mpeg.ID3v1().GenreName());
+      for (const auto& [name, value] : mpeg.ID3v2().UserTexts()) AddUserText(t, name, value);
+      ownTexts = true;
     }
   } else if (ext == ".wma") {
     // FFmpeg takes no pictures from the header extension; ours sees every WM/Picture.
@@ -301,8 +390,13 @@ TTrackTags ReadSourceTags(const std::string& path) {
       Overlay(t.Artist, wma.Artist());
       Overlay(t.Date, wma.Year());
       Overlay(t.Genre, wma.Genre());
+      for (const auto& [n, v] : wma.Extra()) AddUserText(t, n, v);
+      ownTexts = true;
     }
   }
+  // Other files that keep Vorbis comments: FFmpeg's names are the comments' own.
+  if (!ownTexts && (ext == ".flac" || ext == ".opus" || ext == ".oga" || ext == ".ogg" || ext == ".spx"))
+    for (const auto& [k, v] : md.Entries) AddUserText(t, k, v);
   if (t.Title.empty()) t.Title = StripExtension(name);
   return t;
 }
@@ -354,6 +448,8 @@ bool WriteOggTags(const std::string& file, const TTrackTags& t) {
   add("COMPOSER", t.Composer);
   add("LYRICS", t.Lyrics);
   if (!t.Cover.Empty()) add("METADATA_BLOCK_PICTURE", Base64(FlacPictureBlock(t.Cover)));
+  for (const auto& [name, value] : t.UserTexts)
+    if (IsVorbisName(name)) add(name.c_str(), value);
   ogg.SetAddedComments(std::move(added));
   return ogg.WriteTag(file);
 }
@@ -373,6 +469,7 @@ void FillId3v2(TID3v2& tag, const TTrackTags& t) {
   if (!t.Lyrics.empty()) tag.SetExtraFrame("USLT", TID3v2::DescribedTextFrameData("eng", "", t.Lyrics));
   if (!t.Cover.Empty())
     tag.SetExtraFrame("APIC", TID3v2::PictureFrameData(t.Cover.Mime, 3, t.Cover.Description, t.Cover.Data));
+  tag.SetUserTexts(t.UserTexts);
 }
 }  // namespace
 
@@ -409,82 +506,165 @@ std::vector<std::pair<std::string, std::string>> WmaTagList(const TTrackTags& t)
   add("WM/Composer", t.Composer);
   add("Description", t.Comment);
   add("WM/Lyrics", t.Lyrics);
+  for (const auto& [name, value] : t.UserTexts) add(name.c_str(), value);
   return list;
 }
 
-bool AddWmaCover(const std::string& file, const TCoverArt& cover) {
-  if (cover.Empty()) return true;
+namespace {
+constexpr TGuid kContentDescription = {0x33, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
+                                       0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
+
+// One descriptor of the extended content description.
+std::vector<uint8_t> Descriptor(const std::vector<uint8_t>& name, uint16_t type, const std::vector<uint8_t>& value) {
+  std::vector<uint8_t> d;
+  PutLe16(d, static_cast<uint32_t>(name.size()));
+  d.insert(d.end(), name.begin(), name.end());
+  PutLe16(d, type);
+  PutLe16(d, static_cast<uint32_t>(value.size()));
+  d.insert(d.end(), value.begin(), value.end());
+  return d;
+}
+}  // namespace
+
+bool FinishWmaHeader(const std::string& file, const TCoverArt& cover) {
   std::vector<uint8_t> b;
   if (!ReadWholeFile(file, b) || b.size() < 30 || !IsGuid(b, 0, kHeaderObject)) return false;
   const uint64_t headerSize = Le64(b.data() + 16);
   if (headerSize < 30 || headerSize > b.size()) return false;
   const uint32_t count = Le32(b.data() + 24);
-  const auto name = Utf16z("WM/Picture");
-  const auto value = WmPicture(cover);
+  // The header's objects, each as a copy to change.
+  std::vector<std::vector<uint8_t>> objects;
   size_t pos = 30;
-  size_t extended = 0, headerExt = 0, fileProps = 0;
   for (uint32_t i = 0; i < count; ++i) {
     if (pos + 24 > headerSize) return false;
     const uint64_t size = Le64(b.data() + pos + 16);
     if (size < 24 || size > headerSize - pos) return false;
-    if (IsGuid(b, pos, kExtendedContent)) extended = pos;
-    if (IsGuid(b, pos, kHeaderExtension)) headerExt = pos;
-    if (IsGuid(b, pos, kFileProperties)) fileProps = pos;
+    objects.emplace_back(b.begin() + static_cast<std::ptrdiff_t>(pos), b.begin() + static_cast<std::ptrdiff_t>(pos + size));
     pos += size;
   }
-  std::vector<uint8_t> insert;
-  size_t at = 0;
-  size_t grownObject = 0;  // the object whose size grows with the insert
-  if (value.size() <= 0xFFFF) {
-    // One more descriptor of the extended content description; the object is made when missing.
-    std::vector<uint8_t> d;
-    PutLe16(d, static_cast<uint32_t>(name.size()));
-    d.insert(d.end(), name.begin(), name.end());
-    PutLe16(d, 1);  // byte array
-    PutLe16(d, static_cast<uint32_t>(value.size()));
-    d.insert(d.end(), value.begin(), value.end());
-    if (extended) {
-      if (extended + 26 > b.size()) return false;
-      const uint32_t n = Le16(b.data() + extended + 24);
-      if (n == 0xFFFF) return false;
-      b[extended + 24] = static_cast<uint8_t>((n + 1) & 0xFF);
-      b[extended + 25] = static_cast<uint8_t>((n + 1) >> 8);
-      at = extended + Le64(b.data() + extended + 16);
-      grownObject = extended;
-      insert = std::move(d);
-    } else {
-      insert.assign(kExtendedContent.begin(), kExtendedContent.end());
-      const uint64_t size = 26 + d.size();
-      for (int i = 0; i < 8; ++i) insert.push_back(static_cast<uint8_t>(size >> (8 * i)));
-      PutLe16(insert, 1);
-      insert.insert(insert.end(), d.begin(), d.end());
-      at = headerSize;
-      SetLe32(b, 24, count + 1);
+  auto find = [&](const TGuid& g) -> std::vector<uint8_t>* {
+    for (auto& o : objects)
+      if (IsGuid(o, 0, g)) return &o;
+    return nullptr;
+  };
+  bool changed = false;
+  std::vector<uint8_t>* extended = find(kExtendedContent);
+  // The content description's texts: title, author, copyright, description, rating.
+  std::string described[5];
+  if (const std::vector<uint8_t>* cd = find(kContentDescription); cd && cd->size() >= 34) {
+    size_t at = 34;
+    for (int k = 0; k < 5; ++k) {
+      const size_t len = Le16(cd->data() + 24 + 2 * k);
+      if (len > cd->size() - at) break;
+      described[k] = Trim(Utf16ToUtf8(cd->data() + at, len, false));
+      at += len;
     }
-  } else {
-    // Larger pictures go into a metadata library object inside the header extension.
-    if (!headerExt || headerExt + 46 > b.size()) return false;
-    insert.assign(kMetadataLibrary.begin(), kMetadataLibrary.end());
-    const uint64_t size = 26 + 12 + name.size() + value.size();
-    for (int i = 0; i < 8; ++i) insert.push_back(static_cast<uint8_t>(size >> (8 * i)));
-    PutLe16(insert, 1);  // one record
-    PutLe16(insert, 0);  // language list index
-    PutLe16(insert, 0);  // stream number: the whole file
-    PutLe16(insert, static_cast<uint32_t>(name.size()));
-    PutLe16(insert, 1);  // byte array
-    PutLe32(insert, static_cast<uint32_t>(value.size()));
-    insert.insert(insert.end(), name.begin(), name.end());
-    insert.insert(insert.end(), value.begin(), value.end());
-    at = headerExt + Le64(b.data() + headerExt + 16);
-    grownObject = headerExt;
-    SetLe32(b, headerExt + 42, Le32(b.data() + headerExt + 42) + static_cast<uint32_t>(insert.size()));
   }
-  if (grownObject) SetLe64(b, grownObject + 16, Le64(b.data() + grownObject + 16) + insert.size());
-  SetLe64(b, 16, headerSize + insert.size());
-  b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), insert.begin(), insert.end());
-  if (fileProps >= at) fileProps += insert.size();
-  if (fileProps && fileProps + 48 <= b.size()) SetLe64(b, fileProps + 40, b.size());
-  return ReplaceFile(file, b);
+  static const char* const kDescribed[5] = {"TITLE", "AUTHOR", "COPYRIGHT", "DESCRIPTION", "RATING"};
+  if (extended && extended->size() >= 26) {
+    // The descriptors again, without those of the content description's texts: their values
+    // move there when it lacks them (the writer files a comment only as a descriptor).
+    std::vector<uint8_t>& o = *extended;
+    std::vector<uint8_t> kept(o.begin(), o.begin() + 26);
+    uint32_t n = Le16(o.data() + 24), keptCount = 0;
+    size_t p = 26;
+    while (n-- > 0 && o.size() - p >= 2) {
+      const size_t start = p;
+      const uint32_t nameLen = Le16(o.data() + p);
+      if (nameLen > o.size() - p - 2 || o.size() - p - 2 - nameLen < 4) return false;
+      const std::string name = UpperAscii(Utf16ToUtf8(o.data() + p + 2, nameLen, false));
+      p += 2 + nameLen;
+      const uint32_t type = Le16(o.data() + p), valueLen = Le16(o.data() + p + 2);
+      p += 4;
+      if (valueLen > o.size() - p) return false;
+      const std::string value = type == 0 ? Trim(Utf16ToUtf8(o.data() + p, valueLen, false)) : std::string();
+      p += valueLen;
+      int k = 0;
+      while (k < 5 && !(name == kDescribed[k] && !value.empty() && (described[k].empty() || value == described[k]))) ++k;
+      if (k < 5) {
+        described[k] = value;
+        changed = true;
+        continue;
+      }
+      kept.insert(kept.end(), o.begin() + static_cast<std::ptrdiff_t>(start), o.begin() + static_cast<std::ptrdiff_t>(p));
+      ++keptCount;
+    }
+    kept[24] = static_cast<uint8_t>(keptCount);
+    kept[25] = static_cast<uint8_t>(keptCount >> 8);
+    o = std::move(kept);
+  }
+  if (changed) {
+    // The content description made again from the texts, each within its 16-bit length.
+    std::vector<uint8_t> cd(kContentDescription.begin(), kContentDescription.end());
+    cd.resize(34, 0);
+    for (int k = 0; k < 5; ++k) {
+      auto text = Utf16z(described[k]);
+      if (text.size() > 0xFFFF) text = Utf16z(Utf8Left(described[k], 0x7FFE / 2));
+      cd[24 + 2 * k] = static_cast<uint8_t>(text.size());
+      cd[25 + 2 * k] = static_cast<uint8_t>(text.size() >> 8);
+      cd.insert(cd.end(), text.begin(), text.end());
+    }
+    if (std::vector<uint8_t>* old = find(kContentDescription)) *old = std::move(cd);
+    else objects.push_back(std::move(cd));
+    extended = find(kExtendedContent);
+  }
+  if (!cover.Empty()) {
+    changed = true;
+    const auto name = Utf16z("WM/Picture");
+    const auto value = WmPicture(cover);
+    if (value.size() <= 0xFFFF) {
+      // One more descriptor of the extended content description; the object is made when missing.
+      if (!extended) {
+        objects.emplace_back(kExtendedContent.begin(), kExtendedContent.end());
+        objects.back().resize(26, 0);
+        extended = &objects.back();
+      }
+      const uint32_t n = Le16(extended->data() + 24);
+      if (n == 0xFFFF) return false;
+      const auto d = Descriptor(name, 1, value);  // byte array
+      extended->insert(extended->end(), d.begin(), d.end());
+      (*extended)[24] = static_cast<uint8_t>((n + 1) & 0xFF);
+      (*extended)[25] = static_cast<uint8_t>((n + 1) >> 8);
+    } else {
+      // Larger pictures go into a metadata library object inside the header extension.
+      std::vector<uint8_t>* ext = find(kHeaderExtension);
+      if (!ext || ext->size() < 46) return false;
+      std::vector<uint8_t> lib(kMetadataLibrary.begin(), kMetadataLibrary.end());
+      const uint64_t size = 26 + 12 + name.size() + value.size();
+      for (int i = 0; i < 8; ++i) lib.push_back(static_cast<uint8_t>(size >> (8 * i)));
+      PutLe16(lib, 1);  // one record
+      PutLe16(lib, 0);  // language list index
+      PutLe16(lib, 0);  // stream number: the whole file
+      PutLe16(lib, static_cast<uint32_t>(name.size()));
+      PutLe16(lib, 1);  // byte array
+      PutLe32(lib, static_cast<uint32_t>(value.size()));
+      lib.insert(lib.end(), name.begin(), name.end());
+      lib.insert(lib.end(), value.begin(), value.end());
+      ext->insert(ext->end(), lib.begin(), lib.end());
+      SetLe32(*ext, 42, Le32(ext->data() + 42) + static_cast<uint32_t>(lib.size()));
+    }
+  }
+  if (!changed) return true;
+  std::vector<uint8_t> out(b.begin(), b.begin() + 30);
+  for (auto& o : objects) {
+    SetLe64(o, 16, o.size());
+    out.insert(out.end(), o.begin(), o.end());
+  }
+  const size_t newHeader = out.size();
+  SetLe64(out, 16, newHeader);
+  SetLe32(out, 24, static_cast<uint32_t>(objects.size()));
+  out.insert(out.end(), b.begin() + static_cast<std::ptrdiff_t>(headerSize), b.end());
+  // The file properties' file size.
+  for (size_t p = 30; p + 48 <= newHeader;) {
+    const uint64_t size = Le64(out.data() + p + 16);
+    if (IsGuid(out, p, kFileProperties)) {
+      SetLe64(out, p + 40, out.size());
+      break;
+    }
+    if (size < 24) break;
+    p += size;
+  }
+  return ReplaceFile(file, out);
 }
 
 }  // namespace velvora::wavemill

@@ -17,6 +17,8 @@ void TWAVfile::ResetData() {
   FBitsPerSample = 0;
   FFileSize = 0;
   FDataSize = 0;
+  FID3v2Offset = 0;
+  FID3v2Size = 0;
 }
 
 std::string TWAVfile::ChannelModeText() const {
@@ -43,7 +45,9 @@ bool TWAVfile::ReadFromStream(TStream& s) {
   // Walk the chunks: "fmt " usually comes first, but other chunks may stand before "data".
   int64_t pos = 12;
   bool haveFormat = false, haveData = false;
-  for (int n = 0; n < 1024 && pos + 8 <= size && !(haveFormat && haveData); ++n) {
+  int64_t tagOffset = 0;
+  uint32_t tagSize = 0;
+  for (int n = 0; n < 1024 && pos + 8 <= size && !(haveFormat && haveData && tagOffset); ++n) {
     const auto c = ReadAt(s, pos, 8);
     if (c.size() < 8) break;
     const uint32_t len = Le32(c.data() + 4);
@@ -57,6 +61,9 @@ bool TWAVfile::ReadFromStream(TStream& s) {
     } else if (std::memcmp(c.data(), "data", 4) == 0) {
       FDataSize = static_cast<uint32_t>(std::min<int64_t>(len, size - pos - 8));
       haveData = true;
+    } else if ((std::memcmp(c.data(), "id3 ", 4) == 0 || std::memcmp(c.data(), "ID3 ", 4) == 0) && !tagOffset) {
+      tagOffset = pos + 8;
+      tagSize = static_cast<uint32_t>(std::min<int64_t>(len, size - pos - 8));
     }
     pos += 8 + static_cast<int64_t>(len) + (len & 1);
   }
@@ -66,6 +73,8 @@ bool TWAVfile::ReadFromStream(TStream& s) {
     return true;
   }
   FFileSize = static_cast<uint32_t>(std::min<int64_t>(Le32(h.data() + 4) + int64_t{8}, UINT32_MAX));
+  FID3v2Offset = tagSize ? tagOffset : 0;
+  FID3v2Size = tagSize;
   if (!haveData) FDataSize = FFileSize > 44 ? FFileSize - 44 : 0;
   return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// RIFF WAVE header: format and length of the sample data. Read only.
+// RIFF WAVE header: format and length of the sample data, and where an ID3v2 tag is kept (the
+// "id3 " or "ID3 " chunk that tag editors write). Read only.
 
 #include <cstdint>
 #include <string>
@@ -24,6 +25,10 @@ class TWAVfile {
   uint32_t DataSize() const { return FDataSize; }
   std::string ChannelModeText() const;
   double DurationSec() const;
+  // The ID3v2 tag chunk's data: offset in the file and size (both 0 when there is none). The
+  // size is what the file holds of it.
+  int64_t ID3v2Offset() const { return FID3v2Offset; }
+  uint32_t ID3v2Size() const { return FID3v2Size; }
 
  private:
   bool FValid = false;
@@ -32,6 +37,8 @@ class TWAVfile {
   int FBitsPerSample = 0;
   uint32_t FFileSize = 0;
   uint32_t FDataSize = 0;
+  int64_t FID3v2Offset = 0;
+  uint32_t FID3v2Size = 0;
 };
 
 }  // namespace velvora::wavemill

@@ -38,6 +38,7 @@ void TWMAfile::ResetData() {
   FDuration = 0;
   FTitle = FArtist = FAlbum = FYear = FGenre = FComment = "";
   FTrack = 0;
+  FExtra.clear();
 }
 
 std::string TWMAfile::ChannelModeText() const {
@@ -102,7 +103,8 @@ bool TWMAfile::ReadFromStream(TStream& s) {
         const size_t nameLen = Le16(o + at);
         at += 2;
         if (nameLen > n - at) break;
-        const std::string name = UpperAscii(Wide(o + at, nameLen));
+        const std::string stored = Wide(o + at, nameLen);
+        const std::string name = UpperAscii(stored);
         at += nameLen;
         if (n - at < 4) break;
         const uint32_t type = Le16(o + at);
@@ -118,6 +120,7 @@ bool TWMAfile::ReadFromStream(TStream& s) {
           else if (name == "WM/YEAR") FYear = value;
           else if (name == "WM/GENRE") FGenre = value;
           else if (name == "WM/DESCRIPTION") FComment = value;
+          else if (!stored.empty()) FExtra.emplace_back(stored, value);
         }
         at += valueLen;
       }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/base/Stream.h"
 
@@ -29,6 +31,9 @@ class TWMAfile {
   const std::string& Genre() const { return FGenre; }
   const std::string& Comment() const { return FComment; }
   int Track() const { return FTrack; }
+  // Text attributes of the extended content description other than the fields above, as
+  // stored (name and value), in file order.
+  const std::vector<std::pair<std::string, std::string>>& Extra() const { return FExtra; }
 
  private:
   bool FValid = false;
@@ -39,6 +44,7 @@ class TWMAfile {
   int FBitRate = 0;
   std::string FTitle, FArtist, FAlbum, FYear, FGenre, FComment;
   int FTrack = 0;
+  std::vector<std::pair<std::string, std::string>> FExtra;
 };
 
 }  // namespace velvora::wavemill

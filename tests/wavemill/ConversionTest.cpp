@@ -35,23 +35,86 @@ TEST(ConvertNaming, PatternsExpandAsTheConverterDoes) {
     std::string Expected;
   } cases[] = {
       {kDefaultNamePattern, Tags("A", "B", "C"), TOutputFormat::ofOgg, "A - B - C.ogg"},
-      // Placeholders are found in any case.
+      // Placeholders are found in any case; "%%" is a '%'.
       {"%ARTIST_%Title", Tags("A", "B", "C"), TOutputFormat::ofMp3, "A_C.mp3"},
       {"%year %album", Tags("A", "B", "C", "1999"), TOutputFormat::ofWav, "1999 B.wav"},
+      {"100%% %title", Tags("A", "B", "C"), TOutputFormat::ofOgg, "100% C.ogg"},
+      {"%artists", Tags("A", "B", "C"), TOutputFormat::ofOgg, "As.ogg"},
       // Text a placeholder inserts is not searched again.
       {"%artist-%album", Tags("%album", "x", "t"), TOutputFormat::ofOgg, "%album-x.ogg"},
-      // A tag cannot name another folder or carry control characters.
-      {"%title", Tags("", "", "../../etc/passwd"), TOutputFormat::ofOgg, ".._.._etc_passwd.ogg"},
-      {"%title", Tags("", "", "a\nb\tc"), TOutputFormat::ofWma, "a_b_c.wma"},
-      // The untagged default keeps its separators (what the window shows).
-      {kDefaultNamePattern, Tags("", "", "01"), TOutputFormat::ofOgg, " -  - 01.ogg"},
-      // A pattern that expands to nothing falls back to the title.
-      {"%artist", Tags("", "", "song"), TOutputFormat::ofOgg, "song.ogg"},
-      {"%album", Tags("", "", ""), TOutputFormat::ofOgg, "untitled.ogg"},
-      {"no placeholders", Tags("A", "B", "C"), TOutputFormat::ofOgg, "no placeholders.ogg"},
-      {"%unknown %title", Tags("A", "B", "C"), TOutputFormat::ofOgg, "%unknown C.ogg"},
+      // Separators around missing values go; brackets around a missing value go with it.
+      {kDefaultNamePattern, Tags("", "", "01"), TOutputFormat::ofOgg, "01.ogg"},
+      {kDefaultNamePattern, Tags("A", "", "C"), TOutputFormat::ofOgg, "A - C.ogg"},
+      {kDefaultNamePattern, Tags("A", "B", ""), TOutputFormat::ofOgg, "A - B.ogg"},
+      {"%artist (%year) - %title", Tags("A", "B", "C"), TOutputFormat::ofOgg, "A - C.ogg"},
+      {"%artist (%year) - %title", Tags("A", "B", "C", "1999"), TOutputFormat::ofOgg, "A (1999) - C.ogg"},
+      {"(%year) %title", Tags("A", "B", "C"), TOutputFormat::ofOgg, "C.ogg"},
+      {"%title [%year]", Tags("A", "B", "C"), TOutputFormat::ofOgg, "C.ogg"},
+      {"%artist - %year (%album)", Tags("A", "B", "C"), TOutputFormat::ofOgg, "A (B).ogg"},
+      {"Best of %artist", Tags("A", "B", "C"), TOutputFormat::ofOgg, "Best of A.ogg"},
+      // Folders from the pattern; empty levels and doubled or leading separators are dropped.
+      {"%year/%artist/%title", Tags("", "", "C"), TOutputFormat::ofOgg, "C.ogg"},
+      {"%year/%artist/%title", Tags("A", "", "C", "1999"), TOutputFormat::ofOgg, "1999/A/C.ogg"},
+      {"/%artist//%title/", Tags("A", "", "C"), TOutputFormat::ofOgg, "A/C.ogg"},
+      {"./%title", Tags("A", "", "C"), TOutputFormat::ofOgg, "C.ogg"},
+      // Nothing left: the source's file name.
+      {"%artist", Tags("", "", "song"), TOutputFormat::ofOgg, "01 Intro.ogg"},
+      {"(%year)", Tags("", "", "song"), TOutputFormat::ofOgg, "01 Intro.ogg"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ExpandNamePattern(c.Pattern, c.Tags, c.Format), c.Expected) << c.Pattern;
+  for (const auto& c : cases)
+    EXPECT_EQ(ExpandNamePattern(c.Pattern, c.Tags, c.Format, "/music/01 Intro.flac"), c.Expected) << c.Pattern;
+  EXPECT_EQ(ExpandNamePattern("%album", Tags("", "", ""), TOutputFormat::ofOgg), "untitled.ogg");
+}
+
+// What a tag value may put into a name.
+TEST(ConvertNaming, ValuesAreCleanedBeforeTheyEnterAName) {
+  struct Case {
+    std::string Value;
+    std::string Expected;
+  } cases[] = {
+      {"..", "_"},
+      {".", "_"},
+      {" . . ", "_"},
+      {"   ", ""},
+      {"../../etc/passwd", "_.._etc_passwd"},
+      {"/", "_"},
+      {"AC/DC", "AC_DC"},
+      {".hidden", "hidden"},
+      {" spaced out. ", "spaced out"},
+      {std::string("nul\0byte", 8), "nul_byte"},
+      {"a\nb\tc\x1b[31m\x7f", "a_b_c_[31m_"},
+      {"c1 \xC2\x85 control", "c1 _ control"},
+      {"bad \xFF utf", "bad \xEF\xBF\xBD utf"},
+      {"Ünïcödé ✓", "Ünïcödé ✓"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CleanNameValue(c.Value), c.Expected) << c.Value;
+}
+
+TEST(ConvertNaming, PatternsAreChecked) {
+  struct Case {
+    const char* Pattern;
+    const char* Error;  // nullptr: accepted
+  } cases[] = {
+      {kDefaultNamePattern, nullptr}, {"%TITLE", nullptr}, {"100%", nullptr}, {"%%foo", nullptr},
+      {"% %title", nullptr},          {"", "the name pattern is empty"},
+      {"%foo - %title", "unknown placeholder '%foo'"},   {"%title/%Genre", "unknown placeholder '%Genre'"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(CheckNamePattern(c.Pattern, error), c.Error == nullptr) << c.Pattern;
+    if (c.Error) {
+      EXPECT_NE(error.find(c.Error), std::string::npos) << error;
+    }
+  }
+}
+
+TEST(ConvertNaming, NumberedNamesKeepTheExtensionAndFit) {
+  EXPECT_EQ(NumberedName("A - B.ogg", 2), "A - B (2).ogg");
+  EXPECT_EQ(NumberedName("1999/A.b/C.wav", 12), "1999/A.b/C (12).wav");
+  const std::string longName = std::string(251, 'x') + ".ogg";
+  const std::string numbered = NumberedName(longName, 3);
+  EXPECT_EQ(numbered.size(), 255u);
+  EXPECT_EQ(numbered.substr(numbered.size() - 9), "x (3).ogg");
 }
 
 TEST(ConvertNaming, LongNamesAreCutToAFileNameAtACharacterBoundary) {
@@ -88,13 +151,15 @@ TEST(ConvertFolders, OutputFoldersResolveForLinux) {
       {"/srv/music/", "/srv/music"},
       {"~/converted", "/home/u/converted"},
       {"~", "/home/u"},
-      {"output", "/opt/wavemill/output"},
-      {"a/../b", "/opt/wavemill/b"},
-      // A drive letter means nothing here: the text is a folder below the program's.
-      {"C:\\music", "/opt/wavemill/C:\\music"},
-      {"~user/x", "/opt/wavemill/~user/x"},
+      {".", "/work/here"},
+      {"output", "/work/here/output"},
+      {"a/../b", "/work/here/b"},
+      {"../up", "/work/up"},
+      // A drive letter means nothing here: the text is a folder below the base.
+      {"C:\\music", "/work/here/C:\\music"},
+      {"~user/x", "/work/here/~user/x"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ResolveOutputFolder(c.Text, "/opt/wavemill", "/home/u"), c.Expected) << c.Text;
+  for (const auto& c : cases) EXPECT_EQ(ResolveOutputFolder(c.Text, "/work/here", "/home/u"), c.Expected) << c.Text;
 }
 
 TEST(ConvertEncoders, ArgumentVectorsFollowTheSettings) {
@@ -328,7 +393,8 @@ TEST(ConvertProgress, ReportedPerBlockUpToTheLength) {
   EXPECT_EQ(seen, expected);
 }
 
-// Several jobs give the same files as one job; the later of two entries with one output name fails.
+// Several jobs give the same files as one job; the later of two entries with one output name is
+// numbered.
 TEST(ConvertRun, ParallelJobsGiveTheSequentialOutputs) {
   VELVORA_REQUIRE_TOOL("lame");
   const auto dir = ScratchDir();
@@ -349,9 +415,9 @@ TEST(ConvertRun, ParallelJobsGiveTheSequentialOutputs) {
       converter.Add({inputs[0].string(), out.string(), "Song 0." + std::string(FormatExtension(format)), format});
       const auto report = converter.Run(run == 0 ? 1 : 3);
       ASSERT_EQ(report.Results.size(), 5u);
-      EXPECT_EQ(report.Count(TConvertStatus::csConverted), 4);
-      EXPECT_EQ(report.Results[4].Status, TConvertStatus::csFailed);
-      EXPECT_NE(report.Results[4].Reason.find("same output name"), std::string::npos);
+      EXPECT_EQ(report.Count(TConvertStatus::csConverted), 5);
+      EXPECT_EQ(fs::path(report.Results[4].Output).filename(), "Song 0 (2)." + std::string(FormatExtension(format)));
+      EXPECT_EQ(report.Results[4].Note, "'Song 0." + std::string(FormatExtension(format)) + "' is the output of an earlier file");
       for (const auto& r : report.Results)
         if (r.Status == TConvertStatus::csConverted) outputs[run].push_back(FileBytes(r.Output));
       fs::remove_all(out);

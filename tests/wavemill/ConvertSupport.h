@@ -41,7 +41,21 @@ inline TTrackTags FullTags() {
   t.Cover.Mime = "image/png";
   t.Cover.Description = "front";
   t.Cover.Data = TinyPng();
+  t.UserTexts = {{"MOOD", "calm ✓"}, {"REPLAYGAIN_TRACK_GAIN", "-6.50 dB"}, {"REPLAYGAIN_TRACK_PEAK", "0.988000"}};
   return t;
+}
+
+// A LIST chunk (INFO with the software's name, as FFmpeg writes it) appended to a WAVE file.
+inline void AppendListChunk(const std::filesystem::path& file) {
+  auto bytes = FileBytes(file);
+  const std::string info = std::string("INFO") + "ISFT" + std::string("\x06\0\0\0", 4) + std::string("Lavf\0\0", 6);
+  const uint32_t size = static_cast<uint32_t>(info.size());
+  const uint8_t head[8] = {'L', 'I', 'S', 'T', static_cast<uint8_t>(size), 0, 0, 0};
+  bytes.insert(bytes.end(), head, head + 8);
+  bytes.insert(bytes.end(), info.begin(), info.end());
+  const uint32_t riff = static_cast<uint32_t>(bytes.size() - 8);
+  for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<uint8_t>(riff >> (8 * i));
+  PutBytes(file, bytes);
 }
 
 // A 16-bit WAVE source of a tone; with `tags`, an "id3 " chunk carries them.

@@ -161,6 +161,32 @@ TEST_F(ID3v2Write, ExactFitIsOverwrittenInPlaceAndUnknownFramesStay) {
   EXPECT_EQ(kept, 2);
 }
 
+// TXXX frames: read in every encoding (the first of each description), written again with
+// those of the old tag whose descriptions were not set (descriptions compared in any case).
+TEST_F(ID3v2Write, UserTextsReplaceTheirOwnDescriptionsOnly) {
+  const auto tag = Tag3({Frame3("TXXX", Text(0, {'M', 'O', 'O', 'D', 0, 'o', 'l', 'd'})),
+                         Frame3("TXXX", Text(1, {0xFF, 0xFE, 'K', 0, 0, 0, 0xFF, 0xFE, 'v', 0})),
+                         Frame3("TXXX", Text(3, {'m', 'o', 'o', 'd', 0, 'x'})),
+                         Frame3("TXXX", Text(0, {'n', 'o', 'v', 'a', 'l', 'u', 'e'}))});
+  std::vector<uint8_t> bytes = tag;
+  bytes.insert(bytes.end(), audio.begin(), audio.end());
+  PutBytes(file, bytes);
+  TID3v2 read;
+  ASSERT_TRUE(read.LoadTag(file.string()));
+  const TID3v2::TUserTexts found = {{"MOOD", "old"}, {"K", "v"}, {"novalue", ""}};
+  EXPECT_EQ(read.UserTexts(), found);
+
+  TID3v2 t;
+  t.SetTitle("T");
+  t.SetUserTexts({{"mood", "calm ✓"}, {"REPLAYGAIN_TRACK_GAIN", "-6.50 dB"}});
+  ASSERT_TRUE(t.WriteTag(file.string()));
+  TID3v2 back;
+  ASSERT_TRUE(back.LoadTag(file.string()));
+  const TID3v2::TUserTexts written = {{"mood", "calm ✓"}, {"REPLAYGAIN_TRACK_GAIN", "-6.50 dB"}, {"K", "v"}, {"novalue", ""}};
+  EXPECT_EQ(back.UserTexts(), written);
+  EXPECT_EQ(back.Title(), "T");
+}
+
 TEST_F(ID3v2Write, FailedWriteLeavesTheFileAlone) {
   PutBytes(file, audio);
   chmod(dir.c_str(), 0555);

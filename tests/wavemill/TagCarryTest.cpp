@@ -6,7 +6,9 @@
 #include "programs/wavemill/Conversion.h"
 #include "programs/wavemill/ID3v1.h"
 #include "programs/wavemill/ID3v2.h"
+#include "programs/wavemill/TagText.h"
 #include "programs/wavemill/TrackTags.h"
+#include "programs/wavemill/WMAfile.h"
 #include "tests/wavemill/ConvertSupport.h"
 
 namespace velvora::wavemill {
@@ -16,7 +18,9 @@ void PrintTo(const TTrackTags& t, std::ostream* os) {
   *os << "{" << t.Title << "|" << t.Artist << "|" << t.Album << "|" << t.AlbumArtist << "|" << t.Date << "|" << t.Genre
       << "|" << t.Composer << "|" << t.Comment << "|" << t.Lyrics << "|" << t.Track << "/" << t.TrackTotal << "|"
       << t.Disc << "/" << t.DiscTotal << "|" << t.Cover.Mime << "|" << t.Cover.Description << "|"
-      << t.Cover.Data.size() << " bytes}";
+      << t.Cover.Data.size() << " bytes";
+  for (const auto& [name, value] : t.UserTexts) *os << "|" << name << "=" << value;
+  *os << "}";
 }
 
 namespace {
@@ -123,10 +127,11 @@ TEST_F(TagCarry, PeerFfmpegTaggedInputsOfOtherFormats) {
     const char* Name;
     std::vector<std::string> Codec;
     bool Cover;
+    bool UserTexts;  // kept as Vorbis comments
   } cases[] = {
-      {"in.flac", {"-c:a", "flac"}, true},
-      {"in.m4a", {"-c:a", "aac", "-b:a", "96k"}, true},
-      {"in.opus", {"-c:a", "libopus", "-b:a", "64k"}, false},
+      {"in.flac", {"-c:a", "flac"}, true, true},
+      {"in.m4a", {"-c:a", "aac", "-b:a", "96k"}, true, false},
+      {"in.opus", {"-c:a", "libopus", "-b:a", "64k"}, false, true},
   };
   const TTrackTags& e = Expected;
   for (const auto& c : cases) {
@@ -139,6 +144,7 @@ TEST_F(TagCarry, PeerFfmpegTaggedInputsOfOtherFormats) {
         {"date", e.Date}, {"genre", e.Genre}, {"composer", e.Composer}, {"comment", e.Comment}, {"lyrics", e.Lyrics},
         {"track", "3/12"}, {"disc", "1/2"}};
     for (const auto& [k, v] : meta) argv.insert(argv.end(), {"-metadata", std::string(k) + "=" + v});
+    for (const auto& [k, v] : e.UserTexts) argv.insert(argv.end(), {"-metadata", k + "=" + v});
     argv.push_back((Dir / c.Name).string());
     const auto made = RunTool(argv);
     if (made.Exit != 0) {
@@ -148,6 +154,7 @@ TEST_F(TagCarry, PeerFfmpegTaggedInputsOfOtherFormats) {
     TTrackTags want = Expected;
     if (!c.Cover) want.Cover = {};
     else want.Cover.Description.clear();  // ffmpeg stores none
+    if (!c.UserTexts) want.UserTexts.clear();
     EXPECT_EQ(ReadSourceTags((Dir / c.Name).string()), want) << c.Name;
     const auto r = ConvertOne(Dir / c.Name, Dir / "others", std::string(c.Name) + ".mp3", TOutputFormat::ofMp3);
     ASSERT_EQ(r.Status, TConvertStatus::csConverted) << c.Name << ": " << r.Reason;
@@ -311,6 +318,28 @@ TEST_F(TagCarry, PeerFfprobeReadsEveryTagAndTheCover) {
   }
 }
 
+// FFmpeg passes over a WAVE file's ID3 chunk when the file also has a LIST chunk (as files that
+// went through FFmpeg and then a tag editor have); our reader takes every tag from it.
+TEST(TagCarryWave, Id3ChunkBesideAListChunkGivesEveryTag) {
+  const auto dir = ScratchDir();
+  const TTrackTags tags = FullTags();
+  WriteSource(dir / "in.wav", 8000, 1, 0.1, &tags);
+  AppendListChunk(dir / "in.wav");
+  EXPECT_EQ(ReadSourceTags((dir / "in.wav").string()), tags);
+}
+
+// A WMA output names each content description text once: not again as an extended descriptor.
+TEST_F(TagCarry, WmaOutputNamesItsTitleOnce) {
+  ASSERT_FALSE(Made[TOutputFormat::ofWma].empty());
+  TWMAfile wma;
+  ASSERT_TRUE(wma.ReadFileInfo(Made[TOutputFormat::ofWma]));
+  EXPECT_EQ(wma.Title(), Expected.Title);
+  EXPECT_EQ(wma.Comment(), Expected.Comment);
+  for (const auto& [name, value] : wma.Extra())
+    for (const char* described : {"TITLE", "AUTHOR", "DESCRIPTION", "COPYRIGHT", "RATING"})
+      EXPECT_NE(UpperAscii(name), described) << name << "=" << value;
+}
+
 // sox reads our WAVE header (the tag chunk after the samples included) as we wrote it.
 TEST(TagCarryWave, PeerSoxReadsTheWaveHeader) {
   VELVORA_REQUIRE_TOOL("sox");
@@ -353,6 +382,106 @@ TEST_F(TagCarry, PeerMutagenFindsALargeWmaCover) {
   ASSERT_EQ(out.Exit, 0) << out.Output;
   EXPECT_EQ(Lines(out.Output)["cover"], "image/png|front|" + md5);
   EXPECT_EQ(Lines(out.Output)["title"], big.Title);
+}
+
+// Sources tagged by mutagen as taggers tag them (TXXX frames; Vorbis comments and WMA attributes,
+// ReplayGain in lower case in some; a WAVE file whose ID3 chunk sits beside a LIST chunk), each
+// converted to every format: mutagen finds the user-defined texts of the source in the output
+// under the conventional names, and a WMA output names its title once.
+const char* const kMutagenTagger = R"PY(
+import sys, mutagen
+from mutagen.id3 import TIT2, TPE1, TALB, TXXX
+path, kind = sys.argv[1], sys.argv[2]
+texts = [('MOOD', 'calm ✓'), ('REPLAYGAIN_TRACK_GAIN', '-6.50 dB'), ('REPLAYGAIN_TRACK_PEAK', '0.988000'),
+         ('REPLAYGAIN_ALBUM_GAIN', '-7.10 dB'), ('REPLAYGAIN_ALBUM_PEAK', '0.999000')]
+def name(n):
+    return n.lower() if kind in ('ogg', 'wma') and n.startswith('REPLAYGAIN') else n
+f = mutagen.File(path)
+if kind in ('mp3', 'wav'):
+    if f.tags is None: f.add_tags()
+    f.tags.delall('TXXX')
+    f.tags.add(TIT2(encoding=3, text=['Song'])); f.tags.add(TPE1(encoding=3, text=['Band']))
+    f.tags.add(TALB(encoding=3, text=['Record']))
+    for n, v in texts: f.tags.add(TXXX(encoding=3, desc=name(n), text=[v]))
+    f.save(v2_version=4)
+elif kind in ('ogg', 'flac'):
+    f.tags['TITLE'] = ['Song']; f.tags['ARTIST'] = ['Band']; f.tags['ALBUM'] = ['Record']
+    for n, v in texts: f.tags[name(n)] = [v]
+    f.save()
+else:
+    f.tags['Title'] = 'Song'; f.tags['Author'] = 'Band'; f.tags['WM/AlbumTitle'] = 'Record'
+    for n, v in texts: f.tags[name(n)] = v
+    f.save()
+)PY";
+
+// Prints the mood and ReplayGain texts under the names stored ("name=value"), and how many
+// titles the file names.
+const char* const kMutagenUserTexts = R"PY(
+import sys, mutagen
+f = mutagen.File(sys.argv[1])
+kind = type(f).__name__
+pairs, titles = [], 0
+if kind in ('MP3', 'WAVE'):
+    pairs = [(fr.desc, str(fr.text[0])) for fr in f.tags.getall('TXXX')]
+    titles = len(f.tags.getall('TIT2'))
+else:
+    for k, v in list.__iter__(f.tags):
+        if k.lower() == 'title': titles += 1
+        pairs.append((k, str(v)))
+for k, v in sorted(pairs):
+    if k.upper() == 'MOOD' or k.upper().startswith('REPLAYGAIN'): print('%s=%s' % (k, v))
+print('titles=%d' % titles)
+)PY";
+
+TEST_F(TagCarry, PeerMutagenUserTextsCrossEveryPairOfFormats) {
+  if (!HaveTool("/usr/bin/python3") || RunTool({"/usr/bin/python3", "-c", "import mutagen"}).Exit != 0)
+    GTEST_SKIP() << "mutagen is not installed for /usr/bin/python3";
+  const fs::path dir = Dir / "usertexts";
+  fs::create_directories(dir);
+  WriteSource(dir / "plain.wav", 22050, 1, 0.3);
+  // Untagged sources of each format, tagged by mutagen.
+  std::vector<std::pair<std::string, fs::path>> sources;
+  for (auto f : {TOutputFormat::ofMp3, TOutputFormat::ofOgg, TOutputFormat::ofWma}) {
+    const auto r = ConvertOne(dir / "plain.wav", dir / "src", std::string("src.") + FormatExtension(f), f);
+    ASSERT_EQ(r.Status, TConvertStatus::csConverted) << r.Reason;
+    sources.emplace_back(FormatExtension(f), r.Output);
+  }
+  WriteSource(dir / "src/src.wav", 22050, 1, 0.3);
+  AppendListChunk(dir / "src/src.wav");
+  sources.emplace_back("wav", dir / "src/src.wav");
+  if (HaveTool("ffmpeg") &&
+      RunTool({"ffmpeg", "-v", "error", "-y", "-i", (dir / "plain.wav").string(), (dir / "src/src.flac").string()}).Exit == 0)
+    sources.emplace_back("flac", dir / "src/src.flac");
+  // In name order: a tagger may store them in any order, and the order carries no meaning.
+  const std::vector<std::pair<std::string, std::string>> texts = {
+      {"MOOD", "calm ✓"},
+      {"REPLAYGAIN_ALBUM_GAIN", "-7.10 dB"},
+      {"REPLAYGAIN_ALBUM_PEAK", "0.999000"},
+      {"REPLAYGAIN_TRACK_GAIN", "-6.50 dB"},
+      {"REPLAYGAIN_TRACK_PEAK", "0.988000"}};
+  auto sorted = [](std::vector<std::pair<std::string, std::string>> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  std::string expected;
+  for (const auto& [n, v] : texts) expected += n + "=" + v + "\n";
+  expected += "titles=1\n";
+  for (const auto& [kind, src] : sources) {
+    const auto tagged = RunTool({"/usr/bin/python3", "-c", kMutagenTagger, src.string(), kind});
+    ASSERT_EQ(tagged.Exit, 0) << kind << ": " << tagged.Output;
+    const TTrackTags read = ReadSourceTags(src.string());
+    EXPECT_EQ(sorted(read.UserTexts), texts) << kind;
+    EXPECT_EQ(read.Title + "|" + read.Artist + "|" + read.Album, "Song|Band|Record") << kind;
+    for (auto to : kFormats) {
+      const std::string label = kind + " -> " + FormatExtension(to);
+      const auto r = ConvertOne(src, dir / "out", kind + "." + FormatExtension(to), to);
+      ASSERT_EQ(r.Status, TConvertStatus::csConverted) << label << ": " << r.Reason;
+      EXPECT_TRUE(r.Warning.empty()) << label << ": " << r.Warning;
+      const auto dump = RunTool({"/usr/bin/python3", "-c", kMutagenUserTexts, r.Output});
+      EXPECT_EQ(dump.Output, expected) << label;
+      EXPECT_EQ(sorted(ReadSourceTags(r.Output).UserTexts), texts) << label;
+    }
+  }
 }
 
 }  // namespace

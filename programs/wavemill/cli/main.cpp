@@ -8,8 +8,11 @@
 #include "programs/wavemill/ConverterCli.h"
 
 namespace {
-std::atomic<bool> gCancel{false};
-void OnSignal(int) { gCancel = true; }
+std::atomic<int> gCancel{0};
+void OnSignal(int signal) {
+  int none = 0;
+  gCancel.compare_exchange_strong(none, signal);  // the first signal decides the exit status
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -20,7 +23,7 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
   velvora::wavemill::TCliEnvironment env;
-  env.ProgramFolder = velvora::wavemill::ProgramFolder();
+  env.CurrentFolder = velvora::wavemill::CurrentFolder();
   env.Home = velvora::wavemill::HomeFolder();
   env.Terminal = isatty(STDOUT_FILENO) == 1;
   env.Cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
