@@ -267,7 +267,7 @@ void TspVelvora::CreateMainMenuItems() {
   if (!menu || !MainMenuItemsWanted()) return;
   const int index = FSD->GetIndex("MAINMENUITEM");
   auto* record = index >= 0 ? dynamic_cast<TspDataSkinMainMenuItem*>(
-                                  FSD->ObjectList[static_cast<size_t>(index)].get())
+                                  FSD->Content().ObjectList[static_cast<size_t>(index)].get())
                             : nullptr;
   if (!record) return;
   for (TMenuItem* item : menu->MergedItems())
@@ -314,7 +314,7 @@ void TspVelvora::ScheduleMainMenuUpdate() {
 void TspVelvora::UpdateMainMenuItems() {
   if (!FWindowLife.Alive()) return;
   // A skin in the middle of its change builds everything afresh when it is done.
-  if (FStopPainting || (FSD && FSD->ChangeSkinDataProcess)) return;
+  if (FStopPainting || (FSD && FSD->ChangeSkinDataProcess())) return;
   auto alive = FLife.Watch();
   if (FInMainMenu || DownMainMenuItem()) {
     ExitMainMenu();
@@ -367,7 +367,7 @@ bool TspVelvora::OpenMainMenuItem(TspSkinMainMenuItem* item) {
   for (size_t i = 0; i < FObjects.size(); ++i)
     if (FObjects[i].get() == item) MouseCaptureObject = static_cast<int>(i);
   if (!PopupObjectMenu(item, item->MenuItem(), ObjectScreenRect(item->ObjectRect),
-                       FSD && FSD->MainMenuPopupUp))
+                       FSD && FSD->Content().MainMenuPopupUp))
     return false;
   if (!AfterMainMenuPopup()) return false;
   if (first && FInMainMenu && OnMainMenuEnter) {
@@ -447,7 +447,7 @@ void TspVelvora::SwitchMainMenuItem(TspSkinMainMenuItem* to, bool byKeyboard) {
   for (size_t i = 0; i < FObjects.size(); ++i)
     if (FObjects[i].get() == to) MouseCaptureObject = static_cast<int>(i);
   const bool ok = PopupObjectMenu(to, to->MenuItem(), ObjectScreenRect(to->ObjectRect),
-                                  FSD && FSD->MainMenuPopupUp);
+                                  FSD && FSD->Content().MainMenuPopupUp);
   if (!alive) return;
   FMainMenuSwitching = false;
   if (!ok) return;

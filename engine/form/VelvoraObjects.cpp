@@ -80,7 +80,7 @@ TspActiveSkinObject::TspActiveSkinObject(TspVelvora* parent, TspDataSkinObject* 
       ActiveMaskPicture = SD->ActivePicture(d->ActiveMaskPictureIndex);
     }
   }
-  if (SD) Picture = RollUp ? &SD->FRollUpPicture : &SD->FPicture;
+  if (SD) Picture = RollUp ? &SD->Content().RollUpPicture : &SD->Content().Picture;
   // A rectangle that does not lie inside the picture it is cut from is no look of this object
   // (skins from other people may hold any numbers): without its own rectangle the object
   // draws nothing, without an active one it keeps its normal look.
@@ -92,7 +92,7 @@ TspActiveSkinObject::TspActiveSkinObject(TspVelvora* parent, TspDataSkinObject* 
   ObjectRect = SkinRect;
 }
 
-bool TspActiveSkinObject::HasSkin() const { return SD && !SD->Empty; }
+bool TspActiveSkinObject::HasSkin() const { return SD && !SD->Empty(); }
 bool TspActiveSkinObject::FormActive() const { return Parent->FormActive(); }
 void TspActiveSkinObject::DrawSelf() { Parent->DrawSkinObject(this); }
 TspAliveToken TspActiveSkinObject::Token() const { return Parent->ObjectsToken(); }
@@ -149,7 +149,7 @@ void TspActiveSkinObject::Draw(TCanvas& c, bool update) {
 
 bool TspActiveSkinObject::EnableMorphing() const {
   // A full layered border draws its objects from their alpha images, whole states only.
-  return Morphing && SD && !ActiveSkinRect.IsEmpty() && SD->FEnableSkinEffects &&
+  return Morphing && SD && !ActiveSkinRect.IsEmpty() && SD->EnableSkinEffects() &&
          !Parent->FullLayeredBorder();
 }
 
@@ -177,7 +177,7 @@ void TspActiveSkinObject::Redraw() {
 }
 
 void TspActiveSkinObject::ShowLayer() {
-  if (!HasSkin() || GlowLayerPictureIndex == -1 || !SD->FShowCaptionButtonGlowFrames) return;
+  if (!HasSkin() || GlowLayerPictureIndex == -1 || !SD->ShowCaptionButtonGlowFrames()) return;
   if (!WindowCapabilityAvailable(TWindowCapability::LayeredWindows)) return;
   IspGlowLayer* glow = Parent->GlowFor(false);
   const TBitmap* picture = SD->ActivePicture(GlowLayerPictureIndex);
@@ -363,7 +363,7 @@ void TspSkinButtonObject::ShowLayer() {
     TspActiveSkinObject::ShowLayer();
     return;
   }
-  if (!HasSkin() || GlowLayerPictureIndex == -1 || !SD->FShowCaptionButtonGlowFrames) return;
+  if (!HasSkin() || GlowLayerPictureIndex == -1 || !SD->ShowCaptionButtonGlowFrames()) return;
   IspGlowLayer* glow = Parent->GlowFor(true);
   const TBitmap* picture = SD->ActivePicture(GlowLayerPictureIndex);
   if (!glow || !picture || !WindowCapabilityAvailable(TWindowCapability::LayeredWindows)) return;
@@ -1343,7 +1343,7 @@ void TspSkinAnimateObject::DblClick() {
 
 void TspSkinAnimateObject::ShowLayer() {
   if (MenuItem) {
-    if (!HasSkin() || GlowLayerPictureIndex == -1 || !SD->FShowCaptionButtonGlowFrames) return;
+    if (!HasSkin() || GlowLayerPictureIndex == -1 || !SD->ShowCaptionButtonGlowFrames()) return;
     IspGlowLayer* glow = Parent->GlowFor(true);
     const TBitmap* picture = SD->ActivePicture(GlowLayerPictureIndex);
     if (!glow || !picture || !WindowCapabilityAvailable(TWindowCapability::LayeredWindows)) return;
@@ -1410,7 +1410,7 @@ void TspSkinBitLabelObject::Draw(TCanvas& c, bool) {
   if (Transparent && Picture) {
     TBitmap bg(w, h);
     TCanvas gc(bg);
-    gc.CopyRect({0, 0, w, h}, SD->FPicture, SkinRect);
+    gc.CopyRect({0, 0, w, h}, SD->Content().Picture, SkinRect);
     gc.TransparentBlt(0, 0, w, h, b, 0, 0, w, h, TransparentColor);
     c.Draw(ObjectRect.Left, ObjectRect.Top, bg);
   } else {
@@ -1534,7 +1534,7 @@ void TspSkinCaptionObject::RestartAnimation(bool active) {
 }
 
 bool TspSkinCaptionObject::EnableAnimation() const {
-  return HasSkin() && SD->FEnableSkinEffects && !AnimateSkinRect.IsEmpty() && FrameCount > 0;
+  return HasSkin() && SD->EnableSkinEffects() && !AnimateSkinRect.IsEmpty() && FrameCount > 0;
 }
 
 bool TspSkinCaptionObject::AnimationTick() {
@@ -1565,8 +1565,8 @@ void TspSkinCaptionObject::Draw(TCanvas& c, bool update) {
   const bool clientMode = !Parent->SupportNCArea();
   TBitmap b(w, h);
   const TRect all{0, 0, w, h};
-  const int lo = std::max(SD->LTPoint.X - SkinRect.Left, 0);
-  const int ro = std::max(SkinRect.Right - SD->RTPoint.X, 0);
+  const int lo = std::max(SD->Content().LTPoint.X - SkinRect.Left, 0);
+  const int ro = std::max(SkinRect.Right - SD->Content().RTPoint.X, 0);
   // The animation's frame: cells stacked when the strip is taller than the caption, else side
   // by side; frame k of n is the k-th of n equal parts.
   const bool animating = EnableAnimation() && (Active || InActiveAnimation) && !clientMode;

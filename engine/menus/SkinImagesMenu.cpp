@@ -57,11 +57,11 @@ void StretchPiece(TCanvas& c, const TBitmap& pic, const TRect& src, int lo, int 
 TspSkinImagesMenuPopupWindow::TspSkinImagesMenuPopupWindow(TspSkinImagesMenu* menu)
     : TCustomControl(nullptr), FMenu(menu) {
   TspSkinData* sd = menu->SkinData();
-  if (sd && !sd->Empty && sd->PopupWindow.WindowPictureIndex != -1) {
-    WindowPicture = sd->ActivePicture(sd->PopupWindow.WindowPictureIndex);
+  if (sd && !sd->Empty() && sd->Content().PopupWindow.WindowPictureIndex != -1) {
+    WindowPicture = sd->ActivePicture(sd->Content().PopupWindow.WindowPictureIndex);
     // A frame whose items area lies outside its picture is no frame.
-    if (WindowPicture && !WindowPicture->Empty() && PictureHas(WindowPicture, sd->PopupWindow.ItemsRect))
-      PW = &sd->PopupWindow;
+    if (WindowPicture && !WindowPicture->Empty() && PictureHas(WindowPicture, sd->Content().PopupWindow.ItemsRect))
+      PW = &sd->Content().PopupWindow;
     else
       WindowPicture = nullptr;
   }
@@ -90,11 +90,11 @@ void TspSkinImagesMenuPopupWindow::Layout(int& w, int& h) {
   const int cols = FMenu->ColumnsCount();
   const int cellW = iw + 10, cellH = ih + 10, rowStep = ih + 11;
   int headerH = cellH;
-  if (TspSkinData* sd = FMenu->SkinData(); sd && !sd->Empty) {
+  if (TspSkinData* sd = FMenu->SkinData(); sd && !sd->Empty()) {
     const int i = sd->GetControlIndex("menuheader");
     // Only a record whose picture holds its rectangle gives the height.
     if (i >= 0)
-      if (const auto* rec = dynamic_cast<const TspDataSkinLabelControl*>(sd->CtrlList[static_cast<size_t>(i)].get());
+      if (const auto* rec = dynamic_cast<const TspDataSkinLabelControl*>(sd->Content().CtrlList[static_cast<size_t>(i)].get());
           rec && PictureHas(sd->ActivePicture(rec->PictureIndex), rec->SkinRect))
         headerH = rec->SkinRect.Height();
   }
@@ -209,11 +209,11 @@ void TspSkinImagesMenuPopupWindow::DrawFrame(TBitmap& b) {
 bool TspSkinImagesMenuPopupWindow::DrawSkinCell(TCanvas& c, const TRect& r) {
   // The lit look of the skin's menu items.
   TspSkinData* sd = FMenu->SkinData();
-  if (!sd || sd->Empty) return false;
+  if (!sd || sd->Empty()) return false;
   int i = sd->GetIndex("MENUITEM");
   if (i < 0) i = sd->GetIndex("menuitem");
   if (i < 0) return false;
-  const auto* mi = dynamic_cast<const TspDataSkinMenuItem*>(sd->ObjectList[static_cast<size_t>(i)].get());
+  const auto* mi = dynamic_cast<const TspDataSkinMenuItem*>(sd->Content().ObjectList[static_cast<size_t>(i)].get());
   const TBitmap* pic = mi ? sd->ActivePicture(mi->ActivePictureIndex) : nullptr;
   if (!mi || !PictureHas(pic, mi->ActiveSkinRect)) return false;
   StretchPiece(c, *pic, mi->ActiveSkinRect, mi->ItemLO, mi->ItemRO, r);
@@ -224,11 +224,11 @@ bool TspSkinImagesMenuPopupWindow::DrawHeader(TCanvas& c, const TspImagesMenuIte
   TspSkinData* sd = FMenu->SkinData();
   const TRect& r = item.ItemRect;
   const TspDataSkinLabelControl* rec = nullptr;
-  if (sd && !sd->Empty)
+  if (sd && !sd->Empty())
     for (const char* name : {"menuheader", "label"}) {
       const int i = sd->GetControlIndex(name);
       if (i < 0) continue;
-      rec = dynamic_cast<const TspDataSkinLabelControl*>(sd->CtrlList[static_cast<size_t>(i)].get());
+      rec = dynamic_cast<const TspDataSkinLabelControl*>(sd->Content().CtrlList[static_cast<size_t>(i)].get());
       if (rec) break;
     }
   const TBitmap* pic = rec ? sd->ActivePicture(rec->PictureIndex) : nullptr;
@@ -275,18 +275,18 @@ void TspSkinImagesMenuPopupWindow::DrawCell(TCanvas& c, const TspImagesMenuItem&
     // The caption in the row, the picture (if any) before it.
     c.Font() = FMenu->DefaultFont();
     if (FMenu->UseSkinFont)
-      if (TspSkinData* sd = FMenu->SkinData(); sd && !sd->Empty) {
+      if (TspSkinData* sd = FMenu->SkinData(); sd && !sd->Empty()) {
         int i = sd->GetIndex("MENUITEM");
         if (i < 0) i = sd->GetIndex("menuitem");
         if (i >= 0)
-          if (const auto* mi = dynamic_cast<const TspDataSkinMenuItem*>(sd->ObjectList[static_cast<size_t>(i)].get())) {
+          if (const auto* mi = dynamic_cast<const TspDataSkinMenuItem*>(sd->Content().ObjectList[static_cast<size_t>(i)].get())) {
             c.Font().SetName(mi->FontName);
             c.Font().SetHeight(mi->FontHeight);
             c.Font().SetStyle(mi->FontStyle);
             c.Font().SetColor(hot ? mi->ActiveFontColor : mi->FontColor);
           }
       }
-    if (!FMenu->UseSkinFont || !FMenu->SkinData() || FMenu->SkinData()->Empty)
+    if (!FMenu->UseSkinFont || !FMenu->SkinData() || FMenu->SkinData()->Empty())
       c.Font().SetColor(ColorToRGB(clWindowText));
     TRect tr = r;
     if (images && item.ImageIndex >= 0 && item.ImageIndex < images->Count()) {

@@ -121,12 +121,12 @@ int TspSkinMenuItem::Height() const {
 }
 
 bool TspSkinMenuItem::CanMorph() const {
-  return MI && MI->Morphing && Parent->SD && Parent->SD->FEnableSkinEffects && !IsSeparator();
+  return MI && MI->Morphing && Parent->SD && Parent->SD->EnableSkinEffects() && !IsSeparator();
 }
 
 bool TspSkinMenuItem::CanAnimate() const {
   return MI && MI->FrameCount > 0 && PictureHas(ActivePicture, MI->AnimateSkinRect) &&
-         Parent->SD && Parent->SD->FEnableSkinEffects && !IsSeparator() && Parent->PW;
+         Parent->SD && Parent->SD->EnableSkinEffects() && !IsSeparator() && Parent->PW;
 }
 
 void TspSkinMenuItem::StartEffect() {
@@ -207,7 +207,7 @@ bool TspSkinMenuItem::DrawHeader(TBitmap& b) {
   for (const char* name : {"menuheader", "label"}) {
     const int i = sd->GetControlIndex(name);
     if (i < 0) continue;
-    rec = dynamic_cast<TspDataSkinLabelControl*>(sd->CtrlList[static_cast<size_t>(i)].get());
+    rec = dynamic_cast<TspDataSkinLabelControl*>(sd->Content().CtrlList[static_cast<size_t>(i)].get());
     if (rec) break;
   }
   const TBitmap* pic = rec ? sd->ActivePicture(rec->PictureIndex) : nullptr;
@@ -418,7 +418,7 @@ void TspSkinMenuItem::DrawContent(TCanvas& c, const TRect& text, int glyphWidth,
 
 // --- TspSkinPopupWindow
 
-TspSkinPopupWindow::TspSkinPopupWindow(TspSkinMenu* menu, TspDataSkinPopupWindow* pw)
+TspSkinPopupWindow::TspSkinPopupWindow(TspSkinMenu* menu, const TspDataSkinPopupWindow* pw)
     : TCustomControl(nullptr), ParentMenu(menu), SD(menu->SkinData()), PW(pw) {
   if (PW && SD) {
     WindowPicture = SD->ActivePicture(PW->WindowPictureIndex);
@@ -473,7 +473,7 @@ void TspSkinPopupWindow::CreateItems(const std::vector<TMenuItem*>& items, int s
   if (SD && PW) {
     int i = SD->GetIndex("MENUITEM");
     if (i < 0) i = SD->GetIndex("menuitem");
-    if (i >= 0) DSMI = dynamic_cast<TspDataSkinMenuItem*>(SD->ObjectList[static_cast<size_t>(i)].get());
+    if (i >= 0) DSMI = dynamic_cast<TspDataSkinMenuItem*>(SD->Content().ObjectList[static_cast<size_t>(i)].get());
   }
   if (DSMI && ParentMenu->UseSkinFont) {
     ItemFont = TFont();
@@ -1123,7 +1123,7 @@ void TspSkinMenu::Open(TControl* popupCtrl, TspSkinData* skinData, bool popupUp,
   if (FVisible) CloseFrom(0);
   SetPopupCtrl(popupCtrl);
   FWorkArea = WorkAreaAt({r.Left, r.Top});
-  SetSkinData(skinData && !skinData->Empty ? skinData : nullptr);
+  SetSkinData(skinData && !skinData->Empty() ? skinData : nullptr);
   const int count = item ? item->Count() + (item2 ? item2->Count() : 0) : 0;
   if (item && startIndex >= 0 && startIndex < count) {
     FVisible = true;
@@ -1145,8 +1145,8 @@ void TspSkinMenu::Open(TControl* popupCtrl, TspSkinData* skinData, bool popupUp,
 
 bool TspSkinMenu::OpenWindow(const TRect& r, TMenuItem* item, TMenuItem* item2, bool popupUp,
                              bool popupByItem, int startIndex) {
-  TspDataSkinPopupWindow* pw = nullptr;
-  if (FSkinData && FSkinData->PopupWindow.WindowPictureIndex != -1) pw = &FSkinData->PopupWindow;
+  const TspDataSkinPopupWindow* pw = nullptr;
+  if (FSkinData && FSkinData->Content().PopupWindow.WindowPictureIndex != -1) pw = &FSkinData->Content().PopupWindow;
   auto w = std::make_unique<TspSkinPopupWindow>(this, pw);
   TspSkinPopupWindow* raw = w.get();
   FPopupList.push_back(std::move(w));
