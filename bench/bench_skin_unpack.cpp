@@ -11,6 +11,7 @@
 
 using namespace velvora;
 using engine::TspCompressedStoredSkin;
+using engine::TspSkinContent;
 using engine::TspSkinData;
 using platform::TBitmap;
 
@@ -22,7 +23,7 @@ struct Fixture {
 
   Fixture() {
     TspSkinData skin(nullptr);
-    skin.BuildMode = true;
+    skin.SetBuildMode(true);
     auto picture = [](int w, int h, uint32_t seed) {
       TBitmap b(w, h, platform::TPixelFormat::pf24bit);
       // Smooth gradients with some texture: compresses like real skin pictures do.
@@ -32,16 +33,18 @@ struct Fixture {
                                uint32_t(((x * y) >> 5) ^ seed) % 256);
       return b;
     };
-    skin.FPicture = picture(512, 384, 1);
-    skin.FMask = picture(512, 384, 2);
-    skin.FMask.SetPixelFormat(platform::TPixelFormat::pf1bit);
+    TspSkinContent content;
+    content.Picture = picture(512, 384, 1);
+    content.Mask = picture(512, 384, 2);
+    content.Mask.SetPixelFormat(platform::TPixelFormat::pf1bit);
     for (uint32_t i = 0; i < 6; ++i) {
-      skin.FActivePictures.push_back(std::make_unique<TBitmap>(picture(256, 256, 10 + i)));
-      skin.FActivePicturesNames.Add("p" + std::to_string(i) + ".bmp");
+      content.ActivePictures.push_back(std::make_unique<TBitmap>(picture(256, 256, 10 + i)));
+      content.ActivePicturesNames.Add("p" + std::to_string(i) + ".bmp");
     }
+    skin.ReplaceContent(std::move(content));
     stored.LoadFromSkinData(skin);
-    for (const TBitmap* b : {&skin.FPicture, &skin.FMask}) pixelBytes += size_t(b->Width()) * b->Height() * 4;
-    for (const auto& b : skin.FActivePictures) pixelBytes += size_t(b->Width()) * b->Height() * 4;
+    for (const TBitmap* b : {&skin.Content().Picture, &skin.Content().Mask}) pixelBytes += size_t(b->Width()) * b->Height() * 4;
+    for (const auto& b : skin.Content().ActivePictures) pixelBytes += size_t(b->Width()) * b->Height() * 4;
     platform::TMemoryStream packed;
     stored.DeCompressToStream(packed);
     packedBytes = static_cast<size_t>(packed.Size());
@@ -56,10 +59,10 @@ Fixture& Shared() {
 void BM_UnpackSkin(benchmark::State& state) {
   Fixture& f = Shared();
   TspSkinData skin(nullptr);
-  skin.BuildMode = true;
+  skin.SetBuildMode(true);
   for (auto _ : state) {
     skin.LoadCompressedStoredSkin(&f.stored);
-    benchmark::DoNotOptimize(skin.FPicture.Bits());
+    benchmark::DoNotOptimize(skin.Content().Picture.Bits());
   }
   state.counters["packed_MB"] = double(f.packedBytes) / 1e6;
 }

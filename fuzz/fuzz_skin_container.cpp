@@ -12,12 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::TReadOnlyMemoryStream in(data, static_cast<int64_t>(size));
   engine::TspCompressedStoredSkin stored(nullptr);
   engine::TspSkinData skin(nullptr);
-  skin.BuildMode = true;
+  skin.SetBuildMode(true);
   try {
     stored.LoadFromCompressStream(in);
     skin.LoadCompressedStoredSkin(&stored);
   } catch (const platform::Exception&) {
-    if (!skin.Empty || skin.ChangeSkinDataProcess) __builtin_trap();
+    if (!skin.Empty() || skin.ChangeSkinDataProcess()) __builtin_trap();
   }
   return 0;
 }

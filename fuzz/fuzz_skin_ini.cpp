@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::TspCompressedStoredSkin stored(nullptr);
   stored.LoadFromCompressStream(container);
   engine::TspSkinData skin(nullptr);
-  skin.BuildMode = true;
+  skin.SetBuildMode(true);
   try {
     skin.LoadCompressedStoredSkin(&stored);
     // What loaded must write back and load again.
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     again.LoadFromSkinData(skin);
     skin.LoadCompressedStoredSkin(&again);
   } catch (const platform::Exception&) {
-    if (!skin.Empty) __builtin_trap();
+    if (!skin.Empty()) __builtin_trap();
   }
   return 0;
 }

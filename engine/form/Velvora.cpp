@@ -131,7 +131,7 @@ void TspVelvora::SetSupportNCArea(bool value) {
 
 // ---------------------------------------------------------------- state
 
-bool TspVelvora::Skinned() const { return FSD && !FSD->Empty; }
+bool TspVelvora::Skinned() const { return FSD && !FSD->Empty(); }
 bool TspVelvora::FormActive() const {
   if (!FWindowLife.Alive()) return false;
   // A full layered border rebuilds its picture while the activation changes, before the core
@@ -143,10 +143,10 @@ bool TspVelvora::IsMaximized() const { return FWindowLife.Alive() && IsZoomed(FH
 bool TspVelvora::IsMinimized() const { return FWindowLife.Alive() && (FParked || IsIconic(FHandle)); }
 
 bool TspVelvora::IsResizableSkin() const {
-  return Skinned() && FSD->LTPoint.X != FSD->RBPoint.X && FSD->LTPoint.Y != FSD->RBPoint.Y;
+  return Skinned() && FSD->Content().LTPoint.X != FSD->Content().RBPoint.X && FSD->Content().LTPoint.Y != FSD->Content().RBPoint.Y;
 }
 
-bool TspVelvora::IsModernSkin() const { return Skinned() && FSD->ClRect.Left == 1; }
+bool TspVelvora::IsModernSkin() const { return Skinned() && FSD->Content().ClRect.Left == 1; }
 
 void TspVelvora::SetRollUpState(bool value) {
   if (value == FRollUpState) return;
@@ -157,7 +157,7 @@ void TspVelvora::SetRollUpState(bool value) {
   // Client mode: the face becomes the skin's roll-up strip, when it has one. Unrolling is
   // always possible (a form must never stay stuck on its strip).
   if (!Skinned() || !FWindowLife.Alive()) return;
-  if (value && (FSD->FRollUpPicture.Empty() || !BorderIconRollUp || IsMinimized())) return;
+  if (value && (FSD->Content().RollUpPicture.Empty() || !BorderIconRollUp || IsMinimized())) return;
   auto alive = FLife.Watch();
   UpdateActiveObject(-1, -1, false);
   if (!alive) return;
@@ -193,11 +193,11 @@ void TspVelvora::SetRollUpState(bool value) {
 }
 
 bool TspVelvora::RollUpStretches() const {
-  return Skinned() && FSD->RollUpLeftPoint.X < FSD->RollUpRightPoint.X;
+  return Skinned() && FSD->Content().RollUpLeftPoint.X < FSD->Content().RollUpRightPoint.X;
 }
 
 void TspVelvora::ApplyClientRollUpGeometry() {
-  const TBitmap& r = FSD->FRollUpPicture;
+  const TBitmap& r = FSD->Content().RollUpPicture;
   // A strip with fixed ends keeps the form's width; any other strip sets it.
   const int width = RollUpStretches() ? FForm->ClientWidth() : r.Width();
   FForm->SetClientSize(width, r.Height());
@@ -228,8 +228,8 @@ void TspVelvora::ClientUnroll() {
 
 TRect TspVelvora::RollUpObjectRect(const TRect& R) const {
   if (!RollUpStretches()) return R;
-  const int dW = FFormWidth - FSD->FRollUpPicture.Width();
-  const int left = FSD->RollUpLeftPoint.X, right = FSD->RollUpRightPoint.X;
+  const int dW = FFormWidth - FSD->Content().RollUpPicture.Width();
+  const int left = FSD->Content().RollUpLeftPoint.X, right = FSD->Content().RollUpRightPoint.X;
   if (R.Left >= right) return {R.Left + dW, R.Top, R.Right + dW, R.Bottom};
   if (R.Left <= left && R.Right >= right) return {R.Left, R.Top, R.Right + dW, R.Bottom};
   return R;
@@ -282,7 +282,7 @@ void TspVelvora::ClearObjects() {
 void TspVelvora::CreateObjects() {
   ClearObjects();
   if (!Skinned()) return;
-  for (const auto& rec : FSD->ObjectList)
+  for (const auto& rec : FSD->Content().ObjectList)
     if (auto o = MakeActiveObject(this, rec.get())) FObjects.push_back(std::move(o));
   // The items of the form's main menu come last, in menu order.
   CreateMainMenuItems();
@@ -444,7 +444,7 @@ void TspVelvora::ChangeSkinData() {
     InvalidateRect(FHandle, nullptr, true);
     return;
   }
-  if (FRollUpState && FSD->FRollUpPicture.Empty()) {
+  if (FRollUpState && FSD->Content().RollUpPicture.Empty()) {
     ClientUnroll();
     if (!alive) return;
   }
@@ -458,8 +458,8 @@ void TspVelvora::ChangeSkinData() {
   if (OnChangeSkinData) OnChangeSkinData(this);
   if (!alive) return;
   TakeWindowSize();
-  if (!FRollUpState && (IsResizableSkin() || (FSD->FPicture.Width() == FForm->ClientWidth() &&
-                                               FSD->FPicture.Height() == FForm->ClientHeight())))
+  if (!FRollUpState && (IsResizableSkin() || (FSD->Content().Picture.Width() == FForm->ClientWidth() &&
+                                               FSD->Content().Picture.Height() == FForm->ClientHeight())))
     UpdateFormSkin(IsResizableSkin());
   ArrangeObjects();
   FInChangeSkinData = false;
@@ -753,9 +753,9 @@ void TspVelvora::UpdateObjectCursor() {
   TCursor wanted = crDefault;
   const TspActiveSkinObject* o = Object(ActiveObject);
   if (o && o->CursorIndex() != -1)
-    wanted = o->CursorIndex() + FSD->StartCursorIndex;
-  else if (FSD->CursorIndex != -1)
-    wanted = FSD->CursorIndex + FSD->StartCursorIndex;
+    wanted = o->CursorIndex() + FSD->Content().StartCursorIndex;
+  else if (FSD->Content().CursorIndex != -1)
+    wanted = FSD->Content().CursorIndex + FSD->Content().StartCursorIndex;
   if (FForm->Cursor() != wanted) FForm->SetCursor(wanted);
 }
 
@@ -1157,7 +1157,7 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
       // A full layered border comes or goes: the frame moves between the form and the
       // border windows, and the objects with it.
       if (FSD && wParam == reinterpret_cast<WPARAM>(FSD.Get()) && FSupportNCArea &&
-          FWindowLife.Alive() && Skinned() && FSD->LayerFrame.FullBorder) {
+          FWindowLife.Alive() && Skinned() && FSD->Content().LayerFrame.FullBorder) {
         const LRESULT r = DefSubclassProc(hwnd, msg, wParam, lParam);
         if (!alive || !FWindowLife.Alive()) return r;
         ActiveObject = OldActiveObject = MouseCaptureObject = -1;

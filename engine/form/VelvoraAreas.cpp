@@ -30,7 +30,7 @@ void TspVelvora::UnLinkControlFromArea(TControl* Control) {
 TRect TspVelvora::CalcAreaRect(const TspDataSkinArea& Area) const {
   if (!Area.UseAnchors) return CalcObjectRect(Area.AreaRect);
   if (!Skinned()) return Area.AreaRect;
-  const int dX = NewRBPoint.X - FSD->RBPoint.X, dY = NewRBPoint.Y - FSD->RBPoint.Y;
+  const int dX = NewRBPoint.X - FSD->Content().RBPoint.X, dY = NewRBPoint.Y - FSD->Content().RBPoint.Y;
   TRect r = Area.AreaRect;
   if (Area.AnchorBottom) {
     if (!Area.AnchorTop) r.Top += dY;
@@ -53,7 +53,7 @@ void TspVelvora::ArrangeAreaControls() {
     if (l->Control) links.emplace_back(l->AreaName, l->Control.Get());
   for (const auto& [name, control] : links) {
     const TspDataSkinArea* area = nullptr;
-    for (const auto& a : FSD->AreaList)
+    for (const auto& a : FSD->Content().AreaList)
       if (a.IDName == name) area = &a;  // the last of that name, as GetAreaRect
     if (!area || area->AreaRect.IsEmpty()) continue;
     const TRect r = resizable ? CalcAreaRect(*area) : area->AreaRect;

@@ -220,7 +220,7 @@ void TspVelvora::DoMinimize() {
       // in the work area's corner.
       const TRect m = FullBorderMargins();
       p.X += m.Left;
-      p.Y -= m.Bottom + FSD->LayerFrame.RollUpFormHeight - h;
+      p.Y -= m.Bottom + FSD->Content().LayerFrame.RollUpFormHeight - h;
     }
     SetWindowPos(FHandle, nullptr, p.X, p.Y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
     if (!alive || !FWindowLife.Alive()) return;
@@ -581,7 +581,7 @@ void TspVelvora::MinimizeToTray() {
   }
   if (FTrayPicture.Empty()) {
     // The skin's caption colour in a square: the program's own icon replaces it.
-    const uint32_t colour = Skinned() ? FSD->FPicture.Pixel(FSD->FPicture.Width() / 2, 2) : 0;
+    const uint32_t colour = Skinned() ? FSD->Content().Picture.Pixel(FSD->Content().Picture.Width() / 2, 2) : 0;
     FTrayPicture = TBitmap(16, 16, TPixelFormat::pf32bit);
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 16; ++x) FTrayPicture.SetPixel(x, y, 0xFF000000u | (colour ? colour : 0x808080u));
@@ -652,11 +652,11 @@ void TspVelvora::RestoreFromTray() {
 // ---------------------------------------------------------------- fades
 
 void TspVelvora::StartFadeIn() {
-  const bool animate = AlphaBlendAnimation || (FSD && FSD->FAnimationForAllWindows);
+  const bool animate = AlphaBlendAnimation || (FSD && FSD->AnimationForAllWindows());
   if (!AlphaBlend && !animate) return;
   if (!WindowCapabilityAvailable(TWindowCapability::LayeredWindows)) return;
   int value = AlphaBlendValue;
-  if (FSD && FSD->FAnimationForAllWindows && value == 0) value = 255;
+  if (FSD && FSD->AnimationForAllWindows() && value == 0) value = 255;
   FFadeTarget = animate && !AlphaBlend ? 255 : std::clamp(value, 0, 255);
   const LONG_PTR ex = GetWindowLongPtr(FHandle, GWL_EXSTYLE);
   if (!animate) {

@@ -51,35 +51,35 @@ void TspVelvora::CalcSkinRects() {
   if (FFormWidth == 0 || FFormHeight == 0) TakeWindowSize();
   if (!Skinned()) return;
   const TspSkinData& s = *FSD;
-  const int pw = s.FPicture.Width(), ph = s.FPicture.Height();
+  const int pw = s.Content().Picture.Width(), ph = s.Content().Picture.Height();
   const int dW = FFormWidth - pw, dH = FFormHeight - ph;
-  NewLTPoint = s.LTPoint;
-  NewRTPoint = {s.RTPoint.X + dW, s.RTPoint.Y};
-  NewLBPoint = {s.LBPoint.X, s.LBPoint.Y + dH};
-  NewRBPoint = {s.RBPoint.X + dW, s.RBPoint.Y + dH};
-  NewClRect = {s.ClRect.Left, s.ClRect.Top, s.ClRect.Right + dW, s.ClRect.Bottom + dH};
-  NewCaptionRect = s.CaptionRect;
+  NewLTPoint = s.Content().LTPoint;
+  NewRTPoint = {s.Content().RTPoint.X + dW, s.Content().RTPoint.Y};
+  NewLBPoint = {s.Content().LBPoint.X, s.Content().LBPoint.Y + dH};
+  NewRBPoint = {s.Content().RBPoint.X + dW, s.Content().RBPoint.Y + dH};
+  NewClRect = {s.Content().ClRect.Left, s.Content().ClRect.Top, s.Content().ClRect.Right + dW, s.Content().ClRect.Bottom + dH};
+  NewCaptionRect = s.Content().CaptionRect;
   if (!NewCaptionRect.IsEmpty()) NewCaptionRect.Right += dW;
-  NewButtonsRect = s.ButtonsRect;
-  NewButtonsInLeft = s.CapButtonsInLeft;
-  if (!s.ButtonsRect.IsEmpty()) {
+  NewButtonsRect = s.Content().ButtonsRect;
+  NewButtonsInLeft = s.Content().CapButtonsInLeft;
+  if (!s.Content().ButtonsRect.IsEmpty()) {
     // A rectangle starting right at the middle belongs to the right side too: else it would
     // follow neither edge and stay behind when the window widens.
-    if (s.ButtonsRect.Left >= pw / 2) NewButtonsRect = Moved(NewButtonsRect, dW, 0);
-    if (s.ButtonsRect.Left < pw / 2) ButtonsInLeft = true;
+    if (s.Content().ButtonsRect.Left >= pw / 2) NewButtonsRect = Moved(NewButtonsRect, dW, 0);
+    if (s.Content().ButtonsRect.Left < pw / 2) ButtonsInLeft = true;
   }
-  NewButtonsOffset = s.ButtonsOffset;
-  NewHitTestLTPoint = s.HitTestLTPoint;
-  NewHitTestRTPoint = {s.HitTestRTPoint.X + dW, s.HitTestRTPoint.Y};
-  NewHitTestLBPoint = {s.HitTestLBPoint.X, s.HitTestLBPoint.Y + dH};
-  NewHitTestRBPoint = {s.HitTestRBPoint.X + dW, s.HitTestRBPoint.Y + dH};
-  NewMaskRectArea = {s.MaskRectArea.Left, s.MaskRectArea.Top, s.MaskRectArea.Right + dW,
-                     s.MaskRectArea.Bottom + dH};
-  NewIconRect = CalcObjectRect(s.IconRect);
-  NewMainMenuRect = s.MainMenuRect;
+  NewButtonsOffset = s.Content().ButtonsOffset;
+  NewHitTestLTPoint = s.Content().HitTestLTPoint;
+  NewHitTestRTPoint = {s.Content().HitTestRTPoint.X + dW, s.Content().HitTestRTPoint.Y};
+  NewHitTestLBPoint = {s.Content().HitTestLBPoint.X, s.Content().HitTestLBPoint.Y + dH};
+  NewHitTestRBPoint = {s.Content().HitTestRBPoint.X + dW, s.Content().HitTestRBPoint.Y + dH};
+  NewMaskRectArea = {s.Content().MaskRectArea.Left, s.Content().MaskRectArea.Top, s.Content().MaskRectArea.Right + dW,
+                     s.Content().MaskRectArea.Bottom + dH};
+  NewIconRect = CalcObjectRect(s.Content().IconRect);
+  NewMainMenuRect = s.Content().MainMenuRect;
   if (IsResizableSkin()) {
     NewMainMenuRect.Right += dW;
-    const TRect lbZone{0, s.LBPoint.Y, s.LBPoint.X, ph};
+    const TRect lbZone{0, s.Content().LBPoint.Y, s.Content().LBPoint.X, ph};
     if (lbZone.Contains({NewMainMenuRect.Left, NewMainMenuRect.Top}))
       NewMainMenuRect = Moved(NewMainMenuRect, 0, dH);
   }
@@ -88,13 +88,13 @@ void TspVelvora::CalcSkinRects() {
 TRect TspVelvora::CalcObjectRect(const TRect& R) const {
   if (!Skinned()) return R;
   const TspSkinData& s = *FSD;
-  const int pw = s.FPicture.Width(), ph = s.FPicture.Height();
-  const TRect lt{0, 0, s.LTPoint.X, s.LTPoint.Y};
-  const TRect rt{s.RTPoint.X, 0, pw, s.RTPoint.Y};
-  const TRect lb{0, s.LBPoint.Y, s.LBPoint.X, ph};
-  const TRect rb{s.RBPoint.X, s.RBPoint.Y, pw, ph};
+  const int pw = s.Content().Picture.Width(), ph = s.Content().Picture.Height();
+  const TRect lt{0, 0, s.Content().LTPoint.X, s.Content().LTPoint.Y};
+  const TRect rt{s.Content().RTPoint.X, 0, pw, s.Content().RTPoint.Y};
+  const TRect lb{0, s.Content().LBPoint.Y, s.Content().LBPoint.X, ph};
+  const TRect rb{s.Content().RBPoint.X, s.Content().RBPoint.Y, pw, ph};
   if (lt.IsEmpty() && rt.IsEmpty() && lb.IsEmpty() && rb.IsEmpty()) return R;
-  const int dX = NewRBPoint.X - s.RBPoint.X, dY = NewRBPoint.Y - s.RBPoint.Y;
+  const int dX = NewRBPoint.X - s.Content().RBPoint.X, dY = NewRBPoint.Y - s.Content().RBPoint.Y;
   const TPoint tl{R.Left, R.Top}, br{R.Right, R.Bottom};
   auto in = [&](const TRect& z) { return z.Contains(tl) && z.Contains(br); };
   if (in(lt)) return R;
@@ -131,7 +131,7 @@ void TspVelvora::ArrangeObjects() {
                                                     : CalcObjectRect(o->SkinRect()));
   // Main-menu items line up in the main-menu rectangle instead.
   ArrangeMainMenuItems();
-  FSizeGripArea = Skinned() && !FSD->SizeGripArea.IsEmpty() ? CalcObjectRect(FSD->SizeGripArea)
+  FSizeGripArea = Skinned() && !FSD->Content().SizeGripArea.IsEmpty() ? CalcObjectRect(FSD->Content().SizeGripArea)
                                                             : TRect{};
   if (!FSupportNCArea) return;
   TRect base = !NewButtonsRect.IsEmpty() ? NewButtonsRect : NewCaptionRect;
@@ -265,7 +265,7 @@ void TspVelvora::SetFormRegion(bool AResizable) {
     // and the form keeps the frame's roll-up height, at least one pixel.
     int h = FFormHeight;
     if (FRollUpState || FParked)
-      h = std::min(FFormHeight, std::max(FSD->LayerFrame.RollUpFormHeight, 1));
+      h = std::min(FFormHeight, std::max(FSD->Content().LayerFrame.RollUpFormHeight, 1));
     ApplyRegion(TRegion(TRect{0, 0, FFormWidth, h}));
     return;
   }
@@ -275,8 +275,8 @@ void TspVelvora::SetFormRegion(bool AResizable) {
     ApplyRegion(TRegion(whole));
     return;
   }
-  const bool rolled = !FSupportNCArea && FRollUpState && !FSD->FRollUpPicture.Empty();
-  const TBitmap& mask = rolled ? FSD->FRollUpMask : FSD->FMask;
+  const bool rolled = !FSupportNCArea && FRollUpState && !FSD->Content().RollUpPicture.Empty();
+  const TBitmap& mask = rolled ? FSD->Content().RollUpMask : FSD->Content().Mask;
   if (mask.Empty()) {
     ApplyRegion(TRegion(whole));
     return;
@@ -288,13 +288,13 @@ void TspVelvora::SetFormRegion(bool AResizable) {
     }
     // The strip's mask follows the picture: fixed ends, the middle repeated to the width.
     TBitmap wide;
-    CreateHSkinImage(FSD->RollUpLeftPoint.X, mask.Width() - FSD->RollUpRightPoint.X, wide, mask,
+    CreateHSkinImage(FSD->Content().RollUpLeftPoint.X, mask.Width() - FSD->Content().RollUpRightPoint.X, wide, mask,
                      {0, 0, mask.Width(), mask.Height()}, FFormWidth, mask.Height(), false);
     ApplyRegion(CreateRegionFromBitmap(wide));
     return;
   }
-  const TspSkinGeometry g{FSD->LTPoint, FSD->RTPoint, FSD->LBPoint, FSD->RBPoint,
-                          FSD->MaskRectArea};
+  const TspSkinGeometry g{FSD->Content().LTPoint, FSD->Content().RTPoint, FSD->Content().LBPoint, FSD->Content().RBPoint,
+                          FSD->Content().MaskRectArea};
   const TspSkinGeometry ng{NewLTPoint, NewRTPoint, NewLBPoint, NewRBPoint, NewMaskRectArea};
   CreateSkinMask(g, ng, FFormWidth, FFormHeight, RMLeft, RMTop, RMRight, RMBottom, mask);
   if (!AResizable) {
@@ -312,7 +312,7 @@ void TspVelvora::SetFormRegion(bool AResizable) {
 
 void TspVelvora::FitClientToSkin() {
   if (!Skinned() || !FWindowLife.Alive()) return;
-  const int pw = FSD->FPicture.Width(), ph = FSD->FPicture.Height();
+  const int pw = FSD->Content().Picture.Width(), ph = FSD->Content().Picture.Height();
   if (IsResizableSkin()) {
     if (!(MinWidth > 0 && MinHeight > 0))
       FForm->SetClientSize(std::max(FForm->ClientWidth(), pw), std::max(FForm->ClientHeight(), ph));
@@ -330,22 +330,22 @@ int TspVelvora::GetMinWidth() const {
   if (!FSupportNCArea) {
     if (!Skinned()) return 0;
     // Rolled up, the strip is the face: as narrow as its picture unless its middle stretches.
-    if (FRollUpState && !FSD->FRollUpPicture.Empty())
-      return RollUpStretches() ? std::min(FSD->FRollUpPicture.Width(), FSD->FPicture.Width())
-                               : FSD->FRollUpPicture.Width();
-    const int pw = FSD->FPicture.Width();
+    if (FRollUpState && !FSD->Content().RollUpPicture.Empty())
+      return RollUpStretches() ? std::min(FSD->Content().RollUpPicture.Width(), FSD->Content().Picture.Width())
+                               : FSD->Content().RollUpPicture.Width();
+    const int pw = FSD->Content().Picture.Width();
     return MinWidth > 0 ? std::min(MinWidth, pw) : pw;
   }
   if (!Skinned()) {
     if (MinClientWidth > 0) return MinClientWidth + (none ? 0 : 6);
     return MinWidth > 0 ? MinWidth : 130;
   }
-  const int pw = FSD->FPicture.Width();
+  const int pw = FSD->Content().Picture.Width();
   if (MinClientWidth > 0 && !minimized && FSD->SkinnableForm())
-    return none || FullLayeredBorder() ? MinClientWidth : pw + MinClientWidth - FSD->ClRect.Width();
+    return none || FullLayeredBorder() ? MinClientWidth : pw + MinClientWidth - FSD->Content().ClRect.Width();
   if (pw < MinWidth && !minimized) return MinWidth;
-  if (FSD->FormMinWidth < 1) return pw;
-  if (FSD->FormMinWidth >= MinWidth || minimized) return FSD->FormMinWidth;
+  if (FSD->Content().FormMinWidth < 1) return pw;
+  if (FSD->Content().FormMinWidth >= MinWidth || minimized) return FSD->Content().FormMinWidth;
   return MinWidth;
 }
 
@@ -354,8 +354,8 @@ int TspVelvora::GetMinHeight() const {
   const bool none = !HasBorder();
   if (!FSupportNCArea) {
     if (!Skinned()) return 0;
-    if (FRollUpState && !FSD->FRollUpPicture.Empty()) return FSD->FRollUpPicture.Height();
-    const int ph = FSD->FPicture.Height();
+    if (FRollUpState && !FSD->Content().RollUpPicture.Empty()) return FSD->Content().RollUpPicture.Height();
+    const int ph = FSD->Content().Picture.Height();
     return MinHeight > 0 ? std::min(MinHeight, ph) : ph;
   }
   const int ch = DefaultCaptionHeight();
@@ -366,16 +366,16 @@ int TspVelvora::GetMinHeight() const {
     }
     return none ? MinClientHeight : MinClientHeight + ch + 6;
   }
-  const int ph = FSD->FPicture.Height();
+  const int ph = FSD->Content().Picture.Height();
   if (MinClientHeight > 0 && !small && FSD->SkinnableForm())
-    return none || FullLayeredBorder() ? MinClientHeight : ph + MinClientHeight - FSD->ClRect.Height();
+    return none || FullLayeredBorder() ? MinClientHeight : ph + MinClientHeight - FSD->Content().ClRect.Height();
   if (FullLayeredBorder()) {
     // The form is all client area: the frame's height does not count.
-    return ph - FSD->ClRect.Height() >= MinHeight || small ? 10 : MinHeight;
+    return ph - FSD->Content().ClRect.Height() >= MinHeight || small ? 10 : MinHeight;
   }
-  if (FSD->FormMinHeight > 0)
-    return FSD->FormMinHeight < MinHeight && !small ? MinHeight : FSD->FormMinHeight;
-  const int frame = ph - FSD->ClRect.Height();
+  if (FSD->Content().FormMinHeight > 0)
+    return FSD->Content().FormMinHeight < MinHeight && !small ? MinHeight : FSD->Content().FormMinHeight;
+  const int frame = ph - FSD->Content().ClRect.Height();
   return frame >= MinHeight || small ? frame : MinHeight;
 }
 
@@ -388,7 +388,7 @@ int TspVelvora::GetMaxWidth() const {
   if (!Skinned()) return MaxClientWidth + (none ? 0 : 6);
   if (!FSD->SkinnableForm()) return W;
   if (none || FullLayeredBorder()) return MaxClientWidth;
-  return FSD->FPicture.Width() + MaxClientWidth - FSD->ClRect.Width();
+  return FSD->Content().Picture.Width() + MaxClientWidth - FSD->Content().ClRect.Width();
 }
 
 int TspVelvora::GetMaxHeight() const {
@@ -401,13 +401,13 @@ int TspVelvora::GetMaxHeight() const {
   if (!Skinned()) return MaxClientHeight + (none ? 0 : DefaultCaptionHeight() + 6);
   if (!FSD->SkinnableForm()) return H;
   if (none || FullLayeredBorder()) return MaxClientHeight;
-  return FSD->FPicture.Height() + MaxClientHeight - FSD->ClRect.Height();
+  return FSD->Content().Picture.Height() + MaxClientHeight - FSD->Content().ClRect.Height();
 }
 
 TRect TspVelvora::GetAreaRect(const std::string& AIDName) const {
   TRect r;
   if (!Skinned()) return r;
-  for (const auto& a : FSD->AreaList)
+  for (const auto& a : FSD->Content().AreaList)
     if (a.IDName == AIDName) r = a.AreaRect;
   return r;
 }
@@ -415,16 +415,16 @@ TRect TspVelvora::GetAreaRect(const std::string& AIDName) const {
 void TspVelvora::HandleNCCalcSize(WPARAM, LPARAM lParam) {
   auto* p = reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam);
   TRect& r = p->rgrc[0];
-  if (Skinned() && !FSD->ClRect.IsEmpty()) {
+  if (Skinned() && !FSD->Content().ClRect.IsEmpty()) {
     FFormWidth = r.Width();
     FFormHeight = r.Height();
     CalcSkinRects();
     if (FullLayeredBorder()) return;  // the border windows carry the frame around the form
-    const int pw = FSD->FPicture.Width(), ph = FSD->FPicture.Height();
-    r.Left += FSD->ClRect.Left;
-    r.Top += FSD->ClRect.Top;
-    r.Right -= pw - FSD->ClRect.Right;
-    r.Bottom -= ph - FSD->ClRect.Bottom;
+    const int pw = FSD->Content().Picture.Width(), ph = FSD->Content().Picture.Height();
+    r.Left += FSD->Content().ClRect.Left;
+    r.Top += FSD->Content().ClRect.Top;
+    r.Right -= pw - FSD->Content().ClRect.Right;
+    r.Bottom -= ph - FSD->Content().ClRect.Bottom;
   } else {
     r.Left += 3;
     r.Right -= 3;
@@ -449,9 +449,9 @@ bool TspVelvora::PtInFormMask(TPoint P) const {
 }
 
 bool TspVelvora::NearBorder(TPoint P) const {
-  const int b = FSD ? FSD->BorderW : 0;
+  const int b = FSD ? FSD->Content().BorderW : 0;
   const TPoint probes[4] = {{P.X - b, P.Y}, {P.X, P.Y - b}, {P.X + b, P.Y}, {P.X, P.Y + b}};
-  const bool masked = Skinned() && !FSD->FMask.Empty();
+  const bool masked = Skinned() && !FSD->Content().Mask.Empty();
   if (!masked) {
     const TRect whole{0, 0, FFormWidth, FFormHeight};
     for (const TPoint& q : probes)
@@ -552,21 +552,21 @@ void TspVelvora::Paint(TCanvas& dc) {
   }
   const TspSkinData& s = *FSD;
   TBitmap buffer;
-  const TRect all{0, 0, s.FPicture.Width(), s.FPicture.Height()};
-  if (FRollUpState && !s.FRollUpPicture.Empty()) {
-    const TBitmap& r = s.FRollUpPicture;
-    if (s.RollUpLeftPoint.X < s.RollUpRightPoint.X)
-      CreateHSkinImage(s.RollUpLeftPoint.X, r.Width() - s.RollUpRightPoint.X, buffer, r,
+  const TRect all{0, 0, s.Content().Picture.Width(), s.Content().Picture.Height()};
+  if (FRollUpState && !s.Content().RollUpPicture.Empty()) {
+    const TBitmap& r = s.Content().RollUpPicture;
+    if (s.Content().RollUpLeftPoint.X < s.Content().RollUpRightPoint.X)
+      CreateHSkinImage(s.Content().RollUpLeftPoint.X, r.Width() - s.Content().RollUpRightPoint.X, buffer, r,
                        {0, 0, r.Width(), r.Height()}, FFormWidth, r.Height(), false);
     else
       buffer = r;
-  } else if (s.LTPoint.X || s.LTPoint.Y || s.RBPoint.X || s.RBPoint.Y) {
-    const TspSkinGeometry g{s.LTPoint, s.RTPoint, s.LBPoint, s.RBPoint, s.ClRect};
+  } else if (s.Content().LTPoint.X || s.Content().LTPoint.Y || s.Content().RBPoint.X || s.Content().RBPoint.Y) {
+    const TspSkinGeometry g{s.Content().LTPoint, s.Content().RTPoint, s.Content().LBPoint, s.Content().RBPoint, s.Content().ClRect};
     const TspSkinGeometry ng{NewLTPoint, NewRTPoint, NewLBPoint, NewRBPoint, NewClRect};
-    CreateSkinImage(g, ng, buffer, s.FPicture, all, FFormWidth, FFormHeight, true, s.LeftStretch,
-                    s.TopStretch, s.RightStretch, s.BottomStretch, s.StretchEffect, s.StretchType);
+    CreateSkinImage(g, ng, buffer, s.Content().Picture, all, FFormWidth, FFormHeight, true, s.Content().LeftStretch,
+                    s.Content().TopStretch, s.Content().RightStretch, s.Content().BottomStretch, s.Content().StretchEffect, s.Content().StretchType);
   } else {
-    buffer = s.FPicture;
+    buffer = s.Content().Picture;
   }
   buffer.SetPixelFormat(TPixelFormat::pf24bit);
   {
@@ -586,8 +586,8 @@ void TspVelvora::Paint(TCanvas& dc) {
 void TspVelvora::DrawSizeGrip(TCanvas& c) const {
   // The gripper of the skin's status-bar record, at the skin's size-grip place; nothing when
   // any of them is missing or the piece does not lie in its picture.
-  if (!Skinned() || FSizeGripArea.IsEmpty() || FSD->StatusBarName.empty()) return;
-  const auto* panel = FSD->FindControl<TspDataSkinPanelControl>(FSD->StatusBarName);
+  if (!Skinned() || FSizeGripArea.IsEmpty() || FSD->Content().StatusBarName.empty()) return;
+  const auto* panel = FSD->FindControl<TspDataSkinPanelControl>(FSD->Content().StatusBarName);
   if (!panel) return;
   const TBitmap* picture = FSD->ActivePicture(panel->PictureIndex);
   const TRect& g = panel->GripperRect;

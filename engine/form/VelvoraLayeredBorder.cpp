@@ -20,7 +20,7 @@ constexpr size_t kLeft = 0, kTop = 1, kRight = 2, kBottom = 3;
 
 bool TspVelvora::UseLayeredBorder() const {
   if (!Skinned() || !FWindowLife.Alive() || !FSD->ShowLayeredBorders() || !FSD->SkinnableForm()) return false;
-  if (FSD->LayerFrame.PictureIndex == -1 || !FSD->LayerFrame.SourceBitmap()) return false;
+  if (FSD->Content().LayerFrame.PictureIndex == -1 || !FSD->Content().LayerFrame.SourceBitmap()) return false;
   if (AlwaysDisableLayeredFrames || !WindowCapabilityAvailable(TWindowCapability::LayeredWindows))
     return false;
   if (FSupportNCArea && !HasBorder()) return false;
@@ -30,12 +30,12 @@ bool TspVelvora::UseLayeredBorder() const {
 bool TspVelvora::FullLayeredBorder() const {
   // Read from the skin, not the border: the form's geometry asks while a skin change is under
   // way, before the border has taken the new frame.
-  return FSupportNCArea && UseLayeredBorder() && FSD->LayerFrame.FullBorder;
+  return FSupportNCArea && UseLayeredBorder() && FSD->Content().LayerFrame.FullBorder;
 }
 
 TRect TspVelvora::FullBorderMargins() const {
   if (!FullLayeredBorder()) return {};
-  const TspDataSkinLayerFrame& d = FSD->LayerFrame;
+  const TspDataSkinLayerFrame& d = FSD->Content().LayerFrame;
   if (d.BorderRect.IsEmpty()) return {};
   return {std::max(d.ClRect.Left - d.BorderRect.Left, 0), std::max(d.ClRect.Top - d.BorderRect.Top, 0),
           std::max(d.BorderRect.Right - d.ClRect.Right, 0),
@@ -212,7 +212,7 @@ void TspFormLayerBorder::InitFrame(TspSkinData* ASkinData, TForm* AForm) {
   FForm = AForm;
   FSD = ASkinData;
   FData = nullptr;
-  if (FSD && !FSD->Empty && FSD->LayerFrame.PictureIndex != -1) FData = &FSD->LayerFrame;
+  if (FSD && !FSD->Empty() && FSD->Content().LayerFrame.PictureIndex != -1) FData = &FSD->Content().LayerFrame;
   if (!FData) return;
   const TspDataSkinLayerFrame& d = *FData;
   FCurrentAlphaBlendValue = d.AlphaBlendValue;
@@ -670,7 +670,7 @@ bool TspFormLayerBorder::TopWindowMouse(UINT msg, WPARAM, TPoint local) {
 void TspFormLayerBorder::ArrangeBorderObjects(int d) {
   const TspDataSkinLayerFrame& f = *FData;
   const auto& list = VEL->ObjectList();
-  const int gap = FSD ? FSD->ButtonsOffset : 0;
+  const int gap = FSD ? FSD->Content().ButtonsOffset : 0;
   TRect C = f.CaptionRect;
   C.Right += d;
   // Objects the frame has no place for are not on it.

@@ -40,7 +40,7 @@ uint32_t KeyCharacter(unsigned vk, uint32_t character) {
 
 // ---------------------------------------------------------------- the item
 
-TspSkinMainMenuItem::TspSkinMainMenuItem(TspVelvora* parent, TspDataSkinMainMenuItem* d,
+TspSkinMainMenuItem::TspSkinMainMenuItem(TspVelvora* parent, const TspDataSkinMainMenuItem* d,
                                          TMenuItem* item)
     : TspActiveSkinObject(parent, d), FForm(parent) {
   FMenuItem = item;
@@ -304,7 +304,7 @@ void TspVelvora::ScheduleMainMenuUpdate() {
 void TspVelvora::UpdateMainMenuItems() {
   if (!FWindowLife.Alive()) return;
   // A skin in the middle of its change builds everything afresh when it is done.
-  if (FStopPainting || (FSD && FSD->ChangeSkinDataProcess)) return;
+  if (FStopPainting || (FSD && FSD->ChangeSkinDataProcess())) return;
   auto alive = FLife.Watch();
   if (FInMainMenu || DownMainMenuItem()) {
     ExitMainMenu();
@@ -357,7 +357,7 @@ bool TspVelvora::OpenMainMenuItem(TspSkinMainMenuItem* item) {
   for (size_t i = 0; i < FObjects.size(); ++i)
     if (FObjects[i].get() == item) MouseCaptureObject = static_cast<int>(i);
   if (!PopupObjectMenu(item, item->MenuItem(), ObjectScreenRect(item->ObjectRect()),
-                       FSD && FSD->MainMenuPopupUp))
+                       FSD && FSD->Content().MainMenuPopupUp))
     return false;
   if (!AfterMainMenuPopup()) return false;
   if (first && FInMainMenu && OnMainMenuEnter) {
@@ -437,7 +437,7 @@ void TspVelvora::SwitchMainMenuItem(TspSkinMainMenuItem* to, bool byKeyboard) {
   for (size_t i = 0; i < FObjects.size(); ++i)
     if (FObjects[i].get() == to) MouseCaptureObject = static_cast<int>(i);
   const bool ok = PopupObjectMenu(to, to->MenuItem(), ObjectScreenRect(to->ObjectRect()),
-                                  FSD && FSD->MainMenuPopupUp);
+                                  FSD && FSD->Content().MainMenuPopupUp);
   if (!alive) return;
   FMainMenuSwitching = false;
   if (!ok) return;

@@ -22,7 +22,7 @@ class TspVelvora;
 class TspSkinMainMenuItem : public TspActiveSkinObject {
  public:
   // data: the "MAINMENUITEM" record; item: the top-level menu item shown.
-  TspSkinMainMenuItem(TspVelvora* parent, TspDataSkinMainMenuItem* data, TMenuItem* item);
+  TspSkinMainMenuItem(TspVelvora* parent, const TspDataSkinMainMenuItem* data, TMenuItem* item);
 
   void Draw(TCanvas& c, bool update) override;
   void MouseDown(int x, int y, TMouseButton button) override;

@@ -49,7 +49,7 @@ void ApplyEffect(TBitmap& strip, TspInActiveEffect effect) {
 // ---------------------------------------------------------------- skinned frame
 
 void TspVelvora::PaintNCSkin(HDC ADC, bool AUseExternalDC) {
-  if (!FWindowLife.Alive() || FStopPainting || !Skinned() || FSD->ClRect.IsEmpty()) return;
+  if (!FWindowLife.Alive() || FStopPainting || !Skinned() || FSD->Content().ClRect.IsEmpty()) return;
   if (AUseExternalDC && !ADC) return;
   if (FFormWidth == 0 || FFormHeight == 0) TakeWindowSize();
   if (FFormWidth < GetMinWidth() || FFormHeight < GetMinHeight()) return;
@@ -58,15 +58,15 @@ void TspVelvora::PaintNCSkin(HDC ADC, bool AUseExternalDC) {
   const TspSkinData& s = *FSD;
   const bool active = FormActive();
   const TBitmap& source =
-      active || s.FInActivePicture.Empty() ? s.FPicture : s.FInActivePicture;
+      active || s.Content().InActivePicture.Empty() ? s.Content().Picture : s.Content().InActivePicture;
   if (source.Empty()) return;
 
   TBitmap left, top, right, bottom;
-  const TspSkinGeometry g{s.LTPoint, s.RTPoint, s.LBPoint, s.RBPoint, s.ClRect};
+  const TspSkinGeometry g{s.Content().LTPoint, s.Content().RTPoint, s.Content().LBPoint, s.Content().RBPoint, s.Content().ClRect};
   const TspSkinGeometry ng{NewLTPoint, NewRTPoint, NewLBPoint, NewRBPoint, NewClRect};
   CreateSkinBorderImages(g, ng, left, top, right, bottom, source,
                          {0, 0, source.Width(), source.Height()}, FFormWidth, FFormHeight,
-                         s.LeftStretch, s.TopStretch, s.RightStretch, s.BottomStretch);
+                         s.Content().LeftStretch, s.Content().TopStretch, s.Content().RightStretch, s.Content().BottomStretch);
   // Objects draw themselves before the strips reach the screen: one blit per strip.
   {
     auto objects = FObjectsLife.Watch();
@@ -92,8 +92,8 @@ void TspVelvora::PaintNCSkin(HDC ADC, bool AUseExternalDC) {
       }
     }
   }
-  if (!active && s.AutoRenderingInActiveImage) {
-    for (TBitmap* strip : {&top, &left, &right, &bottom}) ApplyEffect(*strip, s.InActiveEffect);
+  if (!active && s.Content().AutoRenderingInActiveImage) {
+    for (TBitmap* strip : {&top, &left, &right, &bottom}) ApplyEffect(*strip, s.Content().InActiveEffect);
   }
   TFrameDC frame(FHandle, ADC, AUseExternalDC);
   TCanvas* dc = frame.DC();
@@ -113,7 +113,7 @@ void TspVelvora::PaintNCSkin(HDC ADC, bool AUseExternalDC) {
 
 void TspVelvora::PaintNCDefault(HDC ADC, bool AUseExternalDC) {
   if (!FWindowLife.Alive() || FStopPainting) return;
-  if (FSD && FSD->ChangeSkinDataProcess) return;
+  if (FSD && FSD->ChangeSkinDataProcess()) return;
   if (AUseExternalDC && !ADC) return;
   TakeWindowSize();
   if (FFormWidth < 6 || FFormHeight < 6) return;
@@ -242,35 +242,35 @@ void TspVelvora::PaintBG(HDC DC) {
   if (!DC || !Skinned() || !FWindowLife.Alive()) return;
   if (FFormWidth == 0 || FFormHeight == 0) TakeWindowSize();
   const TspSkinData& s = *FSD;
-  TRect cl = s.ClRect;
+  TRect cl = s.Content().ClRect;
   cl.Left = std::max(cl.Left, 0);
   cl.Top = std::max(cl.Top, 0);
-  cl.Right = std::min(cl.Right, s.FPicture.Width());
-  cl.Bottom = std::min(cl.Bottom, s.FPicture.Height());
-  if (s.ClRect.IsEmpty() || cl.IsEmpty()) {
-    PaintBackground(*DC, nullptr, false, s.StretchType);
+  cl.Right = std::min(cl.Right, s.Content().Picture.Width());
+  cl.Bottom = std::min(cl.Bottom, s.Content().Picture.Height());
+  if (s.Content().ClRect.IsEmpty() || cl.IsEmpty()) {
+    PaintBackground(*DC, nullptr, false, s.Content().StretchType);
     return;
   }
   TBitmap piece(cl.Width(), cl.Height(), TPixelFormat::pf24bit);
   {
     TCanvas c(piece);
-    c.CopyRect({0, 0, cl.Width(), cl.Height()}, s.FPicture, cl);
+    c.CopyRect({0, 0, cl.Width(), cl.Height()}, s.Content().Picture, cl);
   }
-  PaintBackground(*DC, &piece, s.StretchEffect, s.StretchType);
+  PaintBackground(*DC, &piece, s.Content().StretchEffect, s.Content().StretchType);
 }
 
 void TspVelvora::PaintBG2(HDC DC) {
   if (!DC || !Skinned() || !FWindowLife.Alive()) return;
   if (FFormWidth == 0 || FFormHeight == 0) TakeWindowSize();
-  PaintBackground(*DC, FSD->ActivePicture(FSD->BGPictureIndex), FSD->StretchEffect,
-                  FSD->StretchType);
+  PaintBackground(*DC, FSD->ActivePicture(FSD->Content().BGPictureIndex), FSD->Content().StretchEffect,
+                  FSD->Content().StretchType);
 }
 
 void TspVelvora::PaintBG3(HDC DC) {
   if (!DC || !Skinned() || !FWindowLife.Alive()) return;
   if (FFormWidth == 0 || FFormHeight == 0) TakeWindowSize();
-  PaintBackground(*DC, FSD->ActivePicture(FSD->MDIBGPictureIndex), FSD->MDIBGStretchEffect,
-                  FSD->MDIBGStretchType);
+  PaintBackground(*DC, FSD->ActivePicture(FSD->Content().MDIBGPictureIndex), FSD->Content().MDIBGStretchEffect,
+                  FSD->Content().MDIBGStretchType);
 }
 
 void TspVelvora::PaintBGDefault(HDC DC) {
@@ -301,9 +301,9 @@ void TspVelvora::EraseBackground(HDC DC) {
     PaintBGDefault(DC);
     return;
   }
-  if (FUseRibbon && FSD->MDIBGPictureIndex != -1)
+  if (FUseRibbon && FSD->Content().MDIBGPictureIndex != -1)
     PaintBG3(DC);
-  else if (FSD->BGPictureIndex == -1)
+  else if (FSD->Content().BGPictureIndex == -1)
     PaintBG(DC);
   else
     PaintBG2(DC);

@@ -93,21 +93,21 @@ void TspSkinHintWindow::SetSkin(TspSkinData* sd) {
 
 const TBitmap* TspSkinHintWindow::SkinPicture() const {
   if (!FSD) return nullptr;
-  const TBitmap* b = FSD->ActivePicture(FSD->HintWindow.WindowPictureIndex);
+  const TBitmap* b = FSD->ActivePicture(FSD->Content().HintWindow.WindowPictureIndex);
   return b && !b->Empty() ? b : nullptr;
 }
 
 void TspSkinHintWindow::ChooseSkinAndFont() {
   TspSkinHint* h = Serving();
   TspSkinData* sd = h ? h->SkinData() : nullptr;
-  if (sd && sd->Empty) sd = nullptr;
+  if (sd && sd->Empty()) sd = nullptr;
   if (sd) {
-    const TBitmap* b = sd->ActivePicture(sd->HintWindow.WindowPictureIndex);
+    const TBitmap* b = sd->ActivePicture(sd->Content().HintWindow.WindowPictureIndex);
     if (!b || b->Empty()) sd = nullptr;
   }
   SetSkin(sd);
   if (h && FSD && h->UseSkinFont()) {
-    const TspDataSkinHintWindow& r = FSD->HintWindow;
+    const TspDataSkinHintWindow& r = FSD->Content().HintWindow;
     FHintFont = TFont();
     FHintFont.SetName(r.FontName);
     FHintFont.SetHeight(r.FontHeight);
@@ -118,7 +118,7 @@ void TspSkinHintWindow::ChooseSkinAndFont() {
     FHintFont = TFont();
   }
   // Text is UTF-8 and fonts are found by fontconfig: no character set to pick.
-  FTextColor = FSD ? FSD->HintWindow.FontColor : ColorToRGB(clInfoText);
+  FTextColor = FSD ? FSD->Content().HintWindow.FontColor : ColorToRGB(clInfoText);
   FHintFont.SetColor(FTextColor);
 }
 
@@ -144,7 +144,7 @@ TSize TspSkinHintWindow::Measure(bool extended) {
     FNewClRect = {2, 2, w + 2, h + 2};
     return {w + 4, h + 4};
   }
-  const TspDataSkinHintWindow& r = FSD->HintWindow;
+  const TspDataSkinHintWindow& r = FSD->Content().HintWindow;
   const int pw = pic->Width(), ph = pic->Height();
   const TRect& c = r.ClRect;
   extraWidth = extended ? 10 : 5;
@@ -226,10 +226,10 @@ void TspSkinHintWindow::Show(const TRect& rect, const std::string& title, TImage
   FOldAlphaBlend = alpha;
   // Translucency without layered windows would need the screen below; such hints stay opaque.
 
-  const TBitmap* mask = FSD ? FSD->ActivePicture(FSD->HintWindow.MaskPictureIndex) : nullptr;
+  const TBitmap* mask = FSD ? FSD->ActivePicture(FSD->Content().HintWindow.MaskPictureIndex) : nullptr;
   std::optional<TRegion> rgn;
   if (SkinPicture() && mask && !mask->Empty())
-    rgn = CreateSkinRegion(RecordGeometry(FSD->HintWindow), FNewGeometry, size.cx, size.cy, *mask);
+    rgn = CreateSkinRegion(RecordGeometry(FSD->Content().HintWindow), FNewGeometry, size.cx, size.cy, *mask);
   SetWindowRgn(wnd, rgn ? &*rgn : nullptr, true);
 
   SetWindowPos(wnd, HWND_TOPMOST, x, y, size.cx, size.cy, SWP_SHOWWINDOW | SWP_NOACTIVATE);
@@ -285,7 +285,7 @@ TBitmap TspSkinHintWindow::RenderBuffer() {
   TBitmap buffer(W, H, TPixelFormat::pf24bit);
   const TBitmap* pic = SkinPicture();
   if (pic) {
-    const TspDataSkinHintWindow& r = FSD->HintWindow;
+    const TspDataSkinHintWindow& r = FSD->Content().HintWindow;
     CreateSkinImage(RecordGeometry(r), FNewGeometry, buffer, *pic, {0, 0, pic->Width(), pic->Height()},
                     W, H, true, r.LeftStretch, r.TopStretch, r.RightStretch, r.BottomStretch,
                     r.StretchEffect, r.StretchType);

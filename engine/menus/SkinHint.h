@@ -141,9 +141,12 @@ class TspSkinHint : public platform::TComponent {
   const std::string& LineSeparator() const { return FLineSeparator; }
   void SetLineSeparator(const std::string& value) { FLineSeparator = value; }
   // Title and image of the next application hint (a skinned control sets them).
-  std::string FHintTitle;
-  int FHintImageIndex = 0;
-  platform::TComponentRef<platform::TImageList> FHintImageList;
+  const std::string& HintTitle() const { return FHintTitle; }
+  void SetHintTitle(const std::string& value) { FHintTitle = value; }
+  int HintImageIndex() const { return FHintImageIndex; }
+  void SetHintImageIndex(int value) { FHintImageIndex = value; }
+  platform::TImageList* HintImageList() const { return FHintImageList.Get(); }
+  void SetHintImageList(platform::TImageList* value) { FHintImageList = value; }
 
   // The program's handler of application hints, after the component's own.
   std::function<void(std::string& hint, bool& canShow, platform::TControl* control)> OnShowHint;
@@ -162,6 +165,9 @@ class TspSkinHint : public platform::TComponent {
   void HintTimerFired();
 
   bool FActive = true;
+  std::string FHintTitle;
+  int FHintImageIndex = 0;
+  platform::TComponentRef<platform::TImageList> FHintImageList;
   TScope FScope = TScope::Application;
   platform::TComponentRef<TspSkinData> FSD;
   std::unique_ptr<TspSkinHintWindow> HW;

@@ -53,11 +53,11 @@ void StretchPiece(TCanvas& c, const TBitmap& pic, const TRect& src, int lo, int 
 TspSkinImagesMenuPopupWindow::TspSkinImagesMenuPopupWindow(TspSkinImagesMenu* menu)
     : TCustomControl(nullptr), FMenu(menu) {
   TspSkinData* sd = menu->SkinData();
-  if (sd && !sd->Empty && sd->PopupWindow.WindowPictureIndex != -1) {
-    WindowPicture = sd->ActivePicture(sd->PopupWindow.WindowPictureIndex);
+  if (sd && !sd->Empty() && sd->Content().PopupWindow.WindowPictureIndex != -1) {
+    WindowPicture = sd->ActivePicture(sd->Content().PopupWindow.WindowPictureIndex);
     // A frame whose items area lies outside its picture is no frame.
-    if (WindowPicture && !WindowPicture->Empty() && PieceInPicture(WindowPicture, sd->PopupWindow.ItemsRect))
-      PW = &sd->PopupWindow;
+    if (WindowPicture && !WindowPicture->Empty() && PieceInPicture(WindowPicture, sd->Content().PopupWindow.ItemsRect))
+      PW = &sd->Content().PopupWindow;
     else
       WindowPicture = nullptr;
   }
@@ -86,7 +86,7 @@ void TspSkinImagesMenuPopupWindow::Layout(int& w, int& h) {
   const int cols = FMenu->ColumnsCount();
   const int cellW = iw + 10, cellH = ih + 10, rowStep = ih + 11;
   int headerH = cellH;
-  if (TspSkinData* sd = FMenu->SkinData(); sd && !sd->Empty) {
+  if (TspSkinData* sd = FMenu->SkinData(); sd && !sd->Empty()) {
     // Only a record whose picture holds its rectangle gives the height.
     if (const auto* rec = sd->FindControl<TspDataSkinLabelControl>("menuheader");
         rec && PieceInPicture(sd->ActivePicture(rec->PictureIndex), rec->SkinRect))
@@ -203,7 +203,7 @@ void TspSkinImagesMenuPopupWindow::DrawFrame(TBitmap& b) {
 bool TspSkinImagesMenuPopupWindow::DrawSkinCell(TCanvas& c, const TRect& r) {
   // The lit look of the skin's menu items.
   TspSkinData* sd = FMenu->SkinData();
-  if (!sd || sd->Empty) return false;
+  if (!sd || sd->Empty()) return false;
   const auto* mi = sd->FindObject<TspDataSkinMenuItem>("MENUITEM");
   if (!mi) mi = sd->FindObject<TspDataSkinMenuItem>("menuitem");
   const TBitmap* pic = mi ? sd->ActivePicture(mi->ActivePictureIndex) : nullptr;
@@ -216,7 +216,7 @@ bool TspSkinImagesMenuPopupWindow::DrawHeader(TCanvas& c, const TspImagesMenuIte
   TspSkinData* sd = FMenu->SkinData();
   const TRect& r = item.ItemRect;
   const TspDataSkinLabelControl* rec = nullptr;
-  if (sd && !sd->Empty) {
+  if (sd && !sd->Empty()) {
     rec = sd->FindControl<TspDataSkinLabelControl>("menuheader");
     if (!rec) rec = sd->FindControl<TspDataSkinLabelControl>("label");
   }
@@ -264,7 +264,7 @@ void TspSkinImagesMenuPopupWindow::DrawCell(TCanvas& c, const TspImagesMenuItem&
     // The caption in the row, the picture (if any) before it.
     c.Font() = FMenu->DefaultFont();
     if (FMenu->UseSkinFont)
-      if (TspSkinData* sd = FMenu->SkinData(); sd && !sd->Empty) {
+      if (TspSkinData* sd = FMenu->SkinData(); sd && !sd->Empty()) {
         const auto* mi = sd->FindObject<TspDataSkinMenuItem>("MENUITEM");
         if (!mi) mi = sd->FindObject<TspDataSkinMenuItem>("menuitem");
         if (mi) {
@@ -274,7 +274,7 @@ void TspSkinImagesMenuPopupWindow::DrawCell(TCanvas& c, const TspImagesMenuItem&
             c.Font().SetColor(hot ? mi->ActiveFontColor : mi->FontColor);
           }
       }
-    if (!FMenu->UseSkinFont || !FMenu->SkinData() || FMenu->SkinData()->Empty)
+    if (!FMenu->UseSkinFont || !FMenu->SkinData() || FMenu->SkinData()->Empty())
       c.Font().SetColor(ColorToRGB(clWindowText));
     TRect tr = r;
     if (images && item.ImageIndex >= 0 && item.ImageIndex < images->Count()) {

@@ -78,7 +78,7 @@ GlyphFn CommandGlyph(const std::string& name) {
 
 // --- TspSkinMenuItem
 
-TspSkinMenuItem::TspSkinMenuItem(TspSkinPopupWindow* parent, TspDataSkinMenuItem* data,
+TspSkinMenuItem::TspSkinMenuItem(TspSkinPopupWindow* parent, const TspDataSkinMenuItem* data,
                                  TMenuItem* menuItem)
     : Parent(parent), MI(data), ActivePicture(nullptr), MenuItem([this] { Active = Down = false; }) {
   MenuItem = menuItem;
@@ -110,12 +110,12 @@ int TspSkinMenuItem::Height() const {
 }
 
 bool TspSkinMenuItem::CanMorph() const {
-  return MI && MI->Morphing && Parent->SD && Parent->SD->FEnableSkinEffects && !IsSeparator();
+  return MI && MI->Morphing && Parent->SD && Parent->SD->EnableSkinEffects() && !IsSeparator();
 }
 
 bool TspSkinMenuItem::CanAnimate() const {
   return MI && MI->FrameCount > 0 && PieceInPicture(ActivePicture, MI->AnimateSkinRect) &&
-         Parent->SD && Parent->SD->FEnableSkinEffects && !IsSeparator() && Parent->PW;
+         Parent->SD && Parent->SD->EnableSkinEffects() && !IsSeparator() && Parent->PW;
 }
 
 void TspSkinMenuItem::StartEffect() {
@@ -402,7 +402,7 @@ void TspSkinMenuItem::DrawContent(TCanvas& c, const TRect& text, int glyphWidth,
 
 // --- TspSkinPopupWindow
 
-TspSkinPopupWindow::TspSkinPopupWindow(TspSkinMenu* menu, TspDataSkinPopupWindow* pw)
+TspSkinPopupWindow::TspSkinPopupWindow(TspSkinMenu* menu, const TspDataSkinPopupWindow* pw)
     : TCustomControl(nullptr), ParentMenu(menu), SD(menu->SkinData()), PW(pw) {
   if (PW && SD) {
     WindowPicture = SD->ActivePicture(PW->WindowPictureIndex);
@@ -1106,7 +1106,7 @@ void TspSkinMenu::Open(TControl* popupCtrl, TspSkinData* skinData, bool popupUp,
   if (FVisible) CloseFrom(0);
   SetPopupCtrl(popupCtrl);
   FWorkArea = WorkAreaAt({r.Left, r.Top});
-  SetSkinData(skinData && !skinData->Empty ? skinData : nullptr);
+  SetSkinData(skinData && !skinData->Empty() ? skinData : nullptr);
   const int count = item ? item->Count() + (item2 ? item2->Count() : 0) : 0;
   if (item && startIndex >= 0 && startIndex < count) {
     FVisible = true;
@@ -1128,8 +1128,8 @@ void TspSkinMenu::Open(TControl* popupCtrl, TspSkinData* skinData, bool popupUp,
 
 bool TspSkinMenu::OpenWindow(const TRect& r, TMenuItem* item, TMenuItem* item2, bool popupUp,
                              bool popupByItem, int startIndex) {
-  TspDataSkinPopupWindow* pw = nullptr;
-  if (FSkinData && FSkinData->PopupWindow.WindowPictureIndex != -1) pw = &FSkinData->PopupWindow;
+  const TspDataSkinPopupWindow* pw = nullptr;
+  if (FSkinData && FSkinData->Content().PopupWindow.WindowPictureIndex != -1) pw = &FSkinData->Content().PopupWindow;
   auto w = std::make_unique<TspSkinPopupWindow>(this, pw);
   TspSkinPopupWindow* raw = w.get();
   FPopupList.push_back(std::move(w));

@@ -46,7 +46,7 @@ class TspSkinPopupWindow;
 // One shown entry of a popup window.
 class TspSkinMenuItem {
  public:
-  TspSkinMenuItem(TspSkinPopupWindow* parent, TspDataSkinMenuItem* data,
+  TspSkinMenuItem(TspSkinPopupWindow* parent, const TspDataSkinMenuItem* data,
                   platform::TMenuItem* menuItem);
 
   // The item's picture at its ObjectRect size, drawn into the window buffer at ObjectRect.
@@ -61,15 +61,15 @@ class TspSkinMenuItem {
   int Height() const;
 
   TspSkinPopupWindow* Parent;
-  TspDataSkinMenuItem* MI;       // null: plain look
+  const TspDataSkinMenuItem* MI;       // null: plain look
   const TBitmap* ActivePicture;  // the record's picture, null when its index is bad
   platform::TComponentRef<platform::TMenuItem> MenuItem;  // null once the program freed it
   TRect ObjectRect;
   bool Active = false;
   bool Down = false;
-  bool FVisible = true;
+  // Inside the window's visible rows (the popup window scrolls them).
+  bool Visible() const { return FVisible; }
   bool WaitCommand = false;
-  double FMorphKf = 0;
   // Animation frame: 1..FrameCount show frames of the record's AnimateSkinRect; 0 is the
   // normal picture, FrameCount + 1 the active one.
   int CurrentFrame = 0;
@@ -88,6 +88,8 @@ class TspSkinMenuItem {
   // Copies of the record's rectangles (emptied when the picture is missing): the shared skin
   // record is never changed.
   TRect FSkinRect, FActiveSkinRect;
+  bool FVisible = true;
+  double FMorphKf = 0;
 };
 
 class TspSkinPopupWindow : public platform::TCustomControl {
@@ -96,7 +98,7 @@ class TspSkinPopupWindow : public platform::TCustomControl {
   static constexpr unsigned kFadeInterval = 5;
   static constexpr int kMarker = 10;  // height of a scroll marker
 
-  TspSkinPopupWindow(TspSkinMenu* menu, TspDataSkinPopupWindow* pw);
+  TspSkinPopupWindow(TspSkinMenu* menu, const TspDataSkinPopupWindow* pw);
   ~TspSkinPopupWindow() override;
 
   // Opens the visible sub-items of item from startIndex at the screen rectangle r (beside it
@@ -133,8 +135,8 @@ class TspSkinPopupWindow : public platform::TCustomControl {
   int GlyphWidth = 16;
   TspSkinMenu* ParentMenu;
   TspSkinData* SD;
-  TspDataSkinPopupWindow* PW;  // null: plain frame
-  TspDataSkinMenuItem* DSMI = nullptr;
+  const TspDataSkinPopupWindow* PW;  // null: plain frame
+  const TspDataSkinMenuItem* DSMI = nullptr;
   const TBitmap* WindowPicture = nullptr;
   const TBitmap* MaskPicture = nullptr;
   platform::TImageList* ImgL = nullptr;

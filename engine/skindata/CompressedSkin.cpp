@@ -30,9 +30,9 @@ void TspCompressedStoredSkin::LoadFromSkinData(TspSkinData& sd) {
   platform::TStringList lines;
   ini.GetStrings(lines);
   std::vector<const TBitmap*> list;
-  for (const auto& b : sd.FActivePictures) list.push_back(b.get());
+  for (const auto& b : sd.Content().ActivePictures) list.push_back(b.get());
   TMemoryStream p;
-  WritePackedSkin(p, {&sd.FPicture, &sd.FInActivePicture, &sd.FMask, &sd.FRollUpPicture, &sd.FRollUpMask},
+  WritePackedSkin(p, {&sd.Content().Picture, &sd.Content().InActivePicture, &sd.Content().Mask, &sd.Content().RollUpPicture, &sd.Content().RollUpMask},
                   list, lines);
   // Build the new data aside, so that a failure leaves the previous content whole.
   TMemoryStream packed;

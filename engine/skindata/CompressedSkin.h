@@ -47,10 +47,12 @@ class TspCompressedStoredSkin : public TComponent {
   void SetFileName(const std::string& value);
   const std::string& CompressedFileName() const { return FCompressedFileName; }
   void SetCompressedFileName(const std::string& value);
-  std::string FDescription;
+  const std::string& Description() const { return FDescription; }
+  void SetDescription(const std::string& value) { FDescription = value; }
 
  private:
   void ReadCompressed(TStream& stream);
+  std::string FDescription;
   std::string FFileName;
   std::string FCompressedFileName;
   TMemoryStream FCompressedStream;
@@ -66,7 +68,8 @@ class TspSkinListItem {
   const TspCompressedStoredSkin& Skin() const { return *FSkin; }
   const std::string& Name() const { return FName; }
   void SetName(const std::string& value) { FName = value; }
-  std::string FDescription;
+  const std::string& Description() const { return FDescription; }
+  void SetDescription(const std::string& value) { FDescription = value; }
   const std::string& FileName() const { return FFileName; }
   void SetFileName(const std::string& value);
   const std::string& CompressedFileName() const { return FCompressedFileName; }
@@ -83,6 +86,7 @@ class TspSkinListItem {
   std::string FFileName;
   std::string FCompressedFileName;
   std::string FName;
+  std::string FDescription;
 };
 
 class TspCompressedSkinList : public TComponent {

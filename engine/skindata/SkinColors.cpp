@@ -9,30 +9,30 @@ const char kSection[] = "SKINCOLORS";
 
 template <typename Self, typename F>
 void ForEachColor(Self& c, F&& f) {
-  f("cbtnface", c.FcBtnFace);
-  f("cbtntext", c.FcBtnText);
-  f("cwindow", c.FcWindow);
-  f("cwindowtext", c.FcWindowText);
-  f("chighlight", c.FcHighLight);
-  f("chighlighttext", c.FcHighLightText);
-  f("cbtnhighlight", c.FcBtnHighLight);
-  f("cbtnshadow", c.FcBtnShadow);
-  f("c3dlight", c.Fc3DLight);
-  f("c3ddkshadow", c.Fc3DDkShadow);
+  f("cbtnface", c.cBtnFace);
+  f("cbtntext", c.cBtnText);
+  f("cwindow", c.cWindow);
+  f("cwindowtext", c.cWindowText);
+  f("chighlight", c.cHighLight);
+  f("chighlighttext", c.cHighLightText);
+  f("cbtnhighlight", c.cBtnHighLight);
+  f("cbtnshadow", c.cBtnShadow);
+  f("c3dlight", c.c3DLight);
+  f("c3ddkshadow", c.c3DDkShadow);
 }
 }  // namespace
 
 void TspSkinColors::SetColorsToDefault() {
-  FcBtnFace = 0xFF00000F;
-  FcBtnText = 0xFF000012;
-  FcWindow = 0xFF000005;
-  FcWindowText = 0xFF000008;
-  FcHighLight = 0xFF00000D;
-  FcHighLightText = 0xFF00000E;
-  FcBtnHighLight = 0xFF000014;
-  FcBtnShadow = 0xFF000010;
-  Fc3DLight = 0xFF000016;
-  Fc3DDkShadow = 0xFF000015;
+  cBtnFace = 0xFF00000F;
+  cBtnText = 0xFF000012;
+  cWindow = 0xFF000005;
+  cWindowText = 0xFF000008;
+  cHighLight = 0xFF00000D;
+  cHighLightText = 0xFF00000E;
+  cBtnHighLight = 0xFF000014;
+  cBtnShadow = 0xFF000010;
+  c3DLight = 0xFF000016;
+  c3DDkShadow = 0xFF000015;
 }
 
 void TspSkinColors::LoadFromFile(const platform::TCustomIniFile& f) {

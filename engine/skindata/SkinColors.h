@@ -14,8 +14,8 @@ class TspSkinColors {
   void LoadFromFile(const platform::TCustomIniFile& f);
   void SaveToFile(platform::TCustomIniFile& f) const;
 
-  TColor FcBtnFace = 0, FcBtnText = 0, FcWindow = 0, FcWindowText = 0, FcHighLight = 0,
-         FcHighLightText = 0, FcBtnHighLight = 0, FcBtnShadow = 0, Fc3DLight = 0, Fc3DDkShadow = 0;
+  TColor cBtnFace = 0, cBtnText = 0, cWindow = 0, cWindowText = 0, cHighLight = 0,
+         cHighLightText = 0, cBtnHighLight = 0, cBtnShadow = 0, c3DLight = 0, c3DDkShadow = 0;
 };
 
 struct TspDataSkinArea {

@@ -104,40 +104,40 @@ TspSkinData::TspSkinData(TComponent* owner) : TComponent(owner) {}
 
 TspSkinData::~TspSkinData() {
   ReleaseSystemColors();
-  Empty = true;
+  FEmpty = true;
 }
 
 TBitmap* TspSkinData::ActivePicture(int index) const {
-  if (index < 0 || index >= static_cast<int>(FActivePictures.size())) return nullptr;
-  return FActivePictures[static_cast<size_t>(index)].get();
+  if (index < 0 || index >= static_cast<int>(FContent.ActivePictures.size())) return nullptr;
+  return FContent.ActivePictures[static_cast<size_t>(index)].get();
 }
 
 // --- clearing ---
 
 void TspSkinData::ClearObjects() {
-  AreaList.clear();
-  ObjectList.clear();
-  CtrlList.clear();
-  FActivePictures.clear();
-  PopupWindow.WindowPictureIndex = -1;
-  HintWindow.WindowPictureIndex = -1;
-  LayerFrame.PictureIndex = -1;
-  LayerFrame.InActivePictureIndex = -1;
-  LayerFrame.InitAlphaImages(*this);
-  FCursorsNames.Clear();
-  FActivePicturesNames.Clear();
-  SkinColors.SetColorsToDefault();
+  FContent.AreaList.clear();
+  FContent.ObjectList.clear();
+  FContent.CtrlList.clear();
+  FContent.ActivePictures.clear();
+  FContent.PopupWindow.WindowPictureIndex = -1;
+  FContent.HintWindow.WindowPictureIndex = -1;
+  FContent.LayerFrame.PictureIndex = -1;
+  FContent.LayerFrame.InActivePictureIndex = -1;
+  FContent.LayerFrame.InitAlphaImages(*this);
+  FContent.CursorsNames.Clear();
+  FContent.ActivePicturesNames.Clear();
+  FContent.SkinColors.SetColorsToDefault();
 }
 
 void TspSkinData::ClearAll() {
   ClearObjects();
-  for (TBitmap* b : {&FPicture, &FInActivePicture, &FMask, &FRollUpPicture, &FRollUpMask}) b->Clear();
-  FPictureName.clear();
-  FInActivePictureName.clear();
-  FMaskName.clear();
-  FRollUpPictureName.clear();
-  FRollUpMaskName.clear();
-  Empty = true;
+  for (TBitmap* b : {&FContent.Picture, &FContent.InActivePicture, &FContent.Mask, &FContent.RollUpPicture, &FContent.RollUpMask}) b->Clear();
+  FContent.PictureName.clear();
+  FContent.InActivePictureName.clear();
+  FContent.MaskName.clear();
+  FContent.RollUpPictureName.clear();
+  FContent.RollUpMaskName.clear();
+  FEmpty = true;
 }
 
 void TspSkinData::ClearSkin() {
@@ -176,18 +176,18 @@ void TspSkinData::TellListeners(TspSkinChange change) {
 
 void TspSkinData::BeginLoad() {
   TellListeners(TspSkinChange::scBefore);
-  Empty = true;
-  ChangeSkinDataProcess = true;
+  FEmpty = true;
+  FChangeSkinDataProcess = true;
   SendSkinDataMessage(WM_BEFORECHANGESKINDATA);
   ClearAll();
 }
 
 void TspSkinData::FinishLoad() {
-  Empty = false;
+  FEmpty = false;
   if (OnLoadData) OnLoadData(this);
   SetChangeSystemColors(FChangeSystemColors);
   SendSkinDataMessage(WM_CHANGESKINDATA);
-  ChangeSkinDataProcess = false;
+  FChangeSkinDataProcess = false;
   SendSkinDataMessage(WM_AFTERCHANGESKINDATA);
   TellListeners(TspSkinChange::scAfter);
 }
@@ -197,34 +197,53 @@ void TspSkinData::FinishLoad() {
 // taken over, between the "before" and "after" of one change.
 void TspSkinData::Adopt(TspSkinData& next) {
   BeginLoad();
-  static_cast<TspSkinContent&>(*this) = std::move(static_cast<TspSkinContent&>(next));
+  FContent = std::move(next.FContent);
   // The alpha images are built from the pictures: build them again from ours.
-  LayerFrame.InitAlphaImages(*this);
-  for (auto& record : ObjectList) record->InitAlphaImages(*this);
+  FContent.LayerFrame.InitAlphaImages(*this);
+  for (auto& record : FContent.ObjectList) record->InitAlphaImages(*this);
   FinishLoad();
+}
+
+void TspSkinData::ReplaceContent(TspSkinContent&& content) {
+  TspSkinData next(nullptr);
+  next.FContent = std::move(content);
+  Adopt(next);
+}
+
+void TspSkinData::ChangeContent(const std::function<void(TspSkinContent&)>& change) {
+  TellListeners(TspSkinChange::scBefore);
+  FChangeSkinDataProcess = true;
+  SendSkinDataMessage(WM_BEFORECHANGESKINDATA);
+  change(FContent);
+  FContent.LayerFrame.InitAlphaImages(*this);
+  for (auto& record : FContent.ObjectList) record->InitAlphaImages(*this);
+  SendSkinDataMessage(WM_CHANGESKINDATA);
+  FChangeSkinDataProcess = false;
+  SendSkinDataMessage(WM_AFTERCHANGESKINDATA);
+  TellListeners(TspSkinChange::scAfter);
 }
 
 
 void TspSkinData::ReadVersionAndPictureNames(const TCustomIniFile& f) {
-  SkinName = f.ReadString(kVersion, "skinname", "");
-  SkinAuthor = f.ReadString(kVersion, "skinauthor", "");
-  AuthorEmail = f.ReadString(kVersion, "authoremail", "");
-  AuthorURL = f.ReadString(kVersion, "authorurl", "");
-  SkinComments = f.ReadString(kVersion, "skincomments", "");
-  FPictureName = f.ReadString(kPictures, "picture", "");
-  FInActivePictureName = f.ReadString(kPictures, "inactivepicture", "");
-  FMaskName = f.ReadString(kPictures, "mask", "");
-  FRollUpPictureName = f.ReadString(kPictures, "rolluppicture", "");
-  FRollUpMaskName = f.ReadString(kPictures, "rollupmask", "");
+  FContent.SkinName = f.ReadString(kVersion, "skinname", "");
+  FContent.SkinAuthor = f.ReadString(kVersion, "skinauthor", "");
+  FContent.AuthorEmail = f.ReadString(kVersion, "authoremail", "");
+  FContent.AuthorURL = f.ReadString(kVersion, "authorurl", "");
+  FContent.SkinComments = f.ReadString(kVersion, "skincomments", "");
+  FContent.PictureName = f.ReadString(kPictures, "picture", "");
+  FContent.InActivePictureName = f.ReadString(kPictures, "inactivepicture", "");
+  FContent.MaskName = f.ReadString(kPictures, "mask", "");
+  FContent.RollUpPictureName = f.ReadString(kPictures, "rolluppicture", "");
+  FContent.RollUpMaskName = f.ReadString(kPictures, "rollupmask", "");
 }
 
 void TspSkinData::ReadSkinSections(const TCustomIniFile& f) {
   LoadFormInfo(f);
-  PopupWindow.LoadFromFile(f);
-  LayerFrame.LoadFromFile(f);
-  LayerFrame.InitAlphaImages(*this);
-  HintWindow.LoadFromFile(f);
-  SkinColors.LoadFromFile(f);
+  FContent.PopupWindow.LoadFromFile(f);
+  FContent.LayerFrame.LoadFromFile(f);
+  FContent.LayerFrame.InitAlphaImages(*this);
+  FContent.HintWindow.LoadFromFile(f);
+  FContent.SkinColors.LoadFromFile(f);
   LoadAreas(f);
   LoadObjects(f);
   LoadControls(f);
@@ -234,14 +253,14 @@ void TspSkinData::LoadFromFile(const std::string& fileName) {
   TMemIniFile f(fileName);
   if (!IsSkinIniFile(f)) return;
   TspSkinData next(nullptr);
-  next.BuildMode = true;
+  next.FBuildMode = true;
   std::vector<platform::TCursorPicture> cursors;
-  next.ReadDefinition(f, FolderOf(fileName), BuildMode ? nullptr : &cursors);
+  next.ReadDefinition(f, FolderOf(fileName), FBuildMode ? nullptr : &cursors);
   // Every file was read: the cursors go in before the broadcast, so forms rebuilding their
   // objects find them.
   for (size_t k = 0; k < cursors.size(); ++k)
     if (!cursors[k].Picture.Empty())
-      platform::InstallApplicationCursor(next.StartCursorIndex + static_cast<int>(k), cursors[k]);
+      platform::InstallApplicationCursor(next.FContent.StartCursorIndex + static_cast<int>(k), cursors[k]);
   Adopt(next);
 }
 
@@ -250,11 +269,11 @@ void TspSkinData::ReadDefinition(const TCustomIniFile& f, const std::string& fol
   {
     ReadVersionAndPictureNames(f);
     const std::pair<const std::string*, TBitmap*> pictures[] = {
-        {&FPictureName, &FPicture},
-        {&FInActivePictureName, &FInActivePicture},
-        {&FMaskName, &FMask},
-        {&FRollUpPictureName, &FRollUpPicture},
-        {&FRollUpMaskName, &FRollUpMask}};
+        {&FContent.PictureName, &FContent.Picture},
+        {&FContent.InActivePictureName, &FContent.InActivePicture},
+        {&FContent.MaskName, &FContent.Mask},
+        {&FContent.RollUpPictureName, &FContent.RollUpPicture},
+        {&FContent.RollUpMaskName, &FContent.RollUpMask}};
     for (const auto& [name, bitmap] : pictures)
       if (!name->empty()) LoadSkinPicture(InFolder(folder, *name), *bitmap);
     TStringList names;
@@ -262,15 +281,15 @@ void TspSkinData::ReadDefinition(const TCustomIniFile& f, const std::string& fol
     for (const std::string& name : names) {
       // An entry the list lacks or leaves empty keeps its place with an empty picture.
       if (name.empty())
-        FActivePictures.push_back(std::make_unique<TBitmap>());
+        FContent.ActivePictures.push_back(std::make_unique<TBitmap>());
       else
         AddBitMap(InFolder(folder, name));
     }
     // AddBitMap keeps only the file name part; the list keeps the names as written.
-    FActivePicturesNames = names;
+    FContent.ActivePicturesNames = names;
     LoadCursors(f);
     if (cursors)
-      for (const std::string& name : FCursorsNames)
+      for (const std::string& name : FContent.CursorsNames)
         // An empty entry keeps its number free.
         cursors->push_back(name.empty() ? platform::TCursorPicture{}
                                         : platform::LoadCursorFile(InFolder(folder, name)));
@@ -279,8 +298,8 @@ void TspSkinData::ReadDefinition(const TCustomIniFile& f, const std::string& fol
 }
 
 void TspSkinData::LoadCursors(const TCustomIniFile& f) {
-  StartCursorIndex = std::max(1, f.ReadInteger(kCursors, "startcursorindex", 1));
-  ReadIndexedStrings(f, kCursors, "cursors", FCursorsNames);
+  FContent.StartCursorIndex = std::max(1, f.ReadInteger(kCursors, "startcursorindex", 1));
+  ReadIndexedStrings(f, kCursors, "cursors", FContent.CursorsNames);
 }
 
 void TspSkinData::LoadCompressedStoredSkin(TspCompressedStoredSkin* storedSkin) {
@@ -291,15 +310,15 @@ void TspSkinData::LoadCompressedStoredSkin(TspCompressedStoredSkin* storedSkin) 
   // A newer format we cannot read: the skin in use stays.
   if (!ReadPackedSkin(s, packed)) return;
   TspSkinData next(nullptr);
-  next.BuildMode = true;
-  TBitmap* targets[] = {&next.FPicture, &next.FInActivePicture, &next.FMask, &next.FRollUpPicture,
-                        &next.FRollUpMask};
+  next.FBuildMode = true;
+  TBitmap* targets[] = {&next.FContent.Picture, &next.FContent.InActivePicture, &next.FContent.Mask, &next.FContent.RollUpPicture,
+                        &next.FContent.RollUpMask};
   for (size_t i = 0; i < packed.Pictures.size(); ++i) *targets[i] = std::move(packed.Pictures[i]);
-  next.FActivePictures = std::move(packed.ActivePictures);
+  next.FContent.ActivePictures = std::move(packed.ActivePictures);
   TMemIniFile f;
   f.SetStrings(packed.Lines);
   next.ReadVersionAndPictureNames(f);
-  ReadIndexedStrings(f, kPictures, "activepictures", next.FActivePicturesNames);
+  ReadIndexedStrings(f, kPictures, "activepictures", next.FContent.ActivePicturesNames);
   next.ReadSkinSections(f);
   Adopt(next);
 }
@@ -320,105 +339,105 @@ void TspSkinData::SaveToCompressedFile(const std::string& fileName) {
 
 void TspSkinData::LoadFormInfo(const TCustomIniFile& f) {
   const char* s = kFormInfo;
-  LTPoint = ReadPoint(f, s, "lefttoppoint");
-  RTPoint = ReadPoint(f, s, "righttoppoint");
-  LBPoint = ReadPoint(f, s, "leftbottompoint");
-  RBPoint = ReadPoint(f, s, "rightbottompoint");
-  ClRect = ReadRect(f, s, "clientrect");
-  BGPictureIndex = f.ReadInteger(s, "bgpictureindex", -1);
-  MDIBGPictureIndex = f.ReadInteger(s, "mdibgpictureindex", -1);
-  LeftStretch = ReadBoolean(f, s, "leftstretch");
-  RightStretch = ReadBoolean(f, s, "rightstretch");
-  TopStretch = ReadBoolean(f, s, "topstretch");
-  BottomStretch = ReadBoolean(f, s, "bottomstretch");
-  StretchEffect = ReadBoolean(f, s, "stretcheffect");
-  StretchType = ReadStretchType(f, s, "stretchtype");
-  MDIBGStretchEffect = ReadBoolean(f, s, "mdibgstretcheffect");
-  MDIBGStretchType = ReadStretchType(f, s, "mdibgstretchtype");
-  ButtonsRect = ReadRect(f, s, "buttonsrect");
-  CaptionRect = ReadRect(f, s, "captionrect");
-  ButtonsOffset = f.ReadInteger(s, "buttonsoffset", 0);
-  CapButtonsInLeft = ReadBoolean(f, s, "buttonsinleft");
-  MaskRectArea = ReadRect(f, s, "maskrectarea");
-  HitTestLTPoint = ReadPoint(f, s, "hittestlefttoppoint");
-  HitTestRTPoint = ReadPoint(f, s, "hittestrighttoppoint");
-  HitTestLBPoint = ReadPoint(f, s, "hittestleftbottompoint");
-  HitTestRBPoint = ReadPoint(f, s, "hittestrightbottompoint");
-  RollUpLeftPoint = ReadPoint(f, s, "rollupleftpoint");
-  RollUpRightPoint = ReadPoint(f, s, "rolluprightpoint");
-  if (!FMaskName.empty()) {
-    MaskRectArea = MaskRectArea.IsEmpty() ? ClRect : Union(MaskRectArea, ClRect);
-    FillPoint(HitTestLTPoint, LTPoint);
-    FillPoint(HitTestRTPoint, RTPoint);
-    FillPoint(HitTestLBPoint, LBPoint);
-    FillPoint(HitTestRBPoint, RBPoint);
+  FContent.LTPoint = ReadPoint(f, s, "lefttoppoint");
+  FContent.RTPoint = ReadPoint(f, s, "righttoppoint");
+  FContent.LBPoint = ReadPoint(f, s, "leftbottompoint");
+  FContent.RBPoint = ReadPoint(f, s, "rightbottompoint");
+  FContent.ClRect = ReadRect(f, s, "clientrect");
+  FContent.BGPictureIndex = f.ReadInteger(s, "bgpictureindex", -1);
+  FContent.MDIBGPictureIndex = f.ReadInteger(s, "mdibgpictureindex", -1);
+  FContent.LeftStretch = ReadBoolean(f, s, "leftstretch");
+  FContent.RightStretch = ReadBoolean(f, s, "rightstretch");
+  FContent.TopStretch = ReadBoolean(f, s, "topstretch");
+  FContent.BottomStretch = ReadBoolean(f, s, "bottomstretch");
+  FContent.StretchEffect = ReadBoolean(f, s, "stretcheffect");
+  FContent.StretchType = ReadStretchType(f, s, "stretchtype");
+  FContent.MDIBGStretchEffect = ReadBoolean(f, s, "mdibgstretcheffect");
+  FContent.MDIBGStretchType = ReadStretchType(f, s, "mdibgstretchtype");
+  FContent.ButtonsRect = ReadRect(f, s, "buttonsrect");
+  FContent.CaptionRect = ReadRect(f, s, "captionrect");
+  FContent.ButtonsOffset = f.ReadInteger(s, "buttonsoffset", 0);
+  FContent.CapButtonsInLeft = ReadBoolean(f, s, "buttonsinleft");
+  FContent.MaskRectArea = ReadRect(f, s, "maskrectarea");
+  FContent.HitTestLTPoint = ReadPoint(f, s, "hittestlefttoppoint");
+  FContent.HitTestRTPoint = ReadPoint(f, s, "hittestrighttoppoint");
+  FContent.HitTestLBPoint = ReadPoint(f, s, "hittestleftbottompoint");
+  FContent.HitTestRBPoint = ReadPoint(f, s, "hittestrightbottompoint");
+  FContent.RollUpLeftPoint = ReadPoint(f, s, "rollupleftpoint");
+  FContent.RollUpRightPoint = ReadPoint(f, s, "rolluprightpoint");
+  if (!FContent.MaskName.empty()) {
+    FContent.MaskRectArea = FContent.MaskRectArea.IsEmpty() ? FContent.ClRect : Union(FContent.MaskRectArea, FContent.ClRect);
+    FillPoint(FContent.HitTestLTPoint, FContent.LTPoint);
+    FillPoint(FContent.HitTestRTPoint, FContent.RTPoint);
+    FillPoint(FContent.HitTestLBPoint, FContent.LBPoint);
+    FillPoint(FContent.HitTestRBPoint, FContent.RBPoint);
   }
-  MainMenuRect = ReadRect(f, s, "mainmenurect");
-  IconRect = ReadRect(f, s, "iconrect");
-  MainMenuPopupUp = ReadBoolean(f, s, "mainmenupopupup");
-  BorderW = f.ReadInteger(s, "borderwidth", 0);
-  FormMinWidth = f.ReadInteger(s, "formminwidth", 0);
-  FormMinHeight = f.ReadInteger(s, "formminheight", 0);
-  MDITabsTransparent = ReadBoolean(f, s, "mditabstransparent");
-  MainMenuBarTransparent = ReadBoolean(f, s, "mainmenubartransparent");
-  CursorIndex = f.ReadInteger(s, "cursorindex", -1);
-  AutoRenderingInActiveImage = ReadBoolean(f, s, "autorenderinginactiveimage");
-  InActiveEffect = ReadInActiveEffect(f, s, "inactiveeffect");
-  if (RBPoint.X != LTPoint.X && RBPoint.Y != LTPoint.Y) {
-    LTPoint.X = std::max(LTPoint.X, ClRect.Left);
-    LBPoint.X = std::max(LBPoint.X, ClRect.Left);
-    LTPoint.Y = std::max(LTPoint.Y, ClRect.Top);
-    RTPoint.Y = std::max(RTPoint.Y, ClRect.Top);
-    RTPoint.X = std::min(RTPoint.X, ClRect.Right);
-    RBPoint.X = std::min(RBPoint.X, ClRect.Right);
-    LBPoint.Y = std::min(LBPoint.Y, ClRect.Bottom);
-    RBPoint.Y = std::min(RBPoint.Y, ClRect.Bottom);
+  FContent.MainMenuRect = ReadRect(f, s, "mainmenurect");
+  FContent.IconRect = ReadRect(f, s, "iconrect");
+  FContent.MainMenuPopupUp = ReadBoolean(f, s, "mainmenupopupup");
+  FContent.BorderW = f.ReadInteger(s, "borderwidth", 0);
+  FContent.FormMinWidth = f.ReadInteger(s, "formminwidth", 0);
+  FContent.FormMinHeight = f.ReadInteger(s, "formminheight", 0);
+  FContent.MDITabsTransparent = ReadBoolean(f, s, "mditabstransparent");
+  FContent.MainMenuBarTransparent = ReadBoolean(f, s, "mainmenubartransparent");
+  FContent.CursorIndex = f.ReadInteger(s, "cursorindex", -1);
+  FContent.AutoRenderingInActiveImage = ReadBoolean(f, s, "autorenderinginactiveimage");
+  FContent.InActiveEffect = ReadInActiveEffect(f, s, "inactiveeffect");
+  if (FContent.RBPoint.X != FContent.LTPoint.X && FContent.RBPoint.Y != FContent.LTPoint.Y) {
+    FContent.LTPoint.X = std::max(FContent.LTPoint.X, FContent.ClRect.Left);
+    FContent.LBPoint.X = std::max(FContent.LBPoint.X, FContent.ClRect.Left);
+    FContent.LTPoint.Y = std::max(FContent.LTPoint.Y, FContent.ClRect.Top);
+    FContent.RTPoint.Y = std::max(FContent.RTPoint.Y, FContent.ClRect.Top);
+    FContent.RTPoint.X = std::min(FContent.RTPoint.X, FContent.ClRect.Right);
+    FContent.RBPoint.X = std::min(FContent.RBPoint.X, FContent.ClRect.Right);
+    FContent.LBPoint.Y = std::min(FContent.LBPoint.Y, FContent.ClRect.Bottom);
+    FContent.RBPoint.Y = std::min(FContent.RBPoint.Y, FContent.ClRect.Bottom);
   }
-  SizeGripArea = ReadRect(f, s, "sizegriparea");
-  StatusBarName = f.ReadString(s, "statusbarname", "");
+  FContent.SizeGripArea = ReadRect(f, s, "sizegriparea");
+  FContent.StatusBarName = f.ReadString(s, "statusbarname", "");
 }
 
 void TspSkinData::SaveFormInfo(TCustomIniFile& f) const {
   const char* s = kFormInfo;
-  WritePoint(f, s, "lefttoppoint", LTPoint);
-  WritePoint(f, s, "righttoppoint", RTPoint);
-  WritePoint(f, s, "leftbottompoint", LBPoint);
-  WritePoint(f, s, "rightbottompoint", RBPoint);
-  WriteRect(f, s, "clientrect", ClRect);
-  f.WriteInteger(s, "bgpictureindex", BGPictureIndex);
-  f.WriteInteger(s, "mdibgpictureindex", MDIBGPictureIndex);
-  WriteRect(f, s, "maskrectarea", MaskRectArea);
-  WriteBoolean(f, s, "leftstretch", LeftStretch);
-  WriteBoolean(f, s, "rightstretch", RightStretch);
-  WriteBoolean(f, s, "topstretch", TopStretch);
-  WriteBoolean(f, s, "bottomstretch", BottomStretch);
-  WriteBoolean(f, s, "stretcheffect", StretchEffect);
-  WriteStretchType(f, s, "stretchtype", StretchType);
-  WriteBoolean(f, s, "mdibgstretcheffect", MDIBGStretchEffect);
-  WriteStretchType(f, s, "mdibgstretchtype", MDIBGStretchType);
-  WriteRect(f, s, "buttonsrect", ButtonsRect);
-  WriteRect(f, s, "captionrect", CaptionRect);
-  f.WriteInteger(s, "buttonsoffset", ButtonsOffset);
-  WriteBoolean(f, s, "buttonsinleft", CapButtonsInLeft);
-  WritePoint(f, s, "hittestlefttoppoint", HitTestLTPoint);
-  WritePoint(f, s, "hittestrighttoppoint", HitTestRTPoint);
-  WritePoint(f, s, "hittestleftbottompoint", HitTestLBPoint);
-  WritePoint(f, s, "hittestrightbottompoint", HitTestRBPoint);
-  WritePoint(f, s, "rollupleftpoint", RollUpLeftPoint);
-  WritePoint(f, s, "rolluprightpoint", RollUpRightPoint);
-  WriteRect(f, s, "mainmenurect", MainMenuRect);
-  WriteRect(f, s, "iconrect", IconRect);
-  WriteBoolean(f, s, "mainmenupopupup", MainMenuPopupUp);
-  f.WriteInteger(s, "borderwidth", BorderW);
-  f.WriteInteger(s, "cursorindex", CursorIndex);
-  WriteBoolean(f, s, "autorenderinginactiveimage", AutoRenderingInActiveImage);
-  WriteInActiveEffect(f, s, "inactiveeffect", InActiveEffect);
-  f.WriteInteger(s, "formminwidth", FormMinWidth);
-  f.WriteInteger(s, "formminheight", FormMinHeight);
-  WriteRect(f, s, "sizegriparea", SizeGripArea);
-  f.WriteString(s, "statusbarname", StatusBarName);
-  WriteBoolean(f, s, "mditabstransparent", MDITabsTransparent);
-  WriteBoolean(f, s, "mainmenubartransparent", MainMenuBarTransparent);
+  WritePoint(f, s, "lefttoppoint", FContent.LTPoint);
+  WritePoint(f, s, "righttoppoint", FContent.RTPoint);
+  WritePoint(f, s, "leftbottompoint", FContent.LBPoint);
+  WritePoint(f, s, "rightbottompoint", FContent.RBPoint);
+  WriteRect(f, s, "clientrect", FContent.ClRect);
+  f.WriteInteger(s, "bgpictureindex", FContent.BGPictureIndex);
+  f.WriteInteger(s, "mdibgpictureindex", FContent.MDIBGPictureIndex);
+  WriteRect(f, s, "maskrectarea", FContent.MaskRectArea);
+  WriteBoolean(f, s, "leftstretch", FContent.LeftStretch);
+  WriteBoolean(f, s, "rightstretch", FContent.RightStretch);
+  WriteBoolean(f, s, "topstretch", FContent.TopStretch);
+  WriteBoolean(f, s, "bottomstretch", FContent.BottomStretch);
+  WriteBoolean(f, s, "stretcheffect", FContent.StretchEffect);
+  WriteStretchType(f, s, "stretchtype", FContent.StretchType);
+  WriteBoolean(f, s, "mdibgstretcheffect", FContent.MDIBGStretchEffect);
+  WriteStretchType(f, s, "mdibgstretchtype", FContent.MDIBGStretchType);
+  WriteRect(f, s, "buttonsrect", FContent.ButtonsRect);
+  WriteRect(f, s, "captionrect", FContent.CaptionRect);
+  f.WriteInteger(s, "buttonsoffset", FContent.ButtonsOffset);
+  WriteBoolean(f, s, "buttonsinleft", FContent.CapButtonsInLeft);
+  WritePoint(f, s, "hittestlefttoppoint", FContent.HitTestLTPoint);
+  WritePoint(f, s, "hittestrighttoppoint", FContent.HitTestRTPoint);
+  WritePoint(f, s, "hittestleftbottompoint", FContent.HitTestLBPoint);
+  WritePoint(f, s, "hittestrightbottompoint", FContent.HitTestRBPoint);
+  WritePoint(f, s, "rollupleftpoint", FContent.RollUpLeftPoint);
+  WritePoint(f, s, "rolluprightpoint", FContent.RollUpRightPoint);
+  WriteRect(f, s, "mainmenurect", FContent.MainMenuRect);
+  WriteRect(f, s, "iconrect", FContent.IconRect);
+  WriteBoolean(f, s, "mainmenupopupup", FContent.MainMenuPopupUp);
+  f.WriteInteger(s, "borderwidth", FContent.BorderW);
+  f.WriteInteger(s, "cursorindex", FContent.CursorIndex);
+  WriteBoolean(f, s, "autorenderinginactiveimage", FContent.AutoRenderingInActiveImage);
+  WriteInActiveEffect(f, s, "inactiveeffect", FContent.InActiveEffect);
+  f.WriteInteger(s, "formminwidth", FContent.FormMinWidth);
+  f.WriteInteger(s, "formminheight", FContent.FormMinHeight);
+  WriteRect(f, s, "sizegriparea", FContent.SizeGripArea);
+  f.WriteString(s, "statusbarname", FContent.StatusBarName);
+  WriteBoolean(f, s, "mditabstransparent", FContent.MDITabsTransparent);
+  WriteBoolean(f, s, "mainmenubartransparent", FContent.MainMenuBarTransparent);
 }
 
 // --- areas, objects, controls ---
@@ -426,14 +445,14 @@ void TspSkinData::SaveFormInfo(TCustomIniFile& f) const {
 void TspSkinData::LoadAreas(const TCustomIniFile& f) {
   const int32_t count = ReadBoundedCount(f, kAreas, "count");
   for (int32_t i = 0; i < count; ++i)
-    AreaList.push_back(ParseAreaEntry(f.ReadString(kAreas, std::to_string(i), "")));
+    FContent.AreaList.push_back(ParseAreaEntry(f.ReadString(kAreas, std::to_string(i), "")));
 }
 
 void TspSkinData::SaveAreas(TCustomIniFile& f) const {
   f.EraseSection(kAreas);
-  f.WriteInteger(kAreas, "count", static_cast<int32_t>(AreaList.size()));
-  for (size_t i = 0; i < AreaList.size(); ++i)
-    f.WriteString(kAreas, std::to_string(i), FormatAreaEntry(AreaList[i]));
+  f.WriteInteger(kAreas, "count", static_cast<int32_t>(FContent.AreaList.size()));
+  for (size_t i = 0; i < FContent.AreaList.size(); ++i)
+    f.WriteString(kAreas, std::to_string(i), FormatAreaEntry(FContent.AreaList[i]));
 }
 
 void TspSkinData::LoadObjects(const TCustomIniFile& f) {
@@ -444,15 +463,15 @@ void TspSkinData::LoadObjects(const TCustomIniFile& f) {
     if (!record) continue;
     record->LoadFromFile(f);
     record->InitAlphaImages(*this);
-    ObjectList.push_back(std::move(record));
+    FContent.ObjectList.push_back(std::move(record));
   }
 }
 
 void TspSkinData::SaveObjects(TCustomIniFile& f) const {
   f.EraseSection(kObjects);
-  f.WriteInteger(kObjects, "count", static_cast<int32_t>(ObjectList.size()));
-  for (size_t i = 0; i < ObjectList.size(); ++i) {
-    const auto& r = *ObjectList[i];
+  f.WriteInteger(kObjects, "count", static_cast<int32_t>(FContent.ObjectList.size()));
+  for (size_t i = 0; i < FContent.ObjectList.size(); ++i) {
+    const auto& r = *FContent.ObjectList[i];
     f.WriteString(kObjects, std::to_string(i), r.IDName + ":" + r.TypeWord());
     r.SaveToFile(f);
   }
@@ -465,15 +484,15 @@ void TspSkinData::LoadControls(const TCustomIniFile& f) {
     auto record = CreateSkinControlRecord(type, name);
     if (!record) continue;
     record->LoadFromFile(f);
-    CtrlList.push_back(std::move(record));
+    FContent.CtrlList.push_back(std::move(record));
   }
 }
 
 void TspSkinData::SaveControls(TCustomIniFile& f) const {
   f.EraseSection(kControls);
-  f.WriteInteger(kControls, "count", static_cast<int32_t>(CtrlList.size()));
-  for (size_t i = 0; i < CtrlList.size(); ++i) {
-    const auto& r = *CtrlList[i];
+  f.WriteInteger(kControls, "count", static_cast<int32_t>(FContent.CtrlList.size()));
+  for (size_t i = 0; i < FContent.CtrlList.size(); ++i) {
+    const auto& r = *FContent.CtrlList[i];
     f.WriteString(kControls, std::to_string(i), r.IDName + ":" + r.TypeWord());
     r.SaveToFile(f);
   }
@@ -484,29 +503,29 @@ void TspSkinData::SaveControls(TCustomIniFile& f) const {
 void TspSkinData::SaveToCustomIniFile(TCustomIniFile& f) {
   f.EraseSection(kVersion);
   f.WriteInteger(kVersion, "ver", 2);
-  f.WriteString(kVersion, "skinname", SkinName);
-  f.WriteString(kVersion, "skinauthor", SkinAuthor);
-  f.WriteString(kVersion, "authoremail", AuthorEmail);
-  f.WriteString(kVersion, "authorurl", AuthorURL);
-  f.WriteString(kVersion, "skincomments", SkinComments);
+  f.WriteString(kVersion, "skinname", FContent.SkinName);
+  f.WriteString(kVersion, "skinauthor", FContent.SkinAuthor);
+  f.WriteString(kVersion, "authoremail", FContent.AuthorEmail);
+  f.WriteString(kVersion, "authorurl", FContent.AuthorURL);
+  f.WriteString(kVersion, "skincomments", FContent.SkinComments);
   f.EraseSection(kPictures);
-  f.WriteString(kPictures, "picture", FPictureName);
-  f.WriteString(kPictures, "inactivepicture", FInActivePictureName);
-  f.WriteString(kPictures, "mask", FMaskName);
-  f.WriteString(kPictures, "rolluppicture", FRollUpPictureName);
-  f.WriteString(kPictures, "rollupmask", FRollUpMaskName);
-  WriteIndexedStrings(f, kPictures, "activepictures", FActivePicturesNames);
+  f.WriteString(kPictures, "picture", FContent.PictureName);
+  f.WriteString(kPictures, "inactivepicture", FContent.InActivePictureName);
+  f.WriteString(kPictures, "mask", FContent.MaskName);
+  f.WriteString(kPictures, "rolluppicture", FContent.RollUpPictureName);
+  f.WriteString(kPictures, "rollupmask", FContent.RollUpMaskName);
+  WriteIndexedStrings(f, kPictures, "activepictures", FContent.ActivePicturesNames);
   f.EraseSection(kCursors);
-  f.WriteInteger(kCursors, "startcursorindex", StartCursorIndex);
-  WriteIndexedStrings(f, kCursors, "cursors", FCursorsNames);
+  f.WriteInteger(kCursors, "startcursorindex", FContent.StartCursorIndex);
+  WriteIndexedStrings(f, kCursors, "cursors", FContent.CursorsNames);
   f.EraseSection(kFormInfo);
   SaveFormInfo(f);
-  PopupWindow.SaveToFile(f);
-  LayerFrame.SaveToFile(f);
-  HintWindow.SaveToFile(f);
+  FContent.PopupWindow.SaveToFile(f);
+  FContent.LayerFrame.SaveToFile(f);
+  FContent.HintWindow.SaveToFile(f);
   SaveAreas(f);
   f.EraseSection("SKINCOLORS");
-  SkinColors.SaveToFile(f);
+  FContent.SkinColors.SaveToFile(f);
   SaveObjects(f);
   SaveControls(f);
 }
@@ -521,72 +540,72 @@ void TspSkinData::StoreToDisk(const std::string& fileName) {
   const std::string folder = FolderOf(fileName);
   // Check every target before writing anything.
   const std::pair<const std::string*, const TBitmap*> pictures[] = {
-      {&FPictureName, &FPicture},
-      {&FInActivePictureName, &FInActivePicture},
-      {&FMaskName, &FMask},
-      {&FRollUpPictureName, &FRollUpPicture},
-      {&FRollUpMaskName, &FRollUpMask}};
+      {&FContent.PictureName, &FContent.Picture},
+      {&FContent.InActivePictureName, &FContent.InActivePicture},
+      {&FContent.MaskName, &FContent.Mask},
+      {&FContent.RollUpPictureName, &FContent.RollUpPicture},
+      {&FContent.RollUpMaskName, &FContent.RollUpMask}};
   for (const auto& [name, bitmap] : pictures)
     if (!bitmap->Empty()) WritablePictureFile(folder, *name);
-  const size_t listed = std::min<size_t>(FActivePictures.size(), static_cast<size_t>(FActivePicturesNames.Count()));
-  for (size_t i = 0; i < listed; ++i) WritablePictureFile(folder, FActivePicturesNames[static_cast<int>(i)]);
+  const size_t listed = std::min<size_t>(FContent.ActivePictures.size(), static_cast<size_t>(FContent.ActivePicturesNames.Count()));
+  for (size_t i = 0; i < listed; ++i) WritablePictureFile(folder, FContent.ActivePicturesNames[static_cast<int>(i)]);
 
   SaveToFile(fileName);
   for (const auto& [name, bitmap] : pictures)
     if (!bitmap->Empty()) bitmap->SaveToFile(WritablePictureFile(folder, *name));
   for (size_t i = 0; i < listed; ++i)
-    FActivePictures[i]->SaveToFile(WritablePictureFile(folder, FActivePicturesNames[static_cast<int>(i)]));
+    FContent.ActivePictures[i]->SaveToFile(WritablePictureFile(folder, FContent.ActivePicturesNames[static_cast<int>(i)]));
 }
 
 // --- lookups and list changes ---
 
 int TspSkinData::GetIndex(const std::string& name) const {
-  for (size_t i = 0; i < ObjectList.size(); ++i)
-    if (ObjectList[i]->IDName == name) return static_cast<int>(i);
+  for (size_t i = 0; i < FContent.ObjectList.size(); ++i)
+    if (FContent.ObjectList[i]->IDName == name) return static_cast<int>(i);
   return -1;
 }
 
 int TspSkinData::GetControlIndex(const std::string& name) const {
-  for (size_t i = 0; i < CtrlList.size(); ++i)
-    if (CtrlList[i]->IDName == name) return static_cast<int>(i);
+  for (size_t i = 0; i < FContent.CtrlList.size(); ++i)
+    if (FContent.CtrlList[i]->IDName == name) return static_cast<int>(i);
   return -1;
 }
 
 int TspSkinData::GetAreaIndex(const std::string& name) const {
-  for (size_t i = 0; i < AreaList.size(); ++i)
-    if (AreaList[i].IDName == name) return static_cast<int>(i);
+  for (size_t i = 0; i < FContent.AreaList.size(); ++i)
+    if (FContent.AreaList[i].IDName == name) return static_cast<int>(i);
   return -1;
 }
 
 void TspSkinData::AddBitMap(const std::string& fileName) {
   auto b = std::make_unique<TBitmap>();
   LoadSkinPicture(fileName, *b);
-  FActivePicturesNames.Add(std::filesystem::path(fileName).filename().string());
-  FActivePictures.push_back(std::move(b));
+  FContent.ActivePicturesNames.Add(std::filesystem::path(fileName).filename().string());
+  FContent.ActivePictures.push_back(std::move(b));
 }
 
 void TspSkinData::DeleteBitMap(int index) {
-  if (index < 0 || index >= static_cast<int>(FActivePictures.size())) return;
-  FActivePictures.erase(FActivePictures.begin() + index);
-  FActivePicturesNames.Delete(index);
+  if (index < 0 || index >= static_cast<int>(FContent.ActivePictures.size())) return;
+  FContent.ActivePictures.erase(FContent.ActivePictures.begin() + index);
+  FContent.ActivePicturesNames.Delete(index);
 }
 
 void TspSkinData::AddSkinArea(const std::string& name, const TRect& rect, bool useAnchors,
                               bool anchorLeft, bool anchorTop, bool anchorRight, bool anchorBottom) {
-  AreaList.push_back(TspDataSkinArea{name, rect, useAnchors, anchorLeft, anchorTop, anchorRight, anchorBottom});
+  FContent.AreaList.push_back(TspDataSkinArea{name, rect, useAnchors, anchorLeft, anchorTop, anchorRight, anchorBottom});
 }
 
 void TspSkinData::GlobalChangeFont(const std::string& fontName, int heightCorrection) {
-  HintWindow.FontName = fontName;
-  HintWindow.FontHeight = CorrectFontHeight(HintWindow.FontHeight, heightCorrection);
-  for (auto& r : ObjectList) r->GlobalChangeFont(fontName, heightCorrection);
-  for (auto& r : CtrlList) r->GlobalChangeFont(fontName, heightCorrection);
+  FContent.HintWindow.FontName = fontName;
+  FContent.HintWindow.FontHeight = CorrectFontHeight(FContent.HintWindow.FontHeight, heightCorrection);
+  for (auto& r : FContent.ObjectList) r->GlobalChangeFont(fontName, heightCorrection);
+  for (auto& r : FContent.CtrlList) r->GlobalChangeFont(fontName, heightCorrection);
 }
 
 // --- broadcast ---
 
 void TspSkinData::SendSkinDataMessage(uint32_t msg) {
-  if (BuildMode) return;
+  if (FBuildMode) return;
   platform::IFormDirectory& directory = platform::FormDirectory();
   const auto wparam = reinterpret_cast<platform::WPARAM>(this);
   const std::vector<platform::OpenForm> forms = directory.OpenForms();
@@ -601,7 +620,7 @@ void TspSkinData::SendSkinDataMessage(uint32_t msg) {
     if (&form == ownerForm || form.className == "TspFormLayerWindow") continue;
     targets.push_back(form.handle);
   }
-  if (FShowLayeredBorders && LayerFrame.PictureIndex != -1) std::reverse(targets.begin(), targets.end());
+  if (FShowLayeredBorders && FContent.LayerFrame.PictureIndex != -1) std::reverse(targets.begin(), targets.end());
   for (uintptr_t handle : targets) directory.SendMessage(handle, msg, wparam, kSkinMessageParam);
 }
 
@@ -658,15 +677,15 @@ void TspSkinData::InstallSystemColors() {
   platform::SetSysColorSubstitution([](int index) -> std::optional<TColor> {
     const TspSkinData* owner = gColorOwner;
     // While the owner reloads, the real colours answer.
-    if (!owner || owner->Empty) return std::nullopt;
-    const TspSkinColors& c = owner->SkinColors;
+    if (!owner || owner->FEmpty) return std::nullopt;
+    const TspSkinColors& c = owner->FContent.SkinColors;
     if (owner->FSystemColorHooks & spschWindow) {
-      if (index == platform::COLOR_WINDOW) return c.FcWindow;
-      if (index == platform::COLOR_WINDOWTEXT) return c.FcWindowText;
+      if (index == platform::COLOR_WINDOW) return c.cWindow;
+      if (index == platform::COLOR_WINDOWTEXT) return c.cWindowText;
     }
     if (owner->FSystemColorHooks & spschHighLight) {
-      if (index == platform::COLOR_HIGHLIGHT) return c.FcHighLight;
-      if (index == platform::COLOR_HIGHLIGHTTEXT) return c.FcHighLightText;
+      if (index == platform::COLOR_HIGHLIGHT) return c.cHighLight;
+      if (index == platform::COLOR_HIGHLIGHTTEXT) return c.cHighLightText;
     }
     return std::nullopt;
   });
@@ -681,7 +700,7 @@ void TspSkinData::ReleaseSystemColors() {
 void TspSkinData::SetChangeSystemColors(bool value) {
   FChangeSystemColors = value;
   if (value) {
-    if (!gColorOwner && !IsDesigning() && !Empty) {
+    if (!gColorOwner && !IsDesigning() && !FEmpty) {
       gColorOwner = this;
       InstallSystemColors();
     } else if (gColorOwner == this && !platform::SysColorSubstitutionInstalled()) {

@@ -68,9 +68,10 @@ class TspSkinDataListening {
 };
 
 // What one loaded skin is: its pictures, records, geometry, colours and names. A skin is read
-// whole into a scratch skin data and taken over by one assignment of this part, so nothing of
+// whole into a scratch skin data and taken over by one assignment of this record, so nothing of
 // it can be forgotten when the skin data adopts a new skin. Add every new piece of skin content
-// here.
+// here. Its fields are a record's fields: the skin data keeps one privately and hands it out
+// read-only (TspSkinData::Content); whoever builds a skin in memory fills one and hands it over.
 struct TspSkinContent {
   TspSkinColors SkinColors;
   TRect SizeGripArea;
@@ -86,11 +87,11 @@ struct TspSkinContent {
   TspDataSkinLayerFrame LayerFrame;
   TspDataSkinHintWindow HintWindow;
 
-  TBitmap FPicture, FInActivePicture, FMask, FRollUpPicture, FRollUpMask;
-  std::vector<std::unique_ptr<TBitmap>> FActivePictures;
-  std::string FPictureName, FInActivePictureName, FMaskName, FRollUpPictureName, FRollUpMaskName;
-  TStringList FActivePicturesNames;
-  TStringList FCursorsNames;
+  TBitmap Picture, InActivePicture, Mask, RollUpPicture, RollUpMask;
+  std::vector<std::unique_ptr<TBitmap>> ActivePictures;
+  std::string PictureName, InActivePictureName, MaskName, RollUpPictureName, RollUpMaskName;
+  TStringList ActivePicturesNames;
+  TStringList CursorsNames;
   std::vector<std::unique_ptr<TspDataSkinObject>> ObjectList;
   std::vector<TspDataSkinArea> AreaList;
   std::vector<std::unique_ptr<TspDataSkinControl>> CtrlList;
@@ -114,7 +115,7 @@ struct TspSkinContent {
   std::string SkinName, SkinAuthor, AuthorURL, AuthorEmail, SkinComments;
 };
 
-class TspSkinData : public TComponent, public TspSkinContent {
+class TspSkinData : public TComponent {
  public:
   explicit TspSkinData(TComponent* owner);
   ~TspSkinData() override;
@@ -138,22 +139,14 @@ class TspSkinData : public TComponent, public TspSkinContent {
   // The first object or control record of that name when it is an R, else null (a record of
   // another kind under the name does not count).
   template <class R>
-  R* FindObject(const std::string& name) {
-    const int i = GetIndex(name);
-    return i < 0 ? nullptr : dynamic_cast<R*>(ObjectList[static_cast<size_t>(i)].get());
-  }
-  template <class R>
   const R* FindObject(const std::string& name) const {
-    return const_cast<TspSkinData*>(this)->FindObject<R>(name);
-  }
-  template <class R>
-  R* FindControl(const std::string& name) {
-    const int i = GetControlIndex(name);
-    return i < 0 ? nullptr : dynamic_cast<R*>(CtrlList[static_cast<size_t>(i)].get());
+    const int i = GetIndex(name);
+    return i < 0 ? nullptr : dynamic_cast<const R*>(FContent.ObjectList[static_cast<size_t>(i)].get());
   }
   template <class R>
   const R* FindControl(const std::string& name) const {
-    return const_cast<TspSkinData*>(this)->FindControl<R>(name);
+    const int i = GetControlIndex(name);
+    return i < 0 ? nullptr : dynamic_cast<const R*>(FContent.CtrlList[static_cast<size_t>(i)].get());
   }
   int GetAreaIndex(const std::string& name) const;
 
@@ -187,19 +180,45 @@ class TspSkinData : public TComponent, public TspSkinContent {
   TspSystemColorHooks SystemColorHooks() const { return FSystemColorHooks; }
   void SetSystemColorHooks(TspSystemColorHooks value) { FSystemColorHooks = value; }
 
-  TNotifyEvent OnLoadData;
-  bool FEnableSkinEffects = true;
-  bool FShowButtonGlowFrames = true;
-  bool FShowCaptionButtonGlowFrames = true;
-  bool FAnimationForAllWindows = false;
-  bool FDlgTreeViewDrawSkin = true;
-  std::string FDlgTreeViewItemSkinDataName = "listbox";
-  bool FDlgListViewDrawSkin = true;
-  std::string FDlgListViewItemSkinDataName = "listbox";
+  // --- the skin itself ---
+  // Everything of the skin in use is read through Content(): pictures, records, geometry,
+  // colours and names (`FSD->Content().ClRect`). Nothing outside writes it: the skin changes by
+  // a load, by ReplaceContent (a whole skin built in memory) or by ChangeContent (an edit of the
+  // skin in use), and each tells the listeners and the open forms before and after.
+  const TspSkinContent& Content() const { return FContent; }
+  // Takes over a whole skin built in memory, as a load takes over the skin it read; the skin
+  // data is then not Empty.
+  void ReplaceContent(TspSkinContent&& content);
+  // Edits the skin in use in place, between the "before" and "after" of one change; Empty stays
+  // as it was. The alpha images are built again from the pictures afterwards.
+  void ChangeContent(const std::function<void(TspSkinContent&)>& change);
+  // True until a skin is loaded or put in place, and again after ClearSkin.
+  bool Empty() const { return FEmpty; }
+  // True while a change is under way, from the "before" broadcast to the "after" one.
+  bool ChangeSkinDataProcess() const { return FChangeSkinDataProcess; }
 
-  bool BuildMode = false;
-  bool Empty = true;
-  bool ChangeSkinDataProcess = false;
+  // --- options, read where they are used ---
+  // Pictures and records only: a load installs no cursors (the tools and the skin generator).
+  bool BuildMode() const { return FBuildMode; }
+  void SetBuildMode(bool value) { FBuildMode = value; }
+  bool EnableSkinEffects() const { return FEnableSkinEffects; }
+  void SetEnableSkinEffects(bool value) { FEnableSkinEffects = value; }
+  bool ShowButtonGlowFrames() const { return FShowButtonGlowFrames; }
+  void SetShowButtonGlowFrames(bool value) { FShowButtonGlowFrames = value; }
+  bool ShowCaptionButtonGlowFrames() const { return FShowCaptionButtonGlowFrames; }
+  void SetShowCaptionButtonGlowFrames(bool value) { FShowCaptionButtonGlowFrames = value; }
+  bool AnimationForAllWindows() const { return FAnimationForAllWindows; }
+  void SetAnimationForAllWindows(bool value) { FAnimationForAllWindows = value; }
+  bool DlgTreeViewDrawSkin() const { return FDlgTreeViewDrawSkin; }
+  void SetDlgTreeViewDrawSkin(bool value) { FDlgTreeViewDrawSkin = value; }
+  const std::string& DlgTreeViewItemSkinDataName() const { return FDlgTreeViewItemSkinDataName; }
+  void SetDlgTreeViewItemSkinDataName(const std::string& value) { FDlgTreeViewItemSkinDataName = value; }
+  bool DlgListViewDrawSkin() const { return FDlgListViewDrawSkin; }
+  void SetDlgListViewDrawSkin(bool value) { FDlgListViewDrawSkin = value; }
+  const std::string& DlgListViewItemSkinDataName() const { return FDlgListViewItemSkinDataName; }
+  void SetDlgListViewItemSkinDataName(const std::string& value) { FDlgListViewItemSkinDataName = value; }
+
+  TNotifyEvent OnLoadData;
 
   // The picture at a record's index, or null when the index is outside the list.
   TBitmap* ActivePicture(int index) const;
@@ -239,6 +258,18 @@ class TspSkinData : public TComponent, public TspSkinContent {
   bool FChangeSystemColors = false;
   TspSystemColorHooks FSystemColorHooks = spschHighLight;
   std::vector<std::shared_ptr<TspSkinDataListening::TEntry>> FListeners;
+  TspSkinContent FContent;
+  bool FEmpty = true;
+  bool FChangeSkinDataProcess = false;
+  bool FBuildMode = false;
+  bool FEnableSkinEffects = true;
+  bool FShowButtonGlowFrames = true;
+  bool FShowCaptionButtonGlowFrames = true;
+  bool FAnimationForAllWindows = false;
+  bool FDlgTreeViewDrawSkin = true;
+  std::string FDlgTreeViewItemSkinDataName = "listbox";
+  bool FDlgListViewDrawSkin = true;
+  std::string FDlgListViewItemSkinDataName = "listbox";
 };
 
 // A file name whose picture is decoded as JPEG (".jpg" or ".jpeg", case-sensitive).

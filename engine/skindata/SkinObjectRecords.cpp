@@ -16,7 +16,7 @@ std::string RestoreHintFor(TStdCommand command, const std::string& hint) {
 // --- alpha images ---
 
 bool TspDataSkinButton::UsesFullBorderAlpha(const TspSkinData& sd) {
-  return sd.LayerFrame.PictureIndex != -1 && sd.LayerFrame.FullBorder;
+  return sd.Content().LayerFrame.PictureIndex != -1 && sd.Content().LayerFrame.FullBorder;
 }
 
 TspAlphaImagePtr TspDataSkinButton::MakeImage(const TspSkinData& sd, int32_t mask, const TRect& r) const {

@@ -35,12 +35,12 @@ struct ZStreamState;  // zlib's z_stream, kept out of this header
 class TCustomZlibStream : public TStream {
  public:
   ~TCustomZlibStream() override;
-  TNotifyEvent FOnProgress;
+  TNotifyEvent OnProgress;
 
  protected:
   explicit TCustomZlibStream(TStream& strm);
   void Progress() {
-    if (FOnProgress) FOnProgress(this);
+    if (OnProgress) OnProgress(this);
   }
 
   static constexpr int kBufferSize = 8192;

@@ -86,10 +86,10 @@ TForm1::TForm1(TComponent* owner, std::string programDir)
   for (TspSkinData* sd : {spSkinData1, spSkinData2}) {
     sd->SetShowLayeredBorders(true);
     sd->SetSkinnableForm(true);
-    sd->FEnableSkinEffects = true;
-    sd->FShowButtonGlowFrames = true;
-    sd->FShowCaptionButtonGlowFrames = true;
-    sd->FAnimationForAllWindows = false;
+    sd->SetEnableSkinEffects(true);
+    sd->SetShowButtonGlowFrames(true);
+    sd->SetShowCaptionButtonGlowFrames(true);
+    sd->SetAnimationForAllWindows(false);
     sd->SetChangeSystemColors(false);
   }
 

@@ -393,7 +393,7 @@ void BitLabel(SkinWriter& w, int fontPic, const std::string& name, const TRect& 
 GeneratedSkin GeneratePlayerSkin(const std::string& out, int variant) {
   const PlayerStyle s = variant == 0 ? Ember() : Tidepool();
   SkinWriter w;
-  TspSkinData& d = w.Data();
+  TspSkinContent& d = w.Content();
   d.SkinName = s.Name;
   d.SkinAuthor = "Velvora developers";
   d.SkinComments = "Player face for TinyDeck, drawn by the Velvora skin generator";
@@ -553,7 +553,7 @@ GeneratedSkin GeneratePlayerSkin(const std::string& out, int variant) {
     o.CountFrames = kKnobFrames;
     o.Kind = TRegulatorKind::rkRound;
     knob.SetPixelFormat(platform::TPixelFormat::pf24bit);
-    *d.FActivePictures[size_t(knobPic)] = std::move(knob);
+    *d.ActivePictures[size_t(knobPic)] = std::move(knob);
 
     const TRect g{346, 42, 356, 98};
     DrawLedColumn(k.Face, g, 0, s);
@@ -585,37 +585,37 @@ GeneratedSkin GeneratePlayerSkin(const std::string& out, int variant) {
     TBitmap glow(gw, gh, platform::TPixelFormat::pf32bit);
     glow.Fill(s.AccentHot);
     glow.SetPixelFormat(platform::TPixelFormat::pf24bit);
-    *d.FActivePictures[size_t(glowPic)] = std::move(glow);
-    *d.FActivePictures[size_t(glowMaskPic)] = AlphaMaskFrom(gw, gh, glowShape, 8);
+    *d.ActivePictures[size_t(glowPic)] = std::move(glow);
+    *d.ActivePictures[size_t(glowMaskPic)] = AlphaMaskFrom(gw, gh, glowShape, 8);
   }
 
   // Whole-window pictures and masks.
-  d.FPicture = k.Face;
-  d.FPicture.SetPixelFormat(platform::TPixelFormat::pf24bit);
-  d.FPictureName = "face.bmp";
-  d.FMask = MaskFrom(kW, kH, body);
-  d.FMaskName = "mask.bmp";
-  d.FRollUpPicture = k.Roll;
-  d.FRollUpPicture.SetPixelFormat(platform::TPixelFormat::pf24bit);
-  d.FRollUpPictureName = "rollup.bmp";
-  d.FRollUpMask = MaskFrom(kW, kRollH, RollShape(s));
-  d.FRollUpMaskName = "rollupmask.bmp";
-  *d.FActivePictures[size_t(statesPic)] = k.States.sheet.Finish();
-  *d.FActivePictures[size_t(digitsPic)] = DigitFont(s, digits[0]);
-  d.FActivePictures[size_t(digitsPic)]->SetPixelFormat(platform::TPixelFormat::pf24bit);
-  *d.FActivePictures[size_t(fontPic)] = SmallFont(s, letters);
-  d.FActivePictures[size_t(fontPic)]->SetPixelFormat(platform::TPixelFormat::pf24bit);
+  d.Picture = k.Face;
+  d.Picture.SetPixelFormat(platform::TPixelFormat::pf24bit);
+  d.PictureName = "face.bmp";
+  d.Mask = MaskFrom(kW, kH, body);
+  d.MaskName = "mask.bmp";
+  d.RollUpPicture = k.Roll;
+  d.RollUpPicture.SetPixelFormat(platform::TPixelFormat::pf24bit);
+  d.RollUpPictureName = "rollup.bmp";
+  d.RollUpMask = MaskFrom(kW, kRollH, RollShape(s));
+  d.RollUpMaskName = "rollupmask.bmp";
+  *d.ActivePictures[size_t(statesPic)] = k.States.sheet.Finish();
+  *d.ActivePictures[size_t(digitsPic)] = DigitFont(s, digits[0]);
+  d.ActivePictures[size_t(digitsPic)]->SetPixelFormat(platform::TPixelFormat::pf24bit);
+  *d.ActivePictures[size_t(fontPic)] = SmallFont(s, letters);
+  d.ActivePictures[size_t(fontPic)]->SetPixelFormat(platform::TPixelFormat::pf24bit);
 
-  d.SkinColors.FcBtnFace = ToColor(s.BodyTop);
-  d.SkinColors.FcBtnText = ToColor(s.BtnGlyph);
-  d.SkinColors.FcWindow = ToColor(s.Lcd);
-  d.SkinColors.FcWindowText = ToColor(s.LcdText);
-  d.SkinColors.FcHighLight = ToColor(s.Accent);
-  d.SkinColors.FcHighLightText = ToColor(s.Lcd);
-  d.SkinColors.FcBtnHighLight = ToColor(s.BodyShine);
-  d.SkinColors.FcBtnShadow = ToColor(s.BodyEdge);
-  d.SkinColors.Fc3DLight = ToColor(s.BtnTop);
-  d.SkinColors.Fc3DDkShadow = ToColor(s.BodyEdge);
+  d.SkinColors.cBtnFace = ToColor(s.BodyTop);
+  d.SkinColors.cBtnText = ToColor(s.BtnGlyph);
+  d.SkinColors.cWindow = ToColor(s.Lcd);
+  d.SkinColors.cWindowText = ToColor(s.LcdText);
+  d.SkinColors.cHighLight = ToColor(s.Accent);
+  d.SkinColors.cHighLightText = ToColor(s.Lcd);
+  d.SkinColors.cBtnHighLight = ToColor(s.BodyShine);
+  d.SkinColors.cBtnShadow = ToColor(s.BodyEdge);
+  d.SkinColors.c3DLight = ToColor(s.BtnTop);
+  d.SkinColors.c3DDkShadow = ToColor(s.BodyEdge);
 
   const fs::path folder = fs::path(out) / "TinyDeck" / "skins" / s.Folder;
   w.Write(folder.string(), "skin.ini");

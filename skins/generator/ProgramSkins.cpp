@@ -3,6 +3,7 @@
 // the face, and for the converter the displays it drives by name. Every control record and the
 // menus, hint and shadow come from the window skin of the same palette.
 
+#include <algorithm>
 #include <filesystem>
 
 #include "skins/generator/Skins.h"
@@ -141,7 +142,7 @@ TBitmap DisplayFont(const WindowPalette& p) {
 }
 
 void ConverterDisplays(SkinWriter& w, TBitmap& face, const WindowPalette& p) {
-  TspSkinData& d = w.Data();
+  TspSkinContent& d = w.Content();
   const int fontPic = w.AddPicture("main_displayfont.bmp", DisplayFont(p));
   auto label = [&](const char* name, const TRect& r, const std::string& text) {
     auto& o = w.Object<TspDataSkinBitLabel>(name);
@@ -155,7 +156,7 @@ void ConverterDisplays(SkinWriter& w, TBitmap& face, const WindowPalette& p) {
   };
   // The display well sits in the top-right corner zone: it moves with the right edge.
   label("min", TRect{484, 40, 484 + 2 * kCellW, 40 + kCellH}, "--");
-  Copy(face, 500, 40, *d.FActivePictures[size_t(fontPic)], TRect{10 * kCellW, kCellH, 11 * kCellW, 2 * kCellH});  // ':'
+  Copy(face, 500, 40, *d.ActivePictures[size_t(fontPic)], TRect{10 * kCellW, kCellH, 11 * kCellW, 2 * kCellH});  // ':'
   label("sec", TRect{508, 40, 508 + 2 * kCellW, 40 + kCellH}, "--");
   label("statuslabel", TRect{540, 40, 540 + 8 * kCellW, 40 + kCellH}, "stop");
   label("vollabel", TRect{476, 54, 476 + 16 * kCellW, 54 + kCellH}, "volume:100%");
@@ -180,7 +181,7 @@ void ConverterDisplays(SkinWriter& w, TBitmap& face, const WindowPalette& p) {
     g.Kind = TGaugeKind::gkVertical;
   }
   lit.SetPixelFormat(platform::TPixelFormat::pf24bit);
-  *d.FActivePictures[size_t(statesPic)] = std::move(lit);
+  *d.ActivePictures[size_t(statesPic)] = std::move(lit);
 }
 
 GeneratedSkin Generate(const std::string& out, int palette, const Layout& l) {
@@ -188,7 +189,7 @@ GeneratedSkin Generate(const std::string& out, int palette, const Layout& l) {
   p.Prefix = l.Prefix;
   SkinWriter w;
   BuildWindowSkin(w, p);
-  TspSkinData& d = w.Data();
+  TspSkinContent& d = w.Content();
   d.SkinName = p.SkinName + " for " + l.Folder;
   const std::string& x = l.Prefix;
 
@@ -210,7 +211,7 @@ GeneratedSkin Generate(const std::string& out, int palette, const Layout& l) {
   d.SizeGripArea = TRect{l.W - 16, l.H - 16, l.W - 2, l.H - 2};
 
   // Caption text across the caption; buttons in the top-right corner, normal look in the face.
-  const TBitmap& sheet = *d.FActivePictures[0];
+  const TBitmap& sheet = *d.ActivePictures[0];
   int bx = l.W - 8;
   for (const auto& o : d.ObjectList) {
     if (auto* cap = dynamic_cast<TspDataSkinCaption*>(o.get())) {
@@ -219,9 +220,10 @@ GeneratedSkin Generate(const std::string& out, int palette, const Layout& l) {
     }
   }
   for (const char* name : {"closebutton", "maxbutton", "minbutton", "rollupbutton", "traybutton", "sysmenubutton"}) {
-    const int i = d.GetIndex(name);
-    if (i < 0) continue;
-    auto& b = *d.ObjectList[size_t(i)];
+    const auto found = std::find_if(d.ObjectList.begin(), d.ObjectList.end(),
+                                    [&](const auto& o) { return o->IDName == name; });
+    if (found == d.ObjectList.end()) continue;
+    auto& b = **found;
     const bool sys = std::string(name) == "sysmenubutton";
     const int bw = b.SkinRect.Width(), bh = b.SkinRect.Height();
     const TRect at = sys ? TRect{8, 5, 8 + bw, 5 + bh} : TRect{bx - bw, 5, bx, 5 + bh};
@@ -236,12 +238,12 @@ GeneratedSkin Generate(const std::string& out, int palette, const Layout& l) {
 
   face.SetPixelFormat(platform::TPixelFormat::pf24bit);
   inactive.SetPixelFormat(platform::TPixelFormat::pf24bit);
-  d.FPicture = std::move(face);
-  d.FInActivePicture = std::move(inactive);
-  d.FMask = MaskFrom(l.W, l.H, RoundRect(0, 0, l.W, l.H, 8));
-  d.FPictureName = x + "face.bmp";
-  d.FInActivePictureName = x + "faceinactive.bmp";
-  d.FMaskName = x + "facemask.bmp";
+  d.Picture = std::move(face);
+  d.InActivePicture = std::move(inactive);
+  d.Mask = MaskFrom(l.W, l.H, RoundRect(0, 0, l.W, l.H, 8));
+  d.PictureName = x + "face.bmp";
+  d.InActivePictureName = x + "faceinactive.bmp";
+  d.MaskName = x + "facemask.bmp";
 
   const std::string folder = (palette == 0 ? "linen-" : "graphite-") + l.Folder;
   const fs::path dir = fs::path(out) / folder;

@@ -32,12 +32,12 @@ TBitmap Sheet::Finish() {
   return out;
 }
 
-SkinWriter::SkinWriter() : FData(std::make_unique<engine::TspSkinData>(nullptr)) { FData->BuildMode = true; }
+SkinWriter::SkinWriter() : FData(std::make_unique<engine::TspSkinData>(nullptr)) { FData->SetBuildMode(true); }
 
 int SkinWriter::AddPicture(const std::string& fileName, TBitmap picture) {
-  FData->FActivePicturesNames.Add(fileName);
-  FData->FActivePictures.push_back(std::make_unique<TBitmap>(std::move(picture)));
-  return static_cast<int>(FData->FActivePictures.size()) - 1;
+  FContent.ActivePicturesNames.Add(fileName);
+  FContent.ActivePictures.push_back(std::make_unique<TBitmap>(std::move(picture)));
+  return static_cast<int>(FContent.ActivePictures.size()) - 1;
 }
 
 void SkinWriter::Write(const std::string& folder, const std::string& definition) {
@@ -45,19 +45,20 @@ void SkinWriter::Write(const std::string& folder, const std::string& definition)
   const fs::path ini = fs::path(folder) / definition;
   fs::remove(ini);  // the writer keeps what a file already holds
   // JPEG pictures: the skin holds what the file decodes to, so both forms show the same pixels.
-  for (int i = 0; i < FData->FActivePicturesNames.Count(); ++i) {
-    const std::string& name = FData->FActivePicturesNames[i];
+  for (int i = 0; i < FContent.ActivePicturesNames.Count(); ++i) {
+    const std::string& name = FContent.ActivePicturesNames[i];
     if (!engine::IsJpegFileName(name)) continue;
     const std::string path = (fs::path(folder) / name).string();
-    platform::SaveJpegToFile(*FData->FActivePictures[size_t(i)], path, 92);
-    platform::LoadJpegToBitmap(path, *FData->FActivePictures[size_t(i)]);
+    platform::SaveJpegToFile(*FContent.ActivePictures[size_t(i)], path, 92);
+    platform::LoadJpegToBitmap(path, *FContent.ActivePictures[size_t(i)]);
   }
-  FData->Empty = false;
+  FData->ReplaceContent(std::move(FContent));
   FData->StoreToDisk(ini.string());
-  for (int i = 0; i < FData->FActivePicturesNames.Count(); ++i) {
-    const std::string& name = FData->FActivePicturesNames[i];
+  const engine::TspSkinContent& written = FData->Content();
+  for (int i = 0; i < written.ActivePicturesNames.Count(); ++i) {
+    const std::string& name = written.ActivePicturesNames[i];
     if (engine::IsJpegFileName(name))
-      platform::SaveJpegToFile(*FData->FActivePictures[size_t(i)], (fs::path(folder) / name).string(), 92);
+      platform::SaveJpegToFile(*written.ActivePictures[size_t(i)], (fs::path(folder) / name).string(), 92);
   }
 }
 

@@ -31,34 +31,37 @@ class Sheet {
 class SkinWriter {
  public:
   SkinWriter();
-  engine::TspSkinData& Data() { return *FData; }
+  // The skin being built; Write hands it to the skin data that writes it.
+  engine::TspSkinContent& Content() { return FContent; }
   // Appends a further picture under a file name; returns its index.
   int AddPicture(const std::string& fileName, TBitmap picture);
   template <class R>
   R& Object(const std::string& name) {
     auto r = std::make_unique<R>(name);
     R& ref = *r;
-    FData->ObjectList.push_back(std::move(r));
+    FContent.ObjectList.push_back(std::move(r));
     return ref;
   }
   template <class R>
   R& Control(const std::string& name) {
     auto r = std::make_unique<R>(name);
     R& ref = *r;
-    FData->CtrlList.push_back(std::move(r));
+    FContent.CtrlList.push_back(std::move(r));
     return ref;
   }
   void Area(const std::string& name, const TRect& r, bool anchors = false, bool left = false, bool top = false,
             bool right = false, bool bottom = false) {
-    FData->AddSkinArea(name, r, anchors, left, top, right, bottom);
+    FContent.AreaList.push_back(engine::TspDataSkinArea{name, r, anchors, left, top, right, bottom});
   }
   // Writes `definition` (a file name such as skin.ini) and the pictures into `folder`. Pictures
-  // named *.jpg are written as JPEG and the skin keeps what the JPEG decodes to.
+  // named *.jpg are written as JPEG and the skin keeps what the JPEG decodes to. Call once, when
+  // the skin is complete.
   void Write(const std::string& folder, const std::string& definition);
   // Writes the packed skin (call after Write when a picture is a JPEG).
   void WritePacked(const std::string& file);
 
  private:
+  engine::TspSkinContent FContent;
   std::unique_ptr<engine::TspSkinData> FData;
 };
 

@@ -672,7 +672,7 @@ void MainMenuItemRecord(Ctx& c) {
 void BuildWindowSkin(SkinWriter& w, const WindowPalette& p) { BuildWindowSkin(w, p, 0); }
 
 void BuildWindowSkin(SkinWriter& w, const WindowPalette& p, int menuStrip) {
-  TspSkinData& d = w.Data();
+  TspSkinContent& d = w.Content();
   d.SkinName = p.SkinName;
   d.SkinAuthor = "Velvora developers";
   d.SkinComments = "Window and control skin drawn by the Velvora skin generator";
@@ -693,16 +693,16 @@ void BuildWindowSkin(SkinWriter& w, const WindowPalette& p, int menuStrip) {
   const int bgPic = w.AddPicture(x + (p.Dark ? "backdrop.jpg" : "backdrop.bmp"), TBitmap());
 
   // Frame.
-  d.FPicture = TBitmap(kW, kH, platform::TPixelFormat::pf32bit);
-  Frame(d.FPicture, p, true, menuStrip);
-  d.FInActivePicture = TBitmap(kW, kH, platform::TPixelFormat::pf32bit);
-  Frame(d.FInActivePicture, p, false, menuStrip);
-  d.FMask = MaskFrom(kW, kH, RoundRect(0, 0, kW, kH, 8));
-  d.FPicture.SetPixelFormat(platform::TPixelFormat::pf24bit);
-  d.FInActivePicture.SetPixelFormat(platform::TPixelFormat::pf24bit);
-  d.FPictureName = x + "frame.bmp";
-  d.FInActivePictureName = x + "inactive.bmp";
-  d.FMaskName = x + "mask.bmp";
+  d.Picture = TBitmap(kW, kH, platform::TPixelFormat::pf32bit);
+  Frame(d.Picture, p, true, menuStrip);
+  d.InActivePicture = TBitmap(kW, kH, platform::TPixelFormat::pf32bit);
+  Frame(d.InActivePicture, p, false, menuStrip);
+  d.Mask = MaskFrom(kW, kH, RoundRect(0, 0, kW, kH, 8));
+  d.Picture.SetPixelFormat(platform::TPixelFormat::pf24bit);
+  d.InActivePicture.SetPixelFormat(platform::TPixelFormat::pf24bit);
+  d.PictureName = x + "frame.bmp";
+  d.InActivePictureName = x + "inactive.bmp";
+  d.MaskName = x + "mask.bmp";
   d.LTPoint = TPoint{80, 60};
   d.RTPoint = TPoint{kW - 80, 60};
   d.LBPoint = TPoint{80, kH - 40};
@@ -913,8 +913,8 @@ void BuildWindowSkin(SkinWriter& w, const WindowPalette& p, int menuStrip) {
     const Shape sh = RoundRect(0, 0, s, s, 6);
     Fill(pop, TRect{0, 0, s, s}, Inset(sh, 1), p.Window);
     pop.SetPixelFormat(platform::TPixelFormat::pf24bit);
-    *d.FActivePictures[size_t(popupPic)] = std::move(pop);
-    *d.FActivePictures[size_t(popupMaskPic)] = MaskFrom(s, s, sh);
+    *d.ActivePictures[size_t(popupPic)] = std::move(pop);
+    *d.ActivePictures[size_t(popupMaskPic)] = MaskFrom(s, s, sh);
     auto& pw = d.PopupWindow;
     pw.WindowPictureIndex = popupPic;
     pw.MaskPictureIndex = popupMaskPic;
@@ -936,8 +936,8 @@ void BuildWindowSkin(SkinWriter& w, const WindowPalette& p, int menuStrip) {
     const Shape sh = RoundRect(0, 0, hw, hh, 5);
     Fill(hint, TRect{0, 0, hw, hh}, Inset(sh, 1), bg);
     hint.SetPixelFormat(platform::TPixelFormat::pf24bit);
-    *d.FActivePictures[size_t(hintPic)] = std::move(hint);
-    *d.FActivePictures[size_t(hintMaskPic)] = MaskFrom(hw, hh, sh);
+    *d.ActivePictures[size_t(hintPic)] = std::move(hint);
+    *d.ActivePictures[size_t(hintMaskPic)] = MaskFrom(hw, hh, sh);
     auto& h = d.HintWindow;
     h.WindowPictureIndex = hintPic;
     h.MaskPictureIndex = hintMaskPic;
@@ -957,7 +957,7 @@ void BuildWindowSkin(SkinWriter& w, const WindowPalette& p, int menuStrip) {
     TBitmap shadow(s, s, platform::TPixelFormat::pf32bit);
     shadow.Fill(Rgb(0, 0, 0));
     shadow.SetPixelFormat(platform::TPixelFormat::pf24bit);
-    *d.FActivePictures[size_t(shadowPic)] = std::move(shadow);
+    *d.ActivePictures[size_t(shadowPic)] = std::move(shadow);
     // Opaque where the form is, fading to nothing over S pixels; a little deeper below.
     const Shape form = RoundRect(S, S - 2, s - S, s - S + 2, 8);
     TBitmap mask = AlphaMaskFrom(s, s, form, S);
@@ -966,7 +966,7 @@ void BuildWindowSkin(SkinWriter& w, const WindowPalette& p, int menuStrip) {
         const int g = int(mask.Pixel(x, y) & 0xFF) * 120 / 255;
         mask.SetPixel(x, y, Rgb(g, g, g));
       }
-    *d.FActivePictures[size_t(shadowMaskPic)] = std::move(mask);
+    *d.ActivePictures[size_t(shadowMaskPic)] = std::move(mask);
     auto& l = d.LayerFrame;
     l.PictureIndex = shadowPic;
     l.MaskPictureIndex = shadowMaskPic;
@@ -985,31 +985,31 @@ void BuildWindowSkin(SkinWriter& w, const WindowPalette& p, int menuStrip) {
     const int gw = kCapBtnW + 16, gh = kCapBtnH + 16;
     TBitmap glow(gw, gh, platform::TPixelFormat::pf24bit);
     glow.Fill(p.Accent);
-    *d.FActivePictures[size_t(glowPic)] = glow;
+    *d.ActivePictures[size_t(glowPic)] = glow;
     glow.Fill(p.Close);
-    *d.FActivePictures[size_t(closeGlowPic)] = glow;
-    *d.FActivePictures[size_t(glowMaskPic)] = AlphaMaskFrom(gw, gh, RoundRect(8, 8, 8 + kCapBtnW, 8 + kCapBtnH, 5), 8);
+    *d.ActivePictures[size_t(closeGlowPic)] = glow;
+    *d.ActivePictures[size_t(glowMaskPic)] = AlphaMaskFrom(gw, gh, RoundRect(8, 8, 8 + kCapBtnW, 8 + kCapBtnH, 5), 8);
   }
   // Client background: a quiet vertical shade of the face colour.
   {
     TBitmap bg(64, 256, platform::TPixelFormat::pf32bit);
     Fill(bg, TRect{0, 0, 64, 256}, RoundRect(-10, -10, 80, 270, 0), VGradient(0, 256, p.Dark ? Lighter(p.Face, 0.04) : Lighter(p.Face, 0.5), p.Face));
     bg.SetPixelFormat(platform::TPixelFormat::pf24bit);
-    *d.FActivePictures[size_t(bgPic)] = std::move(bg);
+    *d.ActivePictures[size_t(bgPic)] = std::move(bg);
   }
-  *d.FActivePictures[0] = c.sheet.Finish();
+  *d.ActivePictures[0] = c.sheet.Finish();
 
   auto& k = d.SkinColors;
-  k.FcBtnFace = ToColor(p.Face);
-  k.FcBtnText = ToColor(p.Text);
-  k.FcWindow = ToColor(p.Window);
-  k.FcWindowText = ToColor(p.WindowText);
-  k.FcHighLight = ToColor(p.Accent);
-  k.FcHighLightText = ToColor(p.AccentText);
-  k.FcBtnHighLight = ToColor(p.Dark ? Lighter(p.Face, 0.15) : Rgb(255, 255, 255));
-  k.FcBtnShadow = ToColor(Line(p));
-  k.Fc3DLight = ToColor(p.Dark ? Lighter(p.Face, 0.08) : Lighter(p.Face, 0.5));
-  k.Fc3DDkShadow = ToColor(p.Border);
+  k.cBtnFace = ToColor(p.Face);
+  k.cBtnText = ToColor(p.Text);
+  k.cWindow = ToColor(p.Window);
+  k.cWindowText = ToColor(p.WindowText);
+  k.cHighLight = ToColor(p.Accent);
+  k.cHighLightText = ToColor(p.AccentText);
+  k.cBtnHighLight = ToColor(p.Dark ? Lighter(p.Face, 0.15) : Rgb(255, 255, 255));
+  k.cBtnShadow = ToColor(Line(p));
+  k.c3DLight = ToColor(p.Dark ? Lighter(p.Face, 0.08) : Lighter(p.Face, 0.5));
+  k.c3DDkShadow = ToColor(p.Border);
 }
 
 GeneratedSkin GenerateMenuStripSkin(const std::string& out) {
@@ -1039,7 +1039,7 @@ GeneratedSkin GenerateFullBorderWindowSkin(const std::string& out) {
   const WindowPalette p = LinenPalette();
   SkinWriter w;
   BuildWindowSkin(w, p);
-  TspSkinData& d = w.Data();
+  TspSkinContent& d = w.Content();
   d.SkinName = "Linen Glass";
   // The frame picture: a rounded body with the caption shade on top, a 4-pixel edge round the
   // form and a soft shadow of M pixels outside it.

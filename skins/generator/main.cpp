@@ -18,35 +18,35 @@ namespace {
 // face below it, or the frame with its caption buttons in place and a caption.
 void WritePreview(const velvora::skins::GeneratedSkin& g, const fs::path& dir) {
   engine::TspSkinData sd(nullptr);
-  sd.BuildMode = true;
+  sd.SetBuildMode(true);
   sd.LoadFromFile(g.Definition);
-  const platform::TBitmap& face = sd.FPicture;
-  const int gap = sd.FRollUpPicture.Empty() ? 0 : 8;
-  platform::TBitmap out(face.Width(), face.Height() + gap + sd.FRollUpPicture.Height(), platform::TPixelFormat::pf32bit);
+  const platform::TBitmap& face = sd.Content().Picture;
+  const int gap = sd.Content().RollUpPicture.Empty() ? 0 : 8;
+  platform::TBitmap out(face.Width(), face.Height() + gap + sd.Content().RollUpPicture.Height(), platform::TPixelFormat::pf32bit);
   out.Fill(0);
   auto put = [&](const platform::TBitmap& pic, const platform::TBitmap& mask, int y0) {
     for (int y = 0; y < pic.Height(); ++y)
       for (int x = 0; x < pic.Width(); ++x)
         if (mask.Empty() || (mask.Pixel(x, y) & 0xFFFFFF) == 0) out.ScanLine(y0 + y)[x] = pic.Pixel(x, y) | 0xFF000000u;
   };
-  put(face, sd.FMask, 0);
-  if (gap) put(sd.FRollUpPicture, sd.FRollUpMask, face.Height() + gap);
-  if (!sd.ButtonsRect.IsEmpty()) {
-    int x = sd.ButtonsRect.Right;
+  put(face, sd.Content().Mask, 0);
+  if (gap) put(sd.Content().RollUpPicture, sd.Content().RollUpMask, face.Height() + gap);
+  if (!sd.Content().ButtonsRect.IsEmpty()) {
+    int x = sd.Content().ButtonsRect.Right;
     for (const char* name : {"closebutton", "maxbutton", "minbutton", "rollupbutton", "traybutton"}) {
       const int i = sd.GetIndex(name);
       if (i < 0) continue;
-      const auto& o = *sd.ObjectList[size_t(i)];
+      const auto& o = *sd.Content().ObjectList[size_t(i)];
       const platform::TBitmap* pic = sd.ActivePicture(o.ActivePictureIndex);
       x -= o.SkinRect.Width();
-      skins::Copy(out, x, sd.ButtonsRect.Top, *pic, o.SkinRect);
-      x -= sd.ButtonsOffset;
+      skins::Copy(out, x, sd.Content().ButtonsRect.Top, *pic, o.SkinRect);
+      x -= sd.Content().ButtonsOffset;
     }
     const int cap = sd.GetIndex("caption");
     if (cap >= 0) {
-      const auto& c = static_cast<const engine::TspDataSkinCaption&>(*sd.ObjectList[size_t(cap)]);
+      const auto& c = static_cast<const engine::TspDataSkinCaption&>(*sd.Content().ObjectList[size_t(cap)]);
       skins::Text(out, platform::TRect{c.SkinRect.Left + c.TextRct.Left, c.SkinRect.Top, x - 4, c.SkinRect.Bottom},
-                  sd.SkinName, platform::ColorToPixel(c.ActiveFontColor), c.FontHeight, true, 0);
+                  sd.Content().SkinName, platform::ColorToPixel(c.ActiveFontColor), c.FontHeight, true, 0);
     }
   }
   platform::SavePngToFile(out, (dir / (g.Name + ".png")).string());

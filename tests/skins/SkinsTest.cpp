@@ -124,7 +124,7 @@ const char* const kWavemillObjects[] = {"min", "sec", "statuslabel", "vollabel",
 
 engine::TspSkinData* Load(const std::string& file) {
   auto* sd = new engine::TspSkinData(nullptr);
-  sd->BuildMode = true;
+  sd->SetBuildMode(true);
   sd->LoadFromFile(file);
   return sd;
 }
@@ -132,29 +132,29 @@ engine::TspSkinData* Load(const std::string& file) {
 TEST_F(SkinsTest, PlayerSkinsHaveEveryObjectTheProgramDrives) {
   for (int i = 0; i < 2; ++i) {
     std::unique_ptr<engine::TspSkinData> sd(Load((*skins_)[size_t(i)].Definition));
-    ASSERT_FALSE(sd->Empty);
+    ASSERT_FALSE(sd->Empty());
     for (const char* n : kPlayerObjects) EXPECT_GE(sd->GetIndex(n), 0) << (*skins_)[size_t(i)].Name << " lacks " << n;
-    EXPECT_FALSE(sd->FMask.Empty());
-    EXPECT_FALSE(sd->FRollUpPicture.Empty());
-    EXPECT_FALSE(sd->FRollUpMask.Empty());
+    EXPECT_FALSE(sd->Content().Mask.Empty());
+    EXPECT_FALSE(sd->Content().RollUpPicture.Empty());
+    EXPECT_FALSE(sd->Content().RollUpMask.Empty());
   }
 }
 
 TEST_F(SkinsTest, WindowSkinsHaveEveryRecordTheProgramsAskFor) {
   for (size_t i = 2; i < skins_->size(); ++i) {
     std::unique_ptr<engine::TspSkinData> sd(Load((*skins_)[i].Definition));
-    ASSERT_FALSE(sd->Empty);
+    ASSERT_FALSE(sd->Empty());
     for (const char* n : kWindowObjects) EXPECT_GE(sd->GetIndex(n), 0) << (*skins_)[i].Name << " lacks " << n;
     for (const char* n : kControls) EXPECT_GE(sd->GetControlIndex(n), 0) << (*skins_)[i].Name << " lacks " << n;
-    EXPECT_NE(sd->PopupWindow.WindowPictureIndex, -1);
-    EXPECT_NE(sd->HintWindow.WindowPictureIndex, -1);
-    EXPECT_NE(sd->LayerFrame.PictureIndex, -1);
-    EXPECT_FALSE(sd->FInActivePicture.Empty());
+    EXPECT_NE(sd->Content().PopupWindow.WindowPictureIndex, -1);
+    EXPECT_NE(sd->Content().HintWindow.WindowPictureIndex, -1);
+    EXPECT_NE(sd->Content().LayerFrame.PictureIndex, -1);
+    EXPECT_FALSE(sd->Content().InActivePicture.Empty());
   }
 }
 
 platform::TRect AreaRect(const engine::TspSkinData& sd, const std::string& name) {
-  for (const auto& a : sd.AreaList)
+  for (const auto& a : sd.Content().AreaList)
     if (a.IDName == name) return a.AreaRect;
   return {};
 }
@@ -165,7 +165,7 @@ TEST_F(SkinsTest, ProgramSkinsHaveTheirAreasAndDisplays) {
     const fs::path mill = *dir_ / (std::string(palette) + "-wavemill") / "mainwindow.ini";
     const fs::path dialogs = *dir_ / (std::string(palette) + "-wavemill") / "window.ini";
     std::unique_ptr<engine::TspSkinData> s(Load(shelf.string())), m(Load(mill.string())), d(Load(dialogs.string()));
-    ASSERT_FALSE(s->Empty || m->Empty || d->Empty) << palette;
+    ASSERT_FALSE(s->Empty() || m->Empty() || d->Empty()) << palette;
     for (const char* n : kMediashelfAreas) EXPECT_FALSE(AreaRect(*s, n).IsEmpty()) << shelf << " lacks " << n;
     for (const char* n : kWavemillAreas) EXPECT_FALSE(AreaRect(*m, n).IsEmpty()) << mill << " lacks " << n;
     for (const char* n : kWavemillObjects) EXPECT_GE(m->GetIndex(n), 0) << mill << " lacks " << n;
@@ -175,10 +175,10 @@ TEST_F(SkinsTest, ProgramSkinsHaveTheirAreasAndDisplays) {
     }
     // Every area lies inside the face the form is drawn from.
     for (auto* sd : {s.get(), m.get()})
-      for (const auto& a : sd->AreaList)
-        EXPECT_TRUE(a.AreaRect.Left >= 0 && a.AreaRect.Top >= 0 && a.AreaRect.Right <= sd->FPicture.Width() &&
-                    a.AreaRect.Bottom <= sd->FPicture.Height())
-            << sd->SkinName << ": " << a.IDName;
+      for (const auto& a : sd->Content().AreaList)
+        EXPECT_TRUE(a.AreaRect.Left >= 0 && a.AreaRect.Top >= 0 && a.AreaRect.Right <= sd->Content().Picture.Width() &&
+                    a.AreaRect.Bottom <= sd->Content().Picture.Height())
+            << sd->Content().SkinName << ": " << a.IDName;
   }
   // The dialogs' skin beside the converter's main skin is checked by the linter too.
   std::ostringstream out, err;

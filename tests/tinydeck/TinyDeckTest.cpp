@@ -134,8 +134,8 @@ TEST(TinyDeckSeconds, BarValueShowsRoundedSecondsWithTwoDigits) {
 
 TEST_F(DeckTest, StartsWithTheDefaultSkinAndItsValues) {
   EXPECT_EQ(form->CurrentSkin(), Ember());
-  EXPECT_FALSE(form->spSkinData1->Empty);
-  EXPECT_FALSE(form->spSkinData2->Empty);
+  EXPECT_FALSE(form->spSkinData1->Empty());
+  EXPECT_FALSE(form->spSkinData2->Empty());
   EXPECT_EQ(form->ClientWidth() > 0, true);
   EXPECT_EQ(v->TrackBarGetValue("VolumeBar"), 50);
   EXPECT_EQ(v->TrackBarGetValue("BalanceBar"), 50);
@@ -478,7 +478,7 @@ TEST_F(DeckTest, RolledUpFaceButtonsWorkAndShowTheirHotState) {
   const TRect full = form->BoundsRect();
   Press("rollupbutton");
   ASSERT_TRUE(v->RollUpState());
-  const TBitmap& roll = form->spSkinData1->FRollUpPicture;
+  const TBitmap& roll = form->spSkinData1->Content().RollUpPicture;
   EXPECT_EQ(form->ClientWidth(), roll.Width());
   EXPECT_EQ(form->ClientHeight(), roll.Height());
   ASSERT_NE(v->WindowRegion(), nullptr);
@@ -604,7 +604,7 @@ TEST_F(DeckTest, ABrokenSkinKeepsTheOldOneAndPlayingGoesOn) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find(missing.string()), std::string::npos) << errors[0];
   EXPECT_EQ(form->CurrentSkin(), Ember());
-  EXPECT_FALSE(form->spSkinData1->Empty);
+  EXPECT_FALSE(form->spSkinData1->Empty());
   EXPECT_TRUE(v->Skinned());
   EXPECT_EQ(static_cast<int>(v->ObjectList().size()), objects);
   EXPECT_TRUE(form->Timer1->Enabled());

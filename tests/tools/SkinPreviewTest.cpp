@@ -16,6 +16,7 @@
 #include "tests/support/TestOutput.h"
 
 using namespace velvora;
+using engine::TspSkinContent;
 using engine::TspSkinData;
 using platform::TBitmap;
 using platform::TPixelFormat;
@@ -34,21 +35,21 @@ TBitmap Pattern(int w, int h) {
 
 // A 40 x 30 form with cut corners and one button record of 30 x 12 with 4-pixel corners.
 std::unique_ptr<TspSkinData> SmallSkin() {
-  auto sd = std::make_unique<TspSkinData>(nullptr);
-  sd->FPicture = Pattern(40, 30);
+  TspSkinContent c;
+  c.Picture = Pattern(40, 30);
   TBitmap mask(40, 30, TPixelFormat::pf32bit);
   mask.Fill(0xFF000000u);
   for (TPoint p : {TPoint{0, 0}, TPoint{39, 0}, TPoint{0, 29}, TPoint{39, 29}}) mask.SetPixel(p.X, p.Y, 0xFFFFFFFFu);
-  sd->FMask = mask;
-  sd->LTPoint = {10, 10};
-  sd->RTPoint = {30, 10};
-  sd->LBPoint = {10, 20};
-  sd->RBPoint = {30, 20};
-  sd->ClRect = TRect{5, 5, 35, 25};
-  sd->MaskRectArea = TRect{5, 5, 35, 25};
-  sd->TopStretch = sd->BottomStretch = sd->LeftStretch = sd->RightStretch = true;
-  sd->FActivePictures.push_back(std::make_unique<TBitmap>(Pattern(64, 32)));
-  sd->FActivePicturesNames.Add("controls.bmp");
+  c.Mask = mask;
+  c.LTPoint = {10, 10};
+  c.RTPoint = {30, 10};
+  c.LBPoint = {10, 20};
+  c.RBPoint = {30, 20};
+  c.ClRect = TRect{5, 5, 35, 25};
+  c.MaskRectArea = TRect{5, 5, 35, 25};
+  c.TopStretch = c.BottomStretch = c.LeftStretch = c.RightStretch = true;
+  c.ActivePictures.push_back(std::make_unique<TBitmap>(Pattern(64, 32)));
+  c.ActivePicturesNames.Add("controls.bmp");
   auto b = std::make_unique<engine::TspDataSkinButtonControl>("button");
   b->PictureIndex = 0;
   b->SkinRect = TRect{10, 4, 40, 16};
@@ -58,7 +59,9 @@ std::unique_ptr<TspSkinData> SmallSkin() {
   b->RBPoint = {26, 8};
   b->ClRect = TRect{4, 4, 26, 8};
   b->LeftStretch = b->RightStretch = b->TopStretch = b->BottomStretch = b->StretchEffect = true;
-  sd->CtrlList.push_back(std::move(b));
+  c.CtrlList.push_back(std::move(b));
+  auto sd = std::make_unique<TspSkinData>(nullptr);
+  sd->ReplaceContent(std::move(c));
   return sd;
 }
 
@@ -75,7 +78,7 @@ TEST(SkinPreview, FormTakesTheAskedSizeAndItsShape) {
   for (TPoint q : {TPoint{1, 0}, TPoint{50, 35}, TPoint{98, 69}})
     EXPECT_EQ(p.Picture.Pixel(q.X, q.Y) >> 24, 0xFFu) << q.X << "," << q.Y;
   // The bottom-right corner part moved with the corner: same pixel as in the picture.
-  EXPECT_EQ(p.Picture.Pixel(95, 65), sd->FPicture.Pixel(35, 25));
+  EXPECT_EQ(p.Picture.Pixel(95, 65), sd->Content().Picture.Pixel(35, 25));
 }
 
 TEST(SkinPreview, ControlTileIsComposedFromItsRecord) {
@@ -87,7 +90,7 @@ TEST(SkinPreview, ControlTileIsComposedFromItsRecord) {
   EXPECT_EQ(t.Rect.Width(), 100);  // a strip is shown at a typical width, its height kept
   EXPECT_EQ(t.Rect.Height(), 12);
   EXPECT_GE(t.Rect.Top, p.Form.Bottom);
-  const TBitmap& pic = *sd->FActivePictures[0];
+  const TBitmap& pic = *sd->Content().ActivePictures[0];
   // Corners copied 1:1: the left one in place, the right one moved to the tile's right end.
   EXPECT_EQ(p.Picture.Pixel(t.Rect.Left + 1, t.Rect.Top + 1), pic.Pixel(11, 5) | 0xFF000000u);
   EXPECT_EQ(p.Picture.Pixel(t.Rect.Right - 2, t.Rect.Bottom - 2), pic.Pixel(38, 14) | 0xFF000000u);
@@ -95,12 +98,12 @@ TEST(SkinPreview, ControlTileIsComposedFromItsRecord) {
 
 TEST(SkinPreview, OneSizeSkinIgnoresTheAskedSize) {
   auto sd = SmallSkin();
-  sd->RBPoint = sd->LTPoint;
+  sd->ChangeContent([](TspSkinContent& c) { c.RBPoint = c.LTPoint; });
   const tools::TSkinPreview p = tools::RenderSkinPreview(*sd, 300, 200);
   EXPECT_FALSE(p.Resizable);
   EXPECT_EQ(p.Form, (TRect{0, 0, 40, 30}));
   EXPECT_EQ(p.Picture.Pixel(0, 0) >> 24, 0u);
-  EXPECT_EQ(p.Picture.Pixel(20, 15), sd->FPicture.Pixel(20, 15) | 0xFF000000u);
+  EXPECT_EQ(p.Picture.Pixel(20, 15), sd->Content().Picture.Pixel(20, 15) | 0xFF000000u);
 }
 
 TEST(SkinPreview, ObjectsInCornerZonesFollowTheirCorner) {

@@ -112,7 +112,7 @@ TEST(X11LayeredBorder, BorderWindowsAreArgbStackedWithTheFormAndFollowIt) {
     TRect f;
     GetWindowRect(form->WindowHandle(), f);
     const TRect top = XRect(*x, static_cast<Window>(xb->XWindowOf(ids[1])));
-    const auto& d = sd->LayerFrame;
+    const auto& d = sd->Content().LayerFrame;
     EXPECT_EQ(top.Left, f.Left - d.ClRect.Left);
     EXPECT_EQ(top.Top, f.Top - d.ClRect.Top);
     EXPECT_EQ(top.Width(), f.Width() + d.SourceBitmap()->Width() - d.ClRect.Width());

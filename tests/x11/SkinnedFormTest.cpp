@@ -52,7 +52,7 @@ TEST(X11SkinnedForm, ClientModeFormHasTheMaskShape) {
   for (int i = 0; i < count; ++i)
     got.push_back({rects[i].x, rects[i].y, rects[i].x + rects[i].width, rects[i].y + rects[i].height});
   if (rects) XFree(rects);
-  EXPECT_EQ(TRegion(got), engine::CreateRegionFromBitmap(sd->FMask));
+  EXPECT_EQ(TRegion(got), engine::CreateRegionFromBitmap(sd->Content().Mask));
   EXPECT_GT(count, 1);  // the face has rounded corners: more than one rectangle
 
   Application().DestroyForms();

@@ -104,7 +104,7 @@ TEST(X11TinyDeck, StartsShapedPlaysOnAClickAndComesBackFromTheTray) {
   const int fullHeight = form->Height();
   clickObject("rollupbutton");
   ASSERT_TRUE(PumpUntil([&] { return v->RollUpState(); })) << "the roll-up button did nothing";
-  EXPECT_TRUE(PumpUntil([&] { return form->Height() == form->spSkinData1->FRollUpPicture.Height(); }));
+  EXPECT_TRUE(PumpUntil([&] { return form->Height() == form->spSkinData1->Content().RollUpPicture.Height(); }));
   {
     const TRect r = v->Object(v->GetIndex("ru_rollupbutton"))->ObjectRect();
     const TPoint p = form->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});

@@ -24,11 +24,11 @@ constexpr int kSheetGap = 8, kCellPad = 10, kLabelH = 16, kMinSheetW = 560;
 bool InZone(const TRect& z, int x, int y) { return x >= z.Left && x < z.Right && y >= z.Top && y < z.Bottom; }
 
 bool IsResizable(const TspSkinData& sd) {
-  return !sd.FPicture.Empty() && sd.LTPoint.X != sd.RBPoint.X && sd.LTPoint.Y != sd.RBPoint.Y;
+  return !sd.Content().Picture.Empty() && sd.Content().LTPoint.X != sd.Content().RBPoint.X && sd.Content().LTPoint.Y != sd.Content().RBPoint.Y;
 }
 
 TspSkinGeometry FormGeometry(const TspSkinData& sd, const TRect& middle) {
-  return {sd.LTPoint, sd.RTPoint, sd.LBPoint, sd.RBPoint, middle};
+  return {sd.Content().LTPoint, sd.Content().RTPoint, sd.Content().LBPoint, sd.Content().RBPoint, middle};
 }
 
 // Copies r of src to (x, y) of dst, opaque, clipped to both.
@@ -76,16 +76,16 @@ void Text(TBitmap& out, TRect r, const std::string& text, const std::string& fon
 
 // Caption buttons drawn from a picture of their own, in the row a framed form gives them.
 void DrawCaptionButtons(TBitmap& out, const TspSkinData& sd, int w, TRect* caption) {
-  const int dW = w - sd.FPicture.Width();
-  TRect base = sd.ButtonsRect;
-  if (!base.IsEmpty() && base.Left > sd.FPicture.Width() / 2) base = TRect{base.Left + dW, base.Top, base.Right + dW, base.Bottom};
-  TRect cap = sd.CaptionRect;
+  const int dW = w - sd.Content().Picture.Width();
+  TRect base = sd.Content().ButtonsRect;
+  if (!base.IsEmpty() && base.Left > sd.Content().Picture.Width() / 2) base = TRect{base.Left + dW, base.Top, base.Right + dW, base.Bottom};
+  TRect cap = sd.Content().CaptionRect;
   if (!cap.IsEmpty()) cap.Right += dW;
   if (base.IsEmpty()) base = cap;
   if (base.IsEmpty()) return;
-  const bool fromLeft = sd.CapButtonsInLeft || (!sd.ButtonsRect.IsEmpty() && sd.ButtonsRect.Left < sd.FPicture.Width() / 2);
+  const bool fromLeft = sd.Content().CapButtonsInLeft || (!sd.Content().ButtonsRect.IsEmpty() && sd.Content().ButtonsRect.Left < sd.Content().Picture.Width() / 2);
   auto first = [&](TStdCommand cmd) -> const TspDataSkinStdButton* {
-    for (const auto& o : sd.ObjectList)
+    for (const auto& o : sd.Content().ObjectList)
       if (auto* b = dynamic_cast<const TspDataSkinStdButton*>(o.get());
           b && b->SkinRectInAPicture && b->Command == cmd && !dynamic_cast<const TspDataSkinMainMenuBarButton*>(b))
         return b;
@@ -100,7 +100,7 @@ void DrawCaptionButtons(TBitmap& out, const TspSkinData& sd, int w, TRect* capti
     if (!pic) continue;
     const int bw = b->SkinRect.Width();
     Put(out, fromLeft ? x : x - bw, base.Top, *pic, b->SkinRect);
-    x += fromLeft ? bw + sd.ButtonsOffset : -(bw + sd.ButtonsOffset);
+    x += fromLeft ? bw + sd.Content().ButtonsOffset : -(bw + sd.Content().ButtonsOffset);
   }
   if (caption && !fromLeft) caption->Right = std::min(caption->Right, x);
   if (const TspDataSkinStdButton* s = first(TStdCommand::cmSysMenu); s && !cap.IsEmpty() && !fromLeft) {
@@ -116,7 +116,7 @@ void DrawCaptionButtons(TBitmap& out, const TspSkinData& sd, int w, TRect* capti
 // placed like an object.
 TRect AreaRect(const TspSkinData& sd, const TspDataSkinArea& a, int w, int h) {
   if (!a.UseAnchors) return MapObjectRect(sd, a.AreaRect, w, h);
-  const int dX = w - sd.FPicture.Width(), dY = h - sd.FPicture.Height();
+  const int dX = w - sd.Content().Picture.Width(), dY = h - sd.Content().Picture.Height();
   TRect r = a.AreaRect;
   if (a.AnchorBottom) {
     if (a.AnchorTop) r.Bottom += dY; else r.Top += dY, r.Bottom += dY;
@@ -129,21 +129,21 @@ TRect AreaRect(const TspSkinData& sd, const TspDataSkinArea& a, int w, int h) {
 
 // The form: the picture composed to w x h, the objects' normal faces, caption text and shape.
 void DrawForm(TBitmap& out, const TspSkinData& sd, int w, int h, bool resizable) {
-  const TRect pr{0, 0, sd.FPicture.Width(), sd.FPicture.Height()};
+  const TRect pr{0, 0, sd.Content().Picture.Width(), sd.Content().Picture.Height()};
   TBitmap face(w, h, TPixelFormat::pf32bit);
   if (resizable) {
-    const TspSkinGeometry g = FormGeometry(sd, sd.ClRect);
-    CreateSkinImage(g, MoveSkinGeometry(g, pr, w, h), face, sd.FPicture, pr, w, h, true, sd.LeftStretch, sd.TopStretch,
-                    sd.RightStretch, sd.BottomStretch, sd.StretchEffect, sd.StretchType);
+    const TspSkinGeometry g = FormGeometry(sd, sd.Content().ClRect);
+    CreateSkinImage(g, MoveSkinGeometry(g, pr, w, h), face, sd.Content().Picture, pr, w, h, true, sd.Content().LeftStretch, sd.Content().TopStretch,
+                    sd.Content().RightStretch, sd.Content().BottomStretch, sd.Content().StretchEffect, sd.Content().StretchType);
   } else {
-    face = sd.FPicture;
+    face = sd.Content().Picture;
   }
   PutAll(out, 0, 0, face);
 
   // Objects drawn from the main picture keep their size where the form only moves them.
   TRect captionText;
   const TspDataSkinCaption* caption = nullptr;
-  for (const auto& o : sd.ObjectList) {
+  for (const auto& o : sd.Content().ObjectList) {
     if (o->RollUp || o->SkinRect.IsEmpty()) continue;
     const TRect at = MapObjectRect(sd, o->SkinRect, w, h);
     if (auto* c = dynamic_cast<const TspDataSkinCaption*>(o.get())) {
@@ -152,7 +152,7 @@ void DrawForm(TBitmap& out, const TspSkinData& sd, int w, int h, bool resizable)
     }
     if (o->SkinRectInAPicture) continue;  // parts of menus and bars, or caption buttons (below)
     if (at.Width() == o->SkinRect.Width() && at.Height() == o->SkinRect.Height())
-      Put(out, at.Left, at.Top, sd.FPicture, o->SkinRect);
+      Put(out, at.Left, at.Top, sd.Content().Picture, o->SkinRect);
     if (auto* l = dynamic_cast<const TspDataSkinBitLabel*>(o.get()))
       if (const TBitmap* font = sd.ActivePicture(l->ActivePictureIndex)) DrawBitLabel(out, at, *l, *font);
   }
@@ -167,12 +167,12 @@ void DrawForm(TBitmap& out, const TspSkinData& sd, int w, int h, bool resizable)
     const unsigned align = caption->Alignment == platform::TAlignment::taCenter ? platform::DT_CENTER
                            : caption->Alignment == platform::TAlignment::taRightJustify ? platform::DT_RIGHT
                                                                                         : platform::DT_LEFT;
-    Text(out, t, sd.SkinName, caption->FontName, caption->FontHeight, caption->FontStyle, caption->ActiveFontColor, align);
+    Text(out, t, sd.Content().SkinName, caption->FontName, caption->FontHeight, caption->FontStyle, caption->ActiveFontColor, align);
   }
 
   // Named areas, where the programs put their controls: a thin outline and the name.
-  const TColor mark = sd.SkinColors.FcHighLight ? sd.SkinColors.FcHighLight : 0xC08020;
-  for (const auto& a : sd.AreaList) {
+  const TColor mark = sd.Content().SkinColors.cHighLight ? sd.Content().SkinColors.cHighLight : 0xC08020;
+  for (const auto& a : sd.Content().AreaList) {
     const TRect r = AreaRect(sd, a, w, h);
     if (r.IsEmpty()) continue;
     const uint32_t px = platform::ColorToPixel(mark);
@@ -183,14 +183,14 @@ void DrawForm(TBitmap& out, const TspSkinData& sd, int w, int h, bool resizable)
   }
 
   // The shape: what the window region leaves out is transparent.
-  if (sd.FMask.Empty()) return;
+  if (sd.Content().Mask.Empty()) return;
   std::optional<TRegion> shape;
   if (resizable) {
-    const TRect middle = sd.MaskRectArea.IsEmpty() ? sd.ClRect : sd.MaskRectArea;
+    const TRect middle = sd.Content().MaskRectArea.IsEmpty() ? sd.Content().ClRect : sd.Content().MaskRectArea;
     const TspSkinGeometry g = FormGeometry(sd, middle);
-    shape = CreateSkinRegion(g, MoveSkinGeometry(g, pr, w, h), w, h, sd.FMask);
+    shape = CreateSkinRegion(g, MoveSkinGeometry(g, pr, w, h), w, h, sd.Content().Mask);
   } else {
-    shape = CreateRegionFromBitmap(sd.FMask);
+    shape = CreateRegionFromBitmap(sd.Content().Mask);
   }
   if (!shape) return;
   for (int y = 0; y < h; ++y)
@@ -314,9 +314,9 @@ TBitmap ControlTile(const TspSkinData& sd, const TspDataSkinControl& r) {
 }  // namespace
 
 TRect MapObjectRect(const TspSkinData& sd, const TRect& r, int width, int height) {
-  const int pw = sd.FPicture.Width(), ph = sd.FPicture.Height();
-  const TRect lt{0, 0, sd.LTPoint.X, sd.LTPoint.Y}, rt{sd.RTPoint.X, 0, pw, sd.RTPoint.Y},
-      lb{0, sd.LBPoint.Y, sd.LBPoint.X, ph}, rb{sd.RBPoint.X, sd.RBPoint.Y, pw, ph};
+  const int pw = sd.Content().Picture.Width(), ph = sd.Content().Picture.Height();
+  const TRect lt{0, 0, sd.Content().LTPoint.X, sd.Content().LTPoint.Y}, rt{sd.Content().RTPoint.X, 0, pw, sd.Content().RTPoint.Y},
+      lb{0, sd.Content().LBPoint.Y, sd.Content().LBPoint.X, ph}, rb{sd.Content().RBPoint.X, sd.Content().RBPoint.Y, pw, ph};
   if (lt.IsEmpty() && rt.IsEmpty() && lb.IsEmpty() && rb.IsEmpty()) return r;
   const int dX = width - pw, dY = height - ph;
   auto in = [&](const TRect& z, bool tl) { return tl ? InZone(z, r.Left, r.Top) : InZone(z, r.Right, r.Bottom); };
@@ -338,9 +338,9 @@ TSkinPreview RenderSkinPreview(const TspSkinData& sd, int width, int height) {
   TSkinPreview p;
   p.Resizable = IsResizable(sd);
   int w = 0, h = 0;
-  if (!sd.FPicture.Empty()) {
-    w = p.Resizable && width > 0 ? width : sd.FPicture.Width();
-    h = p.Resizable && height > 0 ? height : sd.FPicture.Height();
+  if (!sd.Content().Picture.Empty()) {
+    w = p.Resizable && width > 0 ? width : sd.Content().Picture.Width();
+    h = p.Resizable && height > 0 ? height : sd.Content().Picture.Height();
     w = std::clamp(w, 1, kMaxSide);
     h = std::clamp(h, 1, kMaxSide);
     p.Form = TRect{0, 0, w, h};
@@ -349,7 +349,7 @@ TSkinPreview RenderSkinPreview(const TspSkinData& sd, int width, int height) {
   // Lay the control tiles out in rows under the form.
   struct Cell { std::string name; TBitmap tile; };
   std::vector<Cell> cells;
-  for (const auto& r : sd.CtrlList) cells.push_back({r->IDName, ControlTile(sd, *r)});
+  for (const auto& r : sd.Content().CtrlList) cells.push_back({r->IDName, ControlTile(sd, *r)});
   const int sheetW = std::min(kMaxSide, cells.empty() ? w : std::max(w, kMinSheetW));
   const int top = h > 0 ? h + kSheetGap : 0;
   int x = kCellPad, y = top + kCellPad, rowH = 0;
@@ -373,10 +373,10 @@ TSkinPreview RenderSkinPreview(const TspSkinData& sd, int width, int height) {
   if (cells.empty()) return p;
 
   // Sheet background in the skin's face colour; a neutral grey for skins without colours.
-  const auto& k = sd.SkinColors;
-  const bool coloured = k.FcBtnFace != k.FcBtnText;
-  const uint32_t bg = coloured ? platform::ColorToPixel(k.FcBtnFace) : 0xFFD8D8D8u;
-  const TColor ink = coloured ? k.FcBtnText : 0x202020;
+  const auto& k = sd.Content().SkinColors;
+  const bool coloured = k.cBtnFace != k.cBtnText;
+  const uint32_t bg = coloured ? platform::ColorToPixel(k.cBtnFace) : 0xFFD8D8D8u;
+  const TColor ink = coloured ? k.cBtnText : 0x202020;
   for (int yy = top; yy < p.Picture.Height(); ++yy) std::fill_n(p.Picture.ScanLine(yy), p.Picture.Width(), bg);
   for (size_t i = 0; i < cells.size(); ++i) {
     const TRect& at = places[i];

@@ -76,13 +76,13 @@ TMemIniFile ReadDefinition(const std::string& file) {
 }
 
 void LoadSkin(const std::string& file, TspSkinData& sd) {
-  sd.BuildMode = true;
+  sd.SetBuildMode(true);
   if (IsPacked(file)) {
     sd.LoadFromCompressedFile(file);
   } else {
     sd.LoadFromFile(file);
   }
-  if (sd.Empty) throw ToolError(file + ": not a skin (a definition needs the sections VERSION, PICTURES, "
+  if (sd.Empty()) throw ToolError(file + ": not a skin (a definition needs the sections VERSION, PICTURES, "
                                 "FORMINFO, SKINOBJECTS and SKINCONTROLS)");
 }
 
@@ -182,29 +182,29 @@ int Unpack(const std::string& skn, const std::string& dir, std::ostream& os) {
 int Info(const std::string& file, std::ostream& os) {
   TspSkinData sd(nullptr);
   LoadSkin(file, sd);
-  os << "name: " << sd.SkinName << "\n"
-     << "author: " << sd.SkinAuthor << "\n";
-  if (!sd.SkinComments.empty()) os << "comments: " << sd.SkinComments << "\n";
+  os << "name: " << sd.Content().SkinName << "\n"
+     << "author: " << sd.Content().SkinAuthor << "\n";
+  if (!sd.Content().SkinComments.empty()) os << "comments: " << sd.Content().SkinComments << "\n";
   os << "pictures:\n";
   const std::pair<const char*, const TBitmap*> whole[] = {
-      {"picture", &sd.FPicture}, {"inactivepicture", &sd.FInActivePicture}, {"mask", &sd.FMask},
-      {"rolluppicture", &sd.FRollUpPicture}, {"rollupmask", &sd.FRollUpMask}};
-  const std::string* names[] = {&sd.FPictureName, &sd.FInActivePictureName, &sd.FMaskName,
-                                &sd.FRollUpPictureName, &sd.FRollUpMaskName};
+      {"picture", &sd.Content().Picture}, {"inactivepicture", &sd.Content().InActivePicture}, {"mask", &sd.Content().Mask},
+      {"rolluppicture", &sd.Content().RollUpPicture}, {"rollupmask", &sd.Content().RollUpMask}};
+  const std::string* names[] = {&sd.Content().PictureName, &sd.Content().InActivePictureName, &sd.Content().MaskName,
+                                &sd.Content().RollUpPictureName, &sd.Content().RollUpMaskName};
   for (size_t i = 0; i < std::size(whole); ++i)
     if (!whole[i].second->Empty())
       os << "  " << whole[i].first << ": " << *names[i] << " " << Describe(*whole[i].second) << "\n";
-  for (size_t i = 0; i < sd.FActivePictures.size(); ++i) {
-    const std::string name = static_cast<int>(i) < sd.FActivePicturesNames.Count()
-                                 ? sd.FActivePicturesNames[static_cast<int>(i)] : std::string();
-    os << "  " << i << ": " << name << " " << Describe(*sd.FActivePictures[i]) << "\n";
+  for (size_t i = 0; i < sd.Content().ActivePictures.size(); ++i) {
+    const std::string name = static_cast<int>(i) < sd.Content().ActivePicturesNames.Count()
+                                 ? sd.Content().ActivePicturesNames[static_cast<int>(i)] : std::string();
+    os << "  " << i << ": " << name << " " << Describe(*sd.Content().ActivePictures[i]) << "\n";
   }
-  os << "objects: " << sd.ObjectList.size() << "\n";
-  for (const auto& r : sd.ObjectList) os << "  " << r->IDName << " (" << r->TypeWord() << ")\n";
-  os << "controls: " << sd.CtrlList.size() << "\n";
-  for (const auto& r : sd.CtrlList) os << "  " << r->IDName << " (" << r->TypeWord() << ")\n";
-  os << "areas: " << sd.AreaList.size() << "\n";
-  for (const auto& a : sd.AreaList) os << "  " << a.IDName << "\n";
+  os << "objects: " << sd.Content().ObjectList.size() << "\n";
+  for (const auto& r : sd.Content().ObjectList) os << "  " << r->IDName << " (" << r->TypeWord() << ")\n";
+  os << "controls: " << sd.Content().CtrlList.size() << "\n";
+  for (const auto& r : sd.Content().CtrlList) os << "  " << r->IDName << " (" << r->TypeWord() << ")\n";
+  os << "areas: " << sd.Content().AreaList.size() << "\n";
+  for (const auto& a : sd.Content().AreaList) os << "  " << a.IDName << "\n";
   return 0;
 }
 
@@ -296,24 +296,24 @@ int Lint(const std::string& file, std::ostream& os) {
   TspSkinData sd(nullptr);
   LoadSkin(file, sd);
   std::set<std::string> areas;
-  for (const auto& a : sd.AreaList)
+  for (const auto& a : sd.Content().AreaList)
     if (!areas.insert(a.IDName).second) l.Report("SKINAREAS: the name " + a.IDName + " is used twice");
-  l.CheckRect("FORMINFO", "clientrect", sd.ClRect, &sd.FPicture, "the main picture");
-  l.CheckIndex("FORMINFO", "bgpictureindex", sd.BGPictureIndex, sd);
-  l.CheckIndex("POPUPWINDOW", "windowpictureindex", sd.PopupWindow.WindowPictureIndex, sd);
-  l.CheckIndex("HINTWINDOW", "windowpictureindex", sd.HintWindow.WindowPictureIndex, sd);
-  l.CheckIndex("LAYERFRAME", "pictureindex", sd.LayerFrame.PictureIndex, sd);
-  for (const auto& r : sd.ObjectList) {
+  l.CheckRect("FORMINFO", "clientrect", sd.Content().ClRect, &sd.Content().Picture, "the main picture");
+  l.CheckIndex("FORMINFO", "bgpictureindex", sd.Content().BGPictureIndex, sd);
+  l.CheckIndex("POPUPWINDOW", "windowpictureindex", sd.Content().PopupWindow.WindowPictureIndex, sd);
+  l.CheckIndex("HINTWINDOW", "windowpictureindex", sd.Content().HintWindow.WindowPictureIndex, sd);
+  l.CheckIndex("LAYERFRAME", "pictureindex", sd.Content().LayerFrame.PictureIndex, sd);
+  for (const auto& r : sd.Content().ObjectList) {
     const TBitmap* active = sd.ActivePicture(r->ActivePictureIndex);
     const std::string activeName = "picture " + std::to_string(r->ActivePictureIndex);
-    const TBitmap* normal = r->SkinRectInAPicture ? active : (r->RollUp ? &sd.FRollUpPicture : &sd.FPicture);
+    const TBitmap* normal = r->SkinRectInAPicture ? active : (r->RollUp ? &sd.Content().RollUpPicture : &sd.Content().Picture);
     l.CheckRect(r->IDName, "skinrect", r->SkinRect, normal,
                 r->SkinRectInAPicture ? activeName : (r->RollUp ? "the roll-up picture" : "the main picture"));
     r->ForEachPictureRect([&](const char* key, const TRect& rect, int32_t picture) {
       l.CheckPictureKey(r->IDName, key, rect, picture, sd);
     });
   }
-  for (const auto& r : sd.CtrlList)
+  for (const auto& r : sd.Content().CtrlList)
     r->ForEachPictureRect([&](const char* key, const TRect& rect, int32_t picture) {
       l.CheckPictureKey(r->IDName, key, rect, picture, sd);
     });

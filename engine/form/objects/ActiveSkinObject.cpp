@@ -12,7 +12,7 @@ using namespace platform;
 
 // ---------------------------------------------------------------- TspActiveSkinObject
 
-TspActiveSkinObject::TspActiveSkinObject(IspSkinObjectHost* host, TspDataSkinObject* d)
+TspActiveSkinObject::TspActiveSkinObject(IspSkinObjectHost* host, const TspDataSkinObject* d)
     : FHost(host), FSD(host->SkinData()) {
   if (d) {
     FIDName = d->IDName;
@@ -37,7 +37,7 @@ TspActiveSkinObject::TspActiveSkinObject(IspSkinObjectHost* host, TspDataSkinObj
       FActiveMaskPicture = FSD->ActivePicture(d->ActiveMaskPictureIndex);
     }
   }
-  if (FSD) FPicture = FRollUp ? &FSD->FRollUpPicture : &FSD->FPicture;
+  if (FSD) FPicture = FRollUp ? &FSD->Content().RollUpPicture : &FSD->Content().Picture;
   // A rectangle that does not lie inside the picture it is cut from is no look of this object
   // (skins from other people may hold any numbers): without its own rectangle the object
   // draws nothing, without an active one it keeps its normal look.
@@ -49,7 +49,7 @@ TspActiveSkinObject::TspActiveSkinObject(IspSkinObjectHost* host, TspDataSkinObj
   FObjectRect = FSkinRect;
 }
 
-bool TspActiveSkinObject::HasSkin() const { return FSD && !FSD->Empty; }
+bool TspActiveSkinObject::HasSkin() const { return FSD && !FSD->Empty(); }
 bool TspActiveSkinObject::FormActive() const { return FHost->FormActive(); }
 void TspActiveSkinObject::DrawSelf() { FHost->DrawSkinObject(this); }
 platform::TWatch TspActiveSkinObject::Token() const { return FHost->ObjectsToken(); }
@@ -98,7 +98,7 @@ void TspActiveSkinObject::Draw(TCanvas& c, bool update) {
 
 bool TspActiveSkinObject::EnableMorphing() const {
   // A full layered border draws its objects from their alpha images, whole states only.
-  return FMorphing && FSD && !FActiveSkinRect.IsEmpty() && FSD->FEnableSkinEffects &&
+  return FMorphing && FSD && !FActiveSkinRect.IsEmpty() && FSD->EnableSkinEffects() &&
          !FHost->FullLayeredBorder();
 }
 
@@ -126,7 +126,7 @@ void TspActiveSkinObject::Redraw() {
 }
 
 void TspActiveSkinObject::ShowGlow(bool menuObject) {
-  if (!HasSkin() || FGlowLayerPictureIndex == -1 || !FSD->FShowCaptionButtonGlowFrames) return;
+  if (!HasSkin() || FGlowLayerPictureIndex == -1 || !FSD->ShowCaptionButtonGlowFrames()) return;
   if (!WindowCapabilityAvailable(TWindowCapability::LayeredWindows)) return;
   IspGlowLayer* glow = FHost->GlowFor(menuObject);
   const TBitmap* picture = FSD->ActivePicture(FGlowLayerPictureIndex);

@@ -26,7 +26,7 @@ using platform::TMouseButton;
 
 class TspActiveSkinObject {
  public:
-  TspActiveSkinObject(IspSkinObjectHost* host, TspDataSkinObject* data);
+  TspActiveSkinObject(IspSkinObjectHost* host, const TspDataSkinObject* data);
   virtual ~TspActiveSkinObject() = default;
   TspActiveSkinObject(const TspActiveSkinObject&) = delete;
   TspActiveSkinObject& operator=(const TspActiveSkinObject&) = delete;

@@ -64,7 +64,7 @@ void TspSkinCaptionObject::SetFormActive(bool active, bool changed) {
 }
 
 bool TspSkinCaptionObject::EnableAnimation() const {
-  return HasSkin() && FSD->FEnableSkinEffects && !FAnimateSkinRect.IsEmpty() && FFrameCount > 0;
+  return HasSkin() && FSD->EnableSkinEffects() && !FAnimateSkinRect.IsEmpty() && FFrameCount > 0;
 }
 
 bool TspSkinCaptionObject::AnimationTick() {
@@ -95,8 +95,8 @@ void TspSkinCaptionObject::Draw(TCanvas& c, bool update) {
   const bool clientMode = !FHost->SupportNCArea();
   TBitmap b(w, h);
   const TRect all{0, 0, w, h};
-  const int lo = std::max(FSD->LTPoint.X - FSkinRect.Left, 0);
-  const int ro = std::max(FSkinRect.Right - FSD->RTPoint.X, 0);
+  const int lo = std::max(FSD->Content().LTPoint.X - FSkinRect.Left, 0);
+  const int ro = std::max(FSkinRect.Right - FSD->Content().RTPoint.X, 0);
   // The animation's frame: cells stacked when the strip is taller than the caption, else side
   // by side; frame k of n is the k-th of n equal parts.
   const bool animating = EnableAnimation() && (FActive || FInActiveAnimation) && !clientMode;

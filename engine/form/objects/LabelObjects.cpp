@@ -61,7 +61,7 @@ void TspSkinBitLabelObject::Draw(TCanvas& c, bool) {
   if (FTransparent && FPicture) {
     TBitmap bg(w, h);
     TCanvas gc(bg);
-    gc.CopyRect({0, 0, w, h}, FSD->FPicture, FSkinRect);
+    gc.CopyRect({0, 0, w, h}, FSD->Content().Picture, FSkinRect);
     gc.TransparentBlt(0, 0, w, h, b, 0, 0, w, h, FTransparentColor);
     c.Draw(FObjectRect.Left, FObjectRect.Top, bg);
   } else {

@@ -128,7 +128,7 @@ TEST_F(AreasTest, UnknownAreasUnlinkingFreeingAndSkinChanges) {
   hb->Run();
   const TRect inGraphite = box->BoundsRect();
   EXPECT_EQ(inGraphite, v->CalcAreaRect([&] {
-    for (const auto& a : sd->AreaList)
+    for (const auto& a : sd->Content().AreaList)
       if (a.IDName == "volumebararea") return a;
     return TspDataSkinArea{};
   }()));

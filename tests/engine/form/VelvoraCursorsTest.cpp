@@ -64,7 +64,7 @@ class CursorsTest : public test::HeadlessWorld {
     v->SetSupportNCArea(false);
     v->UseSkinCursors = true;
     auto* sd = new TspSkinData(form);
-    sd->BuildMode = buildMode;
+    sd->SetBuildMode(buildMode);
     v->SetSkinData(sd);
     return {form, v, sd};
   }
@@ -76,7 +76,7 @@ TEST_F(CursorsTest, ObjectShowsTheSkinCursorItsIndexPointsAt) {
   test::WriteBytes(dir + "/wedge.cur", test::DibCursor(CursorPicture(), 3, 4, true));
   Player p = Make(false);
   p.sd->LoadFromFile(ini);
-  ASSERT_FALSE(p.sd->Empty);
+  ASSERT_FALSE(p.sd->Empty());
   p.form->Show();
   SetActiveWindow(p.form->WindowHandle());
   hb->Run();
@@ -111,7 +111,7 @@ TEST_F(CursorsTest, BuildModeInstallsNoCursors) {
   test::WriteBytes(dir + "/wedge.cur", test::DibCursor(CursorPicture(), 0, 0, false));
   Player p = Make(true);
   p.sd->LoadFromFile(ini);
-  EXPECT_FALSE(p.sd->Empty);
+  EXPECT_FALSE(p.sd->Empty());
   EXPECT_EQ(Screen().Cursors(31), LoadCursor(IDC_ARROW));  // unknown numbers give the arrow
 }
 
@@ -125,7 +125,7 @@ TEST_F(CursorsTest, UnreadableCursorFileRefusesTheSkin) {
   test::WriteBytes(badDir + "/broken.cur", {0, 0, 2, 0, 1, 0, 32, 32});
   Player p = Make(false);
   p.sd->LoadFromFile(good);
-  ASSERT_FALSE(p.sd->Empty);
+  ASSERT_FALSE(p.sd->Empty());
   const HCURSOR before = Screen().Cursors(50);
   const struct {
     const char* what;
@@ -145,8 +145,8 @@ TEST_F(CursorsTest, UnreadableCursorFileRefusesTheSkin) {
       EXPECT_NE(e.Message().find(c.file), std::string::npos) << e.Message();
     }
     // The skin in use stays, with its cursor; nothing was installed for the refused one.
-    EXPECT_FALSE(p.sd->Empty);
-    EXPECT_EQ(p.sd->StartCursorIndex, 50);
+    EXPECT_FALSE(p.sd->Empty());
+    EXPECT_EQ(p.sd->Content().StartCursorIndex, 50);
     EXPECT_EQ(Screen().Cursors(50), before);
     EXPECT_EQ(Screen().Cursors(c.number), LoadCursor(IDC_ARROW));
   }

@@ -280,7 +280,7 @@ TEST_F(MainMenuTest, PressOpensBelowAndThePointerMovesAlongTheItems) {
 
 // A skin whose main menu lies at the bottom says so: the menus open above their items.
 TEST_F(MainMenuTest, MenusOpenAboveWhenTheSkinSaysSo) {
-  sd->MainMenuPopupUp = true;
+  sd->ChangeContent([](TspSkinContent& c) { c.MainMenuPopupUp = true; });
   Press("EditItem");
   ASSERT_TRUE(MenuOpen());
   TRect popup;
@@ -413,7 +413,7 @@ TEST_F(MainMenuTest, HostileRecordValuesGiveSaneItems) {
     sd->LoadFromFile(MenuStrip());  // the record as the skin has it
     hb->Run();
     auto* record = dynamic_cast<TspDataSkinMainMenuItem*>(
-        sd->ObjectList[static_cast<size_t>(sd->GetIndex("MAINMENUITEM"))].get());
+        sd->Content().ObjectList[static_cast<size_t>(sd->GetIndex("MAINMENUITEM"))].get());
     ASSERT_NE(record, nullptr);
     c.spoil(*record);
     v->UpdateMainMenuItems();

@@ -252,10 +252,12 @@ TEST_F(MembersTest, ClientModeSizeGripComesFromTheStatusBarRecord) {
     record->GripperRect = c.gripper;
     record->GripperTransparent = c.transparent;
     record->GripperTransparentColor = PixelToColor(piece->Pixel(0, 0));
-    sd->CtrlList.push_back(std::move(record));
-    sd->StatusBarName = c.statusBarName;
-    const int w = sd->FPicture.Width(), h = sd->FPicture.Height();
-    sd->SizeGripArea = {w - 30, h - 30, w - 18, h - 18};
+    const int w = sd->Content().Picture.Width(), h = sd->Content().Picture.Height();
+    sd->ChangeContent([&](TspSkinContent& s) {
+      s.CtrlList.push_back(std::move(record));
+      s.StatusBarName = c.statusBarName;
+      s.SizeGripArea = {w - 30, h - 30, w - 18, h - 18};
+    });
     v->ChangeSkinData();
     form->Show();
     hb->Run();
@@ -268,11 +270,11 @@ TEST_F(MembersTest, ClientModeSizeGripComesFromTheStatusBarRecord) {
         if ((piece->Pixel(x, y) & 0xFFFFFFu) != (piece->Pixel(0, 0) & 0xFFFFFFu)) solid = {x, y};
     ASSERT_GE(solid.X, 0);
     const uint32_t shown = shot.Pixel(at.X + solid.X, at.Y + solid.Y) & 0xFFFFFFu;
-    const uint32_t face = sd->FPicture.Pixel(at.X + solid.X, at.Y + solid.Y) & 0xFFFFFFu;
+    const uint32_t face = sd->Content().Picture.Pixel(at.X + solid.X, at.Y + solid.Y) & 0xFFFFFFu;
     ASSERT_NE(face, piece->Pixel(solid.X, solid.Y) & 0xFFFFFFu);
     EXPECT_EQ(shown, c.drawn ? piece->Pixel(solid.X, solid.Y) & 0xFFFFFFu : face);
     if (c.transparent) {  // the key colour lets the face through
-      EXPECT_EQ(shot.Pixel(at.X, at.Y) & 0xFFFFFFu, sd->FPicture.Pixel(at.X, at.Y) & 0xFFFFFFu);
+      EXPECT_EQ(shot.Pixel(at.X, at.Y) & 0xFFFFFFu, sd->Content().Picture.Pixel(at.X, at.Y) & 0xFFFFFFu);
     }
     if (c.drawn && !c.transparent) {
       SavePngToFile(shot, velvora::test::SnapshotPath("velvora-client-size-grip.png"));

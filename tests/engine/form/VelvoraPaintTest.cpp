@@ -74,13 +74,13 @@ class PaintTest : public velvora::test::HeadlessWorld {
   // The four strips the frame is composed of, from picture, at the form's size.
   void Strips(const TBitmap& picture, TBitmap& left, TBitmap& top, TBitmap& right,
               TBitmap& bottom) const {
-    const TspSkinGeometry g{sd->LTPoint, sd->RTPoint, sd->LBPoint, sd->RBPoint, sd->ClRect};
+    const TspSkinGeometry g{sd->Content().LTPoint, sd->Content().RTPoint, sd->Content().LBPoint, sd->Content().RBPoint, sd->Content().ClRect};
     const TspSkinGeometry ng{v->NewLTPoint, v->NewRTPoint, v->NewLBPoint, v->NewRBPoint,
                              v->NewClRect};
     CreateSkinBorderImages(g, ng, left, top, right, bottom, picture,
                            {0, 0, picture.Width(), picture.Height()}, v->FFormWidth,
-                           v->FFormHeight, sd->LeftStretch, sd->TopStretch, sd->RightStretch,
-                           sd->BottomStretch);
+                           v->FFormHeight, sd->Content().LeftStretch, sd->Content().TopStretch, sd->Content().RightStretch,
+                           sd->Content().BottomStretch);
   }
   // Places of the frame no object covers, each checked against its strip.
   void ExpectFrameFrom(const TBitmap& shot, const TBitmap& picture, bool effect) {
@@ -89,7 +89,7 @@ class PaintTest : public velvora::test::HeadlessWorld {
     if (effect)
       for (TBitmap* s : {&l, &t, &r, &b}) {
         TspEffectBmp e(*s);
-        e.ApplyInActiveEffect(sd->InActiveEffect);
+        e.ApplyInActiveEffect(sd->Content().InActiveEffect);
         e.AssignTo(*s);
       }
     const int W = v->FFormWidth, H = v->FFormHeight;
@@ -126,9 +126,9 @@ TEST_F(PaintTest, FrameIsComposedAtTheWindowSizeAndTheClientShowsTheBackground) 
     Resize(size.X, size.Y);
     ASSERT_EQ(v->FFormWidth, size.X);
     const TBitmap shot = Snapshot("active-" + std::to_string(size.X));
-    ExpectFrameFrom(shot, sd->FPicture, false);
+    ExpectFrameFrom(shot, sd->Content().Picture, false);
     // The client background is the skin's background picture stretched over the client area.
-    const TBitmap* bg = sd->ActivePicture(sd->BGPictureIndex);
+    const TBitmap* bg = sd->ActivePicture(sd->Content().BGPictureIndex);
     ASSERT_NE(bg, nullptr);
     const TRect c = v->NewClRect;
     EXPECT_EQ(Rgb(shot.Pixel(c.Left, c.Top)), Rgb(bg->Pixel(0, 0)));
@@ -152,19 +152,21 @@ TEST_F(PaintTest, InactiveLookFollowsTheSkinSettings) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MakeForm(true, false);
-    if (!c.keepInactivePicture) sd->FInActivePicture = TBitmap();
-    sd->AutoRenderingInActiveImage = c.autoRender;
-    sd->InActiveEffect = c.effect;
+    sd->ChangeContent([&](TspSkinContent& s) {
+      if (!c.keepInactivePicture) s.InActivePicture = TBitmap();
+      s.AutoRenderingInActiveImage = c.autoRender;
+      s.InActiveEffect = c.effect;
+    });
     Deactivate();
     ASSERT_FALSE(v->FormActive());
     RedrawWindow(form->WindowHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
     hb->Run();
     const TBitmap shot = Snapshot(std::string("inactive-") + c.name);
-    ExpectFrameFrom(shot, c.keepInactivePicture ? sd->FInActivePicture : sd->FPicture, c.autoRender);
+    ExpectFrameFrom(shot, c.keepInactivePicture ? sd->Content().InActivePicture : sd->Content().Picture, c.autoRender);
     // Back to the active picture once the form is active again.
     SetActiveWindow(form->WindowHandle());
     hb->Run();
-    ExpectFrameFrom(Snapshot("reactivated"), sd->FPicture, false);
+    ExpectFrameFrom(Snapshot("reactivated"), sd->Content().Picture, false);
     Application().DestroyForms();
     hb->Run();
   }
@@ -195,7 +197,7 @@ TEST_F(PaintTest, LayeredBorderFollowsItsForm) {
   ASSERT_NE(border, nullptr);
   ASSERT_TRUE(v->UseLayeredBorder());
   ASSERT_TRUE(border->Visible());
-  const TspDataSkinLayerFrame& d = sd->LayerFrame;
+  const TspDataSkinLayerFrame& d = sd->Content().LayerFrame;
   const int sw = d.SourceBitmap()->Width(), sh = d.SourceBitmap()->Height();
   auto expectAround = [&](const char* what) {
     SCOPED_TRACE(what);
@@ -272,16 +274,19 @@ TEST_F(PaintTest, LayeredBorderFollowsItsForm) {
 // border windows: the sizing cursor over each part, and a drag that moves that edge or corner.
 TEST_F(PaintTest, BorderWindowsSizeTheFormByTheirEdgesAndCorners) {
   MakeForm(true, true);
-  TspDataSkinLayerFrame& d = sd->LayerFrame;
-  const TRect& c = d.ClRect;
-  d.HitTestRect = {c.Left - 6, c.Top - 6, c.Right + 6, c.Bottom + 6};
-  d.HitTestSize = 6;  // the top window's bands
-  d.HitTestLTPoint = {c.Left + 10, c.Top + 10};  // corners of 16 x 16
-  d.HitTestRTPoint = {c.Right - 10, c.Top + 10};
-  d.HitTestLBPoint = {c.Left + 10, c.Bottom - 10};
-  d.HitTestRBPoint = {c.Right - 10, c.Bottom - 10};
+  sd->ChangeContent([](TspSkinContent& s) {
+    TspDataSkinLayerFrame& d = s.LayerFrame;
+    const TRect& c = d.ClRect;
+    d.HitTestRect = {c.Left - 6, c.Top - 6, c.Right + 6, c.Bottom + 6};
+    d.HitTestSize = 6;  // the top window's bands
+    d.HitTestLTPoint = {c.Left + 10, c.Top + 10};  // corners of 16 x 16
+    d.HitTestRTPoint = {c.Right - 10, c.Top + 10};
+    d.HitTestLBPoint = {c.Left + 10, c.Bottom - 10};
+    d.HitTestRBPoint = {c.Right - 10, c.Bottom - 10};
+  });
   SendMessage(form->WindowHandle(), engine::WM_SHOWLAYEREDBORDERSCHANGED, 0, 0);
   hb->Run();
+  const TspDataSkinLayerFrame& d = sd->Content().LayerFrame;
   TspFormLayerBorder* border = v->BorderLayer();
   ASSERT_TRUE(border->Visible());
   ASSERT_EQ(GetWindowLongPtr(border->Window(TspFormLayerBorderType::spflLeft)->WindowHandle(),
@@ -395,7 +400,7 @@ TEST_F(PaintTest, CaptionGlowReflectionAndAnimation) {
 
   // Animation: three frames side by side, 50 ms apart; active it climbs to the last frame,
   // inactive it stays at rest (no InActiveAnimation).
-  sd->FEnableSkinEffects = true;
+  sd->EnableSkinEffects() = true;
   restyle([](TspDataSkinCaption& r) {
     r.ReflectionEffect = false;
     r.AnimateSkinRect = {r.SkinRect.Left, r.SkinRect.Top, r.SkinRect.Left + 3 * 10, r.SkinRect.Bottom};
@@ -423,8 +428,10 @@ TEST_F(PaintTest, CaptionGlowReflectionAndAnimation) {
 TEST_F(PaintTest, BorderOpacityFollowsTheFormFade) {
   MakeForm(true, true);
   TspFormLayerBorder* border = v->BorderLayer();
-  sd->LayerFrame.AlphaBlendValue = 255;
-  sd->LayerFrame.InActiveAlphaBlendValue = 200;
+  sd->ChangeContent([](TspSkinContent& s) {
+    s.LayerFrame.AlphaBlendValue = 255;
+    s.LayerFrame.InActiveAlphaBlendValue = 200;
+  });
   border->CheckFormAlpha(128, false);
   EXPECT_EQ(border->CurrentAlphaBlendValue(), 128);
   EXPECT_EQ(border->CurrentInActiveAlphaBlendValue(), 100);

@@ -66,9 +66,9 @@ class RollUpTest : public velvora::test::HeadlessWorld {
 
 TEST_F(RollUpTest, ClientModeRollsUpToTheStripAndBack) {
   MakePlayer();
-  const TBitmap& strip = sd->FRollUpPicture;
+  const TBitmap& strip = sd->Content().RollUpPicture;
   const int fullW = form->ClientWidth(), fullH = form->ClientHeight();
-  ASSERT_EQ(fullH, sd->FPicture.Height());
+  ASSERT_EQ(fullH, sd->Content().Picture.Height());
   int changes = 0;
   v->OnChangeRollUpState = [&](TObject*) { ++changes; };
 
@@ -111,7 +111,7 @@ TEST_F(RollUpTest, ClientModeRollUpNeedsTheIconAStripAndANormalForm) {
     Install({});
     MakePlayer();
     v->BorderIconRollUp = c.icon;
-    if (c.dropStrip) sd->FRollUpPicture = TBitmap();
+    if (c.dropStrip) sd->ChangeContent([](TspSkinContent& s) { s.RollUpPicture = TBitmap(); });
     if (c.minimized) {
       Application().SetMainForm(form);  // a client-mode form goes down with the application
       v->SetWindowState(wsMinimized);
@@ -128,13 +128,15 @@ TEST_F(RollUpTest, ClientModeRollUpNeedsTheIconAStripAndANormalForm) {
 // objects right of the right point move with the right edge, the others stay.
 TEST_F(RollUpTest, StripWithFixedEndsStretchesWithTheForm) {
   MakePlayer();
-  sd->RollUpLeftPoint = {120, 0};
-  sd->RollUpRightPoint = {300, 0};
+  sd->ChangeContent([](TspSkinContent& s) {
+    s.RollUpLeftPoint = {120, 0};
+    s.RollUpRightPoint = {300, 0};
+  });
   v->SetRollUpState(true);
   hb->Run();
   ASSERT_TRUE(v->RollUpState());
-  EXPECT_EQ(form->ClientWidth(), sd->FRollUpPicture.Width());
-  form->SetClientSize(sd->FRollUpPicture.Width() + 120, sd->FRollUpPicture.Height());
+  EXPECT_EQ(form->ClientWidth(), sd->Content().RollUpPicture.Width());
+  form->SetClientSize(sd->Content().RollUpPicture.Width() + 120, sd->Content().RollUpPicture.Height());
   hb->Run();
   const int dW = 120;
   EXPECT_EQ(RectOf("ru_closebutton").Left, SkinRectOf("ru_closebutton").Left + dW);
@@ -144,7 +146,7 @@ TEST_F(RollUpTest, StripWithFixedEndsStretchesWithTheForm) {
   EXPECT_TRUE(v->WindowRegion()->Contains(w - 12, h / 2));
   EXPECT_FALSE(v->WindowRegion()->Contains(w - 1, 0));
   const TBitmap shot = hb->SnapshotWindow(GetNativeWindow(form->WindowHandle()));
-  const TBitmap& strip = sd->FRollUpPicture;
+  const TBitmap& strip = sd->Content().RollUpPicture;
   EXPECT_EQ(shot.Pixel(w - 40, 3) & 0xFFFFFFu, strip.Pixel(strip.Width() - 40, 3) & 0xFFFFFFu);
   SavePngToFile(shot, velvora::test::SnapshotPath("velvora-rollup-stretched.png"));
 }
@@ -158,18 +160,18 @@ TEST_F(RollUpTest, SkinChangeKeepsTheStripOrUnrolls) {
   sd->LoadFromFile(Skin("TinyDeck/skins/tidepool/skin.ini"));
   hb->Run();
   ASSERT_TRUE(v->RollUpState());
-  EXPECT_EQ(form->ClientWidth(), sd->FRollUpPicture.Width());
-  EXPECT_EQ(form->ClientHeight(), sd->FRollUpPicture.Height());
+  EXPECT_EQ(form->ClientWidth(), sd->Content().RollUpPicture.Width());
+  EXPECT_EQ(form->ClientHeight(), sd->Content().RollUpPicture.Height());
   EXPECT_FALSE(piece->Visible());
   ASSERT_NE(v->WindowRegion(), nullptr);
   EXPECT_FALSE(v->WindowRegion()->Contains(1, 1));  // the tidepool strip's rounder corner
   EXPECT_EQ(RectOf("ru_closebutton"), SkinRectOf("ru_closebutton"));
 
-  sd->FRollUpPicture = TBitmap();
+  sd->ChangeContent([](TspSkinContent& s) { s.RollUpPicture = TBitmap(); });
   v->ChangeSkinData();
   hb->Run();
   EXPECT_FALSE(v->RollUpState());
-  EXPECT_EQ(form->ClientHeight(), sd->FPicture.Height());
+  EXPECT_EQ(form->ClientHeight(), sd->Content().Picture.Height());
   EXPECT_TRUE(piece->Visible());
 }
 
@@ -201,7 +203,7 @@ TEST_F(RollUpTest, NonClientRolledUpFormTakesTheNewFramesHeight) {
   EXPECT_EQ(r.Height(), v->GetMinHeight());
   // Skins whose rolled-up height is larger, then smaller: the form follows both ways.
   for (const int minimum : {linen + 20, linen - 12}) {
-    sd->FormMinHeight = minimum;
+    sd->ChangeContent([&](TspSkinContent& s) { s.FormMinHeight = minimum; });
     v->ChangeSkinData();
     hb->Run();
     ASSERT_TRUE(v->RollUpState());

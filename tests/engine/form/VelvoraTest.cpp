@@ -234,14 +234,14 @@ TEST_F(FormTest, TrackBarDragAndKnobTurn) {
 
 TEST_F(FormTest, ClientModeRegionIsTheMaskAndSizeIsThePicture) {
   MakePlayer(Ember());
-  EXPECT_EQ(form->ClientWidth(), sd->FPicture.Width());
-  EXPECT_EQ(form->ClientHeight(), sd->FPicture.Height());
+  EXPECT_EQ(form->ClientWidth(), sd->Content().Picture.Width());
+  EXPECT_EQ(form->ClientHeight(), sd->Content().Picture.Height());
   EXPECT_FALSE(v->Sizeable());
   ASSERT_NE(v->WindowRegion(), nullptr);
-  EXPECT_EQ(*v->WindowRegion(), CreateRegionFromBitmap(sd->FMask));
+  EXPECT_EQ(*v->WindowRegion(), CreateRegionFromBitmap(sd->Content().Mask));
   TRegion shape;
   ASSERT_NE(GetWindowRgn(form->WindowHandle(), shape), 0);
-  EXPECT_EQ(shape, CreateRegionFromBitmap(sd->FMask));
+  EXPECT_EQ(shape, CreateRegionFromBitmap(sd->Content().Mask));
   // Not resizable: the body answers HTCLIENT everywhere, corners included.
   EXPECT_EQ(v->SkinClientHitTest({0, 0}), HTCLIENT);
   EXPECT_EQ(v->SkinClientHitTest({form->ClientWidth() - 1, form->ClientHeight() - 1}), HTCLIENT);
@@ -268,13 +268,13 @@ TEST_F(FormTest, SkinChangeRebuildsObjectsAndRaisesTheEvent) {
   EXPECT_EQ(v->TrackBarGetValue("VolumeBar"), 33);
   EXPECT_EQ(v->ObjectList().size(), [&] {
     size_t n = 0;
-    for (const auto& r : sd->ObjectList) n += dynamic_cast<TspDataSkinMainMenuItem*>(r.get()) ? 0 : 1;
+    for (const auto& r : sd->Content().ObjectList) n += dynamic_cast<TspDataSkinMainMenuItem*>(r.get()) ? 0 : 1;
     return n;
   }());
   EXPECT_NE(v->Object(v->GetIndex("VolumeBar")), nullptr);
   (void)old;
   EXPECT_EQ(v->ActiveObject, -1);
-  EXPECT_EQ(form->ClientWidth(), sd->FPicture.Width());
+  EXPECT_EQ(form->ClientWidth(), sd->Content().Picture.Width());
   Shot("tidepool");
 
   // A skin change started from inside an object's handler leaves nothing dangling.

@@ -23,32 +23,32 @@ TEST(Snapshots, SampleSkinWindowAtSeveralSizes) {
   fs::create_directories(dir);
   TspSkinData sd(nullptr);
   sd.LoadFromFile(tools::WriteSampleSkin((dir / "skin").string()));
-  ASSERT_FALSE(sd.FPicture.Empty());
-  const TRect r{0, 0, sd.FPicture.Width(), sd.FPicture.Height()};
-  const TspSkinGeometry g{sd.LTPoint, sd.RTPoint, sd.LBPoint, sd.RBPoint, sd.ClRect};
+  ASSERT_FALSE(sd.Content().Picture.Empty());
+  const TRect r{0, 0, sd.Content().Picture.Width(), sd.Content().Picture.Height()};
+  const TspSkinGeometry g{sd.Content().LTPoint, sd.Content().RTPoint, sd.Content().LBPoint, sd.Content().RBPoint, sd.Content().ClRect};
   auto save = [&](const TBitmap& b, const std::string& name) {
     platform::SavePngToFile(b, (dir / name).string());
   };
-  save(sd.FPicture, "source.png");
-  if (!sd.FMask.Empty()) save(sd.FMask, "source-mask.png");
+  save(sd.Content().Picture, "source.png");
+  if (!sd.Content().Mask.Empty()) save(sd.Content().Mask, "source-mask.png");
 
   const int w = 420, h = 260;
   const TspSkinGeometry ng = MoveSkinGeometry(g, r, w, h);
   TBitmap window;
-  CreateSkinImage(g, ng, window, sd.FPicture, r, w, h, true, sd.LeftStretch, sd.TopStretch,
-                  sd.RightStretch, sd.BottomStretch, sd.StretchEffect, sd.StretchType);
+  CreateSkinImage(g, ng, window, sd.Content().Picture, r, w, h, true, sd.Content().LeftStretch, sd.Content().TopStretch,
+                  sd.Content().RightStretch, sd.Content().BottomStretch, sd.Content().StretchEffect, sd.Content().StretchType);
   ASSERT_EQ(window.Width(), w);
   save(window, "window-420x260.png");
   for (auto type : {TspStretchType::spstFull, TspStretchType::spstHorz, TspStretchType::spstVert}) {
-    CreateSkinImage(g, ng, window, sd.FPicture, r, w, h, true, true, true, true, true, true, type);
+    CreateSkinImage(g, ng, window, sd.Content().Picture, r, w, h, true, true, true, true, true, true, type);
     save(window, "window-stretched-" + std::to_string(int(type)) + ".png");
   }
 
   // The window shape: the composed picture where the region is, magenta elsewhere.
-  if (!sd.FMask.Empty()) {
-    CreateSkinImage(g, ng, window, sd.FPicture, r, w, h, true, sd.LeftStretch, sd.TopStretch,
-                    sd.RightStretch, sd.BottomStretch, sd.StretchEffect, sd.StretchType);
-    const auto region = CreateSkinRegion(g, ng, w, h, sd.FMask);
+  if (!sd.Content().Mask.Empty()) {
+    CreateSkinImage(g, ng, window, sd.Content().Picture, r, w, h, true, sd.Content().LeftStretch, sd.Content().TopStretch,
+                    sd.Content().RightStretch, sd.Content().BottomStretch, sd.Content().StretchEffect, sd.Content().StretchType);
+    const auto region = CreateSkinRegion(g, ng, w, h, sd.Content().Mask);
     ASSERT_TRUE(region.has_value());
     TBitmap shaped = window;
     for (int y = 0; y < h; ++y)
@@ -58,14 +58,14 @@ TEST(Snapshots, SampleSkinWindowAtSeveralSizes) {
   }
 
   TBitmap left, top, right, bottom;
-  CreateSkinBorderImages(g, ng, left, top, right, bottom, sd.FPicture, r, w, h, sd.LeftStretch,
-                         sd.TopStretch, sd.RightStretch, sd.BottomStretch);
+  CreateSkinBorderImages(g, ng, left, top, right, bottom, sd.Content().Picture, r, w, h, sd.Content().LeftStretch,
+                         sd.Content().TopStretch, sd.Content().RightStretch, sd.Content().BottomStretch);
   if (!top.Empty()) save(top, "border-top.png");
   if (!left.Empty()) save(left, "border-left.png");
 
   // Inactive looks and a blur of the composed window.
-  CreateSkinImage(g, ng, window, sd.FPicture, r, w, h, true, sd.LeftStretch, sd.TopStretch,
-                  sd.RightStretch, sd.BottomStretch, sd.StretchEffect, sd.StretchType);
+  CreateSkinImage(g, ng, window, sd.Content().Picture, r, w, h, true, sd.Content().LeftStretch, sd.Content().TopStretch,
+                  sd.Content().RightStretch, sd.Content().BottomStretch, sd.Content().StretchEffect, sd.Content().StretchType);
   for (auto effect : {TspInActiveEffect::ieDarkness, TspInActiveEffect::ieGrayScale,
                       TspInActiveEffect::ieNoise}) {
     TspEffectBmp e(window);

@@ -69,9 +69,10 @@ class SkinHintTest : public velvora::test::HeadlessWorld {
     mask.Fill(0xFF000000u);
     for (TPoint p : {TPoint{0, 0}, TPoint{39, 0}, TPoint{0, 27}, TPoint{39, 27}})
       mask.SetPixel(p.X, p.Y, 0xFFFFFFFFu);
-    skin->FActivePictures.push_back(std::make_unique<TBitmap>(pic));
-    skin->FActivePictures.push_back(std::make_unique<TBitmap>(mask));
-    auto& h = skin->HintWindow;
+    TspSkinContent content;
+    content.ActivePictures.push_back(std::make_unique<TBitmap>(pic));
+    content.ActivePictures.push_back(std::make_unique<TBitmap>(mask));
+    auto& h = content.HintWindow;
     h.WindowPictureIndex = 0;
     h.MaskPictureIndex = 1;
     h.LTPoint = {8, 8};
@@ -83,7 +84,7 @@ class SkinHintTest : public velvora::test::HeadlessWorld {
     h.FontHeight = 14;
     h.FontColor = 0x00204080;  // 0x00BBGGRR
     h.LeftStretch = h.RightStretch = h.TopStretch = h.BottomStretch = true;
-    skin->Empty = false;
+    skin->ReplaceContent(std::move(content));
     hint->SetSkinData(skin.get());
   }
   TFont SkinFont() const {
@@ -210,11 +211,13 @@ TEST_F(SkinHintTest, SizeComesFromTheTextAndTheRecord) {
 TEST_F(SkinHintTest, SkinnedHintGrowsSoItsCornerPointsDoNotCross) {
   MakeSkin();
   // Corners that only leave room for an edge of 30 x 20 pixels at the picture's own size.
-  auto& h = skin->HintWindow;
-  h.LTPoint = {20, 15};
-  h.RTPoint = {10, 15};  // 10 left of LTPoint: the hint must be 10 wider than the picture
-  h.LBPoint = {20, 10};  // 5 above LTPoint: 5 taller
-  h.RBPoint = {10, 10};
+  skin->ChangeContent([](TspSkinContent& c) {
+    auto& h = c.HintWindow;
+    h.LTPoint = {20, 15};
+    h.RTPoint = {10, 15};  // 10 left of LTPoint: the hint must be 10 wider than the picture
+    h.LBPoint = {20, 10};  // 5 above LTPoint: 5 taller
+    h.RBPoint = {10, 10};
+  });
   hint->ActivateHint({100, 100}, "x");
   const TRect r = Bounds();
   EXPECT_GE(r.Width(), 40 + 10);
@@ -311,7 +314,7 @@ TEST_F(SkinHintTest, OurWindowSkinDrawsTheHint) {
   const auto generated = skins::GenerateWindowSkin(dir.string(), 0);
   skin = std::make_unique<TspSkinData>(nullptr);
   skin->LoadFromFile(generated.Definition);
-  ASSERT_FALSE(skin->Empty);
+  ASSERT_FALSE(skin->Empty());
   hint->SetSkinData(skin.get());
   hint->ActivateHintEx({40, 40}, "Extended", nullptr, -1, "A hint from the Linen skin@with two lines");
   hb->Run();

@@ -271,8 +271,8 @@ TEST_F(ImagesMenuTest, SkinnedLookAndSkinChangeClosesIt) {
   menu->SetColumnsCount(3);
   menu->Popup(200, 150);
   ASSERT_TRUE(menu->Visible());
-  const TRect items = sd->PopupWindow.ItemsRect;
-  const int headerH = sd->CtrlList[static_cast<size_t>(sd->GetControlIndex("menuheader"))]->SkinRect.Height();
+  const TRect items = sd->Content().PopupWindow.ItemsRect;
+  const int headerH = sd->Content().CtrlList[static_cast<size_t>(sd->GetControlIndex("menuheader"))]->SkinRect.Height();
   EXPECT_EQ(menu->Item(0).ItemRect, (TRect{items.Left, items.Top, items.Left + 78, items.Top + headerH}));
   EXPECT_EQ(menu->Item(1).ItemRect.Top, items.Top + headerH + 1);
   EXPECT_EQ(menu->Item(1).ItemRect.Left, items.Left);

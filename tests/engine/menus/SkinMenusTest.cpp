@@ -117,7 +117,7 @@ class SkinMenusTest : public velvora::test::HeadlessWorld {
   void LoadSkin(int variant) {
     skin = std::make_unique<TspSkinData>(nullptr);
     skin->LoadFromFile(WindowSkin(variant));
-    ASSERT_FALSE(skin->Empty);
+    ASSERT_FALSE(skin->Empty());
     menu->SetSkinData(skin.get());
   }
   static void Save(const TBitmap& b, const std::string& name) {
@@ -398,7 +398,7 @@ TEST_F(SkinMenusTest, LongMenusScrollWithMarkers) {
   menu->Popup(100, 100);
   Key(VK_UP);
   EXPECT_EQ(W(0).ActiveItem, 29);
-  EXPECT_TRUE(W(0).Item(29)->FVisible);
+  EXPECT_TRUE(W(0).Item(29)->Visible());
   EXPECT_EQ(W(0).VisibleStartIndex, 20);
   Key(VK_DOWN);
   EXPECT_EQ(W(0).ActiveItem, 0);
@@ -458,8 +458,8 @@ TEST_F(SkinMenusTest, LinenSkinSizesItemsFromTheRecordAndDrawsThem) {
   const auto& rec = *w.DSMI;
   EXPECT_EQ(w.Item(0)->ObjectRect.Height(), rec.SkinRect.Height());
   EXPECT_EQ(w.Item(1)->ObjectRect.Height(), rec.DividerRect.Height());
-  const TBitmap& pic = *skin->ActivePicture(skin->PopupWindow.WindowPictureIndex);
-  const TRect& items = skin->PopupWindow.ItemsRect;
+  const TBitmap& pic = *skin->ActivePicture(skin->Content().PopupWindow.WindowPictureIndex);
+  const TRect& items = skin->Content().PopupWindow.ItemsRect;
   int sum = 0;
   for (int i = 0; i < w.ItemCount(); ++i) sum += w.Item(i)->ObjectRect.Height();
   EXPECT_EQ(Bounds(0).Height(), sum + pic.Height() - items.Height());
@@ -490,7 +490,7 @@ TEST_F(SkinMenusTest, HeaderItemsShowTheSkinsHeaderPicture) {
   ASSERT_NE(w.DSMI, nullptr);
   const int idx = skin->GetControlIndex("menuheader");
   ASSERT_GE(idx, 0);
-  const auto& rec = dynamic_cast<const TspDataSkinLabelControl&>(*skin->CtrlList[size_t(idx)]);
+  const auto& rec = dynamic_cast<const TspDataSkinLabelControl&>(*skin->Content().CtrlList[size_t(idx)]);
   const uint32_t headerFace =
       skin->ActivePicture(rec.PictureIndex)
           ->Pixel((rec.SkinRect.Left + rec.SkinRect.Right) / 2, rec.SkinRect.Top + 3) & 0xFFFFFFu;
@@ -530,9 +530,9 @@ TEST_F(SkinMenusTest, HeaderItemsShowTheSkinsHeaderPicture) {
 // InActiveAnimation) or goes there at once.
 TEST_F(SkinMenusTest, AnimatedItemsStepThroughTheirFrames) {
   LoadSkin(0);
-  skin->FEnableSkinEffects = true;
+  skin->SetEnableSkinEffects(true);
   TspDataSkinMenuItem* rec = nullptr;
-  for (const auto& o : skin->ObjectList)
+  for (const auto& o : skin->Content().ObjectList)
     if (auto* m = dynamic_cast<TspDataSkinMenuItem*>(o.get()); m && (m->IDName == "menuitem" || m->IDName == "MENUITEM"))
       rec = m;
   ASSERT_NE(rec, nullptr);
@@ -604,7 +604,8 @@ TEST_F(SkinMenusTest, GraphiteSnapshotAndPlainSnapshot) {
 
 TEST_F(SkinMenusTest, BadSkinIndicesFallBackToThePlainLook) {
   LoadSkin(0);
-  skin->PopupWindow.ItemsRect = {0, 0, 5000, 5000};  // outside the picture
+  // Outside the picture.
+  skin->ChangeContent([](TspSkinContent& s) { s.PopupWindow.ItemsRect = {0, 0, 5000, 5000}; });
   BuildMenu();
   menu->Popup(60, 60);
   EXPECT_EQ(W(0).PW, nullptr);
@@ -613,7 +614,7 @@ TEST_F(SkinMenusTest, BadSkinIndicesFallBackToThePlainLook) {
   LoadSkin(0);
   const int i = skin->GetIndex("menuitem");
   ASSERT_GE(i, 0);
-  auto* rec = dynamic_cast<TspDataSkinMenuItem*>(skin->ObjectList[static_cast<size_t>(i)].get());
+  auto* rec = dynamic_cast<TspDataSkinMenuItem*>(skin->Content().ObjectList[static_cast<size_t>(i)].get());
   rec->ActivePictureIndex = 99;
   rec->DividerRect = {-5, -5, 9000, 3};
   menu->Popup(60, 60);
@@ -645,7 +646,7 @@ TEST_F(SkinMenusTest, ASkinChangeClosesTheOpenMenuBeforeItsPicturesGo) {
   // Opening it again draws from the new skin.
   menu->Popup(60, 60);
   ASSERT_TRUE(M().Visible());
-  EXPECT_EQ(W(0).PW, &skin->PopupWindow);
+  EXPECT_EQ(W(0).PW, &skin->Content().PopupWindow);
   (void)W(0).RenderBuffer();
   Key(VK_ESCAPE);
 }

@@ -29,7 +29,7 @@ TEST(HostileValues, BadNumbersGiveTheirDefaults) {
     return dir.Path("sample/" + name);
   };
   auto switchRect = [](const TspSkinData& sd) {
-    return sd.ObjectList.at(sd.GetIndex("PowerSwitch"))->SkinRect;
+    return sd.Content().ObjectList.at(sd.GetIndex("PowerSwitch"))->SkinRect;
   };
   struct Case {
     const char* Name;
@@ -46,23 +46,23 @@ TEST(HostileValues, BadNumbersGiveTheirDefaults) {
       {"rectangle side of 65535", "skinrect=10,108,26,116", "skinrect=10,108,65535,116",
        [&](const TspSkinData& sd) { EXPECT_EQ(switchRect(sd), (TRect{10, 108, 65535, 116})); }},
       {"integer beyond 32 bits", "borderwidth=4", "borderwidth=2147483648",
-       [](const TspSkinData& sd) { EXPECT_EQ(sd.BorderW, 0); }},
+       [](const TspSkinData& sd) { EXPECT_EQ(sd.Content().BorderW, 0); }},
       {"empty integer", "borderwidth=4", "borderwidth=",
-       [](const TspSkinData& sd) { EXPECT_EQ(sd.BorderW, 0); }},
+       [](const TspSkinData& sd) { EXPECT_EQ(sd.Content().BorderW, 0); }},
       {"smallest integer", "formminwidth=120", "formminwidth=-2147483648",
-       [](const TspSkinData& sd) { EXPECT_EQ(sd.FormMinWidth, INT32_MIN); }},
+       [](const TspSkinData& sd) { EXPECT_EQ(sd.Content().FormMinWidth, INT32_MIN); }},
       {"object count of 65536", "count=2\r\n0=PowerSwitch", "count=65536\r\n0=PowerSwitch",
-       [](const TspSkinData& sd) { EXPECT_EQ(sd.ObjectList.size(), 2u); }},
+       [](const TspSkinData& sd) { EXPECT_EQ(sd.Content().ObjectList.size(), 2u); }},
       // Entries 3 and later are missing: they hold their places with empty pictures.
       {"picture list longer than its entries", "activepicturescount=3", "activepicturescount=5",
        [](const TspSkinData& sd) {
-         ASSERT_EQ(sd.FActivePictures.size(), 5u);
-         EXPECT_FALSE(sd.FActivePictures[2]->Empty());
-         EXPECT_TRUE(sd.FActivePictures[3]->Empty());
-         EXPECT_TRUE(sd.FActivePictures[4]->Empty());
+         ASSERT_EQ(sd.Content().ActivePictures.size(), 5u);
+         EXPECT_FALSE(sd.Content().ActivePictures[2]->Empty());
+         EXPECT_TRUE(sd.Content().ActivePictures[3]->Empty());
+         EXPECT_TRUE(sd.Content().ActivePictures[4]->Empty());
        }},
       {"area with an empty field", "0=client:8,24,152,104;1,1,1,1,1", "0=client:8,,152,104;1,1,1,1,1",
-       [](const TspSkinData& sd) { EXPECT_EQ(sd.AreaList.at(0).AreaRect, TRect{}); }},
+       [](const TspSkinData& sd) { EXPECT_EQ(sd.Content().AreaList.at(0).AreaRect, TRect{}); }},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -70,7 +70,7 @@ TEST(HostileValues, BadNumbersGiveTheirDefaults) {
     const std::string file = rewrite(c.From, c.To, "case" + std::to_string(n++) + ".ini");
     TspSkinData sd(nullptr);
     ASSERT_NO_THROW(sd.LoadFromFile(file));
-    EXPECT_FALSE(sd.Empty);
+    EXPECT_FALSE(sd.Empty());
     c.Check(sd);
   }
 }

@@ -73,17 +73,17 @@ TEST(PackedSkin, EachVersionHoldsItsPictures) {
     auto stored = Stored(s);
     TspSkinData sd(nullptr);
     sd.LoadCompressedStoredSkin(stored.get());
-    ASSERT_FALSE(sd.Empty) << c.version;
-    const TBitmap* got[] = {&sd.FPicture, &sd.FInActivePicture, &sd.FMask, &sd.FRollUpPicture, &sd.FRollUpMask};
+    ASSERT_FALSE(sd.Empty()) << c.version;
+    const TBitmap* got[] = {&sd.Content().Picture, &sd.Content().InActivePicture, &sd.Content().Mask, &sd.Content().RollUpPicture, &sd.Content().RollUpMask};
     for (size_t i = 0; i < 5; ++i) {
       if (c.expected[i] == 0)
         EXPECT_TRUE(got[i]->Empty()) << "version " << c.version << " picture " << i;
       else
         EXPECT_EQ(got[i]->Pixel(2, 1), c.expected[i]) << "version " << c.version << " picture " << i;
     }
-    ASSERT_EQ(sd.FActivePictures.size(), 2u);
-    EXPECT_EQ(sd.FActivePictures[1]->Pixel(0, 0), 0xFF000001u);
-    EXPECT_EQ(sd.SkinName, "Hand made");
+    ASSERT_EQ(sd.Content().ActivePictures.size(), 2u);
+    EXPECT_EQ(sd.Content().ActivePictures[1]->Pixel(0, 0), 0xFF000001u);
+    EXPECT_EQ(sd.Content().SkinName, "Hand made");
   }
 }
 
@@ -153,8 +153,8 @@ TEST(PackedSkin, HostileContainersAreRefusedAndLeaveTheSkinEmpty) {
       ADD_FAILURE() << c.name << " was accepted";
     } catch (const platform::Exception&) {
     }
-    EXPECT_TRUE(sd.Empty) << c.name;
-    EXPECT_FALSE(sd.ChangeSkinDataProcess) << c.name;
+    EXPECT_TRUE(sd.Empty()) << c.name;
+    EXPECT_FALSE(sd.ChangeSkinDataProcess()) << c.name;
   }
 }
 
@@ -176,7 +176,7 @@ TEST(PackedSkin, NewerVersionsAreLeftAlone) {
   test::FormListener forms({OpenForm{1, "TForm1", &form}});
   TspSkinData sd(nullptr);
   sd.LoadCompressedStoredSkin(newer.get());
-  EXPECT_TRUE(sd.Empty);
-  EXPECT_FALSE(sd.ChangeSkinDataProcess);
+  EXPECT_TRUE(sd.Empty());
+  EXPECT_FALSE(sd.ChangeSkinDataProcess());
   EXPECT_TRUE(forms.log.empty());
 }

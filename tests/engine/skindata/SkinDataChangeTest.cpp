@@ -45,23 +45,23 @@ TEST(SkinDataChange, BroadcastOrderReachesEveryFormButLayerWindows) {
   // ClearSkin sends all three after clearing.
   forms.log.clear();
   sd->ClearSkin();
-  EXPECT_TRUE(sd->Empty);
+  EXPECT_TRUE(sd->Empty());
   EXPECT_EQ(forms.log.size(), 6u);
 
   // Build mode is silent.
   forms.log.clear();
-  sd->BuildMode = true;
+  sd->SetBuildMode(true);
   sd->LoadFromFile(ini);
   EXPECT_TRUE(forms.log.empty());
-  EXPECT_FALSE(sd->Empty);
+  EXPECT_FALSE(sd->Empty());
 
   // A file that is not a skin changes nothing and says nothing.
-  sd->BuildMode = false;
+  sd->SetBuildMode(false);
   platform::TStringList notSkin{"[VERSION]", "skinname=x"};
   notSkin.SaveToFile(dir.Path("not.ini"));
   sd->LoadFromFile(dir.Path("not.ini"));
   EXPECT_TRUE(forms.log.empty());
-  EXPECT_EQ(sd->SkinName, "Velvora Sample");
+  EXPECT_EQ(sd->Content().SkinName, "Velvora Sample");
 }
 
 // A skin that fails to load keeps the previous one loaded and in use (nothing is broadcast, no
@@ -99,8 +99,8 @@ TEST(SkinDataChange, FailedLoadsKeepThePreviousSkinAndNameTheFile) {
     forms.log.clear();
     std::vector<TspSkinChange> told;
     TspSkinDataListening listening = sd.Listen([&](TspSkinChange change) { told.push_back(change); });
-    const size_t objects = sd.ObjectList.size(), pictures = sd.FActivePictures.size();
-    const TspDataSkinObject* first = sd.ObjectList.empty() ? nullptr : sd.ObjectList.front().get();
+    const size_t objects = sd.Content().ObjectList.size(), pictures = sd.Content().ActivePictures.size();
+    const TspDataSkinObject* first = sd.Content().ObjectList.empty() ? nullptr : sd.Content().ObjectList.front().get();
     try {
       sd.LoadFromFile(c.file);
       ADD_FAILURE() << c.name << ": no error";
@@ -109,12 +109,12 @@ TEST(SkinDataChange, FailedLoadsKeepThePreviousSkinAndNameTheFile) {
         EXPECT_NE(e.Message().find(c.named), std::string::npos) << e.Message();
       }
     }
-    EXPECT_FALSE(sd.Empty) << c.name;
-    EXPECT_FALSE(sd.ChangeSkinDataProcess) << c.name;
-    EXPECT_EQ(sd.ObjectList.size(), objects) << c.name;
-    EXPECT_EQ(sd.FActivePictures.size(), pictures) << c.name;
-    EXPECT_EQ(sd.ObjectList.empty() ? nullptr : sd.ObjectList.front().get(), first) << c.name;
-    EXPECT_FALSE(sd.FPicture.Empty()) << c.name;
+    EXPECT_FALSE(sd.Empty()) << c.name;
+    EXPECT_FALSE(sd.ChangeSkinDataProcess()) << c.name;
+    EXPECT_EQ(sd.Content().ObjectList.size(), objects) << c.name;
+    EXPECT_EQ(sd.Content().ActivePictures.size(), pictures) << c.name;
+    EXPECT_EQ(sd.Content().ObjectList.empty() ? nullptr : sd.Content().ObjectList.front().get(), first) << c.name;
+    EXPECT_FALSE(sd.Content().Picture.Empty()) << c.name;
     EXPECT_TRUE(forms.log.empty()) << c.name;
     EXPECT_TRUE(told.empty()) << c.name;
     // A good load after it is one change, told before and after.
@@ -162,11 +162,11 @@ TEST(SkinDataChange, SystemColoursFollowTheOwningSkin) {
     EXPECT_EQ(platform::GetSysColor(platform::COLOR_WINDOW), 16777215u);
     // A second skin data cannot take over.
     other.LoadFromFile(ini);
-    other.SkinColors.FcHighLight = 1;
+    other.ChangeContent([](TspSkinContent& s) { s.SkinColors.cHighLight = 1; });
     other.SetChangeSystemColors(true);
     EXPECT_EQ(platform::GetSysColor(platform::COLOR_HIGHLIGHT), 10506272u);
     // A skin that names the very system colour it replaces resolves to the real one.
-    sd.SkinColors.FcHighLight = 0xFF00000D;
+    sd.ChangeContent([](TspSkinContent& s) { s.SkinColors.cHighLight = 0xFF00000D; });
     EXPECT_EQ(platform::GetSysColor(platform::COLOR_HIGHLIGHT), realHighlight);
   }
   // Destroying the owner gives the substitution up.

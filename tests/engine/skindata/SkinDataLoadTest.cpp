@@ -45,28 +45,28 @@ TEST(SkinDataLoad, DefinitionFileWithPicturesOfSeveralDepths) {
   lines.SaveToFile(ini);
   TspSkinData sd(nullptr);
   sd.LoadFromFile(ini);
-  ASSERT_FALSE(sd.Empty);
-  EXPECT_FALSE(sd.ChangeSkinDataProcess);
-  EXPECT_EQ(sd.SkinName, "Velvora Sample");
-  EXPECT_EQ(sd.FPicture.PixelFormat(), platform::TPixelFormat::pf24bit);
-  EXPECT_EQ(sd.FInActivePicture.PixelFormat(), platform::TPixelFormat::pf8bit);
-  EXPECT_EQ(sd.FMask.PixelFormat(), platform::TPixelFormat::pf1bit);
-  EXPECT_EQ(sd.FRollUpPicture.PixelFormat(), platform::TPixelFormat::pf4bit);
-  ASSERT_EQ(sd.FActivePictures.size(), 3u);
-  EXPECT_EQ(sd.FActivePictures[1]->PixelFormat(), platform::TPixelFormat::pf32bit);
-  EXPECT_EQ(sd.FActivePictures[2]->Width(), 48);  // the JPEG
-  EXPECT_EQ(sd.FActivePicturesNames[2], "photo.jpg");
+  ASSERT_FALSE(sd.Empty());
+  EXPECT_FALSE(sd.ChangeSkinDataProcess());
+  EXPECT_EQ(sd.Content().SkinName, "Velvora Sample");
+  EXPECT_EQ(sd.Content().Picture.PixelFormat(), platform::TPixelFormat::pf24bit);
+  EXPECT_EQ(sd.Content().InActivePicture.PixelFormat(), platform::TPixelFormat::pf8bit);
+  EXPECT_EQ(sd.Content().Mask.PixelFormat(), platform::TPixelFormat::pf1bit);
+  EXPECT_EQ(sd.Content().RollUpPicture.PixelFormat(), platform::TPixelFormat::pf4bit);
+  ASSERT_EQ(sd.Content().ActivePictures.size(), 3u);
+  EXPECT_EQ(sd.Content().ActivePictures[1]->PixelFormat(), platform::TPixelFormat::pf32bit);
+  EXPECT_EQ(sd.Content().ActivePictures[2]->Width(), 48);  // the JPEG
+  EXPECT_EQ(sd.Content().ActivePicturesNames[2], "photo.jpg");
 
   // FORMINFO corrections: with a mask, an empty mask area becomes the client rectangle and a
   // hit-test point with a zero coordinate takes the corner point.
-  EXPECT_EQ(sd.MaskRectArea, sd.ClRect);
-  EXPECT_EQ(sd.HitTestLTPoint, sd.LTPoint);
-  EXPECT_EQ(sd.HitTestRBPoint, sd.RBPoint);
-  EXPECT_EQ(sd.StretchType, TspStretchType::spstHorz);
-  EXPECT_EQ(sd.InActiveEffect, TspInActiveEffect::ieDarkness);
+  EXPECT_EQ(sd.Content().MaskRectArea, sd.Content().ClRect);
+  EXPECT_EQ(sd.Content().HitTestLTPoint, sd.Content().LTPoint);
+  EXPECT_EQ(sd.Content().HitTestRBPoint, sd.Content().RBPoint);
+  EXPECT_EQ(sd.Content().StretchType, TspStretchType::spstHorz);
+  EXPECT_EQ(sd.Content().InActiveEffect, TspInActiveEffect::ieDarkness);
 
   // The entry without a type word creates nothing; lookups are exact.
-  ASSERT_EQ(sd.ObjectList.size(), 2u);
+  ASSERT_EQ(sd.Content().ObjectList.size(), 2u);
   EXPECT_EQ(sd.GetIndex("PowerSwitch"), 0);
   EXPECT_EQ(sd.GetIndex("powerswitch"), -1);
   EXPECT_EQ(sd.GetControlIndex("lamp"), 1);
@@ -78,9 +78,9 @@ TEST(SkinDataLoad, DefinitionFileWithPicturesOfSeveralDepths) {
   EXPECT_EQ(sd.FindControl<TspDataSkinFrameGauge>("lamp"), nullptr);
   EXPECT_EQ(std::as_const(sd).FindControl<TspDataSkinSwitchControl>("PowerSwitch"), nullptr);
   EXPECT_EQ(sd.GetAreaIndex("grip"), 1);
-  EXPECT_TRUE(sd.AreaList[1].UseAnchors && sd.AreaList[1].AnchorRight && !sd.AreaList[1].AnchorLeft);
-  EXPECT_EQ(sd.HintWindow.FontStyle, platform::fsBold);
-  EXPECT_EQ(sd.SkinColors.FcHighLight, 10506272u);
+  EXPECT_TRUE(sd.Content().AreaList[1].UseAnchors && sd.Content().AreaList[1].AnchorRight && !sd.Content().AreaList[1].AnchorLeft);
+  EXPECT_EQ(sd.Content().HintWindow.FontStyle, platform::fsBold);
+  EXPECT_EQ(sd.Content().SkinColors.cHighLight, 10506272u);
 }
 
 TEST(SkinDataLoad, CompressedFileRestoresPicturesAndEveryKey) {
@@ -91,18 +91,18 @@ TEST(SkinDataLoad, CompressedFileRestoresPicturesAndEveryKey) {
 
   TspSkinData restored(nullptr);
   restored.LoadFromCompressedFile(dir.Path("sample.skn"));
-  ASSERT_FALSE(restored.Empty);
-  const std::pair<TBitmap*, TBitmap*> whole[] = {
-      {&original.FPicture, &restored.FPicture}, {&original.FInActivePicture, &restored.FInActivePicture},
-      {&original.FMask, &restored.FMask}, {&original.FRollUpPicture, &restored.FRollUpPicture},
-      {&original.FRollUpMask, &restored.FRollUpMask}};
+  ASSERT_FALSE(restored.Empty());
+  const std::pair<const TBitmap*, const TBitmap*> whole[] = {
+      {&original.Content().Picture, &restored.Content().Picture}, {&original.Content().InActivePicture, &restored.Content().InActivePicture},
+      {&original.Content().Mask, &restored.Content().Mask}, {&original.Content().RollUpPicture, &restored.Content().RollUpPicture},
+      {&original.Content().RollUpMask, &restored.Content().RollUpMask}};
   for (const auto& [a, b] : whole) {
     ExpectSamePixels(*a, *b, "whole-window picture");
     EXPECT_EQ(a->PixelFormat(), b->PixelFormat());
   }
-  ASSERT_EQ(restored.FActivePictures.size(), original.FActivePictures.size());
-  for (size_t i = 0; i < original.FActivePictures.size(); ++i)
-    ExpectSamePixels(*original.FActivePictures[i], *restored.FActivePictures[i], "list picture");
+  ASSERT_EQ(restored.Content().ActivePictures.size(), original.Content().ActivePictures.size());
+  for (size_t i = 0; i < original.Content().ActivePictures.size(); ++i)
+    ExpectSamePixels(*original.Content().ActivePictures[i], *restored.Content().ActivePictures[i], "list picture");
   EXPECT_EQ(DefinitionText(restored), DefinitionText(original));
 
   // Written again, the stream is the same, byte for byte.
@@ -120,12 +120,12 @@ TEST(SkinDataLoad, StoreToDiskThenLoadReproducesTheSkin) {
   // The JPEG picture was stored in BMP format under its JPEG name, and still loads.
   TspSkinData copy(nullptr);
   copy.LoadFromFile(dir.Path("copy/skin.ini"));
-  ASSERT_FALSE(copy.Empty);
+  ASSERT_FALSE(copy.Empty());
   EXPECT_EQ(DefinitionText(copy), DefinitionText(original));
-  ExpectSamePixels(*original.FActivePictures[2], *copy.FActivePictures[2], "jpeg picture");
+  ExpectSamePixels(*original.Content().ActivePictures[2], *copy.Content().ActivePictures[2], "jpeg picture");
 
   // A picture name that leaves the folder is refused before anything is written.
-  original.FActivePicturesNames[0] = "../escaped.bmp";
+  original.ChangeContent([](TspSkinContent& s) { s.ActivePicturesNames[0] = "../escaped.bmp"; });
   EXPECT_THROW(original.StoreToDisk(dir.Path("copy/other.ini")), platform::EStreamError);
   EXPECT_FALSE(std::filesystem::exists(dir.Path("escaped.bmp")));
   EXPECT_FALSE(std::filesystem::exists(dir.Path("copy/other.ini")));

@@ -76,11 +76,11 @@ std::vector<std::string> Sorted(std::vector<std::string> v) {
 TEST(SkinRecords, EveryKeyOfEveryTypeSurvivesFileAndCompressedRoundTrips) {
   test::ScratchDir dir;
   TspSkinData sd(nullptr);
-  sd.BuildMode = true;
+  sd.SetBuildMode(true);
   sd.LoadFromFile(tools::WriteCatalogueSkin(dir.Path("catalogue")));
-  ASSERT_FALSE(sd.Empty);
-  EXPECT_EQ(Words(sd.ObjectList), Sorted(kObjectWords));
-  EXPECT_EQ(Words(sd.CtrlList), Sorted(kControlWords));
+  ASSERT_FALSE(sd.Empty());
+  EXPECT_EQ(Words(sd.Content().ObjectList), Sorted(kObjectWords));
+  EXPECT_EQ(Words(sd.Content().CtrlList), Sorted(kControlWords));
 
   const TMemIniFile expected = Ini(tools::CatalogueRecords());
   auto check = [&](TspSkinData& skin, const char* what) {
@@ -95,15 +95,15 @@ TEST(SkinRecords, EveryKeyOfEveryTypeSurvivesFileAndCompressedRoundTrips) {
 
   sd.SaveToCompressedFile(dir.Path("catalogue.skn"));
   TspSkinData packed(nullptr);
-  packed.BuildMode = true;
+  packed.SetBuildMode(true);
   packed.LoadFromCompressedFile(dir.Path("catalogue.skn"));
-  ASSERT_FALSE(packed.Empty);
-  EXPECT_EQ(Words(packed.CtrlList), Sorted(kControlWords));  // checklistbox stays checklistbox, memo memo
+  ASSERT_FALSE(packed.Empty());
+  EXPECT_EQ(Words(packed.Content().CtrlList), Sorted(kControlWords));  // checklistbox stays checklistbox, memo memo
   check(packed, "compressed file");
 
   packed.SaveToFile(dir.Path("catalogue/again.ini"));
   TspSkinData again(nullptr);
-  again.BuildMode = true;
+  again.SetBuildMode(true);
   again.LoadFromFile(dir.Path("catalogue/again.ini"));
   check(again, "definition written back");
 }
@@ -234,9 +234,9 @@ TEST(SkinRecords, ReadingRules) {
 TEST(SkinRecords, GlobalChangeFontReachesTheRecordsWithFonts) {
   test::ScratchDir dir;
   TspSkinData sd(nullptr);
-  sd.BuildMode = true;
+  sd.SetBuildMode(true);
   sd.LoadFromFile(tools::WriteCatalogueSkin(dir.Path("catalogue")));
-  ASSERT_FALSE(sd.Empty);
+  ASSERT_FALSE(sd.Empty());
   TMemIniFile before;
   sd.SaveToCustomIniFile(before);
   sd.GlobalChangeFont("Changed", 2);
@@ -264,12 +264,12 @@ TEST(SkinRecords, GlobalChangeFontReachesTheRecordsWithFonts) {
       EXPECT_EQ(after.ReadString(s, k, ""), want) << s << ": " << k;
     }
   }
-  EXPECT_EQ(sd.HintWindow.FontName, "Changed");
+  EXPECT_EQ(sd.Content().HintWindow.FontName, "Changed");
 
   // Heights from a skin are outside input: a correction never overflows them.
-  sd.HintWindow.FontHeight = INT32_MAX;
+  sd.ChangeContent([](TspSkinContent& s) { s.HintWindow.FontHeight = INT32_MAX; });
   sd.GlobalChangeFont("Changed", 5);
-  EXPECT_EQ(sd.HintWindow.FontHeight, INT32_MAX);
+  EXPECT_EQ(sd.Content().HintWindow.FontHeight, INT32_MAX);
 }
 
 namespace {
@@ -283,9 +283,11 @@ void AddPictures(TspSkinData& sd) {
     for (int x = 0; x < 8; ++x) mask->SetPixel(x, y, 0xFF000000u | uint32_t(x * 10) << 16 | uint32_t(y * 20) << 8 | 1);
   auto small = std::make_unique<TBitmap>(2, 2, platform::TPixelFormat::pf24bit);
   small->Fill(0xFFFFFFFF);
-  sd.FActivePictures.push_back(std::move(picture));
-  sd.FActivePictures.push_back(std::move(mask));
-  sd.FActivePictures.push_back(std::move(small));
+  sd.ChangeContent([&](TspSkinContent& s) {
+    s.ActivePictures.push_back(std::move(picture));
+    s.ActivePictures.push_back(std::move(mask));
+    s.ActivePictures.push_back(std::move(small));
+  });
 }
 
 // "WxH" then, per row, the alpha bytes; "none" for no image.
@@ -307,7 +309,7 @@ std::string Describe(const TspAlphaImage* image, const TBitmap* picture = nullpt
 TEST(SkinRecords, AlphaImagesOfButtonsAndTheLayerFrame) {
   TspSkinData sd(nullptr);
   AddPictures(sd);
-  const TBitmap* picture = sd.FActivePictures[0].get();
+  const TBitmap* picture = sd.Content().ActivePictures[0].get();
   auto setUp = [](TspDataSkinButton& b) {
     b.ActivePictureIndex = 0;
     b.SkinRect = {1, 1, 3, 2};
@@ -334,8 +336,10 @@ TEST(SkinRecords, AlphaImagesOfButtonsAndTheLayerFrame) {
   EXPECT_EQ(Describe(tab.AlphaDownImage(), picture), "4x4 | 255 255 255 255 | 255 255 255 255 | 255 255 255 255 | 255 255 255 255");
   EXPECT_EQ(Describe(tab.AlphaInActiveImage()), "none");
 
-  sd.LayerFrame.PictureIndex = 0;
-  sd.LayerFrame.FullBorder = true;
+  sd.ChangeContent([](TspSkinContent& s) {
+    s.LayerFrame.PictureIndex = 0;
+    s.LayerFrame.FullBorder = true;
+  });
   button.InitAlphaImages(sd);
   EXPECT_EQ(Describe(button.AlphaNormalImage(), picture, {1, 1}), "2x1 | 255 255");
   EXPECT_TRUE(button.AlphaNormalImage()->AlphaBlend());  // marked even without a mask
@@ -353,29 +357,29 @@ TEST(SkinRecords, AlphaImagesOfButtonsAndTheLayerFrame) {
   button.ActivePictureIndex = 5;
   button.InitAlphaImages(sd);
   EXPECT_EQ(Describe(button.AlphaNormalImage()), "none");
-  sd.LayerFrame.FullBorder = false;
+  sd.ChangeContent([](TspSkinContent& s) { s.LayerFrame.FullBorder = false; });
   button.ActivePictureIndex = 0;
   button.InitAlphaImages(sd);
   EXPECT_EQ(Describe(button.AlphaActiveImage()), "none");
 
   // The layer frame: the whole picture with the alpha of its mask; pairs with a bad index or a
-  // smaller mask.
-  sd.LayerFrame.MaskPictureIndex = 1;
-  sd.LayerFrame.InActivePictureIndex = 0;
-  sd.LayerFrame.InActiveMaskPictureIndex = 2;
-  sd.LayerFrame.InitAlphaImages(sd);
-  ASSERT_NE(sd.LayerFrame.SourceBitmap(), nullptr);
-  EXPECT_EQ(sd.LayerFrame.SourceBitmap()->Picture().PixelFormat(), platform::TPixelFormat::pf32bit);
+  // smaller mask; a change of the skin builds them again.
+  sd.ChangeContent([](TspSkinContent& s) {
+    s.LayerFrame.MaskPictureIndex = 1;
+    s.LayerFrame.InActivePictureIndex = 0;
+    s.LayerFrame.InActiveMaskPictureIndex = 2;
+  });
+  ASSERT_NE(sd.Content().LayerFrame.SourceBitmap(), nullptr);
+  EXPECT_EQ(sd.Content().LayerFrame.SourceBitmap()->Picture().PixelFormat(), platform::TPixelFormat::pf32bit);
   // Drawn with per-pixel alpha only where some alpha lies between 0 and 255.
-  EXPECT_TRUE(sd.LayerFrame.SourceBitmap()->AlphaBlend());
-  EXPECT_FALSE(sd.LayerFrame.SourceInActiveBitmap()->AlphaBlend());
-  EXPECT_EQ(Describe(sd.LayerFrame.SourceBitmap(), picture),
+  EXPECT_TRUE(sd.Content().LayerFrame.SourceBitmap()->AlphaBlend());
+  EXPECT_FALSE(sd.Content().LayerFrame.SourceInActiveBitmap()->AlphaBlend());
+  EXPECT_EQ(Describe(sd.Content().LayerFrame.SourceBitmap(), picture),
             "8x4 | 0 3 7 10 13 17 20 23 | 7 10 13 17 20 23 27 30 | 13 17 20 23 27 30 33 37 | 20 23 27 30 33 37 40 43");
-  EXPECT_EQ(Describe(sd.LayerFrame.SourceInActiveBitmap()),
+  EXPECT_EQ(Describe(sd.Content().LayerFrame.SourceInActiveBitmap()),
             "8x4 | 255 255 0 0 0 0 0 0 | 255 255 0 0 0 0 0 0 | 0 0 0 0 0 0 0 0 | 0 0 0 0 0 0 0 0");
-  sd.LayerFrame.MaskPictureIndex = 3;
-  sd.LayerFrame.InitAlphaImages(sd);
-  EXPECT_EQ(sd.LayerFrame.SourceBitmap(), nullptr);
+  sd.ChangeContent([](TspSkinContent& s) { s.LayerFrame.MaskPictureIndex = 3; });
+  EXPECT_EQ(sd.Content().LayerFrame.SourceBitmap(), nullptr);
   sd.ClearObjects();
-  EXPECT_EQ(sd.LayerFrame.SourceInActiveBitmap(), nullptr);
+  EXPECT_EQ(sd.Content().LayerFrame.SourceInActiveBitmap(), nullptr);
 }
