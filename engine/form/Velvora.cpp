@@ -84,7 +84,7 @@ TspVelvora::TspVelvora(TComponent* AOwner) : TComponent(AOwner) {
       },
       kSubclassId);
   CreateLinks();
-  FBorderLayer = new TspFormLayerBorder(this);
+  FBorderLayer = new TspFormLayerBorder(this, FTracker);
   FForm->OnShortCut = [this, alive](TMessage& m, bool& handled) {
     if (alive) FormShortCut(m, handled);
   };
@@ -102,6 +102,7 @@ TspVelvora::~TspVelvora() {
   DestroyLinks();
   StopTimers();
   FObjectsLife.Kill();
+  FTracker.End();
   FObjects.clear();
   RemoveWindowSubclass(FHandle, kSubclassId);
 }
@@ -161,7 +162,7 @@ void TspVelvora::SetRollUpState(bool value) {
   KillTimer(FHandle, kMouseTimer);
   KillTimer(FHandle, kMorphTimer);
   FMouseTimerOn = FMorphTimerOn = false;
-  MouseIn = false;
+  FMouseIn = false;
   if (value) {
     FOldHeight = FForm->ClientHeight();
     FRollUpState = true;
@@ -205,7 +206,7 @@ void TspVelvora::ApplyClientRollUpGeometry() {
 void TspVelvora::ClientUnroll() {
   auto alive = FLife.Watch();
   FRollUpState = false;
-  ActiveObject = -1;
+  FTracker.DropHot();
   for (const auto& c : FRolledUpControls) {
     if (*c) (*c)->SetVisible(true);
     if (!alive) return;
@@ -223,7 +224,7 @@ void TspVelvora::ClientUnroll() {
 
 TRect TspVelvora::RollUpObjectRect(const TRect& R) const {
   if (!RollUpStretches()) return R;
-  const int dW = FFormWidth - FSD->FRollUpPicture.Width();
+  const int dW = FLayout.FormWidth - FSD->FRollUpPicture.Width();
   const int left = FSD->RollUpLeftPoint.X, right = FSD->RollUpRightPoint.X;
   if (R.Left >= right) return {R.Left + dW, R.Top, R.Right + dW, R.Bottom};
   if (R.Left <= left && R.Right >= right) return {R.Left, R.Top, R.Right + dW, R.Bottom};
@@ -274,9 +275,8 @@ TspActiveSkinObject* TspVelvora::Object(int index) const {
 
 void TspVelvora::ClearObjects() {
   FObjectsLife.Renew();
+  FTracker.Reset();
   FObjects.clear();
-  ActiveObject = OldActiveObject = MouseCaptureObject = -1;
-  FMenuTrackObject = nullptr;
 }
 
 void TspVelvora::CreateObjects() {
@@ -399,15 +399,16 @@ void TspVelvora::BeforeChangeSkinData() {
   FStopPainting = true;
   StopTimers();
   ClearObjects();
-  MouseIn = false;
+  FMouseIn = false;
   if (GlowLayer) GlowLayer->HideGlow();
   if (MenuGlowLayer) MenuGlowLayer->HideGlow();
 }
 
 void TspVelvora::ChangeSkinData() {
+  const TspFormLayout& L = FLayout;
   if (!FWindowLife.Alive()) return;
   auto alive = FLife.Watch();
-  ActiveObject = OldActiveObject = MouseCaptureObject = -1;
+  FTracker.Forget();
   FStopPainting = false;
   if (GlowLayer) GlowLayer->HideGlow();
   if (MenuGlowLayer) MenuGlowLayer->HideGlow();
@@ -433,9 +434,9 @@ void TspVelvora::ChangeSkinData() {
                  SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     TakeWindowSize();
     // A rolled-up form keeps to the new frame's height, a parked one to its caption size.
-    const int w = FParked ? GetMinWidth() : std::max(FFormWidth, GetMinWidth());
-    const int h = FRollUpState || FParked ? GetMinHeight() : std::max(FFormHeight, GetMinHeight());
-    if (w != FFormWidth || h != FFormHeight)
+    const int w = FParked ? GetMinWidth() : std::max(L.FormWidth, GetMinWidth());
+    const int h = FRollUpState || FParked ? GetMinHeight() : std::max(L.FormHeight, GetMinHeight());
+    if (w != L.FormWidth || h != L.FormHeight)
       SetWindowPos(FHandle, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     TakeWindowSize();
     if (Skinned()) UpdateFormSkin(true);
@@ -483,8 +484,8 @@ void TspVelvora::ChangeSkinData() {
 void TspVelvora::TakeWindowSize() {
   TRect r;
   if (FWindowLife.Alive() && GetWindowRect(FHandle, r)) {
-    FFormWidth = r.Width();
-    FFormHeight = r.Height();
+    FLayout.FormWidth = r.Width();
+    FLayout.FormHeight = r.Height();
   }
 }
 
@@ -649,39 +650,14 @@ void TspVelvora::UpdateActiveObject(int X, int Y, bool AInFrame) {
   if (AInFrame && FullLayeredBorder()) return;
   if (FSupportNCArea && !FormActive() && AInFrame) return;
   if (FSupportNCArea && !HasBorder()) return;
-  ChangeActiveObject(AInFrame ? HitObject({X, Y}) : -1);
+  FTracker.Hover(AInFrame ? HitObject({X, Y}) : -1);
 }
 
 void TspVelvora::TrackBorderObject(int X, int Y) {
   if (FObjects.empty() || !FWindowLife.Alive() || !FullLayeredBorder()) return;
   const bool nowhere = X == -1 && Y == -1;
   if (!nowhere && (!FormActive() || GetCapture() == FHandle || FFormIsMDIChild)) return;
-  ChangeActiveObject(nowhere ? -1 : HitObject({X, Y}));
-}
-
-void TspVelvora::ChangeActiveObject(int hit) {
-  auto objects = FObjectsLife.Watch();
-  OldActiveObject = ActiveObject;
-  ActiveObject = hit;
-  // The pressed object keeps the pointer.
-  if (MouseCaptureObject != -1 && ActiveObject != MouseCaptureObject) ActiveObject = -1;
-  if (!Object(ActiveObject)) ActiveObject = -1;
-  if (!Object(OldActiveObject)) OldActiveObject = -1;
-  if (ActiveObject == OldActiveObject) return;
-  if (TspActiveSkinObject* old = Object(OldActiveObject); old && old->Enabled && old->Visible) {
-    old->MouseLeave();
-    if (!objects) return;
-    if (ShowObjectHint && SkinHint && !old->Hint.empty()) SkinHint->HideObjectHint();
-  }
-  if (TspActiveSkinObject* now = Object(ActiveObject); now && now->Enabled && now->Visible) {
-    now->MouseEnter();
-    if (!objects) return;
-    if (FormActive() && ShowObjectHint && SkinHint && !now->Hint.empty()) {
-      TPoint p;
-      GetCursorPos(p);
-      SkinHint->ShowObjectHint(now->Hint, p);
-    }
-  }
+  FTracker.Hover(nowhere ? -1 : HitObject({X, Y}));
 }
 
 int TspVelvora::HitObject(TPoint P) const {
@@ -718,9 +694,9 @@ void TspVelvora::CheckMouse() {
       return;
     }
     ScreenToWindowPoint(p);
-    if (!NewClRect.Contains(p))
+    if (!FLayout.NewClRect.Contains(p))
       UpdateActiveObject(p.X, p.Y, true);
-    else if (ActiveObject != -1)
+    else if (FTracker.Hot() != -1)
       UpdateActiveObject(-1, -1, true);
     return;
   }
@@ -733,7 +709,7 @@ void TspVelvora::CheckMouse() {
     } else {
       UpdateActiveObject(-1, -1, false);
       if (!alive) return;
-      MouseIn = false;
+      FMouseIn = false;
       KillTimer(FHandle, kMouseTimer);
       FMouseTimerOn = false;
     }
@@ -744,7 +720,7 @@ void TspVelvora::CheckMouse() {
 void TspVelvora::UpdateObjectCursor() {
   if (!FSD) return;
   TCursor wanted = crDefault;
-  const TspActiveSkinObject* o = Object(ActiveObject);
+  const TspActiveSkinObject* o = FTracker.HotObject();
   if (o && o->CursorIndex != -1)
     wanted = o->CursorIndex + FSD->StartCursorIndex;
   else if (FSD->CursorIndex != -1)
@@ -757,55 +733,39 @@ void TspVelvora::ObjectMouseDown(TMouseButton Button, int X, int Y) {
   if (FSupportNCArea) {
     UpdateActiveObject(X, Y, true);
     if (!alive) return;
-    TspActiveSkinObject* o = Object(ActiveObject);
-    if (!o) return;
-    if (!dynamic_cast<TspSkinCaptionObject*>(o)) SetCapture(FHandle);
-    MouseCaptureObject = ActiveObject;
-    o->MouseDown(X, Y, Button);
+    FTracker.Press(Button, X, Y, FHandle);
     return;
   }
   FClientDragging = false;
   UpdateActiveObject(X, Y, true);
   if (!alive) return;
-  if (TspActiveSkinObject* o = Object(ActiveObject)) {
-    MouseCaptureObject = ActiveObject;
-    o->MouseDown(X, Y, Button);
-  } else if (Button == mbLeft && !IsMaximized() && DraggAble) {
+  if (!FTracker.Press(Button, X, Y, nullptr) && Button == mbLeft && !IsMaximized() && DraggAble)
     FClientDragging = true;
-  }
 }
 
 void TspVelvora::ObjectMouseUp(TMouseButton Button, int X, int Y) {
-  auto alive = FLife.Watch();
-  TspActiveSkinObject* o = Object(MouseCaptureObject);
+  TspActiveSkinObject* o = FTracker.CapturedObject();
   if (FSupportNCArea) {
-    if (o && !dynamic_cast<TspSkinCaptionObject*>(o) && GetCapture() == FHandle) ReleaseCapture();
+    if (o && !IsCaptionObject(o) && GetCapture() == FHandle) ReleaseCapture();
   } else {
     FClientDragging = false;
     // Where the button came up decides whether the object hears of it, not the last tick of
     // the mouse timer.
     if (o && (X != -1 || Y != -1)) {
+      auto alive = FLife.Watch();
       UpdateActiveObject(X, Y, true);
       if (!alive) return;
-      o = Object(MouseCaptureObject);
     }
   }
-  if (o) o->MouseUp(X, Y, Button);
-  if (!alive) return;
-  MouseCaptureObject = -1;
+  FTracker.Release(Button, X, Y);
 }
 
 void TspVelvora::ObjectMouseMove(int X, int Y) {
   if (!FSupportNCArea && FClientDragging) return;
-  if (TspActiveSkinObject* o = Object(MouseCaptureObject))
-    o->MouseMove(X, Y);
-  else if (TspActiveSkinObject* a = Object(ActiveObject))
-    a->MouseMove(X, Y);
+  FTracker.Move(X, Y);
 }
 
-void TspVelvora::ObjectDblClick() {
-  if (TspActiveSkinObject* o = Object(ActiveObject)) o->DblClick();
-}
+void TspVelvora::ObjectDblClick() { FTracker.DblClick(); }
 
 // ---------------------------------------------------------------- menus and commands
 
@@ -813,7 +773,7 @@ bool TspVelvora::PopupObjectMenu(TspActiveSkinObject* owner, TMenuItem* items,
                                  const TRect& screenRect, bool popupUp) {
   auto alive = FLife.Watch();
   auto objects = FObjectsLife.Watch();
-  FMenuTrackObject = owner;
+  FTracker.SetMenuTrackObject(owner);
   SkinMenuOpen();
   if (!alive || !objects) return false;
   auto* skinMenu = dynamic_cast<TspSkinPopupMenu*>(items->GetParentMenu());
@@ -824,29 +784,29 @@ bool TspVelvora::PopupObjectMenu(TspActiveSkinObject* owner, TMenuItem* items,
     skinMenu->PopupFromRect2(FForm, screenRect, popupUp);
     if (!alive || !objects) return false;
     TspSkinMenu* shown = skinMenu->ActiveSkinMenu();
-    if (InMenu && !(shown && shown->Visible())) SkinMenuClose();  // nothing to show
+    if (FInMenu && !(shown && shown->Visible())) SkinMenuClose();  // nothing to show
   } else if (MenuPopup) {
     MenuPopup(items, screenRect, popupUp);
   } else if (auto* popup = dynamic_cast<TPopupMenu*>(items->GetParentMenu())) {
     popup->Popup(screenRect.Left, popupUp ? screenRect.Top : screenRect.Bottom);
     // The plain menu does not tell us when it closes: the button comes up now.
-    if (alive && objects && InMenu) SkinMenuClose();
+    if (alive && objects && FInMenu) SkinMenuClose();
   } else {
     SkinMenuClose();
   }
   if (!alive || !objects) return false;
-  if (FMenuTrackObject == owner) FMenuTrackObject = nullptr;
+  if (FTracker.MenuTrackObject() == owner) FTracker.SetMenuTrackObject(nullptr);
   return true;
 }
 
 void TspVelvora::SkinMenuClose() {
   // One main-menu item's menu giving way to the next one's: nothing ends.
   if (FMainMenuSwitching) return;
-  if (!InMenu) return;
-  InMenu = false;
+  if (!FInMenu) return;
+  FInMenu = false;
   EndMenuMode();
   // The menu took the release of the press that opened it: nothing holds the pointer now.
-  MouseCaptureObject = -1;
+  FTracker.DropCapture();
   if (MenuGlowLayer) MenuGlowLayer->HideGlow();
   auto alive = FLife.Watch();
   auto objects = FObjectsLife.Watch();
@@ -1003,8 +963,8 @@ bool TspVelvora::HandleHitTest(LPARAM lParam, LRESULT& result) {
       return true;
     }
     ScreenToClient(FHandle, p);
-    if (!MouseIn) {
-      MouseIn = true;
+    if (!FMouseIn) {
+      FMouseIn = true;
       UpdateActiveObject(p.X, p.Y, true);
       if (!alive) return false;
       StartMouseTimer();
@@ -1072,7 +1032,7 @@ void TspVelvora::HandleMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!objects) return;
         ObjectDblClick();
         if (!objects) return;
-        if (dynamic_cast<TspSkinCaptionObject*>(Object(ActiveObject)) && NCDraggAble) {
+        if (IsCaptionObject(FTracker.HotObject()) && NCDraggAble) {
           FClientDragging = false;
           if (FRollUpState)
             SetRollUpState(false);
@@ -1122,7 +1082,7 @@ void TspVelvora::HandleMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_MOUSEMOVE:
       // A captured press in the frame: the object follows in window coordinates.
-      if (MouseCaptureObject != -1) {
+      if (FTracker.Captured() != -1) {
         TPoint s = p;
         ClientToScreen(FHandle, s);
         const TPoint w = toWindow(s);
@@ -1159,7 +1119,7 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
           FWindowLife.Alive() && Skinned() && FSD->LayerFrame.FullBorder) {
         const LRESULT r = DefSubclassProc(hwnd, msg, wParam, lParam);
         if (!alive || !FWindowLife.Alive()) return r;
-        ActiveObject = OldActiveObject = MouseCaptureObject = -1;
+        FTracker.Forget();
         SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
                      SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         if (!alive || !FWindowLife.Alive()) return r;
@@ -1270,6 +1230,7 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_DESTROY:
       StopTimers();
       FWindowLife.Kill();
+      FTracker.End();
       break;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
@@ -1293,7 +1254,7 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         ScreenToWindowPoint(w);
         ObjectMouseDown(mbLeft, w.X, w.Y);
         if (!alive || !FWindowLife.Alive()) return 0;
-        MouseCaptureObject = -1;
+        FTracker.DropCapture();
       }
       // The program's own handlers see the message first.
       const LRESULT r = DefSubclassProc(hwnd, msg, wParam, lParam);

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/form/ObjectTracker.h"
+#include "engine/form/VelvoraLayout.h"
 #include "engine/form/VelvoraObjects.h"
 #include "engine/menus/SkinMenus.h"
 #include "engine/menus/spTrayIcon.h"
@@ -169,12 +171,13 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   // --- Objects and pointer
   const std::vector<std::unique_ptr<TspActiveSkinObject>>& ObjectList() const { return FObjects; }
   TspActiveSkinObject* Object(int index) const;
-  int ActiveObject = -1;
-  int OldActiveObject = -1;
-  int MouseCaptureObject = -1;
-  bool MouseIn = false;
-  bool InMenu = false;
-  TspActiveSkinObject* FMenuTrackObject = nullptr;
+  // The object under the pointer, the one holding it since a press (-1: none) and the one
+  // whose menu is open (null: none); kept by the form's pointer router.
+  int ActiveObject() const { return FTracker.Hot(); }
+  int MouseCaptureObject() const { return FTracker.Captured(); }
+  TspActiveSkinObject* MenuTrackObject() const { return FTracker.MenuTrackObject(); }
+  // A skinned menu of the form (its skin menu, an object's menu) is open.
+  bool InMenu() const { return FInMenu; }
   void UpdateActiveObject(int X, int Y, bool AInFrame);
   void CheckMouse();
   void ObjectMouseDown(TMouseButton Button, int X, int Y);
@@ -234,15 +237,7 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   bool IsModernSkin() const;
 
   // --- Geometry (window coordinates for the current size; client = window in client mode)
-  int FFormWidth = 0, FFormHeight = 0;
-  TPoint NewLTPoint, NewRTPoint, NewLBPoint, NewRBPoint;
-  TRect NewClRect, NewCaptionRect, NewButtonsRect;
-  int NewButtonsOffset = 0;
-  bool NewButtonsInLeft = false, ButtonsInLeft = false;
-  TRect NewMaskRectArea;
-  TPoint NewHitTestLTPoint, NewHitTestRTPoint, NewHitTestLBPoint, NewHitTestRBPoint;
-  TRect NewDefCaptionRect, NewMainMenuRect, NewIconRect, FSizeGripArea;
-  TBitmap RMTop, RMBottom, RMLeft, RMRight;
+  const TspFormLayout& Layout() const { return FLayout; }
   void CalcSkinRects();
   TRect CalcObjectRect(const TRect& R) const;
   void ArrangeObjects();
@@ -296,13 +291,29 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   void ShowClientInActiveEffect();
   void HideClientInActiveEffect();
   TspClientInActivePanel* InActivePanel() const { return FInActivePanel; }
-  TBitmap FLogoBitMap;
-  bool FLogoBitMapTransparent = false;
-  bool FClientInActiveEffect = false;
-  TspClientInActiveEffect FClientInActiveEffectType = TspClientInActiveEffect::spieSemiTransparent;
-  bool FUseRibbon = false;
+  // A picture centred in the client background (empty: none), drawn with its transparent
+  // colour when LogoBitMapTransparent. Setting either repaints the client area.
+  const TBitmap& LogoBitMap() const { return FLogoBitMap; }
+  void SetLogoBitMap(const TBitmap& value);
+  bool LogoBitMapTransparent() const { return FLogoBitMapTransparent; }
+  void SetLogoBitMapTransparent(bool value);
+  // The veil over the client area while the form is inactive, and its look (both read when
+  // the form is next deactivated).
+  bool ClientInActiveEffect() const { return FClientInActiveEffect; }
+  void SetClientInActiveEffect(bool value) { FClientInActiveEffect = value; }
+  TspClientInActiveEffect ClientInActiveEffectType() const { return FClientInActiveEffectType; }
+  void SetClientInActiveEffectType(TspClientInActiveEffect value) {
+    FClientInActiveEffectType = value;
+  }
+  // The client background uses the skin's MDI background picture; repaints.
+  bool UseRibbon() const { return FUseRibbon; }
+  void SetUseRibbon(bool value);
   TspCaptionPaintEvent OnCaptionPaint;
-  platform::TFont FDefCaptionFont, FDefInActiveCaptionFont;
+  // Caption fonts of the plain frame (no skin), active and inactive; setting repaints it.
+  const platform::TFont& DefCaptionFont() const { return FDefCaptionFont; }
+  void SetDefCaptionFont(const platform::TFont& value);
+  const platform::TFont& DefInActiveCaptionFont() const { return FDefInActiveCaptionFont; }
+  void SetDefInActiveCaptionFont(const platform::TFont& value);
 
   // --- Layered border (VelvoraLayeredBorder.cpp)
   bool AlwaysDisableLayeredFrames = false;
@@ -531,6 +542,11 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   bool FFormIsMDIChild = false;
   bool FMorphTimerOn = false, FMouseTimerOn = false, FAnimationTimerOn = false;
   std::vector<std::unique_ptr<TspActiveSkinObject>> FObjects;
+  TspObjectTracker FTracker{*this};
+  TspFormLayout FLayout;
+  // Client mode: the pointer is in the window (the mouse timer follows it until it leaves).
+  bool FMouseIn = false;
+  bool FInMenu = false;
   std::optional<TRegion> FRgn;
   // The component, its objects (renewed whenever they are rebuilt) and its window (ends at
   // WM_DESTROY; messages may still come while the form object is half destroyed).
@@ -550,6 +566,12 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   TspFormLayerBorder* FBorderLayer = nullptr;  // owned (component owner)
   TspClientInActivePanel* FInActivePanel = nullptr;  // owned by the form
   bool FClientInActiveDraw = false;
+  TBitmap FLogoBitMap;
+  bool FLogoBitMapTransparent = false;
+  bool FClientInActiveEffect = false;
+  TspClientInActiveEffect FClientInActiveEffectType = TspClientInActiveEffect::spieSemiTransparent;
+  bool FUseRibbon = false;
+  platform::TFont FDefCaptionFont, FDefInActiveCaptionFont;
 
   // Frame behaviour (VelvoraFrame.cpp). FrameMessage runs first in WindowProc; true when
   // it answered the message.
@@ -594,8 +616,6 @@ class TspVelvora : public platform::TComponent, public IspSkinMenuHost {
   std::vector<std::unique_ptr<TAreaLink>> FAreaList;
   platform::TComponentRef<platform::TPopupMenu> FMenuButtonPopupMenu;
   platform::TComponentRef<platform::TImageList> FMenuButtonImageList;
-  // The active object becomes hit (-1: none): leave, enter and hints of the change.
-  void ChangeActiveObject(int hit);
   // Non-client mode: the first caption menu button after the caption's layout, at the caption's
   // left in the skin's row for it; the caption gives it room.
   void ArrangeCaptionMenuButton();

@@ -482,7 +482,7 @@ void TspVelvora::PopupSystemMenu(TspActiveSkinObject* button, const TRect& scree
   if (!alive) return;
   // Closed at once (nothing to show, or a menu that does not stay open): the program's menu
   // is its own again.
-  if (FDefaultSysItemsShown && !InMenu) {
+  if (FDefaultSysItemsShown && !FInMenu) {
     FDefaultSysItemsShown = false;
     RemoveDefaultSysMenuItems();
   }
@@ -503,7 +503,7 @@ void TspVelvora::ShowSystemMenuUnderButton() {
   }
   // No button: under the caption's left end.
   const TRect w = WindowRectOf(FHandle);
-  ShowSystemMenu({w.Left, w.Top + (Skinned() ? NewClRect.Top : DefaultCaptionHeight())});
+  ShowSystemMenu({w.Left, w.Top + (Skinned() ? FLayout.NewClRect.Top : DefaultCaptionHeight())});
 }
 
 // ---------------------------------------------------------------- tray

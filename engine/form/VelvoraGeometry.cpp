@@ -47,40 +47,41 @@ int TspVelvora::DefaultCaptionHeight() const { return ToolBorder() ? 15 : 19; }
 int TspVelvora::DefaultButtonSize() const { return ToolBorder() ? 13 : 17; }
 
 void TspVelvora::CalcSkinRects() {
-  if (FFormWidth == 0 || FFormHeight == 0) TakeWindowSize();
+  TspFormLayout& L = FLayout;
+  if (L.FormWidth == 0 || L.FormHeight == 0) TakeWindowSize();
   if (!Skinned()) return;
   const TspSkinData& s = *FSD;
   const int pw = s.FPicture.Width(), ph = s.FPicture.Height();
-  const int dW = FFormWidth - pw, dH = FFormHeight - ph;
-  NewLTPoint = s.LTPoint;
-  NewRTPoint = {s.RTPoint.X + dW, s.RTPoint.Y};
-  NewLBPoint = {s.LBPoint.X, s.LBPoint.Y + dH};
-  NewRBPoint = {s.RBPoint.X + dW, s.RBPoint.Y + dH};
-  NewClRect = {s.ClRect.Left, s.ClRect.Top, s.ClRect.Right + dW, s.ClRect.Bottom + dH};
-  NewCaptionRect = s.CaptionRect;
-  if (!NewCaptionRect.IsEmpty()) NewCaptionRect.Right += dW;
-  NewButtonsRect = s.ButtonsRect;
-  NewButtonsInLeft = s.CapButtonsInLeft;
+  const int dW = L.FormWidth - pw, dH = L.FormHeight - ph;
+  L.NewLTPoint = s.LTPoint;
+  L.NewRTPoint = {s.RTPoint.X + dW, s.RTPoint.Y};
+  L.NewLBPoint = {s.LBPoint.X, s.LBPoint.Y + dH};
+  L.NewRBPoint = {s.RBPoint.X + dW, s.RBPoint.Y + dH};
+  L.NewClRect = {s.ClRect.Left, s.ClRect.Top, s.ClRect.Right + dW, s.ClRect.Bottom + dH};
+  L.NewCaptionRect = s.CaptionRect;
+  if (!L.NewCaptionRect.IsEmpty()) L.NewCaptionRect.Right += dW;
+  L.NewButtonsRect = s.ButtonsRect;
+  L.NewButtonsInLeft = s.CapButtonsInLeft;
   if (!s.ButtonsRect.IsEmpty()) {
     // A rectangle starting right at the middle belongs to the right side too: else it would
     // follow neither edge and stay behind when the window widens.
-    if (s.ButtonsRect.Left >= pw / 2) NewButtonsRect = Moved(NewButtonsRect, dW, 0);
-    if (s.ButtonsRect.Left < pw / 2) ButtonsInLeft = true;
+    if (s.ButtonsRect.Left >= pw / 2) L.NewButtonsRect = Moved(L.NewButtonsRect, dW, 0);
+    if (s.ButtonsRect.Left < pw / 2) L.ButtonsInLeft = true;
   }
-  NewButtonsOffset = s.ButtonsOffset;
-  NewHitTestLTPoint = s.HitTestLTPoint;
-  NewHitTestRTPoint = {s.HitTestRTPoint.X + dW, s.HitTestRTPoint.Y};
-  NewHitTestLBPoint = {s.HitTestLBPoint.X, s.HitTestLBPoint.Y + dH};
-  NewHitTestRBPoint = {s.HitTestRBPoint.X + dW, s.HitTestRBPoint.Y + dH};
-  NewMaskRectArea = {s.MaskRectArea.Left, s.MaskRectArea.Top, s.MaskRectArea.Right + dW,
-                     s.MaskRectArea.Bottom + dH};
-  NewIconRect = CalcObjectRect(s.IconRect);
-  NewMainMenuRect = s.MainMenuRect;
+  L.NewButtonsOffset = s.ButtonsOffset;
+  L.NewHitTestLTPoint = s.HitTestLTPoint;
+  L.NewHitTestRTPoint = {s.HitTestRTPoint.X + dW, s.HitTestRTPoint.Y};
+  L.NewHitTestLBPoint = {s.HitTestLBPoint.X, s.HitTestLBPoint.Y + dH};
+  L.NewHitTestRBPoint = {s.HitTestRBPoint.X + dW, s.HitTestRBPoint.Y + dH};
+  L.NewMaskRectArea = {s.MaskRectArea.Left, s.MaskRectArea.Top, s.MaskRectArea.Right + dW,
+                       s.MaskRectArea.Bottom + dH};
+  L.NewIconRect = CalcObjectRect(s.IconRect);
+  L.NewMainMenuRect = s.MainMenuRect;
   if (IsResizableSkin()) {
-    NewMainMenuRect.Right += dW;
+    L.NewMainMenuRect.Right += dW;
     const TRect lbZone{0, s.LBPoint.Y, s.LBPoint.X, ph};
-    if (lbZone.Contains({NewMainMenuRect.Left, NewMainMenuRect.Top}))
-      NewMainMenuRect = Moved(NewMainMenuRect, 0, dH);
+    if (lbZone.Contains({L.NewMainMenuRect.Left, L.NewMainMenuRect.Top}))
+      L.NewMainMenuRect = Moved(L.NewMainMenuRect, 0, dH);
   }
 }
 
@@ -93,7 +94,7 @@ TRect TspVelvora::CalcObjectRect(const TRect& R) const {
   const TRect lb{0, s.LBPoint.Y, s.LBPoint.X, ph};
   const TRect rb{s.RBPoint.X, s.RBPoint.Y, pw, ph};
   if (lt.IsEmpty() && rt.IsEmpty() && lb.IsEmpty() && rb.IsEmpty()) return R;
-  const int dX = NewRBPoint.X - s.RBPoint.X, dY = NewRBPoint.Y - s.RBPoint.Y;
+  const int dX = FLayout.NewRBPoint.X - s.RBPoint.X, dY = FLayout.NewRBPoint.Y - s.RBPoint.Y;
   const TPoint tl{R.Left, R.Top}, br{R.Right, R.Bottom};
   auto in = [&](const TRect& z) { return z.Contains(tl) && z.Contains(br); };
   if (in(lt)) return R;
@@ -109,6 +110,7 @@ TRect TspVelvora::CalcObjectRect(const TRect& R) const {
 }
 
 void TspVelvora::ArrangeObjects() {
+  TspFormLayout& L = FLayout;
   // A full layered border arranges the objects on its top picture when it builds it.
   if (FSupportNCArea && FullLayeredBorder()) return;
   for (const auto& o : FObjects)
@@ -116,10 +118,10 @@ void TspVelvora::ArrangeObjects() {
                                                  : CalcObjectRect(o->SkinRect);
   // Main-menu items line up in the main-menu rectangle instead.
   ArrangeMainMenuItems();
-  FSizeGripArea = Skinned() && !FSD->SizeGripArea.IsEmpty() ? CalcObjectRect(FSD->SizeGripArea)
-                                                            : TRect{};
+  L.SizeGripArea =
+      Skinned() && !FSD->SizeGripArea.IsEmpty() ? CalcObjectRect(FSD->SizeGripArea) : TRect{};
   if (!FSupportNCArea) return;
-  TRect base = !NewButtonsRect.IsEmpty() ? NewButtonsRect : NewCaptionRect;
+  TRect base = !L.NewButtonsRect.IsEmpty() ? L.NewButtonsRect : L.NewCaptionRect;
   if (base.IsEmpty()) return;
   // The caption buttons drawn apart from the background, in their fixed order.
   std::vector<TspActiveSkinObject*> buttons = OrderedCaptionButtons(FObjects);
@@ -136,19 +138,19 @@ void TspVelvora::ArrangeObjects() {
       caption = o.get();
       break;
     }
-  const int gap = NewButtonsOffset;
-  if (!NewButtonsInLeft) {
+  const int gap = L.NewButtonsOffset;
+  if (!L.NewButtonsInLeft) {
     int x = base.Right;
     for (auto* b : buttons) {
       const int w = b->SkinRect.Width(), h = b->SkinRect.Height();
       b->ObjectRect = {x - w, base.Top, x, base.Top + h};
       x -= w + gap;
     }
-    if (NewButtonsRect.IsEmpty() && caption) caption->ObjectRect.Right = x + gap;
+    if (L.NewButtonsRect.IsEmpty() && caption) caption->ObjectRect.Right = x + gap;
     if (sysMenu) {
-      int sx = NewCaptionRect.Left;
+      int sx = L.NewCaptionRect.Left;
       const int w = sysMenu->SkinRect.Width(), h = sysMenu->SkinRect.Height();
-      const int top = NewCaptionRect.Height() / 2 + NewCaptionRect.Top - h / 2;
+      const int top = L.NewCaptionRect.Height() / 2 + L.NewCaptionRect.Top - h / 2;
       sysMenu->ObjectRect = {sx, top, sx + w, top + h};
       sx += w + gap;
       if (caption) caption->ObjectRect.Left = sx - gap;
@@ -161,7 +163,7 @@ void TspVelvora::ArrangeObjects() {
       b->ObjectRect = {x, base.Top, x + w, base.Top + h};
       x += w + gap;
     }
-    if (NewButtonsRect.IsEmpty()) {
+    if (L.NewButtonsRect.IsEmpty()) {
       if (sysMenu) {
         const int w = sysMenu->SkinRect.Width(), h = sysMenu->SkinRect.Height();
         sysMenu->ObjectRect = {x, base.Top, x + w, base.Top + h};
@@ -188,10 +190,11 @@ void TspVelvora::ArrangeCaptionMenuButton() {
 }
 
 void TspVelvora::CalcDefRects() {
-  if (FFormWidth == 0 || FFormHeight == 0) TakeWindowSize();
+  TspFormLayout& L = FLayout;
+  if (L.FormWidth == 0 || L.FormHeight == 0) TakeWindowSize();
   const int c = DefaultCaptionHeight(), s = DefaultButtonSize();
-  NewDefCaptionRect = {3, 3, FFormWidth - 3, c};
-  int x = FFormWidth - 3;
+  L.NewDefCaptionRect = {3, 3, L.FormWidth - 3, c};
+  int x = L.FormWidth - 3;
   for (TStdCommand want : {TStdCommand::cmClose, TStdCommand::cmMaximize, TStdCommand::cmMinimize,
                            TStdCommand::cmRollUp, TStdCommand::cmMinimizeToTray}) {
     for (const auto& o : FObjects) {
@@ -203,12 +206,12 @@ void TspVelvora::CalcDefRects() {
       }
     }
   }
-  NewDefCaptionRect.Right = x;
+  L.NewDefCaptionRect.Right = x;
   for (const auto& o : FObjects) {
     auto* b = dynamic_cast<TspSkinStdButtonObject*>(o.get());
     if (b && b->Visible && b->Command == TStdCommand::cmSysMenu) {
       b->ObjectRect = {3, 4, 3 + s, 4 + s};
-      NewDefCaptionRect.Left = b->ObjectRect.Right;
+      L.NewDefCaptionRect.Left = b->ObjectRect.Right;
       break;
     }
   }
@@ -223,7 +226,7 @@ void TspVelvora::UpdateFormSkin(bool AResizable) {
   ArrangeAreaControls();
   if (!alive) return;
   SetFormRegion(AResizable);
-  if (OnChangeClientRect) OnChangeClientRect(NewClRect);
+  if (OnChangeClientRect) OnChangeClientRect(FLayout.NewClRect);
   if (!alive) return;
   if (FSupportNCArea)
     RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
@@ -238,6 +241,7 @@ void TspVelvora::ApplyRegion(std::optional<TRegion> region) {
 }
 
 void TspVelvora::SetFormRegion(bool AResizable) {
+  TspFormLayout& L = FLayout;
   if (!FWindowLife.Alive()) return;
   if (!FSD || !FSD->SkinnableForm()) {
     ApplyRegion(std::nullopt);
@@ -247,15 +251,15 @@ void TspVelvora::SetFormRegion(bool AResizable) {
   if (FSupportNCArea && FullLayeredBorder()) {
     // The frame is on the border windows; rolled up (or parked) only the caption shows there,
     // and the form keeps the frame's roll-up height, at least one pixel.
-    int h = FFormHeight;
+    int h = L.FormHeight;
     if (FRollUpState || FParked)
-      h = std::min(FFormHeight, std::max(FSD->LayerFrame.RollUpFormHeight, 1));
-    ApplyRegion(TRegion(TRect{0, 0, FFormWidth, h}));
+      h = std::min(L.FormHeight, std::max(FSD->LayerFrame.RollUpFormHeight, 1));
+    ApplyRegion(TRegion(TRect{0, 0, L.FormWidth, h}));
     return;
   }
-  const TRect whole{0, 0, FFormWidth, FFormHeight};
+  const TRect whole{0, 0, L.FormWidth, L.FormHeight};
   if (!Skinned()) {
-    RMTop = RMBottom = RMLeft = RMRight = TBitmap();
+    L.RMTop = L.RMBottom = L.RMLeft = L.RMRight = TBitmap();
     ApplyRegion(TRegion(whole));
     return;
   }
@@ -273,24 +277,25 @@ void TspVelvora::SetFormRegion(bool AResizable) {
     // The strip's mask follows the picture: fixed ends, the middle repeated to the width.
     TBitmap wide;
     CreateHSkinImage(FSD->RollUpLeftPoint.X, mask.Width() - FSD->RollUpRightPoint.X, wide, mask,
-                     {0, 0, mask.Width(), mask.Height()}, FFormWidth, mask.Height(), false);
+                     {0, 0, mask.Width(), mask.Height()}, L.FormWidth, mask.Height(), false);
     ApplyRegion(CreateRegionFromBitmap(wide));
     return;
   }
   const TspSkinGeometry g{FSD->LTPoint, FSD->RTPoint, FSD->LBPoint, FSD->RBPoint,
                           FSD->MaskRectArea};
-  const TspSkinGeometry ng{NewLTPoint, NewRTPoint, NewLBPoint, NewRBPoint, NewMaskRectArea};
-  CreateSkinMask(g, ng, FFormWidth, FFormHeight, RMLeft, RMTop, RMRight, RMBottom, mask);
+  const TspSkinGeometry ng{L.NewLTPoint, L.NewRTPoint, L.NewLBPoint, L.NewRBPoint,
+                           L.NewMaskRectArea};
+  CreateSkinMask(g, ng, L.FormWidth, L.FormHeight, L.RMLeft, L.RMTop, L.RMRight, L.RMBottom, mask);
   if (!AResizable) {
     ApplyRegion(CreateRegionFromBitmap(mask));
     return;
   }
-  const TRect& m = NewMaskRectArea;
+  const TRect& m = L.NewMaskRectArea;
   TRegion r(m);
-  r = r.Union(CreateRegionFromBitmap(RMTop, 0, 0));
-  r = r.Union(CreateRegionFromBitmap(RMBottom, 0, m.Bottom));
-  r = r.Union(CreateRegionFromBitmap(RMLeft, 0, m.Top));
-  r = r.Union(CreateRegionFromBitmap(RMRight, m.Right, m.Top));
+  r = r.Union(CreateRegionFromBitmap(L.RMTop, 0, 0));
+  r = r.Union(CreateRegionFromBitmap(L.RMBottom, 0, m.Bottom));
+  r = r.Union(CreateRegionFromBitmap(L.RMLeft, 0, m.Top));
+  r = r.Union(CreateRegionFromBitmap(L.RMRight, m.Right, m.Top));
   ApplyRegion(std::move(r));
 }
 
@@ -400,8 +405,8 @@ void TspVelvora::HandleNCCalcSize(WPARAM, LPARAM lParam) {
   auto* p = reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam);
   TRect& r = p->rgrc[0];
   if (Skinned() && !FSD->ClRect.IsEmpty()) {
-    FFormWidth = r.Width();
-    FFormHeight = r.Height();
+    FLayout.FormWidth = r.Width();
+    FLayout.FormHeight = r.Height();
     CalcSkinRects();
     if (FullLayeredBorder()) return;  // the border windows carry the frame around the form
     const int pw = FSD->FPicture.Width(), ph = FSD->FPicture.Height();
@@ -422,14 +427,15 @@ void TspVelvora::HandleNCCalcSize(WPARAM, LPARAM lParam) {
 // ---------------------------------------------------------------- hit test
 
 bool TspVelvora::PtInFormMask(TPoint P) const {
-  const TRect& m = NewMaskRectArea;
+  const TspFormLayout& L = FLayout;
+  const TRect& m = L.NewMaskRectArea;
   if (m.Contains(P)) return true;
-  if (P.Y < m.Top) return BlackAt(RMTop, P.X, P.Y);
+  if (P.Y < m.Top) return BlackAt(L.RMTop, P.X, P.Y);
   if (P.Y < m.Bottom) {
-    if (P.X >= m.Right) return BlackAt(RMRight, P.X - m.Right, P.Y - m.Top);
-    return BlackAt(RMLeft, P.X, P.Y - m.Top);
+    if (P.X >= m.Right) return BlackAt(L.RMRight, P.X - m.Right, P.Y - m.Top);
+    return BlackAt(L.RMLeft, P.X, P.Y - m.Top);
   }
-  return BlackAt(RMBottom, P.X, P.Y - m.Bottom);
+  return BlackAt(L.RMBottom, P.X, P.Y - m.Bottom);
 }
 
 bool TspVelvora::NearBorder(TPoint P) const {
@@ -437,27 +443,32 @@ bool TspVelvora::NearBorder(TPoint P) const {
   const TPoint probes[4] = {{P.X - b, P.Y}, {P.X, P.Y - b}, {P.X + b, P.Y}, {P.X, P.Y + b}};
   const bool masked = Skinned() && !FSD->FMask.Empty();
   if (!masked) {
-    const TRect whole{0, 0, FFormWidth, FFormHeight};
+    const TRect whole{0, 0, FLayout.FormWidth, FLayout.FormHeight};
     for (const TPoint& q : probes)
       if (!whole.Contains(q)) return true;
     return false;
   }
-  if (NewMaskRectArea.Contains(P)) return false;
+  if (FLayout.NewMaskRectArea.Contains(P)) return false;
   for (const TPoint& q : probes)
     if (!PtInFormMask(q)) return true;
   return false;
 }
 
 int TspVelvora::BorderCode(TPoint P) const {
-  if (P.X <= NewHitTestLTPoint.X && P.Y <= NewHitTestLTPoint.Y) return HTTOPLEFT;
-  if (P.X >= NewHitTestRTPoint.X && P.Y <= NewHitTestRTPoint.Y) return HTTOPRIGHT;
-  if (P.X <= NewHitTestLBPoint.X && P.Y >= NewHitTestLBPoint.Y) return HTBOTTOMLEFT;
-  if (P.X >= NewHitTestRBPoint.X && P.Y >= NewHitTestRBPoint.Y) return HTBOTTOMRIGHT;
-  if (TRect{NewHitTestLTPoint.X, 0, NewHitTestRTPoint.X, NewClRect.Top}.Contains(P)) return HTTOP;
-  if (TRect{NewHitTestLBPoint.X, NewClRect.Bottom, NewHitTestRBPoint.X, FFormHeight}.Contains(P))
+  const TspFormLayout& L = FLayout;
+  if (P.X <= L.NewHitTestLTPoint.X && P.Y <= L.NewHitTestLTPoint.Y) return HTTOPLEFT;
+  if (P.X >= L.NewHitTestRTPoint.X && P.Y <= L.NewHitTestRTPoint.Y) return HTTOPRIGHT;
+  if (P.X <= L.NewHitTestLBPoint.X && P.Y >= L.NewHitTestLBPoint.Y) return HTBOTTOMLEFT;
+  if (P.X >= L.NewHitTestRBPoint.X && P.Y >= L.NewHitTestRBPoint.Y) return HTBOTTOMRIGHT;
+  if (TRect{L.NewHitTestLTPoint.X, 0, L.NewHitTestRTPoint.X, L.NewClRect.Top}.Contains(P))
+    return HTTOP;
+  if (TRect{L.NewHitTestLBPoint.X, L.NewClRect.Bottom, L.NewHitTestRBPoint.X, L.FormHeight}
+          .Contains(P))
     return HTBOTTOM;
-  if (TRect{0, NewHitTestLTPoint.Y, NewClRect.Left, NewHitTestLBPoint.Y}.Contains(P)) return HTLEFT;
-  if (TRect{NewClRect.Right, NewHitTestRTPoint.Y, FFormWidth, NewHitTestRBPoint.Y}.Contains(P))
+  if (TRect{0, L.NewHitTestLTPoint.Y, L.NewClRect.Left, L.NewHitTestLBPoint.Y}.Contains(P))
+    return HTLEFT;
+  if (TRect{L.NewClRect.Right, L.NewHitTestRTPoint.Y, L.FormWidth, L.NewHitTestRBPoint.Y}.Contains(
+          P))
     return HTRIGHT;
   return 0;
 }
@@ -476,15 +487,16 @@ bool TspVelvora::IsCaptionDragPoint(TPoint P) const {
 int TspVelvora::SkinNCHitTest(TPoint P) const {
   const bool sizeable = FSizeable && SizeableBorder();
   if (!FRollUpState && !IsMinimized()) {
-    if (ActiveObject != -1 && !IsCaptionDragPoint(P) && !NewClRect.Contains(P)) return HTOBJECT;
+    if (FTracker.Hot() != -1 && !IsCaptionDragPoint(P) && !FLayout.NewClRect.Contains(P))
+      return HTOBJECT;
     if (!IsMaximized() && sizeable) {
       if (!NearBorder(P)) {
-        if (NewClRect.Contains(P)) return HTCLIENT;
+        if (FLayout.NewClRect.Contains(P)) return HTCLIENT;
         return IsCaptionDragPoint(P) ? HTCAPTION : HTOBJECT;
       }
       if (const int code = BorderCode(P)) return code;
     }
-    if (NewClRect.Contains(P)) return HTCLIENT;
+    if (FLayout.NewClRect.Contains(P)) return HTCLIENT;
   }
   return IsCaptionDragPoint(P) ? HTCAPTION : HTOBJECT;
 }
@@ -497,9 +509,9 @@ int TspVelvora::DefaultNCHitTest(TPoint P) {
     CreateDefaultObjects();
     CheckObjects();
   }
-  const int w = FFormWidth, h = FFormHeight;
+  const int w = FLayout.FormWidth, h = FLayout.FormHeight;
   if (!IsMaximized() && !FRollUpState && !IsMinimized() && sizeable) {
-    if (ActiveObject != -1) return HTOBJECT;
+    if (FTracker.Hot() != -1) return HTOBJECT;
     if (P.X <= 2 && P.Y <= 2) return HTTOPLEFT;
     if (P.X >= w - 2 && P.Y <= 2) return HTTOPRIGHT;
     if (P.X <= 2 && P.Y >= h - 2) return HTBOTTOMLEFT;
@@ -510,15 +522,15 @@ int TspVelvora::DefaultNCHitTest(TPoint P) {
     if (P.Y >= h - 2) return HTBOTTOM;
   }
   CalcDefRects();
-  if (NewDefCaptionRect.Contains(P)) return HTCAPTION;
+  if (FLayout.NewDefCaptionRect.Contains(P)) return HTCAPTION;
   if (TRect{3, DefaultCaptionHeight() + 3, w - 3, h - 3}.Contains(P)) return HTCLIENT;
   return HTOBJECT;
 }
 
 int TspVelvora::SkinClientHitTest(TPoint P) const {
-  if (!FSizeable || IsMaximized() || FRollUpState || ActiveObject != -1 || !Skinned())
+  if (!FSizeable || IsMaximized() || FRollUpState || FTracker.Hot() != -1 || !Skinned())
     return HTCLIENT;
-  if (!FSizeGripArea.IsEmpty() && FSizeGripArea.Contains(P)) return HTBOTTOMRIGHT;
+  if (!FLayout.SizeGripArea.IsEmpty() && FLayout.SizeGripArea.Contains(P)) return HTBOTTOMRIGHT;
   if (!NearBorder(P)) return HTCLIENT;
   const int code = BorderCode(P);
   return code ? code : HTCLIENT;
@@ -527,7 +539,8 @@ int TspVelvora::SkinClientHitTest(TPoint P) const {
 // ---------------------------------------------------------------- painting
 
 void TspVelvora::Paint(TCanvas& dc) {
-  if (FFormWidth == 0 || FFormHeight == 0) TakeWindowSize();
+  const TspFormLayout& L = FLayout;
+  if (L.FormWidth == 0 || L.FormHeight == 0) TakeWindowSize();
   if (!Skinned()) {
     dc.Brush().SetColor(ColorToRGB(clBtnFace));
     dc.Pen().SetColor(0);
@@ -543,13 +556,13 @@ void TspVelvora::Paint(TCanvas& dc) {
     const TBitmap& r = s.FRollUpPicture;
     if (s.RollUpLeftPoint.X < s.RollUpRightPoint.X)
       CreateHSkinImage(s.RollUpLeftPoint.X, r.Width() - s.RollUpRightPoint.X, buffer, r,
-                       {0, 0, r.Width(), r.Height()}, FFormWidth, r.Height(), false);
+                       {0, 0, r.Width(), r.Height()}, L.FormWidth, r.Height(), false);
     else
       buffer = r;
   } else if (s.LTPoint.X || s.LTPoint.Y || s.RBPoint.X || s.RBPoint.Y) {
     const TspSkinGeometry g{s.LTPoint, s.RTPoint, s.LBPoint, s.RBPoint, s.ClRect};
-    const TspSkinGeometry ng{NewLTPoint, NewRTPoint, NewLBPoint, NewRBPoint, NewClRect};
-    CreateSkinImage(g, ng, buffer, s.FPicture, all, FFormWidth, FFormHeight, true, s.LeftStretch,
+    const TspSkinGeometry ng{L.NewLTPoint, L.NewRTPoint, L.NewLBPoint, L.NewRBPoint, L.NewClRect};
+    CreateSkinImage(g, ng, buffer, s.FPicture, all, L.FormWidth, L.FormHeight, true, s.LeftStretch,
                     s.TopStretch, s.RightStretch, s.BottomStretch, s.StretchEffect, s.StretchType);
   } else {
     buffer = s.FPicture;
@@ -572,7 +585,7 @@ void TspVelvora::Paint(TCanvas& dc) {
 void TspVelvora::DrawSizeGrip(TCanvas& c) const {
   // The gripper of the skin's status-bar record, at the skin's size-grip place; nothing when
   // any of them is missing or the piece does not lie in its picture.
-  if (!Skinned() || FSizeGripArea.IsEmpty() || FSD->StatusBarName.empty()) return;
+  if (!Skinned() || FLayout.SizeGripArea.IsEmpty() || FSD->StatusBarName.empty()) return;
   const int index = FSD->GetControlIndex(FSD->StatusBarName);
   if (index < 0) return;
   const auto* panel =
@@ -583,7 +596,7 @@ void TspVelvora::DrawSizeGrip(TCanvas& c) const {
   if (!picture || g.Left < 0 || g.Top < 0 || g.Right > picture->Width() ||
       g.Bottom > picture->Height())
     return;
-  const TPoint at{FSizeGripArea.Left, FSizeGripArea.Top};
+  const TPoint at{FLayout.SizeGripArea.Left, FLayout.SizeGripArea.Top};
   if (panel->GripperTransparent)
     c.TransparentBlt(at.X, at.Y, g.Width(), g.Height(), *picture, g.Left, g.Top, g.Width(),
                      g.Height(), panel->GripperTransparentColor);

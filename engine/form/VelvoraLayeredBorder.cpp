@@ -129,8 +129,12 @@ void TspFormLayerWindow::WndProc(TMessage& m) {
 
 // ---------------------------------------------------------------- border
 
-TspFormLayerBorder::TspFormLayerBorder(TspVelvora* AOwner)
-    : TComponent(AOwner), VEL(AOwner), FFormHandle(AOwner->Handle()), FForm(AOwner->Form()) {
+TspFormLayerBorder::TspFormLayerBorder(TspVelvora* AOwner, TspObjectTracker& tracker)
+    : TComponent(AOwner),
+      VEL(AOwner),
+      FTracker(tracker),
+      FFormHandle(AOwner->Handle()),
+      FForm(AOwner->Form()) {
   auto alive = FLife.Watch();
   SetWindowSubclass(
       FFormHandle,
@@ -193,7 +197,7 @@ LRESULT TspFormLayerBorder::FormMessage(HWND h, UINT msg, WPARAM wParam, LPARAM 
       if (IsWindowVisible(h)) {
         SetActive(wParam != 0, true);
         if (!alive) return r;
-        if (VEL->FClientInActiveEffect) {
+        if (VEL->ClientInActiveEffect()) {
           if (wParam)
             VEL->HideClientInActiveEffect();
           else
@@ -513,7 +517,7 @@ void TspFormLayerBorder::SetActive(bool AValue, bool AUpdate) {
         b->FDown = b->FMouseIn = b->Active = false;
         b->SetMorphKf(0);
       }
-    VEL->MouseCaptureObject = -1;
+    FTracker.DropCapture();
     auto alive = FLife.Watch();
     VEL->TrackBorderObject(-1, -1);
     if (!alive || !FVisible) return;
@@ -532,10 +536,10 @@ LRESULT TspFormLayerBorder::HitTestCode(TspFormLayerBorderType type, TPoint P) {
     auto alive = FLife.Watch();
     if (type == TspFormLayerBorderType::spflTop)
       VEL->TrackBorderObject(P.X - o.X, P.Y - o.Y);
-    else if (VEL->ActiveObject != -1)
+    else if (FTracker.Hot() != -1)
       VEL->TrackBorderObject(-1, -1);
     if (!alive) return HTTRANSPARENT;
-    if (type == TspFormLayerBorderType::spflTop && VEL->ActiveObject != -1) return HTCLIENT;
+    if (type == TspFormLayerBorderType::spflTop && FTracker.Hot() != -1) return HTCLIENT;
   }
   switch (BorderHitTest(type, P)) {
     case H::spflhLeft: return HTLEFT;
@@ -601,7 +605,7 @@ bool TspFormLayerBorder::TopWindowMouse(UINT msg, WPARAM, TPoint local) {
     case WM_MOUSEMOVE:
       VEL->TrackBorderObject(local.X, local.Y);
       if (gone()) return true;
-      VEL->ObjectMouseMove(local.X, local.Y);
+      FTracker.Move(local.X, local.Y);
       return true;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -623,46 +627,37 @@ bool TspFormLayerBorder::TopWindowMouse(UINT msg, WPARAM, TPoint local) {
       }
       VEL->TrackBorderObject(local.X, local.Y);
       if (gone()) return true;
-      const int index = VEL->ActiveObject;
-      TspActiveSkinObject* o = VEL->Object(index);
-      const bool caption = !o || dynamic_cast<TspSkinCaptionObject*>(o);
+      TspActiveSkinObject* o = FTracker.HotObject();
+      const bool caption = !o || IsCaptionObject(o);
       const bool dbl = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK;
       if (dbl && caption && button == mbLeft) {
         VEL->CaptionDblClick();
         return true;
       }
-      if (o) {
-        VEL->MouseCaptureObject = index;
-        if (!caption) SetCapture(top);
-        o->MouseDown(local.X, local.Y, button);
+      if (FTracker.Press(button, local.X, local.Y, top)) {
         if (gone()) return true;
         if (dbl) {
-          if (TspActiveSkinObject* a = VEL->Object(VEL->ActiveObject)) a->DblClick();
+          FTracker.DblClick();
           return true;
         }
       }
       if (caption && button == mbLeft) {
         // The release ends the move loop, not a press of the caption object.
-        VEL->MouseCaptureObject = -1;
+        FTracker.DropCapture();
         VEL->BeginCaptionDrag(screen);
       }
       return true;
     }
     case WM_LBUTTONUP:
     case WM_RBUTTONUP: {
-      TspActiveSkinObject* captured = VEL->Object(VEL->MouseCaptureObject);
       if (GetCapture() == top) ReleaseCapture();
       if (gone()) return true;
-      auto isCaption = [](TspActiveSkinObject* o) {
-        return dynamic_cast<TspSkinCaptionObject*>(o) != nullptr;
-      };
-      TspActiveSkinObject* under = VEL->Object(VEL->ActiveObject);
-      const bool onCaption = (!captured || isCaption(captured)) && (!under || isCaption(under));
-      if (captured) {
-        captured->MouseUp(local.X, local.Y, button);
-        if (gone()) return true;
-      }
-      VEL->MouseCaptureObject = -1;
+      TspActiveSkinObject* captured = FTracker.CapturedObject();
+      TspActiveSkinObject* under = FTracker.HotObject();
+      const bool onCaption =
+          (!captured || IsCaptionObject(captured)) && (!under || IsCaptionObject(under));
+      FTracker.Release(button, local.X, local.Y);
+      if (gone()) return true;
       // The caption bar's own menu: the system menu at the pointer.
       if (button == mbRight && onCaption && !VEL->DisableSystemMenu && VEL->Form() &&
           (VEL->Form()->BorderIcons() & biSystemMenu))

@@ -66,7 +66,8 @@ class TspFormLayerWindow : public platform::TCustomControl {
 
 class TspFormLayerBorder : public platform::TComponent {
  public:
-  explicit TspFormLayerBorder(TspVelvora* AOwner);
+  // tracker: the form's pointer router, which the top window's objects go through.
+  TspFormLayerBorder(TspVelvora* AOwner, TspObjectTracker& tracker);
   ~TspFormLayerBorder() override;
 
   void InitFrame(TspSkinData* ASkinData, TForm* AForm);
@@ -139,6 +140,7 @@ class TspFormLayerBorder : public platform::TComponent {
   bool InTopFrame(TPoint local) const;
 
   TspVelvora* VEL;
+  TspObjectTracker& FTracker;
   HWND FFormHandle = nullptr;
   TForm* FForm = nullptr;
   TspSkinData* FSD = nullptr;

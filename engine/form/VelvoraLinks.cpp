@@ -96,8 +96,8 @@ TspSkinMenu* TspVelvora::HostSkinMenu() {
 
 void TspVelvora::SkinMenuOpen() {
   InstallMenuModeFilter();
-  if (InMenu) return;
-  InMenu = true;
+  if (FInMenu) return;
+  FInMenu = true;
   if (OnSkinMenuOpen) OnSkinMenuOpen(this);
 }
 
@@ -133,7 +133,7 @@ void TspVelvora::InstallMenuModeFilter() {
         }
         break;
       case WM_MOUSEWHEEL:
-        if (InMenu) {
+        if (FInMenu) {
           handled = true;
           return;
         }
@@ -170,7 +170,7 @@ bool TspVelvora::CheckMenuMode(UINT msg) {
   TspSkinMenu* menu = FLinks ? FLinks->Menu.Get() : nullptr;
   if (menu && menu->Visible())
     menu->Hide();
-  else if (InMenu)
+  else if (FInMenu)
     SkinMenuClose();
   else if (FInMainMenu)
     ExitMainMenu();
@@ -190,7 +190,7 @@ void TspVelvora::PopupSkinMenu1(TMenu* AMenu, const TRect& R, bool PopupUp) {
   SkinMenuOpen();
   if (!alive) return;
   menu->Popup(FForm, HostMenusSkinData(), PopupUp, &AMenu->Items(), R);
-  if (alive && !menu->Visible() && InMenu) SkinMenuClose();  // nothing to show
+  if (alive && !menu->Visible() && FInMenu) SkinMenuClose();  // nothing to show
 }
 
 }  // namespace velvora::engine

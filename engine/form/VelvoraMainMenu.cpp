@@ -276,17 +276,19 @@ void TspVelvora::CreateMainMenuItems() {
 }
 
 void TspVelvora::ArrangeMainMenuItems() {
+  const TspFormLayout& L = FLayout;
   // The form's menu may have been replaced: the items follow on the core's next turn.
   if (FForm->Menu() != FMainMenu.Get()) ScheduleMainMenuUpdate();
-  int x = NewMainMenuRect.Left;
+  int x = L.NewMainMenuRect.Left;
   for (const auto& o : FObjects) {
     auto* m = AsItem(o);
     if (!m) continue;
     const int w = m->ItemWidth();
-    m->ObjectRect = {x, NewMainMenuRect.Top, x + w, NewMainMenuRect.Top + m->SkinRect.Height()};
+    m->ObjectRect = {x, L.NewMainMenuRect.Top, x + w, L.NewMainMenuRect.Top + m->SkinRect.Height()};
     m->TempObjectRect = m->ObjectRect;
     x += w;
-    const bool fits = !NewMainMenuRect.IsEmpty() && m->ObjectRect.Right <= NewMainMenuRect.Right;
+    const bool fits =
+        !L.NewMainMenuRect.IsEmpty() && m->ObjectRect.Right <= L.NewMainMenuRect.Right;
     if (!fits && m->Visible) {
       // Out of room: hidden and dead to the pointer until it fits again.
       m->OldEnabled = m->Enabled;
@@ -325,12 +327,10 @@ void TspVelvora::UpdateMainMenuItems() {
   const int from = static_cast<int>(first - FObjects.begin());
   // Whatever an item was doing stops with it: every object's token turns.
   FObjectsLife.Renew();
+  FTracker.ResetFrom(from);
   FObjects.erase(std::remove_if(FObjects.begin(), FObjects.end(),
                                 [](const auto& o) { return AsItem(o) != nullptr; }),
                  FObjects.end());
-  for (int* index : {&ActiveObject, &OldActiveObject, &MouseCaptureObject})
-    if (*index >= from) *index = -1;
-  if (dynamic_cast<TspSkinMainMenuItem*>(FMenuTrackObject)) FMenuTrackObject = nullptr;
   CreateMainMenuItems();
   if (!Skinned()) return;
   TakeWindowSize();
@@ -364,8 +364,7 @@ bool TspVelvora::OpenMainMenuItem(TspSkinMainMenuItem* item) {
   if (!objects) return false;
   item->SetDown(true);
   if (!objects) return false;
-  for (size_t i = 0; i < FObjects.size(); ++i)
-    if (FObjects[i].get() == item) MouseCaptureObject = static_cast<int>(i);
+  FTracker.CaptureFor(ObjectIndex(item));
   if (!PopupObjectMenu(item, item->MenuItem(), ObjectScreenRect(item->ObjectRect),
                        FSD && FSD->MainMenuPopupUp))
     return false;
@@ -386,7 +385,7 @@ bool TspVelvora::AfterMainMenuPopup() {
     menu->OnPointerOutside = [this, alive](UINT msg, TPoint screen) {
       return alive && MainMenuPointer(msg, screen);
     };
-  } else if (InMenu) {
+  } else if (FInMenu) {
     SkinMenuClose();  // nothing to show
   }
   return objects.Alive();
@@ -420,7 +419,7 @@ void TspVelvora::SwitchMainMenuItem(TspSkinMainMenuItem* to, bool byKeyboard) {
     FMainMenuKeepMode = true;
     if (menu && menu->Visible())
       menu->Hide();
-    else if (InMenu)
+    else if (FInMenu)
       SkinMenuClose();
     if (!alive) return;
     FMainMenuKeepMode = false;
@@ -444,8 +443,7 @@ void TspVelvora::SwitchMainMenuItem(TspSkinMainMenuItem* to, bool byKeyboard) {
     if (alive) FMainMenuSwitching = false;
     return;
   }
-  for (size_t i = 0; i < FObjects.size(); ++i)
-    if (FObjects[i].get() == to) MouseCaptureObject = static_cast<int>(i);
+  FTracker.CaptureFor(ObjectIndex(to));
   const bool ok = PopupObjectMenu(to, to->MenuItem(), ObjectScreenRect(to->ObjectRect),
                                   FSD && FSD->MainMenuPopupUp);
   if (!alive) return;
@@ -461,7 +459,7 @@ void TspVelvora::ExitMainMenu() {
     menu->Hide();  // its close ends the mode
     return;
   }
-  if (InMenu) {
+  if (FInMenu) {
     SkinMenuClose();
     return;
   }
@@ -476,7 +474,7 @@ void TspVelvora::LeaveMainMenuMode() {
   auto alive = FLife.Watch();
   auto objects = FObjectsLife.Watch();
   for (TspSkinMainMenuItem* m : MainMenuItems()) {
-    if (!m->Active || m->Down() || ObjectIndex(m) == ActiveObject) continue;
+    if (!m->Active || m->Down() || ObjectIndex(m) == FTracker.Hot()) continue;
     m->Active = false;
     DrawSkinObject(m);
     if (!objects) break;

@@ -50,6 +50,9 @@ class FullBorderTest : public velvora::test::HeadlessWorld {
     THeadlessConfig config;
     config.monitors = {{{0, 0, 1024, 768}, {0, 40, 1024, 768}, true}};
     Install(config);
+    MakeForm();
+  }
+  void MakeForm() {
     form = new TForm(&Application());
     form->SetBorderStyle(bsSizeable);
     form->SetCaption("Glass frame");
@@ -100,7 +103,7 @@ class FullBorderTest : public velvora::test::HeadlessWorld {
     hb->Advance(1000);  // no double click with what follows
   }
   std::string ActiveName() const {
-    const TspActiveSkinObject* o = v->Object(v->ActiveObject);
+    const TspActiveSkinObject* o = v->Object(v->ActiveObject());
     return o ? o->IDName : "";
   }
   TBitmap Screen(const std::string& name) {
@@ -259,7 +262,7 @@ TEST_F(FullBorderTest, BorderWindowsAnswerObjectsSizingPartsAndCaptionBar) {
   SetActiveWindow(other->WindowHandle());
   hb->Run();
   EXPECT_EQ(border->HitTestCode(BT::spflTop, Centre("closebutton")), HTCLIENT);
-  EXPECT_EQ(v->ActiveObject, -1);
+  EXPECT_EQ(v->ActiveObject(), -1);
   // Shown again behind the active form, it stays inactive; a click on its caption bar
   // activates it.
   form->Hide();
