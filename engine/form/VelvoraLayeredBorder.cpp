@@ -596,9 +596,9 @@ bool TspFormLayerBorder::TopWindowMouse(UINT msg, WPARAM, TPoint local) {
   const HWND top = w->WindowHandle(), form = FFormHandle;
   TPoint screen = local;
   ClientToScreen(top, screen);
-  auto alive = FLife.Watch();
-  auto objects = VEL->ObjectsToken();
-  auto gone = [&] { return !alive || !objects || !IsWindow(form); };
+  // Ends with the objects, the form's window or the form (the border goes with the form).
+  auto live = FTracker.Watch();
+  auto gone = [&] { return !live; };
   const TMouseButton button =
       msg == WM_RBUTTONDOWN || msg == WM_RBUTTONUP || msg == WM_RBUTTONDBLCLK ? mbRight : mbLeft;
   switch (msg) {
@@ -740,14 +740,14 @@ void TspFormLayerBorder::BeginSizing(TspFormLayerBorderType type, TPoint P) {
   const LRESULT hit = HitTestCode(type, P);
   const HWND form = FFormHandle;
   if (hit < HTLEFT || hit > HTBOTTOMRIGHT || !IsWindow(form)) return;
-  auto alive = FLife.Watch();
+  auto live = FTracker.Watch();
   if (TspSkinMenu* menu = VEL->HostSkinMenu(); menu && menu->Visible()) {
     menu->Hide();
-    if (!alive || !IsWindow(form)) return;
+    if (!live) return;
   }
   if (GetActiveWindow() != form) {
     SetActiveWindow(form);
-    if (!alive || !IsWindow(form)) return;
+    if (!live) return;
   }
   SendMessage(form, WM_SYSCOMMAND, SC_SIZE + static_cast<UINT>(hit - HTLEFT + WMSZ_LEFT),
               PointToLParam(P));
