@@ -84,7 +84,7 @@ TspVelvora::TspVelvora(TComponent* AOwner) : TComponent(AOwner) {
       },
       kSubclassId);
   CreateLinks();
-  FBorderLayer = new TspFormLayerBorder(this, FTracker);
+  FBorderLayer = std::make_unique<TspFormLayerBorder>(this, FTracker);
   FForm->OnShortCut = [this, alive](TMessage& m, bool& handled) {
     if (alive) FormShortCut(m, handled);
   };
@@ -94,11 +94,12 @@ void TspVelvora::FormShortCut(TMessage& message, bool& handled) {
   auto alive = FLife.Watch();
   if (OnShortCut) OnShortCut(message, handled);
   if (handled || !alive) return;
-  handled = MainMenuShortCut(message);
+  handled = FMainMenuBar.ShortCut(message);
 }
 
 TspVelvora::~TspVelvora() {
   FLife.Kill();
+  FBorderLayer.reset();
   DestroyLinks();
   StopTimers();
   FObjectsLife.Kill();
@@ -136,7 +137,9 @@ bool TspVelvora::FormActive() const {
   return GetActiveWindow() == FHandle;
 }
 bool TspVelvora::IsMaximized() const { return FWindowLife.Alive() && IsZoomed(FHandle); }
-bool TspVelvora::IsMinimized() const { return FWindowLife.Alive() && (FParked || IsIconic(FHandle)); }
+bool TspVelvora::IsMinimized() const {
+  return FWindowLife.Alive() && (FFrame.Parked() || IsIconic(FHandle));
+}
 
 bool TspVelvora::IsResizableSkin() const {
   return Skinned() && FSD->LTPoint.X != FSD->RBPoint.X && FSD->LTPoint.Y != FSD->RBPoint.Y;
@@ -185,6 +188,42 @@ void TspVelvora::SetRollUpState(bool value) {
   if (!alive || !FWindowLife.Alive()) return;
   InvalidateRect(FHandle, nullptr, true);
   StartMouseTimer();
+  if (OnChangeRollUpState) OnChangeRollUpState(this);
+}
+
+void TspVelvora::SetNCRollUp(bool value) {
+  if (value == FRollUpState || !FWindowLife.Alive()) return;
+  if (!BorderIconRollUp || WindowState() == wsMinimized) return;
+  const bool maximized = IsZoomed(FHandle);
+  if (maximized && FRollUpState && !FFrame.MaxRollUp()) return;
+  auto alive = FLife.Watch();
+  if (maximized) FFrame.SetMaxRollUp(value);
+  UpdateActiveObject(-1, -1, false);
+  if (!alive) return;
+  TRect w;
+  GetWindowRect(FHandle, w);
+  int height;
+  if (value) {
+    FOldHeight = w.Height();
+    FRollUpState = true;
+    height = GetMinHeight();
+  } else {
+    FRollUpState = false;
+    height = FOldHeight > 0 ? FOldHeight : w.Height();
+    // The published client height wins over the height before rolling up.
+    if (FClientHeight > 0) {
+      TRect client;
+      GetClientRect(FHandle, client);
+      height = w.Height() - client.Height() + FClientHeight;
+    }
+  }
+  SetWindowPos(FHandle, nullptr, 0, 0, w.Width(), height,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!alive || !FWindowLife.Alive()) return;
+  // The same height (a skin whose frame is the whole picture) still changes the layout.
+  TakeWindowSize();
+  if (Skinned()) UpdateFormSkin(true);
+  RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
   if (OnChangeRollUpState) OnChangeRollUpState(this);
 }
 
@@ -285,7 +324,7 @@ void TspVelvora::CreateObjects() {
   for (const auto& rec : FSD->ObjectList)
     if (auto o = MakeActiveObject(this, rec.get())) FObjects.push_back(std::move(o));
   // The items of the form's main menu come last, in menu order.
-  CreateMainMenuItems();
+  FMainMenuBar.CreateItems();
 }
 
 void TspVelvora::CreateDefaultObjects() {
@@ -434,8 +473,9 @@ void TspVelvora::ChangeSkinData() {
                  SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     TakeWindowSize();
     // A rolled-up form keeps to the new frame's height, a parked one to its caption size.
-    const int w = FParked ? GetMinWidth() : std::max(L.FormWidth, GetMinWidth());
-    const int h = FRollUpState || FParked ? GetMinHeight() : std::max(L.FormHeight, GetMinHeight());
+    const int w = FFrame.Parked() ? GetMinWidth() : std::max(L.FormWidth, GetMinWidth());
+    const int h =
+        FRollUpState || FFrame.Parked() ? GetMinHeight() : std::max(L.FormHeight, GetMinHeight());
     if (w != L.FormWidth || h != L.FormHeight)
       SetWindowPos(FHandle, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     TakeWindowSize();
@@ -445,7 +485,8 @@ void TspVelvora::ChangeSkinData() {
     if (OnChangeSkinData) OnChangeSkinData(this);
     if (!alive) return;
     FInChangeSkinData = false;
-    if ((FClientWidth > 0 || FClientHeight > 0) && !FRollUpState && !FParked && !IsMaximized()) {
+    if ((FClientWidth > 0 || FClientHeight > 0) && !FRollUpState && !FFrame.Parked() &&
+        !IsMaximized()) {
       FForm->SetClientSize(FClientWidth > 0 ? FClientWidth : FForm->ClientWidth(),
                            FClientHeight > 0 ? FClientHeight : FForm->ClientHeight());
     }
@@ -801,7 +842,7 @@ bool TspVelvora::PopupObjectMenu(TspActiveSkinObject* owner, TMenuItem* items,
 
 void TspVelvora::SkinMenuClose() {
   // One main-menu item's menu giving way to the next one's: nothing ends.
-  if (FMainMenuSwitching) return;
+  if (FMainMenuBar.Switching()) return;
   if (!FInMenu) return;
   FInMenu = false;
   EndMenuMode();
@@ -827,7 +868,7 @@ void TspVelvora::SkinMenuClose() {
   if (!objects) return;
   if (OnSkinMenuClose) OnSkinMenuClose(this);
   if (!alive) return;
-  if (!FMainMenuKeepMode) LeaveMainMenuMode();
+  if (!FMainMenuBar.KeepsMode()) FMainMenuBar.Leave();
 }
 
 bool TspVelvora::ExecuteCommand(TStdCommand command) {
@@ -1004,10 +1045,7 @@ void TspVelvora::HandleMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
           TRect r{FDragOrigin.X + s.X - FDragAnchor.X, FDragOrigin.Y + s.Y - FDragAnchor.Y, 0, 0};
           r.Right = r.Left + w.Width();
           r.Bottom = r.Top + w.Height();
-          if (Magnetic) {
-            SnapToWorkArea(r);
-            SnapToForms(r);
-          }
+          if (Magnetic) FFrame.Snap(r);
           if (r.Left != w.Left || r.Top != w.Top)
             SetWindowPos(FHandle, nullptr, r.Left, r.Top, 0, 0,
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -1021,7 +1059,7 @@ void TspVelvora::HandleMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
         TRect w;
         GetWindowRect(FHandle, w);
         FDragOrigin = {w.Left, w.Top};
-        HMagnetized = VMagnetized = HMagnetized2 = VMagnetized2 = false;
+        FFrame.ReleaseEdges();
         ObjectMouseDown(mbLeft, p.X, p.Y);
         break;
       }
@@ -1097,7 +1135,7 @@ void TspVelvora::HandleMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto alive = FLife.LocalWatch();
-  if (LRESULT fr = 0; FrameMessage(hwnd, msg, wParam, lParam, fr)) return fr;
+  if (LRESULT fr = 0; FFrame.Message(hwnd, msg, wParam, lParam, fr)) return fr;
   if (!alive) return DefSubclassProc(hwnd, msg, wParam, lParam);
   if (!CheckMenuMode(msg)) return DefSubclassProc(hwnd, msg, wParam, lParam);
   if (LRESULT pr = 0; HandlePaintMessage(msg, wParam, pr)) return pr;
@@ -1175,7 +1213,7 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         auto* mmi = reinterpret_cast<MINMAXINFO*>(lParam);
         mmi->ptMinTrackSize = {GetMinWidth(), GetMinHeight()};
         mmi->ptMaxTrackSize = {GetMaxWidth(), GetMaxHeight()};
-        FrameMinMaxInfo(*mmi);
+        FFrame.MinMaxInfo(*mmi);
       }
       break;
     case WM_ERASEBKGND:

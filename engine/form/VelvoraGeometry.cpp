@@ -117,7 +117,7 @@ void TspVelvora::ArrangeObjects() {
     o->ObjectRect = !FSupportNCArea && o->RollUp ? RollUpObjectRect(o->SkinRect)
                                                  : CalcObjectRect(o->SkinRect);
   // Main-menu items line up in the main-menu rectangle instead.
-  ArrangeMainMenuItems();
+  FMainMenuBar.Arrange();
   L.SizeGripArea =
       Skinned() && !FSD->SizeGripArea.IsEmpty() ? CalcObjectRect(FSD->SizeGripArea) : TRect{};
   if (!FSupportNCArea) return;
@@ -252,7 +252,7 @@ void TspVelvora::SetFormRegion(bool AResizable) {
     // The frame is on the border windows; rolled up (or parked) only the caption shows there,
     // and the form keeps the frame's roll-up height, at least one pixel.
     int h = L.FormHeight;
-    if (FRollUpState || FParked)
+    if (FRollUpState || FFrame.Parked())
       h = std::min(L.FormHeight, std::max(FSD->LayerFrame.RollUpFormHeight, 1));
     ApplyRegion(TRegion(TRect{0, 0, L.FormWidth, h}));
     return;

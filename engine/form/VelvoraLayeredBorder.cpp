@@ -129,12 +129,12 @@ void TspFormLayerWindow::WndProc(TMessage& m) {
 
 // ---------------------------------------------------------------- border
 
-TspFormLayerBorder::TspFormLayerBorder(TspVelvora* AOwner, TspObjectTracker& tracker)
-    : TComponent(AOwner),
-      VEL(AOwner),
+TspFormLayerBorder::TspFormLayerBorder(TspVelvora* AForm, TspObjectTracker& tracker)
+    : TComponent(nullptr),
+      VEL(AForm),
       FTracker(tracker),
-      FFormHandle(AOwner->Handle()),
-      FForm(AOwner->Form()) {
+      FFormHandle(AForm->Handle()),
+      FForm(AForm->Form()) {
   auto alive = FLife.Watch();
   SetWindowSubclass(
       FFormHandle,

@@ -66,8 +66,9 @@ class TspFormLayerWindow : public platform::TCustomControl {
 
 class TspFormLayerBorder : public platform::TComponent {
  public:
-  // tracker: the form's pointer router, which the top window's objects go through.
-  TspFormLayerBorder(TspVelvora* AOwner, TspObjectTracker& tracker);
+  // The form holds the border (it goes with the form); tracker: the form's pointer router,
+  // which the top window's objects go through.
+  TspFormLayerBorder(TspVelvora* AForm, TspObjectTracker& tracker);
   ~TspFormLayerBorder() override;
 
   void InitFrame(TspSkinData* ASkinData, TForm* AForm);
@@ -119,10 +120,6 @@ class TspFormLayerBorder : public platform::TComponent {
   const TspBitmap* Image(TspFormLayerBorderType t) const { return FImages[size_t(t)].get(); }
   int CurrentAlphaBlendValue() const { return FCurrentAlphaBlendValue; }
   int CurrentInActiveAlphaBlendValue() const { return FCurrentInActiveAlphaBlendValue; }
-  int LeftSize = 0, TopSize = 0, RightSize = 0, BottomSize = 0;
-  int HitLeftSize = 0, HitTopSize = 0, HitRightSize = 0, HitBottomSize = 0;
-  int HitTopLeftX = 0, HitTopLeftY = 0, HitTopRightX = 0, HitTopRightY = 0;
-  int HitBottomLeftX = 0, HitBottomLeftY = 0, HitBottomRightX = 0, HitBottomRightY = 0;
 
  private:
   LRESULT FormMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -141,6 +138,11 @@ class TspFormLayerBorder : public platform::TComponent {
 
   TspVelvora* VEL;
   TspObjectTracker& FTracker;
+  // How far the frame reaches out of the form on each side, and its sizing zones.
+  int LeftSize = 0, TopSize = 0, RightSize = 0, BottomSize = 0;
+  int HitLeftSize = 0, HitTopSize = 0, HitRightSize = 0, HitBottomSize = 0;
+  int HitTopLeftX = 0, HitTopLeftY = 0, HitTopRightX = 0, HitTopRightY = 0;
+  int HitBottomLeftX = 0, HitBottomLeftY = 0, HitBottomRightX = 0, HitBottomRightY = 0;
   HWND FFormHandle = nullptr;
   TForm* FForm = nullptr;
   TspSkinData* FSD = nullptr;

@@ -113,7 +113,8 @@ void TspVelvora::InstallMenuModeFilter() {
       case WM_KEYDOWN:
       case WM_SYSKEYDOWN:
         // Main-menu mode moves along the items first; every key then stays in the mode.
-        if (FInMainMenu && MainMenuKey(static_cast<unsigned>(msg.wParam), msg.character)) {
+        if (FMainMenuBar.InMode() &&
+            FMainMenuBar.Key(static_cast<unsigned>(msg.wParam), msg.character)) {
           handled = true;
           return;
         }
@@ -127,7 +128,7 @@ void TspVelvora::InstallMenuModeFilter() {
       case WM_SYSCHAR:
       case WM_KEYUP:
       case WM_SYSKEYUP:
-        if (open || FInMainMenu) {
+        if (open || FMainMenuBar.InMode()) {
           handled = true;
           return;
         }
@@ -172,8 +173,8 @@ bool TspVelvora::CheckMenuMode(UINT msg) {
     menu->Hide();
   else if (FInMenu)
     SkinMenuClose();
-  else if (FInMainMenu)
-    ExitMainMenu();
+  else if (FMainMenuBar.InMode())
+    FMainMenuBar.Exit();
   return alive.Alive();
 }
 
