@@ -46,7 +46,7 @@ TRect TspVelvora::FullBorderMargins() const {
 
 TspFormLayerWindow::TspFormLayerWindow(TspFormLayerBorder* border, TspFormLayerBorderType type,
                                        bool clickThrough, bool stayOnTop)
-    : TCustomControl(border), BorderType(type), FLayerBorder(border),
+    : TCustomControl(border), FBorderType(type), FLayerBorder(border),
       FClickThrough(clickThrough), FStayOnTop(stayOnTop) {
   FVisible = false;
 }
@@ -78,7 +78,7 @@ void TspFormLayerWindow::WndProc(TMessage& m) {
       TCustomControl::WndProc(m);
     return;
   }
-  const bool top = BorderType == TspFormLayerBorderType::spflTop;
+  const bool top = FBorderType == TspFormLayerBorderType::spflTop;
   switch (m.Msg) {
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
@@ -114,12 +114,12 @@ void TspFormLayerWindow::WndProc(TMessage& m) {
         m.Result = HTTRANSPARENT;
         return;
       }
-      m.Result = FLayerBorder->HitTestCode(BorderType, PointFromLParam(m.LParam));
+      m.Result = FLayerBorder->HitTestCode(FBorderType, PointFromLParam(m.LParam));
       return;
     }
     case WM_NCLBUTTONDOWN:
       if (const auto hit = static_cast<int>(m.WParam); hit >= HTLEFT && hit <= HTBOTTOMRIGHT) {
-        FLayerBorder->BeginSizing(BorderType, PointFromLParam(m.LParam));  // may free us
+        FLayerBorder->BeginSizing(FBorderType, PointFromLParam(m.LParam));  // may free us
         return;
       }
       break;

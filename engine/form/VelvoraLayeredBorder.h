@@ -26,12 +26,14 @@ class TspClientInActivePanel : public platform::TCustomControl {
   explicit TspClientInActivePanel(platform::TComponent* owner);
   void ShowPanel(TForm* AForm, TspClientInActiveEffect AEffect);
   void HidePanel();
-  std::unique_ptr<TBitmap> Buffer;  // null while hidden
 
  protected:
   std::string WindowClassName() const override { return "TspClientInActivePanel"; }
   void Paint() override;
   void WndProc(platform::TMessage& message) override;
+
+ private:
+  std::unique_ptr<TBitmap> FBuffer;  // the client area's picture; null while hidden
 };
 
 enum class TspFormLayerBorderType { spflLeft, spflTop, spflRight, spflBottom };
@@ -46,7 +48,6 @@ class TspFormLayerWindow : public platform::TCustomControl {
  public:
   TspFormLayerWindow(TspFormLayerBorder* border, TspFormLayerBorderType type, bool clickThrough,
                      bool stayOnTop);
-  TspFormLayerBorderType BorderType;
   // Full border: while the pointer is over the top window, it checks every 500 ms that it
   // still is.
   static constexpr platform::UINT_PTR kPointerTimer = 0x5E7C;
@@ -60,6 +61,7 @@ class TspFormLayerWindow : public platform::TCustomControl {
   void WndProc(platform::TMessage& message) override;
 
  private:
+  TspFormLayerBorderType FBorderType;
   TspFormLayerBorder* FLayerBorder;
   bool FClickThrough, FStayOnTop;
 };

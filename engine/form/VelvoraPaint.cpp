@@ -406,7 +406,7 @@ TspClientInActivePanel::TspClientInActivePanel(TComponent* owner) : TCustomContr
 }
 
 void TspClientInActivePanel::Paint() {
-  if (Buffer) Canvas().Draw(0, 0, *Buffer);
+  if (FBuffer) Canvas().Draw(0, 0, *FBuffer);
 }
 
 void TspClientInActivePanel::WndProc(TMessage& m) {
@@ -450,14 +450,14 @@ void TspClientInActivePanel::ShowPanel(TForm* AForm, TspClientInActiveEffect AEf
     c.Draw(0, 0, veil, 170);
   }
   buffer->SetPixelFormat(TPixelFormat::pf24bit);
-  Buffer = std::move(buffer);
+  FBuffer = std::move(buffer);
   SetVisible(true);
   Invalidate();
 }
 
 void TspClientInActivePanel::HidePanel() {
   SetVisible(false);
-  Buffer.reset();
+  FBuffer.reset();
 }
 
 void TspVelvora::ShowClientInActiveEffect() {
