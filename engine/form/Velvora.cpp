@@ -89,7 +89,7 @@ TspVelvora::TspVelvora(TComponent* AOwner) : TComponent(AOwner) {
       },
       kSubclassId);
   CreateLinks();
-  FBorderLayer = new TspFormLayerBorder(this);
+  FBorderLayer = std::make_unique<TspFormLayerBorder>(this, FTracker);
   FForm->OnShortCut = [this, alive](TMessage& m, bool& handled) {
     if (alive) FormShortCut(m, handled);
   };
@@ -99,14 +99,16 @@ void TspVelvora::FormShortCut(TMessage& message, bool& handled) {
   auto alive = FLife.Watch();
   if (OnShortCut) OnShortCut(message, handled);
   if (handled || !alive) return;
-  handled = MainMenuShortCut(message);
+  handled = FMainMenuBar.ShortCut(message);
 }
 
 TspVelvora::~TspVelvora() {
   FLife.Kill();
+  FBorderLayer.reset();
   DestroyLinks();
   StopTimers();
   FObjectsLife.Kill();
+  FTracker.End();
   FObjects.clear();
   RemoveWindowSubclass(FHandle, kSubclassId);
 }
@@ -140,7 +142,9 @@ bool TspVelvora::FormActive() const {
   return GetActiveWindow() == FHandle;
 }
 bool TspVelvora::IsMaximized() const { return FWindowLife.Alive() && IsZoomed(FHandle); }
-bool TspVelvora::IsMinimized() const { return FWindowLife.Alive() && (FParked || IsIconic(FHandle)); }
+bool TspVelvora::IsMinimized() const {
+  return FWindowLife.Alive() && (FFrame.Parked() || IsIconic(FHandle));
+}
 
 bool TspVelvora::IsResizableSkin() const {
   return Skinned() && FSD->Content().LTPoint.X != FSD->Content().RBPoint.X && FSD->Content().LTPoint.Y != FSD->Content().RBPoint.Y;
@@ -166,7 +170,7 @@ void TspVelvora::SetRollUpState(bool value) {
   KillTimer(FHandle, kMouseTimer);
   KillTimer(FHandle, kMorphTimer);
   FMouseTimerOn = FMorphTimerOn = false;
-  MouseIn = false;
+  FMouseIn = false;
   if (value) {
     FOldHeight = FForm->ClientHeight();
     FRollUpState = true;
@@ -192,6 +196,42 @@ void TspVelvora::SetRollUpState(bool value) {
   if (OnChangeRollUpState) OnChangeRollUpState(this);
 }
 
+void TspVelvora::SetNCRollUp(bool value) {
+  if (value == FRollUpState || !FWindowLife.Alive()) return;
+  if (!BorderIconRollUp || WindowState() == wsMinimized) return;
+  const bool maximized = IsZoomed(FHandle);
+  if (maximized && FRollUpState && !FFrame.MaxRollUp()) return;
+  auto alive = FLife.Watch();
+  if (maximized) FFrame.SetMaxRollUp(value);
+  UpdateActiveObject(-1, -1, false);
+  if (!alive) return;
+  TRect w;
+  GetWindowRect(FHandle, w);
+  int height;
+  if (value) {
+    FOldHeight = w.Height();
+    FRollUpState = true;
+    height = GetMinHeight();
+  } else {
+    FRollUpState = false;
+    height = FOldHeight > 0 ? FOldHeight : w.Height();
+    // The published client height wins over the height before rolling up.
+    if (FClientHeight > 0) {
+      TRect client;
+      GetClientRect(FHandle, client);
+      height = w.Height() - client.Height() + FClientHeight;
+    }
+  }
+  SetWindowPos(FHandle, nullptr, 0, 0, w.Width(), height,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!alive || !FWindowLife.Alive()) return;
+  // The same height (a skin whose frame is the whole picture) still changes the layout.
+  TakeWindowSize();
+  if (Skinned()) UpdateFormSkin(true);
+  RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
+  if (OnChangeRollUpState) OnChangeRollUpState(this);
+}
+
 bool TspVelvora::RollUpStretches() const {
   return Skinned() && FSD->Content().RollUpLeftPoint.X < FSD->Content().RollUpRightPoint.X;
 }
@@ -210,7 +250,7 @@ void TspVelvora::ApplyClientRollUpGeometry() {
 void TspVelvora::ClientUnroll() {
   auto alive = FLife.Watch();
   FRollUpState = false;
-  ActiveObject = -1;
+  FTracker.DropHot();
   for (const auto& c : FRolledUpControls) {
     if (*c) (*c)->SetVisible(true);
     if (!alive) return;
@@ -228,7 +268,7 @@ void TspVelvora::ClientUnroll() {
 
 TRect TspVelvora::RollUpObjectRect(const TRect& R) const {
   if (!RollUpStretches()) return R;
-  const int dW = FFormWidth - FSD->Content().RollUpPicture.Width();
+  const int dW = FLayout.FormWidth - FSD->Content().RollUpPicture.Width();
   const int left = FSD->Content().RollUpLeftPoint.X, right = FSD->Content().RollUpRightPoint.X;
   if (R.Left >= right) return {R.Left + dW, R.Top, R.Right + dW, R.Bottom};
   if (R.Left <= left && R.Right >= right) return {R.Left, R.Top, R.Right + dW, R.Bottom};
@@ -274,9 +314,8 @@ TspActiveSkinObject* TspVelvora::Object(int index) const {
 
 void TspVelvora::ClearObjects() {
   FObjectsLife.Renew();
+  FTracker.Reset();
   FObjects.clear();
-  ActiveObject = OldActiveObject = MouseCaptureObject = -1;
-  FMenuTrackObject = nullptr;
 }
 
 void TspVelvora::CreateObjects() {
@@ -285,7 +324,7 @@ void TspVelvora::CreateObjects() {
   for (const auto& rec : FSD->Content().ObjectList)
     if (auto o = MakeActiveObject(this, rec.get())) FObjects.push_back(std::move(o));
   // The items of the form's main menu come last, in menu order.
-  CreateMainMenuItems();
+  FMainMenuBar.CreateItems();
 }
 
 void TspVelvora::CreateDefaultObjects() {
@@ -386,15 +425,16 @@ void TspVelvora::BeforeChangeSkinData() {
   FStopPainting = true;
   StopTimers();
   ClearObjects();
-  MouseIn = false;
+  FMouseIn = false;
   if (GlowLayer) GlowLayer->HideGlow();
   if (MenuGlowLayer) MenuGlowLayer->HideGlow();
 }
 
 void TspVelvora::ChangeSkinData() {
+  const TspFormLayout& L = FLayout;
   if (!FWindowLife.Alive()) return;
   auto alive = FLife.Watch();
-  ActiveObject = OldActiveObject = MouseCaptureObject = -1;
+  FTracker.Forget();
   FStopPainting = false;
   if (GlowLayer) GlowLayer->HideGlow();
   if (MenuGlowLayer) MenuGlowLayer->HideGlow();
@@ -420,9 +460,10 @@ void TspVelvora::ChangeSkinData() {
                  SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     TakeWindowSize();
     // A rolled-up form keeps to the new frame's height, a parked one to its caption size.
-    const int w = FParked ? GetMinWidth() : std::max(FFormWidth, GetMinWidth());
-    const int h = FRollUpState || FParked ? GetMinHeight() : std::max(FFormHeight, GetMinHeight());
-    if (w != FFormWidth || h != FFormHeight)
+    const int w = FFrame.Parked() ? GetMinWidth() : std::max(L.FormWidth, GetMinWidth());
+    const int h =
+        FRollUpState || FFrame.Parked() ? GetMinHeight() : std::max(L.FormHeight, GetMinHeight());
+    if (w != L.FormWidth || h != L.FormHeight)
       SetWindowPos(FHandle, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     TakeWindowSize();
     if (Skinned()) UpdateFormSkin(true);
@@ -431,7 +472,8 @@ void TspVelvora::ChangeSkinData() {
     if (OnChangeSkinData) OnChangeSkinData(this);
     if (!alive) return;
     FInChangeSkinData = false;
-    if ((FClientWidth > 0 || FClientHeight > 0) && !FRollUpState && !FParked && !IsMaximized()) {
+    if ((FClientWidth > 0 || FClientHeight > 0) && !FRollUpState && !FFrame.Parked() &&
+        !IsMaximized()) {
       FForm->SetClientSize(FClientWidth > 0 ? FClientWidth : FForm->ClientWidth(),
                            FClientHeight > 0 ? FClientHeight : FForm->ClientHeight());
     }
@@ -470,8 +512,8 @@ void TspVelvora::ChangeSkinData() {
 void TspVelvora::TakeWindowSize() {
   TRect r;
   if (FWindowLife.Alive() && GetWindowRect(FHandle, r)) {
-    FFormWidth = r.Width();
-    FFormHeight = r.Height();
+    FLayout.FormWidth = r.Width();
+    FLayout.FormHeight = r.Height();
   }
 }
 
@@ -656,39 +698,14 @@ void TspVelvora::UpdateActiveObject(int X, int Y, bool AInFrame) {
   if (AInFrame && FullLayeredBorder()) return;
   if (FSupportNCArea && !FormActive() && AInFrame) return;
   if (FSupportNCArea && !HasBorder()) return;
-  ChangeActiveObject(AInFrame ? HitObject({X, Y}) : -1);
+  FTracker.Hover(AInFrame ? HitObject({X, Y}) : -1);
 }
 
 void TspVelvora::TrackBorderObject(int X, int Y) {
   if (FObjects.empty() || !FWindowLife.Alive() || !FullLayeredBorder()) return;
   const bool nowhere = X == -1 && Y == -1;
   if (!nowhere && (!FormActive() || GetCapture() == FHandle || FFormIsMDIChild)) return;
-  ChangeActiveObject(nowhere ? -1 : HitObject({X, Y}));
-}
-
-void TspVelvora::ChangeActiveObject(int hit) {
-  auto objects = FObjectsLife.Watch();
-  OldActiveObject = ActiveObject;
-  ActiveObject = hit;
-  // The pressed object keeps the pointer.
-  if (MouseCaptureObject != -1 && ActiveObject != MouseCaptureObject) ActiveObject = -1;
-  if (!Object(ActiveObject)) ActiveObject = -1;
-  if (!Object(OldActiveObject)) OldActiveObject = -1;
-  if (ActiveObject == OldActiveObject) return;
-  if (TspActiveSkinObject* old = Object(OldActiveObject); old && old->Enabled() && old->Visible()) {
-    old->MouseLeave();
-    if (!objects) return;
-    if (ShowObjectHint && SkinHint && !old->Hint().empty()) SkinHint->HideObjectHint();
-  }
-  if (TspActiveSkinObject* now = Object(ActiveObject); now && now->Enabled() && now->Visible()) {
-    now->MouseEnter();
-    if (!objects) return;
-    if (FormActive() && ShowObjectHint && SkinHint && !now->Hint().empty()) {
-      TPoint p;
-      GetCursorPos(p);
-      SkinHint->ShowObjectHint(now->Hint(), p);
-    }
-  }
+  FTracker.Hover(nowhere ? -1 : HitObject({X, Y}));
 }
 
 int TspVelvora::HitObject(TPoint P) const {
@@ -725,9 +742,9 @@ void TspVelvora::CheckMouse() {
       return;
     }
     ScreenToWindowPoint(p);
-    if (!NewClRect.Contains(p))
+    if (!FLayout.NewClRect.Contains(p))
       UpdateActiveObject(p.X, p.Y, true);
-    else if (ActiveObject != -1)
+    else if (FTracker.Hot() != -1)
       UpdateActiveObject(-1, -1, true);
     return;
   }
@@ -740,7 +757,7 @@ void TspVelvora::CheckMouse() {
     } else {
       UpdateActiveObject(-1, -1, false);
       if (!alive) return;
-      MouseIn = false;
+      FMouseIn = false;
       KillTimer(FHandle, kMouseTimer);
       FMouseTimerOn = false;
     }
@@ -751,7 +768,7 @@ void TspVelvora::CheckMouse() {
 void TspVelvora::UpdateObjectCursor() {
   if (!FSD) return;
   TCursor wanted = crDefault;
-  const TspActiveSkinObject* o = Object(ActiveObject);
+  const TspActiveSkinObject* o = FTracker.HotObject();
   if (o && o->CursorIndex() != -1)
     wanted = o->CursorIndex() + FSD->Content().StartCursorIndex;
   else if (FSD->Content().CursorIndex != -1)
@@ -764,27 +781,18 @@ void TspVelvora::ObjectMouseDown(TMouseButton Button, int X, int Y) {
   if (FSupportNCArea) {
     UpdateActiveObject(X, Y, true);
     if (!alive) return;
-    TspActiveSkinObject* o = Object(ActiveObject);
-    if (!o) return;
-    if (!o->IsCaption()) SetCapture(FHandle);
-    MouseCaptureObject = ActiveObject;
-    o->MouseDown(X, Y, Button);
+    FTracker.Press(Button, X, Y, FHandle);
     return;
   }
   FClientDragging = false;
   UpdateActiveObject(X, Y, true);
   if (!alive) return;
-  if (TspActiveSkinObject* o = Object(ActiveObject)) {
-    MouseCaptureObject = ActiveObject;
-    o->MouseDown(X, Y, Button);
-  } else if (Button == mbLeft && !IsMaximized() && DraggAble) {
+  if (!FTracker.Press(Button, X, Y, nullptr) && Button == mbLeft && !IsMaximized() && DraggAble)
     FClientDragging = true;
-  }
 }
 
 void TspVelvora::ObjectMouseUp(TMouseButton Button, int X, int Y) {
-  auto alive = FLife.Watch();
-  TspActiveSkinObject* o = Object(MouseCaptureObject);
+  TspActiveSkinObject* o = FTracker.CapturedObject();
   if (FSupportNCArea) {
     if (o && !o->IsCaption() && GetCapture() == FHandle) ReleaseCapture();
   } else {
@@ -792,27 +800,20 @@ void TspVelvora::ObjectMouseUp(TMouseButton Button, int X, int Y) {
     // Where the button came up decides whether the object hears of it, not the last tick of
     // the mouse timer.
     if (o && (X != -1 || Y != -1)) {
+      auto alive = FLife.Watch();
       UpdateActiveObject(X, Y, true);
       if (!alive) return;
-      o = Object(MouseCaptureObject);
     }
   }
-  if (o) o->MouseUp(X, Y, Button);
-  if (!alive) return;
-  MouseCaptureObject = -1;
+  FTracker.Release(Button, X, Y);
 }
 
 void TspVelvora::ObjectMouseMove(int X, int Y) {
   if (!FSupportNCArea && FClientDragging) return;
-  if (TspActiveSkinObject* o = Object(MouseCaptureObject))
-    o->MouseMove(X, Y);
-  else if (TspActiveSkinObject* a = Object(ActiveObject))
-    a->MouseMove(X, Y);
+  FTracker.Move(X, Y);
 }
 
-void TspVelvora::ObjectDblClick() {
-  if (TspActiveSkinObject* o = Object(ActiveObject)) o->DblClick();
-}
+void TspVelvora::ObjectDblClick() { FTracker.DblClick(); }
 
 // ---------------------------------------------------------------- menus and commands
 
@@ -820,7 +821,7 @@ bool TspVelvora::PopupObjectMenu(TspActiveSkinObject* owner, TMenuItem* items,
                                  const TRect& screenRect, bool popupUp) {
   auto alive = FLife.Watch();
   auto objects = FObjectsLife.Watch();
-  FMenuTrackObject = owner;
+  FTracker.SetMenuTrackObject(owner);
   SkinMenuOpen();
   if (!alive || !objects) return false;
   auto* skinMenu = dynamic_cast<TspSkinPopupMenu*>(items->GetParentMenu());
@@ -831,29 +832,29 @@ bool TspVelvora::PopupObjectMenu(TspActiveSkinObject* owner, TMenuItem* items,
     skinMenu->PopupFromRect2(FForm, screenRect, popupUp);
     if (!alive || !objects) return false;
     TspSkinMenu* shown = skinMenu->ActiveSkinMenu();
-    if (InMenu && !(shown && shown->Visible())) SkinMenuClose();  // nothing to show
+    if (FInMenu && !(shown && shown->Visible())) SkinMenuClose();  // nothing to show
   } else if (MenuPopup) {
     MenuPopup(items, screenRect, popupUp);
   } else if (auto* popup = dynamic_cast<TPopupMenu*>(items->GetParentMenu())) {
     popup->Popup(screenRect.Left, popupUp ? screenRect.Top : screenRect.Bottom);
     // The plain menu does not tell us when it closes: the button comes up now.
-    if (alive && objects && InMenu) SkinMenuClose();
+    if (alive && objects && FInMenu) SkinMenuClose();
   } else {
     SkinMenuClose();
   }
   if (!alive || !objects) return false;
-  if (FMenuTrackObject == owner) FMenuTrackObject = nullptr;
+  if (FTracker.MenuTrackObject() == owner) FTracker.SetMenuTrackObject(nullptr);
   return true;
 }
 
 void TspVelvora::SkinMenuClose() {
   // One main-menu item's menu giving way to the next one's: nothing ends.
-  if (FMainMenuSwitching) return;
-  if (!InMenu) return;
-  InMenu = false;
+  if (FMainMenuBar.Switching()) return;
+  if (!FInMenu) return;
+  FInMenu = false;
   EndMenuMode();
   // The menu took the release of the press that opened it: nothing holds the pointer now.
-  MouseCaptureObject = -1;
+  FTracker.DropCapture();
   if (MenuGlowLayer) MenuGlowLayer->HideGlow();
   auto alive = FLife.Watch();
   auto objects = FObjectsLife.Watch();
@@ -874,7 +875,7 @@ void TspVelvora::SkinMenuClose() {
   if (!objects) return;
   if (OnSkinMenuClose) OnSkinMenuClose(this);
   if (!alive) return;
-  if (!FMainMenuKeepMode) LeaveMainMenuMode();
+  if (!FMainMenuBar.KeepsMode()) FMainMenuBar.Leave();
 }
 
 bool TspVelvora::ExecuteCommand(TStdCommand command) {
@@ -1004,8 +1005,8 @@ bool TspVelvora::HandleHitTest(LPARAM lParam, LRESULT& result) {
       return true;
     }
     ScreenToClient(FHandle, p);
-    if (!MouseIn) {
-      MouseIn = true;
+    if (!FMouseIn) {
+      FMouseIn = true;
       UpdateActiveObject(p.X, p.Y, true);
       if (!alive) return false;
       StartMouseTimer();
@@ -1045,10 +1046,7 @@ void TspVelvora::HandleMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
           TRect r{FDragOrigin.X + s.X - FDragAnchor.X, FDragOrigin.Y + s.Y - FDragAnchor.Y, 0, 0};
           r.Right = r.Left + w.Width();
           r.Bottom = r.Top + w.Height();
-          if (Magnetic) {
-            SnapToWorkArea(r);
-            SnapToForms(r);
-          }
+          if (Magnetic) FFrame.Snap(r);
           if (r.Left != w.Left || r.Top != w.Top)
             SetWindowPos(FHandle, nullptr, r.Left, r.Top, 0, 0,
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -1062,7 +1060,7 @@ void TspVelvora::HandleMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
         TRect w;
         GetWindowRect(FHandle, w);
         FDragOrigin = {w.Left, w.Top};
-        HMagnetized = VMagnetized = HMagnetized2 = VMagnetized2 = false;
+        FFrame.ReleaseEdges();
         ObjectMouseDown(mbLeft, p.X, p.Y);
         break;
       }
@@ -1073,7 +1071,7 @@ void TspVelvora::HandleMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!objects) return;
         ObjectDblClick();
         if (!objects) return;
-        if (AsCaption(Object(ActiveObject)) && NCDraggAble) {
+        if (AsCaption(FTracker.HotObject()) && NCDraggAble) {
           FClientDragging = false;
           if (FRollUpState)
             SetRollUpState(false);
@@ -1123,7 +1121,7 @@ void TspVelvora::HandleMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_MOUSEMOVE:
       // A captured press in the frame: the object follows in window coordinates.
-      if (MouseCaptureObject != -1) {
+      if (FTracker.Captured() != -1) {
         TPoint s = p;
         ClientToScreen(FHandle, s);
         const TPoint w = toWindow(s);
@@ -1138,7 +1136,7 @@ void TspVelvora::HandleMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto alive = FLife.LocalWatch();
-  if (LRESULT fr = 0; FrameMessage(hwnd, msg, wParam, lParam, fr)) return fr;
+  if (LRESULT fr = 0; FFrame.Message(hwnd, msg, wParam, lParam, fr)) return fr;
   if (!alive) return DefSubclassProc(hwnd, msg, wParam, lParam);
   if (!CheckMenuMode(msg)) return DefSubclassProc(hwnd, msg, wParam, lParam);
   if (LRESULT pr = 0; HandlePaintMessage(msg, wParam, pr)) return pr;
@@ -1160,7 +1158,7 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
           FWindowLife.Alive() && Skinned() && FSD->Content().LayerFrame.FullBorder) {
         const LRESULT r = DefSubclassProc(hwnd, msg, wParam, lParam);
         if (!alive || !FWindowLife.Alive()) return r;
-        ActiveObject = OldActiveObject = MouseCaptureObject = -1;
+        FTracker.Forget();
         SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
                      SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         if (!alive || !FWindowLife.Alive()) return r;
@@ -1216,7 +1214,7 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         auto* mmi = reinterpret_cast<MINMAXINFO*>(lParam);
         mmi->ptMinTrackSize = {GetMinWidth(), GetMinHeight()};
         mmi->ptMaxTrackSize = {GetMaxWidth(), GetMaxHeight()};
-        FrameMinMaxInfo(*mmi);
+        FFrame.MinMaxInfo(*mmi);
       }
       break;
     case WM_ERASEBKGND:
@@ -1271,6 +1269,7 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_DESTROY:
       StopTimers();
       FWindowLife.Kill();
+      FTracker.End();
       break;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
@@ -1294,7 +1293,7 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         ScreenToWindowPoint(w);
         ObjectMouseDown(mbLeft, w.X, w.Y);
         if (!alive || !FWindowLife.Alive()) return 0;
-        MouseCaptureObject = -1;
+        FTracker.DropCapture();
       }
       // The program's own handlers see the message first.
       const LRESULT r = DefSubclassProc(hwnd, msg, wParam, lParam);

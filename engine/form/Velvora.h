@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/form/MainMenuBar.h"
+#include "engine/form/ObjectTracker.h"
+#include "engine/form/VelvoraFrame.h"
+#include "engine/form/VelvoraLayout.h"
 #include "engine/form/objects/SkinObjects.h"
 #include "engine/menus/SkinMenus.h"
 #include "engine/menus/spTrayIcon.h"
@@ -84,7 +88,9 @@ enum class TspPositionInMonitor { sppDefault, sppScreenCenter, sppDesktopCenter 
 
 class TspVelvora : public platform::TComponent,
                    public IspSkinMenuHost,
-                   public IspSkinObjectHost {
+                   public IspSkinObjectHost,
+                   private IspMainMenuBarHost,
+                   private IspVelvoraFrameHost {
  public:
   // AOwner must be a form.
   explicit TspVelvora(TComponent* AOwner);
@@ -163,12 +169,13 @@ class TspVelvora : public platform::TComponent,
     return FObjects;
   }
   TspActiveSkinObject* Object(int index) const;
-  int ActiveObject = -1;
-  int OldActiveObject = -1;
-  int MouseCaptureObject = -1;
-  bool MouseIn = false;
-  bool InMenu = false;
-  TspActiveSkinObject* FMenuTrackObject = nullptr;
+  // The object under the pointer, the one holding it since a press (-1: none) and the one
+  // whose menu is open (null: none); kept by the form's pointer router.
+  int ActiveObject() const { return FTracker.Hot(); }
+  int MouseCaptureObject() const { return FTracker.Captured(); }
+  TspActiveSkinObject* MenuTrackObject() const { return FTracker.MenuTrackObject(); }
+  // A skinned menu of the form (its skin menu, an object's menu) is open.
+  bool InMenu() const { return FInMenu; }
   void UpdateActiveObject(int X, int Y, bool AInFrame);
   void CheckMouse();
   void ObjectMouseDown(TMouseButton Button, int X, int Y);
@@ -187,11 +194,11 @@ class TspVelvora : public platform::TComponent,
   void PopupSkinMenu(TMenu* AMenu, TPoint P);
   void PopupSkinMenu1(TMenu* AMenu, const TRect& R, bool PopupUp);
 
-  // --- Skin-drawn main menu (VelvoraMainMenu.cpp): the items of the form's main menu drawn
+  // --- Skin-drawn main menu (MainMenuBar.*, forwarded): the items of the form's main menu drawn
   // in the skin's main-menu rectangle from its "MAINMENUITEM" record. Main-menu mode lasts
   // from opening an item (by the pointer, Alt + its accelerator, F10) until its menu closes
   // or the mode is left (Esc, F10, a press elsewhere, the form losing activation).
-  bool InMainMenu() const { return FInMainMenu; }
+  bool InMainMenu() const { return FMainMenuBar.InMode(); }
   platform::TNotifyEvent OnMainMenuEnter, OnMainMenuExit;
   // The items in the object list's order; the one whose menu is open (null: none).
   std::vector<TspSkinMainMenuItem*> MainMenuItems() const;
@@ -228,15 +235,7 @@ class TspVelvora : public platform::TComponent,
   bool IsModernSkin() const;
 
   // --- Geometry (window coordinates for the current size; client = window in client mode)
-  int FFormWidth = 0, FFormHeight = 0;
-  TPoint NewLTPoint, NewRTPoint, NewLBPoint, NewRBPoint;
-  TRect NewClRect, NewCaptionRect, NewButtonsRect;
-  int NewButtonsOffset = 0;
-  bool NewButtonsInLeft = false, ButtonsInLeft = false;
-  TRect NewMaskRectArea;
-  TPoint NewHitTestLTPoint, NewHitTestRTPoint, NewHitTestLBPoint, NewHitTestRBPoint;
-  TRect NewDefCaptionRect, NewMainMenuRect, NewIconRect, FSizeGripArea;
-  TBitmap RMTop, RMBottom, RMLeft, RMRight;
+  const TspFormLayout& Layout() const { return FLayout; }
   void CalcSkinRects();
   TRect CalcObjectRect(const TRect& R) const;
   void ArrangeObjects();
@@ -290,13 +289,29 @@ class TspVelvora : public platform::TComponent,
   void ShowClientInActiveEffect();
   void HideClientInActiveEffect();
   TspClientInActivePanel* InActivePanel() const { return FInActivePanel; }
-  TBitmap FLogoBitMap;
-  bool FLogoBitMapTransparent = false;
-  bool FClientInActiveEffect = false;
-  TspClientInActiveEffect FClientInActiveEffectType = TspClientInActiveEffect::spieSemiTransparent;
-  bool FUseRibbon = false;
+  // A picture centred in the client background (empty: none), drawn with its transparent
+  // colour when LogoBitMapTransparent. Setting either repaints the client area.
+  const TBitmap& LogoBitMap() const { return FLogoBitMap; }
+  void SetLogoBitMap(const TBitmap& value);
+  bool LogoBitMapTransparent() const { return FLogoBitMapTransparent; }
+  void SetLogoBitMapTransparent(bool value);
+  // The veil over the client area while the form is inactive, and its look (both read when
+  // the form is next deactivated).
+  bool ClientInActiveEffect() const { return FClientInActiveEffect; }
+  void SetClientInActiveEffect(bool value) { FClientInActiveEffect = value; }
+  TspClientInActiveEffect ClientInActiveEffectType() const { return FClientInActiveEffectType; }
+  void SetClientInActiveEffectType(TspClientInActiveEffect value) {
+    FClientInActiveEffectType = value;
+  }
+  // The client background uses the skin's MDI background picture; repaints.
+  bool UseRibbon() const { return FUseRibbon; }
+  void SetUseRibbon(bool value);
   TspCaptionPaintEvent OnCaptionPaint;
-  platform::TFont FDefCaptionFont, FDefInActiveCaptionFont;
+  // Caption fonts of the plain frame (no skin), active and inactive; setting repaints it.
+  const platform::TFont& DefCaptionFont() const { return FDefCaptionFont; }
+  void SetDefCaptionFont(const platform::TFont& value);
+  const platform::TFont& DefInActiveCaptionFont() const { return FDefInActiveCaptionFont; }
+  void SetDefInActiveCaptionFont(const platform::TFont& value);
 
   // --- Layered border (VelvoraLayeredBorder.cpp)
   bool AlwaysDisableLayeredFrames = false;
@@ -304,7 +319,7 @@ class TspVelvora : public platform::TComponent,
   // In use and drawing the whole frame: the caption and its buttons live on the border's top
   // window, the form's own frame has no size (the whole window is client area).
   bool FullLayeredBorder() const override;
-  TspFormLayerBorder* BorderLayer() const { return FBorderLayer; }
+  TspFormLayerBorder* BorderLayer() const { return FBorderLayer.get(); }
   // How far the visible frame of a full layered border reaches outside the form on each side
   // (Left, Top, Right, Bottom; all 0 without a full border).
   TRect FullBorderMargins() const;
@@ -315,9 +330,9 @@ class TspVelvora : public platform::TComponent,
   void TrackBorderObject(int X, int Y);
   // A press on the caption of a full layered border at a screen point: the form moves in the
   // core's move loop until the release (a maximized form comes down off the top by it).
-  void BeginCaptionDrag(TPoint screen);
+  void BeginCaptionDrag(TPoint screen) { FFrame.BeginCaptionDrag(screen); }
   // The caption's double click (restore, maximize or roll up as the form allows).
-  void CaptionDblClick() { CaptionDoubleClick(); }
+  void CaptionDblClick() { FFrame.CaptionDoubleClick(); }
 
   // --- Caption menu button: a text button at the caption's left that opens
   // MenuButtonPopupMenu. Shown when MenuButtonVisible and the skin has a caption menu button;
@@ -372,12 +387,14 @@ class TspVelvora : public platform::TComponent,
   void CaptionPressed(TMouseButton button) override;
   void CaptionReleased(TMouseButton button) override;
   bool ClientDragging() const { return FClientDragging; }
+  // A window command (maximize, restore) ends a drag of the client area.
+  void EndClientDrag() { FClientDragging = false; }
 
   static constexpr platform::UINT_PTR kMorphTimer = 0x5E71, kMouseTimer = 0x5E72,
                                       kAnimationTimer = 0x5E73;
 
-  // --- Window frame behaviour (VelvoraFrame.cpp): states, roll-up, snapping, system menu,
-  // tray, fades.
+  // --- Window frame behaviour (VelvoraFrame.*, forwarded): states, roll-up, snapping, system
+  // menu, tray, fades.
   bool Magnetic = false;
   int MagneticSize = 10;
   bool MaximizeOnFullScreen = false;
@@ -405,47 +422,47 @@ class TspVelvora : public platform::TComponent,
   void SetClientHeight(int value) { FClientHeight = std::max(0, value); }
   // Bounds of r's size centred as PositionInMonitor says on the window's monitor (r itself
   // with sppDefault); ApplyPositionInMonitor moves a normal window there.
-  TRect GetPositionInMonitor(const TRect& r) const;
-  void ApplyPositionInMonitor();
+  TRect GetPositionInMonitor(const TRect& r) const { return FFrame.GetPositionInMonitor(r); }
+  void ApplyPositionInMonitor() { FFrame.ApplyPositionInMonitor(); }
   platform::TNotifyEvent OnMinimize, OnMaximize, OnRestore, OnChangeRollUpState,
       OnMinimizeToTray, OnRestoreFromTray;
-  platform::TWindowState WindowState() const;
-  void SetWindowState(platform::TWindowState state);
+  platform::TWindowState WindowState() const { return FFrame.WindowState(); }
+  void SetWindowState(platform::TWindowState state) { FFrame.SetWindowState(state); }
   // The bounds a restore returns to (the current ones when none are saved).
-  TRect GetNormalBoundsRect() const;
+  TRect GetNormalBoundsRect() const { return FFrame.GetNormalBoundsRect(); }
   // Where maximizing puts the window: the work area of its monitor (the monitor with
   // MaximizeOnFullScreen), 1 pixel in on every side when the work area is the whole screen.
-  TRect MaximizedRect() const;
-  bool Parked() const { return FParked; }
-  bool InTray() const { return FInTray; }
-  void MinimizeToTray();
-  void RestoreFromTray();
+  TRect MaximizedRect() const { return FFrame.MaximizedRect(); }
+  bool Parked() const { return FFrame.Parked(); }
+  bool InTray() const { return FFrame.InTray(); }
+  void MinimizeToTray() { FFrame.MinimizeToTray(); }
+  void RestoreFromTray() { FFrame.RestoreFromTray(); }
   // The form's tray icon shows also while the form is on screen.
-  bool AlwaysShowInTray() const { return FAlwaysShowInTray; }
-  void SetAlwaysShowInTray(bool value);
+  bool AlwaysShowInTray() const { return FFrame.AlwaysShowInTray(); }
+  void SetAlwaysShowInTray(bool value) { FFrame.SetAlwaysShowInTray(value); }
   // The tray icon the form hides into; none set: the first tray icon component of the form.
   // Assigning one hides its icon (it shows while the form is in the tray) and, when it has no
   // popup menu of its own, gives it the form's tray menu.
-  TspTrayIcon* TrayIcon() const;
-  void SetTrayIcon(TspTrayIcon* value);
+  TspTrayIcon* TrayIcon() const { return FFrame.TrayIcon(); }
+  void SetTrayIcon(TspTrayIcon* value) { FFrame.SetTrayIcon(value); }
   // The tray menu: Restore, a line, Close (made once; captions from the skin at each opening).
-  TspSkinPopupMenu* SysTrayMenu();
+  TspSkinPopupMenu* SysTrayMenu() { return FFrame.SysTrayMenu(); }
   // A program menu shown as the system menu (none: the form's own). With UseDefaultSysMenu the
   // form puts its window commands around the program's items while the menu is open: Minimize,
   // Restore, Maximize, Roll Up, Minimize to Tray at the top, Close at the end (each only where
   // it applies); they are taken out again after the menu has closed.
-  platform::TPopupMenu* SystemMenu() const { return FSystemMenu.Get(); }
-  void SetSystemMenu(platform::TPopupMenu* value) { FSystemMenu = value; }
+  platform::TPopupMenu* SystemMenu() const { return FFrame.SystemMenu(); }
+  void SetSystemMenu(platform::TPopupMenu* value) { FFrame.SetSystemMenu(value); }
   bool UseDefaultSysMenu = true;
   // The system menu's items for the current state (rebuilt on every call).
-  platform::TPopupMenu* GetSystemMenuItems();
+  platform::TPopupMenu* GetSystemMenuItems() { return FFrame.GetSystemMenuItems(); }
   // Opens the system menu at a screen point, or under the system-menu button.
-  void ShowSystemMenu(TPoint screen);
-  void ShowSystemMenuUnderButton();
+  void ShowSystemMenu(TPoint screen) { FFrame.ShowSystemMenu(screen); }
+  void ShowSystemMenuUnderButton() { FFrame.ShowSystemMenuUnderButton(); }
   // Fades the window out on the fade timer, then hides it.
-  void FadeOutAndHide();
-  int FadeAlpha() const { return FFadeAlpha; }
-  bool Fading() const { return FFadeStep != 0; }
+  void FadeOutAndHide() { FFrame.FadeOutAndHide(); }
+  int FadeAlpha() const { return FFrame.FadeAlpha(); }
+  bool Fading() const { return FFrame.Fading(); }
   static constexpr platform::UINT_PTR kFadeTimer = 0x5E74;
   static constexpr platform::UINT kTrayMessage = platform::WM_APP + 0x5E7;
 
@@ -470,7 +487,7 @@ class TspVelvora : public platform::TComponent,
   void CreateDefaultObjects();
   void CheckObjects();
   void BeforeChangeSkinData();
-  void TakeWindowSize();
+  void TakeWindowSize() override;
   void ApplyRegion(std::optional<TRegion> region);
   bool NearBorder(TPoint P) const;
   int HitObject(TPoint P) const;
@@ -480,39 +497,19 @@ class TspVelvora : public platform::TComponent,
   int BorderCode(TPoint P) const;  // 0 when none of the sizing zones
   void CreateLinks();
   void DestroyLinks();
-  void EndMenuMode();
+  void EndMenuMode() override;
   // The menu mode's key filter (installed by SkinMenuOpen and by main-menu mode).
-  void InstallMenuModeFilter();
+  void InstallMenuModeFilter() override;
   // Messages that end the menu mode; false when the component is gone afterwards.
-  bool CheckMenuMode(UINT msg);
-  // Main menu (VelvoraMainMenu.cpp).
-  void CreateMainMenuItems();
-  void ArrangeMainMenuItems();
-  bool MainMenuItemsWanted() const;
-  std::string MainMenuSignature() const;
-  void ScheduleMainMenuUpdate();
-  void HighlightMainMenuItem(TspSkinMainMenuItem* item);
-  bool AfterMainMenuPopup();
-  void LeaveMainMenuMode();
-  int ObjectIndex(const TspActiveSkinObject* o) const;
-  TspSkinMainMenuItem* MainMenuItemAt(TPoint screen) const;
-  TspSkinMainMenuItem* MainMenuItemByAccelerator(uint32_t key) const;
-  bool MainMenuPointer(UINT msg, TPoint screen);
-  void MoveMainMenu(int step);
-  bool ChooseMainMenuItem(TspSkinMainMenuItem* item);
-  // A key while in main-menu mode (the menu mode's filter asks first); true when taken.
-  bool MainMenuKey(unsigned vk, uint32_t character);
-  // Alt + an item's accelerator, F10; true when taken.
-  bool MainMenuShortCut(const platform::TMessage& m);
-  platform::TComponentRef<platform::TMenu> FMainMenu;  // the form's menu the items show
-  platform::TMenuChangeListening FMainMenuListening;
-  std::string FMainMenuSignature;
-  bool FMainMenuUpdatePosted = false;
-  bool FInMainMenu = false;
-  // Switching from one item's menu to the next: the first menu's close is not the mode's end.
-  bool FMainMenuSwitching = false;
-  // A menu closes but the mode stays (the pointer or a key went to an item without a menu).
-  bool FMainMenuKeepMode = false;
+  bool CheckMenuMode(UINT msg) override;
+  // Main-menu mode (VelvoraMainMenu.cpp, MainMenuBar.*): what the bar needs of the form.
+  bool WindowAlive() const override { return FWindowLife.Alive(); }
+  bool ChangingSkin() const override;
+  void AddMainMenuItem(std::unique_ptr<TspSkinMainMenuItem> item) override;
+  void RemoveMainMenuItems() override;
+  void RelayoutMainMenu() override;
+  void CaptureMainMenuItem(TspSkinMainMenuItem* item) override;
+  TspSkinMenu* OpenedSkinMenu() const override;
 
   TForm* FForm = nullptr;
   HWND FHandle = nullptr;
@@ -522,7 +519,6 @@ class TspVelvora : public platform::TComponent,
   bool FRollUpState = false;
   bool FInChangeSkinData = false;
   int FClientWidth = 0, FClientHeight = 0;
-  bool FAlwaysShowInTray = false;
   int FOldActive = -1;  // the state ApplyFormActive pushed last (-1: none yet)
   bool FStopPainting = false;
   bool FClientDragging = false;
@@ -533,6 +529,13 @@ class TspVelvora : public platform::TComponent,
   bool FFormIsMDIChild = false;
   bool FMorphTimerOn = false, FMouseTimerOn = false, FAnimationTimerOn = false;
   std::vector<std::unique_ptr<TspActiveSkinObject>> FObjects;
+  TspObjectTracker FTracker{*this};
+  TspMainMenuBar FMainMenuBar{*this, *this};
+  TspVelvoraFrame FFrame{*this, *this};
+  TspFormLayout FLayout;
+  // Client mode: the pointer is in the window (the mouse timer follows it until it leaves).
+  bool FMouseIn = false;
+  bool FInMenu = false;
   std::optional<TRegion> FRgn;
   // The component, its objects (renewed whenever they are rebuilt) and its window (ends at
   // WM_DESTROY; messages may still come while the form object is half destroyed).
@@ -549,46 +552,22 @@ class TspVelvora : public platform::TComponent,
   void EraseBackground(platform::HDC DC);
   void PaintBackground(TCanvas& dc, const TBitmap* piece, bool stretch, TspStretchType type);
   void DrawLogo(TCanvas& dc, int cw, int ch);
-  TspFormLayerBorder* FBorderLayer = nullptr;  // owned (component owner)
+  std::unique_ptr<TspFormLayerBorder> FBorderLayer;
   TspClientInActivePanel* FInActivePanel = nullptr;  // owned by the form
   bool FClientInActiveDraw = false;
+  TBitmap FLogoBitMap;
+  bool FLogoBitMapTransparent = false;
+  bool FClientInActiveEffect = false;
+  TspClientInActiveEffect FClientInActiveEffectType = TspClientInActiveEffect::spieSemiTransparent;
+  bool FUseRibbon = false;
+  platform::TFont FDefCaptionFont, FDefInActiveCaptionFont;
 
-  // Frame behaviour (VelvoraFrame.cpp). FrameMessage runs first in WindowProc; true when
-  // it answered the message.
-  bool FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
-  void FrameMinMaxInfo(platform::MINMAXINFO& mmi) const;
+  // Frame behaviour (VelvoraFrame.*): what the frame needs of the form; roll-up of the
+  // non-client form.
+  bool IsMDIChild() const override { return FFormIsMDIChild; }
+  void DropRollUpState() override { FRollUpState = false; }
   void SetNCRollUp(bool value);
-  void DoMaximize();
-  void DoRestore();
-  void DoMinimize();
-  TPoint FindParkingPlace(int w, int h) const;
-  void SnapToWorkArea(TRect& r);
-  void SnapToForms(TRect& r) const;
-  void CaptionDoubleClick();
-  void StartFadeIn();
-  void FadeTick();
-  void RunSystemMenuCommand(int command);
-  TRect WorkAreaOf() const;
-  bool FParked = false;
-  TRect FOldBounds;  // normal bounds saved by parking
-  int FOldHeight = 0;
-  bool FMaxRollUpState = false, FRollUpBeforeMaximize = false;
-  bool HMagnetized = false, VMagnetized = false, HMagnetized2 = false, VMagnetized2 = false;
-  TPoint FOnMouseDownCoord;
-  bool FCanMaximized = false, FCaptionMove = false;
-  // A maximized window restored by dragging its caption down: the move loop still counts
-  // from the maximized rectangle, so moves follow from where the restore put the window.
-  bool FDragRestored = false;
-  TRect FDragRestoreRect;
-  TPoint FDragRestoreFrom;
-  TPoint FMaximizedPress;  // screen point a caption drag of the maximized window began at
-  bool FInCaptionDblClick = false;
-  bool FInTray = false;
-  bool FStartShow = true;
-  int FFadeAlpha = 255, FFadeTarget = 255, FFadeStep = 0;  // step < 0: fading out
-  UINT FTaskbarCreated = 0;
-  platform::TPopupMenu* FSysMenu = nullptr;  // owned
-  platform::TComponentRef<platform::TPopupMenu> FSystemMenu;
+  int FOldHeight = 0;  // the height to come back to from rolled up
   struct TAreaLink {
     std::string AreaName;
     platform::TComponentRef<platform::TControl> Control;
@@ -596,17 +575,9 @@ class TspVelvora : public platform::TComponent,
   std::vector<std::unique_ptr<TAreaLink>> FAreaList;
   platform::TComponentRef<platform::TPopupMenu> FMenuButtonPopupMenu;
   platform::TComponentRef<platform::TImageList> FMenuButtonImageList;
-  // The active object becomes hit (-1: none): leave, enter and hints of the change.
-  void ChangeActiveObject(int hit);
   // Non-client mode: the first caption menu button after the caption's layout, at the caption's
   // left in the skin's row for it; the caption gives it room.
   void ArrangeCaptionMenuButton();
-  void RemoveDefaultSysMenuItems();
-  void PopupSystemMenu(TspActiveSkinObject* button, const TRect& screenRect);
-  bool FDefaultSysItemsShown = false;  // in the program's system menu while it is open
-  TspSkinPopupMenu* FSysTrayMenu = nullptr;  // owned
-  platform::TComponentRef<TspTrayIcon> FTrayIcon;
-  TBitmap FTrayPicture;
 };
 
 }  // namespace velvora::engine

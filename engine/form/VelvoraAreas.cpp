@@ -30,7 +30,7 @@ void TspVelvora::UnLinkControlFromArea(TControl* Control) {
 TRect TspVelvora::CalcAreaRect(const TspDataSkinArea& Area) const {
   if (!Area.UseAnchors) return CalcObjectRect(Area.AreaRect);
   if (!Skinned()) return Area.AreaRect;
-  const int dX = NewRBPoint.X - FSD->Content().RBPoint.X, dY = NewRBPoint.Y - FSD->Content().RBPoint.Y;
+  const int dX = FLayout.NewRBPoint.X - FSD->Content().RBPoint.X, dY = FLayout.NewRBPoint.Y - FSD->Content().RBPoint.Y;
   TRect r = Area.AreaRect;
   if (Area.AnchorBottom) {
     if (!Area.AnchorTop) r.Top += dY;

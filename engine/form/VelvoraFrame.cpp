@@ -1,16 +1,10 @@
-// Window frame behaviour of the skinned form: window states (maximized inside the work area,
-// minimized through the application or parked at the bottom of the work area), roll-up,
-// magnetic moves, the caption double click, the system and tray menus, minimizing to the
-// tray and the alpha fades.
-//
-// Maximized and core-minimized are the core's own states (IsZoomed, IsIconic): the core keeps
-// the normal bounds and asks WM_GETMINMAXINFO where a maximized window goes. Parking and
-// roll-up are ours.
+#include "engine/form/VelvoraFrame.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "engine/form/Velvora.h"
+#include "engine/menus/SkinMenus.h"
 #include "engine/menus/spTrayIcon.h"
 #include "engine/skindata/ResourceStrings.h"
 #include "platform/vcl/Application.h"
@@ -44,62 +38,67 @@ TRect WindowRectOf(HWND h) {
 
 }  // namespace
 
+TspVelvoraFrame::TspVelvoraFrame(TspVelvora& form, IspVelvoraFrameHost& host)
+    : FForm(form), FHost(host) {}
+
+HWND TspVelvoraFrame::Handle() const { return FForm.Handle(); }
+
 // ---------------------------------------------------------------- states
 
-TWindowState TspVelvora::WindowState() const {
-  if (!FWindowLife.Alive()) return wsNormal;
-  if (FParked || IsIconic(FHandle)) return wsMinimized;
-  if (IsZoomed(FHandle)) return wsMaximized;
+TWindowState TspVelvoraFrame::WindowState() const {
+  if (!FHost.WindowAlive()) return wsNormal;
+  if (FParked || IsIconic(Handle())) return wsMinimized;
+  if (IsZoomed(Handle())) return wsMaximized;
   return wsNormal;
 }
 
-TRect TspVelvora::GetNormalBoundsRect() const {
+TRect TspVelvoraFrame::GetNormalBoundsRect() const {
   if (FParked) return FOldBounds;
   TRect r;
-  if (IsZoomed(FHandle) && GetNormalBounds(FHandle, r)) return r;
-  return WindowRectOf(FHandle);
+  if (IsZoomed(Handle()) && GetNormalBounds(Handle(), r)) return r;
+  return WindowRectOf(Handle());
 }
 
-TRect TspVelvora::WorkAreaOf() const {
+TRect TspVelvoraFrame::WorkArea() const {
   MONITORINFO mi;
-  GetMonitorInfo(MonitorFromWindow(FHandle, MONITOR_DEFAULTTONEAREST), mi);
+  GetMonitorInfo(MonitorFromWindow(Handle(), MONITOR_DEFAULTTONEAREST), mi);
   return mi.rcWork;
 }
 
-TRect TspVelvora::MaximizedRect() const {
+TRect TspVelvoraFrame::MaximizedRect() const {
   MONITORINFO mi;
-  GetMonitorInfo(MonitorFromWindow(FHandle, MONITOR_DEFAULTTONEAREST), mi);
-  if (MaximizeOnFullScreen) return mi.rcMonitor;
+  GetMonitorInfo(MonitorFromWindow(Handle(), MONITOR_DEFAULTTONEAREST), mi);
+  if (FForm.MaximizeOnFullScreen) return mi.rcMonitor;
   TRect r = mi.rcWork;
   const TRect screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   // An auto-hiding task bar leaves no work-area edge: keep one pixel free to reach it.
   if (r == mi.rcMonitor && r == screen) r = {r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
   // A full layered border stays on screen around the maximized form.
-  const TRect m = FullBorderMargins();
+  const TRect m = FForm.FullBorderMargins();
   return {r.Left + m.Left, r.Top + m.Top, std::max(r.Left + m.Left, r.Right - m.Right),
           std::max(r.Top + m.Top, r.Bottom - m.Bottom)};
 }
 
-void TspVelvora::BeginCaptionDrag(TPoint screen) {
-  if (!FWindowLife.Alive()) return;
+void TspVelvoraFrame::BeginCaptionDrag(TPoint screen) {
+  if (!FHost.WindowAlive()) return;
   FMaximizedPress = screen;
-  SendMessage(FHandle, WM_SYSCOMMAND, SC_DRAGMOVE, PointToLParam(screen));
+  SendMessage(Handle(), WM_SYSCOMMAND, SC_DRAGMOVE, PointToLParam(screen));
 }
 
-void TspVelvora::FrameMinMaxInfo(MINMAXINFO& mmi) const {
+void TspVelvoraFrame::MinMaxInfo(MINMAXINFO& mmi) const {
   MONITORINFO mi;
-  GetMonitorInfo(MonitorFromWindow(FHandle, MONITOR_DEFAULTTONEAREST), mi);
+  GetMonitorInfo(MonitorFromWindow(Handle(), MONITOR_DEFAULTTONEAREST), mi);
   const TRect r = MaximizedRect();
   mmi.ptMaxPosition = {r.Left - mi.rcMonitor.Left, r.Top - mi.rcMonitor.Top};
   mmi.ptMaxSize = {r.Width(), r.Height()};
-  if (MaximizeOnFullScreen) {
+  if (FForm.MaximizeOnFullScreen) {
     mmi.ptMaxTrackSize.X = std::max(mmi.ptMaxTrackSize.X, r.Width());
     mmi.ptMaxTrackSize.Y = std::max(mmi.ptMaxTrackSize.Y, r.Height());
   }
 }
 
-void TspVelvora::SetWindowState(TWindowState state) {
-  if (IsLoading() || IsDesigning() || !FWindowLife.Alive()) return;
+void TspVelvoraFrame::SetWindowState(TWindowState state) {
+  if (FForm.IsLoading() || FForm.IsDesigning() || !FHost.WindowAlive()) return;
   const TWindowState current = WindowState();
   if (state == current) return;
   auto alive = FLife.Watch();
@@ -114,68 +113,68 @@ void TspVelvora::SetWindowState(TWindowState state) {
   }
 }
 
-void TspVelvora::DoMaximize() {
+void TspVelvoraFrame::DoMaximize() {
   auto alive = FLife.Watch();
-  FClientDragging = false;
+  FForm.EndClientDrag();
   // Maximized means the whole work area: a rolled-up form unrolls and rolls up again when it
   // is restored.
-  FRollUpBeforeMaximize = FRollUpState;
-  if (FRollUpState) {
-    SetRollUpState(false);
+  FRollUpBeforeMaximize = FForm.RollUpState();
+  if (FForm.RollUpState()) {
+    FForm.SetRollUpState(false);
     if (!alive) return;
   }
-  FMaxRollUpState = false;
-  ShowWindow(FHandle, SW_MAXIMIZE);
-  if (!alive || !FWindowLife.Alive()) return;
-  TakeWindowSize();
-  if (OnMaximize) OnMaximize(this);
+  FMaxRollUp = false;
+  ShowWindow(Handle(), SW_MAXIMIZE);
+  if (!alive || !FHost.WindowAlive()) return;
+  FHost.TakeWindowSize();
+  if (FForm.OnMaximize) FForm.OnMaximize(&FForm);
 }
 
-void TspVelvora::DoRestore() {
+void TspVelvoraFrame::DoRestore() {
   auto alive = FLife.Watch();
   if (FParked) {
     FParked = false;
     const TRect r = FOldBounds;
     FOldBounds = TRect{};
-    SetWindowPos(FHandle, nullptr, r.Left, r.Top, r.Width(), r.Height(),
+    SetWindowPos(Handle(), nullptr, r.Left, r.Top, r.Width(), r.Height(),
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    if (!alive || !FWindowLife.Alive()) return;
-    TakeWindowSize();
-    if (Skinned()) UpdateFormSkin(true);
-    RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
-  } else if (IsIconic(FHandle)) {
-    if (Application().Minimized() && Application().MainForm() == FForm)
+    if (!alive || !FHost.WindowAlive()) return;
+    FHost.TakeWindowSize();
+    if (FForm.Skinned()) FForm.UpdateFormSkin(true);
+    RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
+  } else if (IsIconic(Handle())) {
+    if (Application().Minimized() && Application().MainForm() == FForm.Form())
       Application().Restore();
     else
-      ShowWindow(FHandle, SW_RESTORE);
-    if (!alive || !FWindowLife.Alive()) return;
-  } else if (IsZoomed(FHandle)) {
+      ShowWindow(Handle(), SW_RESTORE);
+    if (!alive || !FHost.WindowAlive()) return;
+  } else if (IsZoomed(Handle())) {
     // Rolled up while maximized: the restore gives the normal height back by itself.
-    const bool rollAgain = FRollUpBeforeMaximize && !FMaxRollUpState;
-    if (FRollUpState && FMaxRollUpState) FRollUpState = false;
-    FMaxRollUpState = false;
+    const bool rollAgain = FRollUpBeforeMaximize && !FMaxRollUp;
+    if (FForm.RollUpState() && FMaxRollUp) FHost.DropRollUpState();
+    FMaxRollUp = false;
     FRollUpBeforeMaximize = false;
-    ShowWindow(FHandle, SW_RESTORE);
-    if (!alive || !FWindowLife.Alive()) return;
-    TakeWindowSize();
-    if (Skinned()) UpdateFormSkin(true);
+    ShowWindow(Handle(), SW_RESTORE);
+    if (!alive || !FHost.WindowAlive()) return;
+    FHost.TakeWindowSize();
+    if (FForm.Skinned()) FForm.UpdateFormSkin(true);
     if (rollAgain) {
-      SetRollUpState(true);
+      FForm.SetRollUpState(true);
       if (!alive) return;
     }
   } else {
     return;
   }
-  StartMouseTimer();
-  if (OnRestore) OnRestore(this);
+  FForm.StartMouseTimer();
+  if (FForm.OnRestore) FForm.OnRestore(&FForm);
 }
 
-TPoint TspVelvora::FindParkingPlace(int w, int h) const {
-  const TRect area = WorkAreaOf();
+TPoint TspVelvoraFrame::FindParkingPlace(int w, int h) const {
+  const TRect area = WorkArea();
   TForm* mainForm = Application().MainForm();
   auto taken = [&](int x, int y) {
     for (TForm* f : Screen().Forms()) {
-      if (f == FForm || f == mainForm || !f->HandleAllocated() ||
+      if (f == FForm.Form() || f == mainForm || !f->HandleAllocated() ||
           !IsWindowVisible(f->WindowHandle()))
         continue;
       const TRect r = WindowRectOf(f->WindowHandle());
@@ -196,105 +195,69 @@ TPoint TspVelvora::FindParkingPlace(int w, int h) const {
   return {x, y};
 }
 
-void TspVelvora::DoMinimize() {
+void TspVelvoraFrame::DoMinimize() {
   auto alive = FLife.Watch();
-  FClientDragging = false;
-  UpdateActiveObject(-1, -1, false);
+  FForm.EndClientDrag();
+  FForm.UpdateActiveObject(-1, -1, false);
   if (!alive) return;
-  if (Application().MainForm() == FForm || !FSupportNCArea) {
+  if (Application().MainForm() == FForm.Form() || !FForm.SupportNCArea()) {
     Application().Minimize();
     // Not the main form (client mode): it goes down with the application, and on its own
     // when the application was already down.
-    if (alive && FWindowLife.Alive() && Application().MainForm() != FForm && !IsIconic(FHandle) &&
-        IsWindowVisible(FHandle))
-      ShowWindow(FHandle, SW_MINIMIZE);
-  } else if (MinimizeDefault) {
-    ShowWindow(FHandle, SW_MINIMIZE);
+    if (alive && FHost.WindowAlive() && Application().MainForm() != FForm.Form() &&
+        !IsIconic(Handle()) && IsWindowVisible(Handle()))
+      ShowWindow(Handle(), SW_MINIMIZE);
+  } else if (FForm.MinimizeDefault) {
+    ShowWindow(Handle(), SW_MINIMIZE);
   } else {
-    FOldBounds = WindowRectOf(FHandle);
+    FOldBounds = WindowRectOf(Handle());
     FParked = true;  // the minimum size is the caption's from here on
-    const int w = GetMinWidth(), h = GetMinHeight();
+    const int w = FForm.GetMinWidth(), h = FForm.GetMinHeight();
     TPoint p = FindParkingPlace(w, h);
-    if (FullLayeredBorder()) {
+    if (FForm.FullLayeredBorder()) {
       // The visible frame, of which the form shows the frame's roll-up height, is what sits
       // in the work area's corner.
-      const TRect m = FullBorderMargins();
+      const TRect m = FForm.FullBorderMargins();
       p.X += m.Left;
-      p.Y -= m.Bottom + FSD->Content().LayerFrame.RollUpFormHeight - h;
+      p.Y -= m.Bottom + FForm.SkinData()->Content().LayerFrame.RollUpFormHeight - h;
     }
-    SetWindowPos(FHandle, nullptr, p.X, p.Y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
-    if (!alive || !FWindowLife.Alive()) return;
-    TakeWindowSize();
-    if (Skinned()) UpdateFormSkin(true);
-    RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
+    SetWindowPos(Handle(), nullptr, p.X, p.Y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!alive || !FHost.WindowAlive()) return;
+    FHost.TakeWindowSize();
+    if (FForm.Skinned()) FForm.UpdateFormSkin(true);
+    RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
   }
   if (!alive) return;
-  if (OnMinimize) OnMinimize(this);
-}
-
-// ---------------------------------------------------------------- roll-up (non-client mode)
-
-void TspVelvora::SetNCRollUp(bool value) {
-  if (value == FRollUpState || !FWindowLife.Alive()) return;
-  if (!BorderIconRollUp || WindowState() == wsMinimized) return;
-  const bool maximized = IsZoomed(FHandle);
-  if (maximized && FRollUpState && !FMaxRollUpState) return;
-  auto alive = FLife.Watch();
-  if (maximized) FMaxRollUpState = value;
-  UpdateActiveObject(-1, -1, false);
-  if (!alive) return;
-  const TRect w = WindowRectOf(FHandle);
-  int height;
-  if (value) {
-    FOldHeight = w.Height();
-    FRollUpState = true;
-    height = GetMinHeight();
-  } else {
-    FRollUpState = false;
-    height = FOldHeight > 0 ? FOldHeight : w.Height();
-    // The published client height wins over the height before rolling up.
-    if (FClientHeight > 0) {
-      TRect client;
-      GetClientRect(FHandle, client);
-      height = w.Height() - client.Height() + FClientHeight;
-    }
-  }
-  SetWindowPos(FHandle, nullptr, 0, 0, w.Width(), height,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  if (!alive || !FWindowLife.Alive()) return;
-  // The same height (a skin whose frame is the whole picture) still changes the layout.
-  TakeWindowSize();
-  if (Skinned()) UpdateFormSkin(true);
-  RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
-  if (OnChangeRollUpState) OnChangeRollUpState(this);
+  if (FForm.OnMinimize) FForm.OnMinimize(&FForm);
 }
 
 // ---------------------------------------------------------------- placement
 
-TRect TspVelvora::GetPositionInMonitor(const TRect& r) const {
-  if (PositionInMonitor == TspPositionInMonitor::sppDefault) return r;
+TRect TspVelvoraFrame::GetPositionInMonitor(const TRect& r) const {
+  if (FForm.PositionInMonitor == TspPositionInMonitor::sppDefault) return r;
   MONITORINFO mi;
-  GetMonitorInfo(MonitorFromWindow(FHandle, MONITOR_DEFAULTTONEAREST), mi);
+  GetMonitorInfo(MonitorFromWindow(Handle(), MONITOR_DEFAULTTONEAREST), mi);
   const TRect& area =
-      PositionInMonitor == TspPositionInMonitor::sppScreenCenter ? mi.rcMonitor : mi.rcWork;
+      FForm.PositionInMonitor == TspPositionInMonitor::sppScreenCenter ? mi.rcMonitor : mi.rcWork;
   const int left = area.Left + area.Width() / 2 - r.Width() / 2;
   const int top = area.Top + area.Height() / 2 - r.Height() / 2;
   return {left, top, left + r.Width(), top + r.Height()};
 }
 
-void TspVelvora::ApplyPositionInMonitor() {
-  if (!FWindowLife.Alive() || WindowState() != wsNormal) return;
-  const TRect now = WindowRectOf(FHandle);
+void TspVelvoraFrame::ApplyPositionInMonitor() {
+  if (!FHost.WindowAlive() || WindowState() != wsNormal) return;
+  const TRect now = WindowRectOf(Handle());
   const TRect r = GetPositionInMonitor(now);
   if (r != now)
-    SetWindowPos(FHandle, nullptr, r.Left, r.Top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Handle(), nullptr, r.Left, r.Top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // ---------------------------------------------------------------- moving
 
-void TspVelvora::SnapToWorkArea(TRect& r) {
-  const TRect A = WorkAreaOf();
-  const int M = MagneticSize;
+void TspVelvoraFrame::SnapToWorkArea(TRect& r) {
+  const TRect A = WorkArea();
+  const int M = FForm.MagneticSize;
   TPoint c;
   GetCursorPos(c);
   int L = r.Left, T = r.Top;
@@ -325,11 +288,20 @@ void TspVelvora::SnapToWorkArea(TRect& r) {
   r = {L, T, L + W, T + H};
 }
 
-void TspVelvora::SnapToForms(TRect& r) const {
-  const int M = MagneticSize;
+void TspVelvoraFrame::ReleaseEdges() {
+  HMagnetized = VMagnetized = HMagnetized2 = VMagnetized2 = false;
+}
+
+void TspVelvoraFrame::Snap(TRect& r) {
+  SnapToWorkArea(r);
+  SnapToForms(r);
+}
+
+void TspVelvoraFrame::SnapToForms(TRect& r) const {
+  const int M = FForm.MagneticSize;
   const int W = r.Width(), H = r.Height();
   for (TForm* f : Screen().Forms()) {
-    if (f == FForm || !f->HandleAllocated() || !IsWindowVisible(f->WindowHandle())) continue;
+    if (f == FForm.Form() || !f->HandleAllocated() || !IsWindowVisible(f->WindowHandle())) continue;
     const TRect o = WindowRectOf(f->WindowHandle());
     if (!HMagnetized && !HMagnetized2 && r.Top < o.Bottom && o.Top < r.Bottom) {
       if (std::abs(r.Left - o.Right) < M)
@@ -348,16 +320,17 @@ void TspVelvora::SnapToForms(TRect& r) const {
   }
 }
 
-void TspVelvora::CaptionDoubleClick() {
+void TspVelvoraFrame::CaptionDoubleClick() {
   const TWindowState st = WindowState();
-  if (FSizeable && st == wsMinimized)
+  if (FForm.Sizeable() && st == wsMinimized)
     SetWindowState(wsNormal);
-  else if (FSizeable && st == wsNormal && !FRollUpState && (FForm->BorderIcons() & biMaximize))
+  else if (FForm.Sizeable() && st == wsNormal && !FForm.RollUpState() &&
+           (FForm.Form()->BorderIcons() & biMaximize))
     SetWindowState(wsMaximized);
-  else if (FSizeable && st == wsMaximized && !(FRollUpState && FMaxRollUpState))
+  else if (FForm.Sizeable() && st == wsMaximized && !(FForm.RollUpState() && FMaxRollUp))
     SetWindowState(wsNormal);
   else
-    SetRollUpState(!FRollUpState);
+    FForm.SetRollUpState(!FForm.RollUpState());
 }
 
 // ---------------------------------------------------------------- system and tray menus
@@ -368,7 +341,7 @@ constexpr const char* kDefaultSysItemNames[] = {"VEL_MINITEM",   "VEL_MAXITEM", 
                                                 "VEL_MINTOTRAY", "VEL_ROLLUP",  "VEL_RESTORE"};
 }  // namespace
 
-void TspVelvora::RemoveDefaultSysMenuItems() {
+void TspVelvoraFrame::RemoveDefaultSysMenuItems() {
   TPopupMenu* menu = FSystemMenu;
   if (!menu) return;
   TMenuItem& root = menu->Items();
@@ -380,8 +353,8 @@ void TspVelvora::RemoveDefaultSysMenuItems() {
       }
 }
 
-TPopupMenu* TspVelvora::GetSystemMenuItems() {
-  const TspResourceStrData* rs = FSD ? FSD->ResourceStrData() : nullptr;
+TPopupMenu* TspVelvoraFrame::GetSystemMenuItems() {
+  const TspResourceStrData* rs = FForm.SkinData() ? FForm.SkinData()->ResourceStrData() : nullptr;
   auto alive = FLife.Watch();
   auto make = [&](const char* name, const char* key, const char* fallback, int command,
                   bool enabled) {
@@ -397,23 +370,23 @@ TPopupMenu* TspVelvora::GetSystemMenuItems() {
     return item;
   };
   const TWindowState st = WindowState();
-  const TBorderIcons icons = FForm->BorderIcons();
-  const TShortCut closeKey = ShortCut(VK_F4, FFormIsMDIChild ? ssCtrl : ssAlt);
+  const TBorderIcons icons = FForm.Form()->BorderIcons();
+  const TShortCut closeKey = ShortCut(VK_F4, FHost.IsMDIChild() ? ssCtrl : ssAlt);
   if (TPopupMenu* program = FSystemMenu) {
     RemoveDefaultSysMenuItems();
-    if (!UseDefaultSysMenu) return program;
+    if (!FForm.UseDefaultSysMenu) return program;
     TMenuItem& root = program->Items();
     // Each goes to the top in turn: the menu reads Minimize, Restore, Maximize, Roll Up,
     // Minimize to Tray, the program's items, Close.
-    if (BorderIconMinimizeToTray)
+    if (FForm.BorderIconMinimizeToTray)
       root.Insert(0, make("VEL_MINTOTRAY", "MI_MINTOTRAYCAPTION", "Minimize to &Tray",
                           kSysMinimizeToTray, true));
-    if (BorderIconRollUp && !(FFormIsMDIChild && st == wsMaximized) && !FRollUpState &&
-        st != wsMinimized)
+    if (FForm.BorderIconRollUp && !(FHost.IsMDIChild() && st == wsMaximized) &&
+        !FForm.RollUpState() && st != wsMinimized)
       root.Insert(0, make("VEL_ROLLUP", "MI_ROLLUPCAPTION", "Ro&llUp", kSysRollUp, true));
     if ((icons & biMaximize) && st != wsMaximized)
       root.Insert(0, make("VEL_MAXITEM", "MI_MAXCAPTION", "Ma&ximize", kSysMaximize, true));
-    if (st != wsNormal || FRollUpState)
+    if (st != wsNormal || FForm.RollUpState())
       root.Insert(0, make("VEL_RESTORE", "MI_RESTORECAPTION", "&Restore", kSysRestore, true));
     if ((icons & biMinimize) && st != wsMinimized)
       root.Insert(0, make("VEL_MINITEM", "MI_MINCAPTION", "Mi&nimize", kSysMinimize, true));
@@ -422,7 +395,7 @@ TPopupMenu* TspVelvora::GetSystemMenuItems() {
     root.Add(close);
     return program;
   }
-  if (!FSysMenu) FSysMenu = new TPopupMenu(this);
+  if (!FSysMenu) FSysMenu = new TPopupMenu(&FForm);
   TMenuItem& root = FSysMenu->Items();
   root.Clear();
   auto add = [&](const char* name, const char* key, const char* fallback, int command,
@@ -437,11 +410,11 @@ TPopupMenu* TspVelvora::GetSystemMenuItems() {
   if (icons & biMaximize)
     root.Add(make("VEL_MAXITEM", "MI_MAXCAPTION", "Ma&ximize", kSysMaximize, st != wsMaximized));
   root.Add(make("VEL_RESTORE", "MI_RESTORECAPTION", "&Restore", kSysRestore,
-                st != wsNormal || FRollUpState));
-  if (BorderIconRollUp)
+                st != wsNormal || FForm.RollUpState()));
+  if (FForm.BorderIconRollUp)
     root.Add(make("VEL_ROLLUP", "MI_ROLLUPCAPTION", "Ro&llUp", kSysRollUp,
-                  !FRollUpState && st != wsMinimized));
-  if (BorderIconMinimizeToTray)
+                  !FForm.RollUpState() && st != wsMinimized));
+  if (FForm.BorderIconMinimizeToTray)
     root.Add(make("VEL_MINTOTRAY", "MI_MINTOTRAYCAPTION", "Minimize to &Tray", kSysMinimizeToTray,
                   true));
   auto* line = new TMenuItem(nullptr);
@@ -451,84 +424,89 @@ TPopupMenu* TspVelvora::GetSystemMenuItems() {
   return FSysMenu;
 }
 
-void TspVelvora::RunSystemMenuCommand(int command) {
+void TspVelvoraFrame::RunSystemMenuCommand(int command) {
   switch (command) {
     case kSysMinimize:
-      if (AlwaysMinimizeToTray)
+      if (FForm.AlwaysMinimizeToTray)
         MinimizeToTray();
       else
         SetWindowState(wsMinimized);
       break;
     case kSysMaximize: SetWindowState(wsMaximized); break;
     case kSysRestore:
-      if (FRollUpState && WindowState() != wsMinimized)
-        SetRollUpState(false);
+      if (FForm.RollUpState() && WindowState() != wsMinimized)
+        FForm.SetRollUpState(false);
       else
         SetWindowState(wsNormal);
       break;
-    case kSysRollUp: SetRollUpState(true); break;
+    case kSysRollUp:
+      FForm.SetRollUpState(true);
+      break;
     case kSysMinimizeToTray: MinimizeToTray(); break;
-    case kSysClose: FForm->Close(); break;
+    case kSysClose:
+      FForm.Form()->Close();
+      break;
     case kTrayRestore: RestoreFromTray(); break;
     default: break;
   }
 }
 
-void TspVelvora::PopupSystemMenu(TspActiveSkinObject* button, const TRect& screenRect) {
+void TspVelvoraFrame::PopupSystemMenu(TspActiveSkinObject* button, const TRect& screenRect) {
   TPopupMenu* menu = GetSystemMenuItems();
-  FDefaultSysItemsShown = menu == FSystemMenu && UseDefaultSysMenu;
+  FDefaultSysItemsShown = menu == FSystemMenu && FForm.UseDefaultSysMenu;
   auto alive = FLife.Watch();
-  PopupObjectMenu(button, &menu->Items(), screenRect, false);
+  FForm.PopupObjectMenu(button, &menu->Items(), screenRect, false);
   if (!alive) return;
   // Closed at once (nothing to show, or a menu that does not stay open): the program's menu
   // is its own again.
-  if (FDefaultSysItemsShown && !InMenu) {
+  if (FDefaultSysItemsShown && !FForm.InMenu()) {
     FDefaultSysItemsShown = false;
     RemoveDefaultSysMenuItems();
   }
 }
 
-void TspVelvora::ShowSystemMenu(TPoint screen) {
-  if (!FWindowLife.Alive()) return;
+void TspVelvoraFrame::ShowSystemMenu(TPoint screen) {
+  if (!FHost.WindowAlive()) return;
   PopupSystemMenu(nullptr, {screen.X, screen.Y, screen.X, screen.Y});
 }
 
-void TspVelvora::ShowSystemMenuUnderButton() {
-  if (!FWindowLife.Alive()) return;
-  for (const auto& o : FObjects) {
+void TspVelvoraFrame::ShowSystemMenuUnderButton() {
+  if (!FHost.WindowAlive()) return;
+  for (const auto& o : FForm.ObjectList()) {
     if (!o->IsStdButton() || o->WindowCommand() != TStdCommand::cmSysMenu || !o->Visible())
       continue;
-    PopupSystemMenu(o.get(), ObjectScreenRect(o->ObjectRect()));
+    PopupSystemMenu(o.get(), FForm.ObjectScreenRect(o->ObjectRect()));
     return;
   }
   // No button: under the caption's left end.
-  const TRect w = WindowRectOf(FHandle);
-  ShowSystemMenu({w.Left, w.Top + (Skinned() ? NewClRect.Top : DefaultCaptionHeight())});
+  const TRect w = WindowRectOf(Handle());
+  ShowSystemMenu({w.Left, w.Top + (FForm.Skinned() ? FForm.Layout().NewClRect.Top
+                                                   : FForm.DefaultCaptionHeight())});
 }
 
 // ---------------------------------------------------------------- tray
 
-TspTrayIcon* TspVelvora::TrayIcon() const {
+TspTrayIcon* TspVelvoraFrame::TrayIcon() const {
   if (FTrayIcon) return FTrayIcon;
-  if (!FForm) return nullptr;
-  for (TComponent* c : FForm->Components())
+  if (!FForm.Form()) return nullptr;
+  for (TComponent* c : FForm.Form()->Components())
     if (auto* tray = dynamic_cast<TspTrayIcon*>(c)) return tray;
   return nullptr;
 }
 
-void TspVelvora::SetTrayIcon(TspTrayIcon* value) {
+void TspVelvoraFrame::SetTrayIcon(TspTrayIcon* value) {
   if (FTrayIcon == value) return;
   FTrayIcon = value;
-  if (!value || IsDesigning()) return;
+  if (!value || FForm.IsDesigning()) return;
   // Shown while the form sits in the tray (or always, with AlwaysShowInTray).
   if (!FInTray) value->SetIconVisible(FAlwaysShowInTray);
   if (!value->PopupMenu()) value->SetPopupMenu(SysTrayMenu());
 }
 
-TspSkinPopupMenu* TspVelvora::SysTrayMenu() {
+TspSkinPopupMenu* TspVelvoraFrame::SysTrayMenu() {
   if (FSysTrayMenu) return FSysTrayMenu;
-  FSysTrayMenu = new TspSkinPopupMenu(this);
-  FSysTrayMenu->SetSkinComponent(this);
+  FSysTrayMenu = new TspSkinPopupMenu(&FForm);
+  FSysTrayMenu->SetSkinComponent(&FForm);
   auto alive = FLife.Watch();
   auto add = [&](const char* name, const char* caption, int command) {
     auto* item = new TMenuItem(FSysTrayMenu);
@@ -543,12 +521,11 @@ TspSkinPopupMenu* TspVelvora::SysTrayMenu() {
   add("TRAY_VEL_RESTORE", "&Restore", kTrayRestore);
   add("TRAY_VEL_LINE", "-", 0);
   add("TRAY_VEL_CLOSE", "&Close", kSysClose);
-  FSysTrayMenu->Items().Items(2)->SetShortCut(
-      ShortCut(VK_F4, FFormIsMDIChild ? ssCtrl : ssAlt));
+  FSysTrayMenu->Items().Items(2)->SetShortCut(ShortCut(VK_F4, FHost.IsMDIChild() ? ssCtrl : ssAlt));
   // The captions follow the skin in use.
   FSysTrayMenu->OnPopup = [this, alive](TObject*) {
     if (!alive || !FSysTrayMenu) return;
-    const TspResourceStrData* rs = FSD ? FSD->ResourceStrData() : nullptr;
+    const TspResourceStrData* rs = FForm.SkinData() ? FForm.SkinData()->ResourceStrData() : nullptr;
     auto caption = [rs](const char* key, const char* fallback) {
       std::string text = rs ? rs->GetResStr(key) : std::string();
       return text.empty() ? std::string(fallback) : text;
@@ -560,182 +537,184 @@ TspSkinPopupMenu* TspVelvora::SysTrayMenu() {
   return FSysTrayMenu;
 }
 
-void TspVelvora::MinimizeToTray() {
-  if (FInTray || !FWindowLife.Alive()) return;
+void TspVelvoraFrame::MinimizeToTray() {
+  if (FInTray || !FHost.WindowAlive()) return;
   auto alive = FLife.Watch();
   // A tray icon component on the main form is the program's icon: hide into that one.
-  if (TspTrayIcon* tray = TrayIcon(); tray && Application().MainForm() == FForm) {
+  if (TspTrayIcon* tray = TrayIcon(); tray && Application().MainForm() == FForm.Form()) {
     if (!TrayAvailable()) {
       SetWindowState(wsMinimized);
       return;
     }
-    UpdateActiveObject(-1, -1, false);
+    FForm.UpdateActiveObject(-1, -1, false);
     if (!alive) return;
     Application().Minimize();
-    if (!alive || !FWindowLife.Alive()) return;
+    if (!alive || !FHost.WindowAlive()) return;
     tray = TrayIcon();
     if (!tray || !tray->HideMainForm()) return;  // left minimized, never unreachable
     FInTray = true;
-    if (OnMinimizeToTray) OnMinimizeToTray(this);
+    if (FForm.OnMinimizeToTray) FForm.OnMinimizeToTray(&FForm);
     return;
   }
   if (FTrayPicture.Empty()) {
     // The skin's caption colour in a square: the program's own icon replaces it.
-    const uint32_t colour = Skinned() ? FSD->Content().Picture.Pixel(FSD->Content().Picture.Width() / 2, 2) : 0;
+    const uint32_t colour = FForm.Skinned() ? FForm.SkinData()->Content().Picture.Pixel(
+                                                  FForm.SkinData()->Content().Picture.Width() / 2, 2)
+                                            : 0;
     FTrayPicture = TBitmap(16, 16, TPixelFormat::pf32bit);
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 16; ++x) FTrayPicture.SetPixel(x, y, 0xFF000000u | (colour ? colour : 0x808080u));
   }
   NOTIFYICONDATA d;
-  d.hWnd = FHandle;
+  d.hWnd = Handle();
   d.uID = kTrayId;
   d.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-  d.uCallbackMessage = kTrayMessage;
+  d.uCallbackMessage = TspVelvora::kTrayMessage;
   d.hIcon = &FTrayPicture;
-  d.szTip = FForm->Caption();
+  d.szTip = FForm.Form()->Caption();
   // Without a tray the window would be unreachable once hidden: an ordinary minimize instead.
   if (!TrayAvailable() || !Shell_NotifyIcon(NIM_ADD, d)) {
     SetWindowState(wsMinimized);
     return;
   }
   // Hidden only once the tray really shows the icon.
-  const bool shown = TrayIconShown(FHandle, kTrayId, kTrayShowWaitMs);
-  if (!alive || !FWindowLife.Alive()) return;
+  const bool shown = TrayIconShown(Handle(), kTrayId, kTrayShowWaitMs);
+  if (!alive || !FHost.WindowAlive()) return;
   if (!shown) {
     Shell_NotifyIcon(NIM_DELETE, d);
     SetWindowState(wsMinimized);
     return;
   }
   FInTray = true;
-  UpdateActiveObject(-1, -1, false);
+  FForm.UpdateActiveObject(-1, -1, false);
   if (!alive) return;
-  if (Application().MainForm() == FForm) {
+  if (Application().MainForm() == FForm.Form()) {
     Application().Minimize();
-    if (!alive || !FWindowLife.Alive()) return;
+    if (!alive || !FHost.WindowAlive()) return;
   }
-  ShowWindow(FHandle, SW_HIDE);
+  ShowWindow(Handle(), SW_HIDE);
   if (!alive) return;
-  if (OnMinimizeToTray) OnMinimizeToTray(this);
+  if (FForm.OnMinimizeToTray) FForm.OnMinimizeToTray(&FForm);
 }
 
-void TspVelvora::SetAlwaysShowInTray(bool value) {
+void TspVelvoraFrame::SetAlwaysShowInTray(bool value) {
   FAlwaysShowInTray = value;
-  if (IsLoading() || IsDesigning() || FInTray) return;
+  if (FForm.IsLoading() || FForm.IsDesigning() || FInTray) return;
   if (TspTrayIcon* tray = TrayIcon()) tray->SetIconVisible(value);
 }
 
-void TspVelvora::RestoreFromTray() {
-  if (!FInTray || !FWindowLife.Alive()) return;
+void TspVelvoraFrame::RestoreFromTray() {
+  if (!FInTray || !FHost.WindowAlive()) return;
   auto alive = FLife.Watch();
   FInTray = false;
   if (TspTrayIcon* tray = TrayIcon(); tray && tray->FormHidden()) {
     tray->ShowMainForm();
     if (!alive) return;
     if (FAlwaysShowInTray) tray->SetIconVisible(true);
-    if (OnRestoreFromTray) OnRestoreFromTray(this);
+    if (FForm.OnRestoreFromTray) FForm.OnRestoreFromTray(&FForm);
     return;
   }
   NOTIFYICONDATA d;
-  d.hWnd = FHandle;
+  d.hWnd = Handle();
   d.uID = kTrayId;
   Shell_NotifyIcon(NIM_DELETE, d);
-  if (Application().MainForm() == FForm && Application().Minimized()) {
+  if (Application().MainForm() == FForm.Form() && Application().Minimized()) {
     Application().Restore();
-    if (!alive || !FWindowLife.Alive()) return;
+    if (!alive || !FHost.WindowAlive()) return;
   }
-  ShowWindow(FHandle, SW_SHOW);
-  if (!alive || !FWindowLife.Alive()) return;
-  SetForegroundWindow(FHandle);
-  if (OnRestoreFromTray) OnRestoreFromTray(this);
+  ShowWindow(Handle(), SW_SHOW);
+  if (!alive || !FHost.WindowAlive()) return;
+  SetForegroundWindow(Handle());
+  if (FForm.OnRestoreFromTray) FForm.OnRestoreFromTray(&FForm);
 }
 
 // ---------------------------------------------------------------- fades
 
-void TspVelvora::StartFadeIn() {
-  const bool animate = AlphaBlendAnimation || (FSD && FSD->AnimationForAllWindows());
-  if (!AlphaBlend && !animate) return;
+void TspVelvoraFrame::StartFadeIn() {
+  const bool animate =
+      FForm.AlphaBlendAnimation || (FForm.SkinData() && FForm.SkinData()->AnimationForAllWindows());
+  if (!FForm.AlphaBlend && !animate) return;
   if (!WindowCapabilityAvailable(TWindowCapability::LayeredWindows)) return;
-  int value = AlphaBlendValue;
-  if (FSD && FSD->AnimationForAllWindows() && value == 0) value = 255;
-  FFadeTarget = animate && !AlphaBlend ? 255 : std::clamp(value, 0, 255);
-  const LONG_PTR ex = GetWindowLongPtr(FHandle, GWL_EXSTYLE);
+  int value = FForm.AlphaBlendValue;
+  if (FForm.SkinData() && FForm.SkinData()->AnimationForAllWindows() && value == 0) value = 255;
+  FFadeTarget = animate && !FForm.AlphaBlend ? 255 : std::clamp(value, 0, 255);
+  const LONG_PTR ex = GetWindowLongPtr(Handle(), GWL_EXSTYLE);
   if (!animate) {
     if (FFadeTarget < 255) {
-      SetWindowLongPtr(FHandle, GWL_EXSTYLE, ex | WS_EX_LAYERED);
-      SetLayeredWindowAttributes(FHandle, 0, static_cast<uint8_t>(FFadeTarget), LWA_ALPHA);
+      SetWindowLongPtr(Handle(), GWL_EXSTYLE, ex | WS_EX_LAYERED);
+      SetLayeredWindowAttributes(Handle(), 0, static_cast<uint8_t>(FFadeTarget), LWA_ALPHA);
     }
     FFadeAlpha = FFadeTarget;
     return;
   }
-  SetWindowLongPtr(FHandle, GWL_EXSTYLE, ex | WS_EX_LAYERED);
+  SetWindowLongPtr(Handle(), GWL_EXSTYLE, ex | WS_EX_LAYERED);
   FFadeAlpha = 0;
-  SetLayeredWindowAttributes(FHandle, 0, 0, LWA_ALPHA);
+  SetLayeredWindowAttributes(Handle(), 0, 0, LWA_ALPHA);
   FFadeStep = std::max(1, FFadeTarget / 15);
-  SetTimer(FHandle, kFadeTimer, 5);
+  SetTimer(Handle(), TspVelvora::kFadeTimer, 5);
 }
 
-void TspVelvora::FadeOutAndHide() {
-  if (!FWindowLife.Alive() || !IsWindowVisible(FHandle)) return;
+void TspVelvoraFrame::FadeOutAndHide() {
+  if (!FHost.WindowAlive() || !IsWindowVisible(Handle())) return;
   if (!WindowCapabilityAvailable(TWindowCapability::LayeredWindows)) {
-    ShowWindow(FHandle, SW_HIDE);
+    ShowWindow(Handle(), SW_HIDE);
     return;
   }
   if (FFadeStep > 0) FFadeTarget = FFadeAlpha;  // a fade-in running: go down from here
-  const LONG_PTR ex = GetWindowLongPtr(FHandle, GWL_EXSTYLE);
-  SetWindowLongPtr(FHandle, GWL_EXSTYLE, ex | WS_EX_LAYERED);
-  SetLayeredWindowAttributes(FHandle, 0, static_cast<uint8_t>(FFadeAlpha), LWA_ALPHA);
+  const LONG_PTR ex = GetWindowLongPtr(Handle(), GWL_EXSTYLE);
+  SetWindowLongPtr(Handle(), GWL_EXSTYLE, ex | WS_EX_LAYERED);
+  SetLayeredWindowAttributes(Handle(), 0, static_cast<uint8_t>(FFadeAlpha), LWA_ALPHA);
   FFadeStep = -std::max(1, FFadeAlpha / 15);
-  SetTimer(FHandle, kFadeTimer, 5);
+  SetTimer(Handle(), TspVelvora::kFadeTimer, 5);
 }
 
-void TspVelvora::FadeTick() {
-  if (FFadeStep == 0 || !FWindowLife.Alive() || !IsWindowVisible(FHandle)) {
-    KillTimer(FHandle, kFadeTimer);
+void TspVelvoraFrame::FadeTick() {
+  if (FFadeStep == 0 || !FHost.WindowAlive() || !IsWindowVisible(Handle())) {
+    KillTimer(Handle(), TspVelvora::kFadeTimer);
     FFadeStep = 0;
     return;
   }
   const bool out = FFadeStep < 0;
   FFadeAlpha = out ? std::max(0, FFadeAlpha + FFadeStep) : std::min(FFadeTarget, FFadeAlpha + FFadeStep);
-  SetLayeredWindowAttributes(FHandle, 0, static_cast<uint8_t>(FFadeAlpha), LWA_ALPHA);
+  SetLayeredWindowAttributes(Handle(), 0, static_cast<uint8_t>(FFadeAlpha), LWA_ALPHA);
   if (out ? FFadeAlpha > 0 : FFadeAlpha < FFadeTarget) return;
-  KillTimer(FHandle, kFadeTimer);
+  KillTimer(Handle(), TspVelvora::kFadeTimer);
   FFadeStep = 0;
-  const LONG_PTR ex = GetWindowLongPtr(FHandle, GWL_EXSTYLE);
+  const LONG_PTR ex = GetWindowLongPtr(Handle(), GWL_EXSTYLE);
   if (out) {
     auto alive = FLife.Watch();
-    ShowWindow(FHandle, SW_HIDE);
-    if (!alive || !FWindowLife.Alive()) return;
+    ShowWindow(Handle(), SW_HIDE);
+    if (!alive || !FHost.WindowAlive()) return;
     // Hidden: the next show starts from the form's own opacity again.
-    FFadeAlpha = AlphaBlend ? std::clamp(AlphaBlendValue, 0, 255) : 255;
+    FFadeAlpha = FForm.AlphaBlend ? std::clamp(FForm.AlphaBlendValue, 0, 255) : 255;
     if (FFadeAlpha == 255)
-      SetWindowLongPtr(FHandle, GWL_EXSTYLE, ex & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+      SetWindowLongPtr(Handle(), GWL_EXSTYLE, ex & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
     else
-      SetLayeredWindowAttributes(FHandle, 0, static_cast<uint8_t>(FFadeAlpha), LWA_ALPHA);
+      SetLayeredWindowAttributes(Handle(), 0, static_cast<uint8_t>(FFadeAlpha), LWA_ALPHA);
   } else if (FFadeAlpha == 255) {
-    SetWindowLongPtr(FHandle, GWL_EXSTYLE, ex & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+    SetWindowLongPtr(Handle(), GWL_EXSTYLE, ex & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
   }
 }
 
 // ---------------------------------------------------------------- messages
 
-bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
-                              LRESULT& result) {
-  if (!FWindowLife.Alive()) return false;
+bool TspVelvoraFrame::Message(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  if (!FHost.WindowAlive()) return false;
   if (!FTaskbarCreated) FTaskbarCreated = RegisterWindowMessage("TaskbarCreated");
   auto alive = FLife.Watch();
-  const bool skinnable = SkinnableFrame();
+  const bool skinnable = FForm.SkinnableFrame();
   result = 0;
   if (msg == FTaskbarCreated) {
     // A new tray knows nothing of our icon (a tray icon component adds its own).
     TspTrayIcon* tray = TrayIcon();
     if (FInTray && !(tray && tray->FormHidden())) {
       NOTIFYICONDATA d;
-      d.hWnd = FHandle;
+      d.hWnd = Handle();
       d.uID = kTrayId;
       d.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-      d.uCallbackMessage = kTrayMessage;
+      d.uCallbackMessage = TspVelvora::kTrayMessage;
       d.hIcon = &FTrayPicture;
-      d.szTip = FForm->Caption();
+      d.szTip = FForm.Form()->Caption();
       Shell_NotifyIcon(NIM_ADD, d);
     }
     return false;
@@ -753,12 +732,12 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
       return false;
     case kTrayShowMainFormMessage:
       // The tray icon component brought the form back.
-      if (FInTray && IsWindowVisible(FHandle)) {
+      if (FInTray && IsWindowVisible(Handle())) {
         FInTray = false;
-        if (OnRestoreFromTray) OnRestoreFromTray(this);
+        if (FForm.OnRestoreFromTray) FForm.OnRestoreFromTray(&FForm);
       }
       return false;
-    case kTrayMessage:
+    case TspVelvora::kTrayMessage:
       if (wParam != kTrayId) return false;
       if (lParam == WM_LBUTTONDBLCLK) {
         RestoreFromTray();
@@ -769,26 +748,26 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
       }
       return true;
     case WM_TIMER:
-      if (wParam != kFadeTimer) return false;
+      if (wParam != TspVelvora::kFadeTimer) return false;
       FadeTick();
       return true;
     case WM_SHOWWINDOW:
       if (!wParam) {
         if (FFadeStep > 0) {
-          KillTimer(FHandle, kFadeTimer);
+          KillTimer(Handle(), TspVelvora::kFadeTimer);
           FFadeStep = 0;
         }
         return false;
       }
-      // The first show puts the form where PositionInMonitor wants it, with the caption
+      // The first show puts the form where FForm.PositionInMonitor wants it, with the caption
       // buttons its settings ask for (they may have changed since the skin was applied).
       if (FStartShow) {
         ApplyPositionInMonitor();
-        CheckCaptionButtons();
-        if (!alive || !FWindowLife.Alive()) return true;
+        FForm.CheckCaptionButtons();
+        if (!alive || !FHost.WindowAlive()) return true;
       }
       result = DefSubclassProc(hwnd, msg, wParam, lParam);
-      if (!alive || !FWindowLife.Alive()) return true;
+      if (!alive || !FHost.WindowAlive()) return true;
       FStartShow = false;
       if (FFadeStep >= 0) StartFadeIn();
       return true;
@@ -796,7 +775,8 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
       const UINT cmd = static_cast<UINT>(wParam) & 0xFFF0u;
       if (cmd == SC_KEYMENU && lParam == ' ') {
         // Alt+Space: the system menu under its button.
-        if (!DisableSystemMenu && (FForm->BorderIcons() & biSystemMenu)) ShowSystemMenuUnderButton();
+        if (!FForm.DisableSystemMenu && (FForm.Form()->BorderIcons() & biSystemMenu))
+          ShowSystemMenuUnderButton();
         return true;
       }
       if (!skinnable) return false;
@@ -807,28 +787,31 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
       return true;
     }
     case WM_NCLBUTTONDBLCLK:
-      if (!FSupportNCArea || !skinnable || wParam != static_cast<WPARAM>(HTCAPTION)) return false;
+      if (!FForm.SupportNCArea() || !skinnable || wParam != static_cast<WPARAM>(HTCAPTION))
+        return false;
       FInCaptionDblClick = true;
       result = DefSubclassProc(hwnd, msg, wParam, lParam);
       if (!alive) return true;
       FInCaptionDblClick = false;
-      if (FWindowLife.Alive()) CaptionDoubleClick();
+      if (FHost.WindowAlive()) CaptionDoubleClick();
       return true;
     case WM_NCRBUTTONUP:
-      if (!FSupportNCArea || !skinnable || wParam != static_cast<WPARAM>(HTCAPTION)) return false;
+      if (!FForm.SupportNCArea() || !skinnable || wParam != static_cast<WPARAM>(HTCAPTION))
+        return false;
       result = DefSubclassProc(hwnd, msg, wParam, lParam);
-      if (!alive || !FWindowLife.Alive() || DisableSystemMenu ||
-          !(FForm->BorderIcons() & biSystemMenu))
+      if (!alive || !FHost.WindowAlive() || FForm.DisableSystemMenu ||
+          !(FForm.Form()->BorderIcons() & biSystemMenu))
         return true;
       ShowSystemMenu(PointFromLParam(lParam));
       return true;
     case WM_NCLBUTTONDOWN:
       // The core moves no maximized window; ours may come down off the top by its caption.
-      if (skinnable && FSupportNCArea && wParam == static_cast<WPARAM>(HTCAPTION) &&
-          IsZoomed(FHandle) && !FRollUpState && !MaximizeOnFullScreen && !FFormIsMDIChild) {
-        if (!CheckMenuMode(msg)) return true;  // an open menu closes first
+      if (skinnable && FForm.SupportNCArea() && wParam == static_cast<WPARAM>(HTCAPTION) &&
+          IsZoomed(Handle()) && !FForm.RollUpState() && !FForm.MaximizeOnFullScreen &&
+          !FHost.IsMDIChild()) {
+        if (!FHost.CheckMenuMode(msg)) return true;  // an open menu closes first
         FMaximizedPress = PointFromLParam(lParam);
-        SendMessage(FHandle, WM_SYSCOMMAND, SC_DRAGMOVE, lParam);
+        SendMessage(Handle(), WM_SYSCOMMAND, SC_DRAGMOVE, lParam);
         return true;
       }
       return false;
@@ -844,11 +827,12 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
         const int dx = r->Left - FDragRestoreFrom.X, dy = r->Top - FDragRestoreFrom.Y;
         *r = {FDragRestoreRect.Left + dx, FDragRestoreRect.Top + dy, FDragRestoreRect.Right + dx,
               FDragRestoreRect.Bottom + dy};
-      } else if (IsZoomed(FHandle)) {
+      } else if (IsZoomed(Handle())) {
         // A maximized window stays where it is, unless its caption is dragged down: then it
         // comes back to its normal size at the same top, centred under the pointer.
-        const TRect w = WindowRectOf(FHandle);
-        if (r->Top <= w.Top || FRollUpState || MaximizeOnFullScreen || FFormIsMDIChild) {
+        const TRect w = WindowRectOf(Handle());
+        if (r->Top <= w.Top || FForm.RollUpState() || FForm.MaximizeOnFullScreen ||
+            FHost.IsMDIChild()) {
           *r = w;
           return true;
         }
@@ -856,13 +840,13 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
         // The loop moves the rectangle by the pointer's travel from the press.
         const int cursorX = FMaximizedPress.X + (r->Left - w.Left);
         SetWindowState(wsNormal);
-        if (!alive || !FWindowLife.Alive()) return true;
-        const TRect normal = WindowRectOf(FHandle);
-        if (IsZoomed(FHandle)) {
+        if (!alive || !FHost.WindowAlive()) return true;
+        const TRect normal = WindowRectOf(Handle());
+        if (IsZoomed(Handle())) {
           *r = normal;
           return true;
         }
-        const TRect area = WorkAreaOf();
+        const TRect area = WorkArea();
         const int width = normal.Width(), height = normal.Height();
         const int left =
             std::clamp(cursorX - width / 2, area.Left, std::max(area.Left, area.Right - width));
@@ -874,28 +858,28 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
       }
       {
         // With a full layered border it is the top of the visible frame that counts.
-        const TRect m = FullBorderMargins();
-        FCanMaximized = !FParked && !FRollUpState && (FForm->BorderIcons() & biMaximize) &&
-                        r->Top - m.Top < WorkAreaOf().Top;
-        if (Magnetic) {
+        const TRect m = FForm.FullBorderMargins();
+        FCanMaximized = !FParked && !FForm.RollUpState() &&
+                        (FForm.Form()->BorderIcons() & biMaximize) &&
+                        r->Top - m.Top < WorkArea().Top;
+        if (FForm.Magnetic) {
           TRect outer{r->Left - m.Left, r->Top - m.Top, r->Right + m.Right, r->Bottom + m.Bottom};
-          SnapToWorkArea(outer);
-          SnapToForms(outer);
+          Snap(outer);
           *r = {outer.Left + m.Left, outer.Top + m.Top, outer.Right - m.Right, outer.Bottom - m.Bottom};
         }
       }
       return true;
     }
     case WM_SIZING:
-      HMagnetized = VMagnetized = HMagnetized2 = VMagnetized2 = false;
+      ReleaseEdges();
       return false;
     case WM_EXITSIZEMOVE: {
       result = DefSubclassProc(hwnd, msg, wParam, lParam);
-      if (!alive || !FWindowLife.Alive()) return true;
-      const bool maximize = FCaptionMove && FCanMaximized && skinnable && !FRollUpState &&
-                            !MaximizeOnFullScreen && WindowState() == wsNormal;
+      if (!alive || !FHost.WindowAlive()) return true;
+      const bool maximize = FCaptionMove && FCanMaximized && skinnable && !FForm.RollUpState() &&
+                            !FForm.MaximizeOnFullScreen && WindowState() == wsNormal;
       FCaptionMove = FCanMaximized = FDragRestored = false;
-      HMagnetized = VMagnetized = HMagnetized2 = VMagnetized2 = false;
+      ReleaseEdges();
       if (maximize) SetWindowState(wsMaximized);
       return true;
     }
@@ -903,11 +887,11 @@ bool TspVelvora::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
       if (FInTray) {
         FInTray = false;
         NOTIFYICONDATA d;
-        d.hWnd = FHandle;
+        d.hWnd = Handle();
         d.uID = kTrayId;
         Shell_NotifyIcon(NIM_DELETE, d);
       }
-      KillTimer(FHandle, kFadeTimer);
+      KillTimer(Handle(), TspVelvora::kFadeTimer);
       FFadeStep = 0;
       return false;
     default: return false;

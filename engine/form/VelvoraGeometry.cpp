@@ -48,40 +48,41 @@ int TspVelvora::DefaultCaptionHeight() const { return ToolBorder() ? 15 : 19; }
 int TspVelvora::DefaultButtonSize() const { return ToolBorder() ? 13 : 17; }
 
 void TspVelvora::CalcSkinRects() {
-  if (FFormWidth == 0 || FFormHeight == 0) TakeWindowSize();
+  TspFormLayout& L = FLayout;
+  if (L.FormWidth == 0 || L.FormHeight == 0) TakeWindowSize();
   if (!Skinned()) return;
   const TspSkinData& s = *FSD;
   const int pw = s.Content().Picture.Width(), ph = s.Content().Picture.Height();
-  const int dW = FFormWidth - pw, dH = FFormHeight - ph;
-  NewLTPoint = s.Content().LTPoint;
-  NewRTPoint = {s.Content().RTPoint.X + dW, s.Content().RTPoint.Y};
-  NewLBPoint = {s.Content().LBPoint.X, s.Content().LBPoint.Y + dH};
-  NewRBPoint = {s.Content().RBPoint.X + dW, s.Content().RBPoint.Y + dH};
-  NewClRect = {s.Content().ClRect.Left, s.Content().ClRect.Top, s.Content().ClRect.Right + dW, s.Content().ClRect.Bottom + dH};
-  NewCaptionRect = s.Content().CaptionRect;
-  if (!NewCaptionRect.IsEmpty()) NewCaptionRect.Right += dW;
-  NewButtonsRect = s.Content().ButtonsRect;
-  NewButtonsInLeft = s.Content().CapButtonsInLeft;
+  const int dW = L.FormWidth - pw, dH = L.FormHeight - ph;
+  L.NewLTPoint = s.Content().LTPoint;
+  L.NewRTPoint = {s.Content().RTPoint.X + dW, s.Content().RTPoint.Y};
+  L.NewLBPoint = {s.Content().LBPoint.X, s.Content().LBPoint.Y + dH};
+  L.NewRBPoint = {s.Content().RBPoint.X + dW, s.Content().RBPoint.Y + dH};
+  L.NewClRect = {s.Content().ClRect.Left, s.Content().ClRect.Top, s.Content().ClRect.Right + dW, s.Content().ClRect.Bottom + dH};
+  L.NewCaptionRect = s.Content().CaptionRect;
+  if (!L.NewCaptionRect.IsEmpty()) L.NewCaptionRect.Right += dW;
+  L.NewButtonsRect = s.Content().ButtonsRect;
+  L.NewButtonsInLeft = s.Content().CapButtonsInLeft;
   if (!s.Content().ButtonsRect.IsEmpty()) {
     // A rectangle starting right at the middle belongs to the right side too: else it would
     // follow neither edge and stay behind when the window widens.
-    if (s.Content().ButtonsRect.Left >= pw / 2) NewButtonsRect = Moved(NewButtonsRect, dW, 0);
-    if (s.Content().ButtonsRect.Left < pw / 2) ButtonsInLeft = true;
+    if (s.Content().ButtonsRect.Left >= pw / 2) L.NewButtonsRect = Moved(L.NewButtonsRect, dW, 0);
+    if (s.Content().ButtonsRect.Left < pw / 2) L.ButtonsInLeft = true;
   }
-  NewButtonsOffset = s.Content().ButtonsOffset;
-  NewHitTestLTPoint = s.Content().HitTestLTPoint;
-  NewHitTestRTPoint = {s.Content().HitTestRTPoint.X + dW, s.Content().HitTestRTPoint.Y};
-  NewHitTestLBPoint = {s.Content().HitTestLBPoint.X, s.Content().HitTestLBPoint.Y + dH};
-  NewHitTestRBPoint = {s.Content().HitTestRBPoint.X + dW, s.Content().HitTestRBPoint.Y + dH};
-  NewMaskRectArea = {s.Content().MaskRectArea.Left, s.Content().MaskRectArea.Top, s.Content().MaskRectArea.Right + dW,
-                     s.Content().MaskRectArea.Bottom + dH};
-  NewIconRect = CalcObjectRect(s.Content().IconRect);
-  NewMainMenuRect = s.Content().MainMenuRect;
+  L.NewButtonsOffset = s.Content().ButtonsOffset;
+  L.NewHitTestLTPoint = s.Content().HitTestLTPoint;
+  L.NewHitTestRTPoint = {s.Content().HitTestRTPoint.X + dW, s.Content().HitTestRTPoint.Y};
+  L.NewHitTestLBPoint = {s.Content().HitTestLBPoint.X, s.Content().HitTestLBPoint.Y + dH};
+  L.NewHitTestRBPoint = {s.Content().HitTestRBPoint.X + dW, s.Content().HitTestRBPoint.Y + dH};
+  L.NewMaskRectArea = {s.Content().MaskRectArea.Left, s.Content().MaskRectArea.Top, s.Content().MaskRectArea.Right + dW,
+                       s.Content().MaskRectArea.Bottom + dH};
+  L.NewIconRect = CalcObjectRect(s.Content().IconRect);
+  L.NewMainMenuRect = s.Content().MainMenuRect;
   if (IsResizableSkin()) {
-    NewMainMenuRect.Right += dW;
+    L.NewMainMenuRect.Right += dW;
     const TRect lbZone{0, s.Content().LBPoint.Y, s.Content().LBPoint.X, ph};
-    if (lbZone.Contains({NewMainMenuRect.Left, NewMainMenuRect.Top}))
-      NewMainMenuRect = Moved(NewMainMenuRect, 0, dH);
+    if (lbZone.Contains({L.NewMainMenuRect.Left, L.NewMainMenuRect.Top}))
+      L.NewMainMenuRect = Moved(L.NewMainMenuRect, 0, dH);
   }
 }
 
@@ -94,7 +95,7 @@ TRect TspVelvora::CalcObjectRect(const TRect& R) const {
   const TRect lb{0, s.Content().LBPoint.Y, s.Content().LBPoint.X, ph};
   const TRect rb{s.Content().RBPoint.X, s.Content().RBPoint.Y, pw, ph};
   if (lt.IsEmpty() && rt.IsEmpty() && lb.IsEmpty() && rb.IsEmpty()) return R;
-  const int dX = NewRBPoint.X - s.Content().RBPoint.X, dY = NewRBPoint.Y - s.Content().RBPoint.Y;
+  const int dX = FLayout.NewRBPoint.X - s.Content().RBPoint.X, dY = FLayout.NewRBPoint.Y - s.Content().RBPoint.Y;
   const TPoint tl{R.Left, R.Top}, br{R.Right, R.Bottom};
   auto in = [&](const TRect& z) { return z.Contains(tl) && z.Contains(br); };
   if (in(lt)) return R;
@@ -124,17 +125,18 @@ void SetRight(TspActiveSkinObject& o, int right) {
 }  // namespace
 
 void TspVelvora::ArrangeObjects() {
+  TspFormLayout& L = FLayout;
   // A full layered border arranges the objects on its top picture when it builds it.
   if (FSupportNCArea && FullLayeredBorder()) return;
   for (const auto& o : FObjects)
     o->SetObjectRect(!FSupportNCArea && o->RollUp() ? RollUpObjectRect(o->SkinRect())
                                                     : CalcObjectRect(o->SkinRect()));
   // Main-menu items line up in the main-menu rectangle instead.
-  ArrangeMainMenuItems();
-  FSizeGripArea = Skinned() && !FSD->Content().SizeGripArea.IsEmpty() ? CalcObjectRect(FSD->Content().SizeGripArea)
-                                                            : TRect{};
+  FMainMenuBar.Arrange();
+  L.SizeGripArea =
+      Skinned() && !FSD->Content().SizeGripArea.IsEmpty() ? CalcObjectRect(FSD->Content().SizeGripArea) : TRect{};
   if (!FSupportNCArea) return;
-  TRect base = !NewButtonsRect.IsEmpty() ? NewButtonsRect : NewCaptionRect;
+  TRect base = !L.NewButtonsRect.IsEmpty() ? L.NewButtonsRect : L.NewCaptionRect;
   if (base.IsEmpty()) return;
   // The caption buttons drawn apart from the background, in their fixed order.
   std::vector<TspActiveSkinObject*> buttons = OrderedCaptionButtons(FObjects);
@@ -151,19 +153,19 @@ void TspVelvora::ArrangeObjects() {
       caption = o.get();
       break;
     }
-  const int gap = NewButtonsOffset;
-  if (!NewButtonsInLeft) {
+  const int gap = L.NewButtonsOffset;
+  if (!L.NewButtonsInLeft) {
     int x = base.Right;
     for (auto* b : buttons) {
       const int w = b->SkinRect().Width(), h = b->SkinRect().Height();
       b->SetObjectRect({x - w, base.Top, x, base.Top + h});
       x -= w + gap;
     }
-    if (NewButtonsRect.IsEmpty() && caption) SetRight(*caption, x + gap);
+    if (L.NewButtonsRect.IsEmpty() && caption) SetRight(*caption, x + gap);
     if (sysMenu) {
-      int sx = NewCaptionRect.Left;
+      int sx = L.NewCaptionRect.Left;
       const int w = sysMenu->SkinRect().Width(), h = sysMenu->SkinRect().Height();
-      const int top = NewCaptionRect.Height() / 2 + NewCaptionRect.Top - h / 2;
+      const int top = L.NewCaptionRect.Height() / 2 + L.NewCaptionRect.Top - h / 2;
       sysMenu->SetObjectRect({sx, top, sx + w, top + h});
       sx += w + gap;
       if (caption) SetLeft(*caption, sx - gap);
@@ -176,7 +178,7 @@ void TspVelvora::ArrangeObjects() {
       b->SetObjectRect({x, base.Top, x + w, base.Top + h});
       x += w + gap;
     }
-    if (NewButtonsRect.IsEmpty()) {
+    if (L.NewButtonsRect.IsEmpty()) {
       if (sysMenu) {
         const int w = sysMenu->SkinRect().Width(), h = sysMenu->SkinRect().Height();
         sysMenu->SetObjectRect({x, base.Top, x + w, base.Top + h});
@@ -204,10 +206,11 @@ void TspVelvora::ArrangeCaptionMenuButton() {
 }
 
 void TspVelvora::CalcDefRects() {
-  if (FFormWidth == 0 || FFormHeight == 0) TakeWindowSize();
+  TspFormLayout& L = FLayout;
+  if (L.FormWidth == 0 || L.FormHeight == 0) TakeWindowSize();
   const int c = DefaultCaptionHeight(), s = DefaultButtonSize();
-  NewDefCaptionRect = {3, 3, FFormWidth - 3, c};
-  int x = FFormWidth - 3;
+  L.NewDefCaptionRect = {3, 3, L.FormWidth - 3, c};
+  int x = L.FormWidth - 3;
   for (TStdCommand want : {TStdCommand::cmClose, TStdCommand::cmMaximize, TStdCommand::cmMinimize,
                            TStdCommand::cmRollUp, TStdCommand::cmMinimizeToTray}) {
     for (const auto& o : FObjects) {
@@ -219,12 +222,12 @@ void TspVelvora::CalcDefRects() {
       }
     }
   }
-  NewDefCaptionRect.Right = x;
+  L.NewDefCaptionRect.Right = x;
   for (const auto& o : FObjects) {
     TspActiveSkinObject* b = o->IsStdButton() ? o.get() : nullptr;
     if (b && b->Visible() && b->WindowCommand() == TStdCommand::cmSysMenu) {
       b->SetObjectRect({3, 4, 3 + s, 4 + s});
-      NewDefCaptionRect.Left = b->ObjectRect().Right;
+      L.NewDefCaptionRect.Left = b->ObjectRect().Right;
       break;
     }
   }
@@ -239,7 +242,7 @@ void TspVelvora::UpdateFormSkin(bool AResizable) {
   ArrangeAreaControls();
   if (!alive) return;
   SetFormRegion(AResizable);
-  if (OnChangeClientRect) OnChangeClientRect(NewClRect);
+  if (OnChangeClientRect) OnChangeClientRect(FLayout.NewClRect);
   if (!alive) return;
   if (FSupportNCArea)
     RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
@@ -254,6 +257,7 @@ void TspVelvora::ApplyRegion(std::optional<TRegion> region) {
 }
 
 void TspVelvora::SetFormRegion(bool AResizable) {
+  TspFormLayout& L = FLayout;
   if (!FWindowLife.Alive()) return;
   if (!FSD || !FSD->SkinnableForm()) {
     ApplyRegion(std::nullopt);
@@ -263,15 +267,15 @@ void TspVelvora::SetFormRegion(bool AResizable) {
   if (FSupportNCArea && FullLayeredBorder()) {
     // The frame is on the border windows; rolled up (or parked) only the caption shows there,
     // and the form keeps the frame's roll-up height, at least one pixel.
-    int h = FFormHeight;
-    if (FRollUpState || FParked)
-      h = std::min(FFormHeight, std::max(FSD->Content().LayerFrame.RollUpFormHeight, 1));
-    ApplyRegion(TRegion(TRect{0, 0, FFormWidth, h}));
+    int h = L.FormHeight;
+    if (FRollUpState || FFrame.Parked())
+      h = std::min(L.FormHeight, std::max(FSD->Content().LayerFrame.RollUpFormHeight, 1));
+    ApplyRegion(TRegion(TRect{0, 0, L.FormWidth, h}));
     return;
   }
-  const TRect whole{0, 0, FFormWidth, FFormHeight};
+  const TRect whole{0, 0, L.FormWidth, L.FormHeight};
   if (!Skinned()) {
-    RMTop = RMBottom = RMLeft = RMRight = TBitmap();
+    L.RMTop = L.RMBottom = L.RMLeft = L.RMRight = TBitmap();
     ApplyRegion(TRegion(whole));
     return;
   }
@@ -289,24 +293,25 @@ void TspVelvora::SetFormRegion(bool AResizable) {
     // The strip's mask follows the picture: fixed ends, the middle repeated to the width.
     TBitmap wide;
     CreateHSkinImage(FSD->Content().RollUpLeftPoint.X, mask.Width() - FSD->Content().RollUpRightPoint.X, wide, mask,
-                     {0, 0, mask.Width(), mask.Height()}, FFormWidth, mask.Height(), false);
+                     {0, 0, mask.Width(), mask.Height()}, L.FormWidth, mask.Height(), false);
     ApplyRegion(CreateRegionFromBitmap(wide));
     return;
   }
   const TspSkinGeometry g{FSD->Content().LTPoint, FSD->Content().RTPoint, FSD->Content().LBPoint, FSD->Content().RBPoint,
                           FSD->Content().MaskRectArea};
-  const TspSkinGeometry ng{NewLTPoint, NewRTPoint, NewLBPoint, NewRBPoint, NewMaskRectArea};
-  CreateSkinMask(g, ng, FFormWidth, FFormHeight, RMLeft, RMTop, RMRight, RMBottom, mask);
+  const TspSkinGeometry ng{L.NewLTPoint, L.NewRTPoint, L.NewLBPoint, L.NewRBPoint,
+                           L.NewMaskRectArea};
+  CreateSkinMask(g, ng, L.FormWidth, L.FormHeight, L.RMLeft, L.RMTop, L.RMRight, L.RMBottom, mask);
   if (!AResizable) {
     ApplyRegion(CreateRegionFromBitmap(mask));
     return;
   }
-  const TRect& m = NewMaskRectArea;
+  const TRect& m = L.NewMaskRectArea;
   TRegion r(m);
-  r = r.Union(CreateRegionFromBitmap(RMTop, 0, 0));
-  r = r.Union(CreateRegionFromBitmap(RMBottom, 0, m.Bottom));
-  r = r.Union(CreateRegionFromBitmap(RMLeft, 0, m.Top));
-  r = r.Union(CreateRegionFromBitmap(RMRight, m.Right, m.Top));
+  r = r.Union(CreateRegionFromBitmap(L.RMTop, 0, 0));
+  r = r.Union(CreateRegionFromBitmap(L.RMBottom, 0, m.Bottom));
+  r = r.Union(CreateRegionFromBitmap(L.RMLeft, 0, m.Top));
+  r = r.Union(CreateRegionFromBitmap(L.RMRight, m.Right, m.Top));
   ApplyRegion(std::move(r));
 }
 
@@ -416,8 +421,8 @@ void TspVelvora::HandleNCCalcSize(WPARAM, LPARAM lParam) {
   auto* p = reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam);
   TRect& r = p->rgrc[0];
   if (Skinned() && !FSD->Content().ClRect.IsEmpty()) {
-    FFormWidth = r.Width();
-    FFormHeight = r.Height();
+    FLayout.FormWidth = r.Width();
+    FLayout.FormHeight = r.Height();
     CalcSkinRects();
     if (FullLayeredBorder()) return;  // the border windows carry the frame around the form
     const int pw = FSD->Content().Picture.Width(), ph = FSD->Content().Picture.Height();
@@ -438,14 +443,15 @@ void TspVelvora::HandleNCCalcSize(WPARAM, LPARAM lParam) {
 // ---------------------------------------------------------------- hit test
 
 bool TspVelvora::PtInFormMask(TPoint P) const {
-  const TRect& m = NewMaskRectArea;
+  const TspFormLayout& L = FLayout;
+  const TRect& m = L.NewMaskRectArea;
   if (m.Contains(P)) return true;
-  if (P.Y < m.Top) return BlackAt(RMTop, P.X, P.Y);
+  if (P.Y < m.Top) return BlackAt(L.RMTop, P.X, P.Y);
   if (P.Y < m.Bottom) {
-    if (P.X >= m.Right) return BlackAt(RMRight, P.X - m.Right, P.Y - m.Top);
-    return BlackAt(RMLeft, P.X, P.Y - m.Top);
+    if (P.X >= m.Right) return BlackAt(L.RMRight, P.X - m.Right, P.Y - m.Top);
+    return BlackAt(L.RMLeft, P.X, P.Y - m.Top);
   }
-  return BlackAt(RMBottom, P.X, P.Y - m.Bottom);
+  return BlackAt(L.RMBottom, P.X, P.Y - m.Bottom);
 }
 
 bool TspVelvora::NearBorder(TPoint P) const {
@@ -453,27 +459,32 @@ bool TspVelvora::NearBorder(TPoint P) const {
   const TPoint probes[4] = {{P.X - b, P.Y}, {P.X, P.Y - b}, {P.X + b, P.Y}, {P.X, P.Y + b}};
   const bool masked = Skinned() && !FSD->Content().Mask.Empty();
   if (!masked) {
-    const TRect whole{0, 0, FFormWidth, FFormHeight};
+    const TRect whole{0, 0, FLayout.FormWidth, FLayout.FormHeight};
     for (const TPoint& q : probes)
       if (!whole.Contains(q)) return true;
     return false;
   }
-  if (NewMaskRectArea.Contains(P)) return false;
+  if (FLayout.NewMaskRectArea.Contains(P)) return false;
   for (const TPoint& q : probes)
     if (!PtInFormMask(q)) return true;
   return false;
 }
 
 int TspVelvora::BorderCode(TPoint P) const {
-  if (P.X <= NewHitTestLTPoint.X && P.Y <= NewHitTestLTPoint.Y) return HTTOPLEFT;
-  if (P.X >= NewHitTestRTPoint.X && P.Y <= NewHitTestRTPoint.Y) return HTTOPRIGHT;
-  if (P.X <= NewHitTestLBPoint.X && P.Y >= NewHitTestLBPoint.Y) return HTBOTTOMLEFT;
-  if (P.X >= NewHitTestRBPoint.X && P.Y >= NewHitTestRBPoint.Y) return HTBOTTOMRIGHT;
-  if (TRect{NewHitTestLTPoint.X, 0, NewHitTestRTPoint.X, NewClRect.Top}.Contains(P)) return HTTOP;
-  if (TRect{NewHitTestLBPoint.X, NewClRect.Bottom, NewHitTestRBPoint.X, FFormHeight}.Contains(P))
+  const TspFormLayout& L = FLayout;
+  if (P.X <= L.NewHitTestLTPoint.X && P.Y <= L.NewHitTestLTPoint.Y) return HTTOPLEFT;
+  if (P.X >= L.NewHitTestRTPoint.X && P.Y <= L.NewHitTestRTPoint.Y) return HTTOPRIGHT;
+  if (P.X <= L.NewHitTestLBPoint.X && P.Y >= L.NewHitTestLBPoint.Y) return HTBOTTOMLEFT;
+  if (P.X >= L.NewHitTestRBPoint.X && P.Y >= L.NewHitTestRBPoint.Y) return HTBOTTOMRIGHT;
+  if (TRect{L.NewHitTestLTPoint.X, 0, L.NewHitTestRTPoint.X, L.NewClRect.Top}.Contains(P))
+    return HTTOP;
+  if (TRect{L.NewHitTestLBPoint.X, L.NewClRect.Bottom, L.NewHitTestRBPoint.X, L.FormHeight}
+          .Contains(P))
     return HTBOTTOM;
-  if (TRect{0, NewHitTestLTPoint.Y, NewClRect.Left, NewHitTestLBPoint.Y}.Contains(P)) return HTLEFT;
-  if (TRect{NewClRect.Right, NewHitTestRTPoint.Y, FFormWidth, NewHitTestRBPoint.Y}.Contains(P))
+  if (TRect{0, L.NewHitTestLTPoint.Y, L.NewClRect.Left, L.NewHitTestLBPoint.Y}.Contains(P))
+    return HTLEFT;
+  if (TRect{L.NewClRect.Right, L.NewHitTestRTPoint.Y, L.FormWidth, L.NewHitTestRBPoint.Y}.Contains(
+          P))
     return HTRIGHT;
   return 0;
 }
@@ -490,15 +501,16 @@ bool TspVelvora::IsCaptionDragPoint(TPoint P) const {
 int TspVelvora::SkinNCHitTest(TPoint P) const {
   const bool sizeable = FSizeable && SizeableBorder();
   if (!FRollUpState && !IsMinimized()) {
-    if (ActiveObject != -1 && !IsCaptionDragPoint(P) && !NewClRect.Contains(P)) return HTOBJECT;
+    if (FTracker.Hot() != -1 && !IsCaptionDragPoint(P) && !FLayout.NewClRect.Contains(P))
+      return HTOBJECT;
     if (!IsMaximized() && sizeable) {
       if (!NearBorder(P)) {
-        if (NewClRect.Contains(P)) return HTCLIENT;
+        if (FLayout.NewClRect.Contains(P)) return HTCLIENT;
         return IsCaptionDragPoint(P) ? HTCAPTION : HTOBJECT;
       }
       if (const int code = BorderCode(P)) return code;
     }
-    if (NewClRect.Contains(P)) return HTCLIENT;
+    if (FLayout.NewClRect.Contains(P)) return HTCLIENT;
   }
   return IsCaptionDragPoint(P) ? HTCAPTION : HTOBJECT;
 }
@@ -511,9 +523,9 @@ int TspVelvora::DefaultNCHitTest(TPoint P) {
     CreateDefaultObjects();
     CheckObjects();
   }
-  const int w = FFormWidth, h = FFormHeight;
+  const int w = FLayout.FormWidth, h = FLayout.FormHeight;
   if (!IsMaximized() && !FRollUpState && !IsMinimized() && sizeable) {
-    if (ActiveObject != -1) return HTOBJECT;
+    if (FTracker.Hot() != -1) return HTOBJECT;
     if (P.X <= 2 && P.Y <= 2) return HTTOPLEFT;
     if (P.X >= w - 2 && P.Y <= 2) return HTTOPRIGHT;
     if (P.X <= 2 && P.Y >= h - 2) return HTBOTTOMLEFT;
@@ -524,15 +536,15 @@ int TspVelvora::DefaultNCHitTest(TPoint P) {
     if (P.Y >= h - 2) return HTBOTTOM;
   }
   CalcDefRects();
-  if (NewDefCaptionRect.Contains(P)) return HTCAPTION;
+  if (FLayout.NewDefCaptionRect.Contains(P)) return HTCAPTION;
   if (TRect{3, DefaultCaptionHeight() + 3, w - 3, h - 3}.Contains(P)) return HTCLIENT;
   return HTOBJECT;
 }
 
 int TspVelvora::SkinClientHitTest(TPoint P) const {
-  if (!FSizeable || IsMaximized() || FRollUpState || ActiveObject != -1 || !Skinned())
+  if (!FSizeable || IsMaximized() || FRollUpState || FTracker.Hot() != -1 || !Skinned())
     return HTCLIENT;
-  if (!FSizeGripArea.IsEmpty() && FSizeGripArea.Contains(P)) return HTBOTTOMRIGHT;
+  if (!FLayout.SizeGripArea.IsEmpty() && FLayout.SizeGripArea.Contains(P)) return HTBOTTOMRIGHT;
   if (!NearBorder(P)) return HTCLIENT;
   const int code = BorderCode(P);
   return code ? code : HTCLIENT;
@@ -541,7 +553,8 @@ int TspVelvora::SkinClientHitTest(TPoint P) const {
 // ---------------------------------------------------------------- painting
 
 void TspVelvora::Paint(TCanvas& dc) {
-  if (FFormWidth == 0 || FFormHeight == 0) TakeWindowSize();
+  const TspFormLayout& L = FLayout;
+  if (L.FormWidth == 0 || L.FormHeight == 0) TakeWindowSize();
   if (!Skinned()) {
     dc.Brush().SetColor(ColorToRGB(clBtnFace));
     dc.Pen().SetColor(0);
@@ -557,13 +570,13 @@ void TspVelvora::Paint(TCanvas& dc) {
     const TBitmap& r = s.Content().RollUpPicture;
     if (s.Content().RollUpLeftPoint.X < s.Content().RollUpRightPoint.X)
       CreateHSkinImage(s.Content().RollUpLeftPoint.X, r.Width() - s.Content().RollUpRightPoint.X, buffer, r,
-                       {0, 0, r.Width(), r.Height()}, FFormWidth, r.Height(), false);
+                       {0, 0, r.Width(), r.Height()}, L.FormWidth, r.Height(), false);
     else
       buffer = r;
   } else if (s.Content().LTPoint.X || s.Content().LTPoint.Y || s.Content().RBPoint.X || s.Content().RBPoint.Y) {
     const TspSkinGeometry g{s.Content().LTPoint, s.Content().RTPoint, s.Content().LBPoint, s.Content().RBPoint, s.Content().ClRect};
-    const TspSkinGeometry ng{NewLTPoint, NewRTPoint, NewLBPoint, NewRBPoint, NewClRect};
-    CreateSkinImage(g, ng, buffer, s.Content().Picture, all, FFormWidth, FFormHeight, true, s.Content().LeftStretch,
+    const TspSkinGeometry ng{L.NewLTPoint, L.NewRTPoint, L.NewLBPoint, L.NewRBPoint, L.NewClRect};
+    CreateSkinImage(g, ng, buffer, s.Content().Picture, all, L.FormWidth, L.FormHeight, true, s.Content().LeftStretch,
                     s.Content().TopStretch, s.Content().RightStretch, s.Content().BottomStretch, s.Content().StretchEffect, s.Content().StretchType);
   } else {
     buffer = s.Content().Picture;
@@ -586,13 +599,18 @@ void TspVelvora::Paint(TCanvas& dc) {
 void TspVelvora::DrawSizeGrip(TCanvas& c) const {
   // The gripper of the skin's status-bar record, at the skin's size-grip place; nothing when
   // any of them is missing or the piece does not lie in its picture.
-  if (!Skinned() || FSizeGripArea.IsEmpty() || FSD->Content().StatusBarName.empty()) return;
-  const auto* panel = FSD->FindControl<TspDataSkinPanelControl>(FSD->Content().StatusBarName);
-  if (!panel) return;
+  if (!Skinned() || FLayout.SizeGripArea.IsEmpty() || FSD->Content().StatusBarName.empty()) return;
+  const int index = FSD->GetControlIndex(FSD->Content().StatusBarName);
+  if (index < 0) return;
+  const auto* panel =
+      dynamic_cast<const TspDataSkinPanelControl*>(FSD->Content().CtrlList[static_cast<size_t>(index)].get());
+  if (!panel || panel->GripperRect.IsEmpty()) return;
   const TBitmap* picture = FSD->ActivePicture(panel->PictureIndex);
   const TRect& g = panel->GripperRect;
-  if (!PieceInPicture(picture, g)) return;
-  const TPoint at{FSizeGripArea.Left, FSizeGripArea.Top};
+  if (!picture || g.Left < 0 || g.Top < 0 || g.Right > picture->Width() ||
+      g.Bottom > picture->Height())
+    return;
+  const TPoint at{FLayout.SizeGripArea.Left, FLayout.SizeGripArea.Top};
   if (panel->GripperTransparent)
     c.TransparentBlt(at.X, at.Y, g.Width(), g.Height(), *picture, g.Left, g.Top, g.Width(),
                      g.Height(), panel->GripperTransparentColor);

@@ -46,7 +46,7 @@ TRect TspVelvora::FullBorderMargins() const {
 
 TspFormLayerWindow::TspFormLayerWindow(TspFormLayerBorder* border, TspFormLayerBorderType type,
                                        bool clickThrough, bool stayOnTop)
-    : TCustomControl(border), BorderType(type), FLayerBorder(border),
+    : TCustomControl(border), FBorderType(type), FLayerBorder(border),
       FClickThrough(clickThrough), FStayOnTop(stayOnTop) {
   FVisible = false;
 }
@@ -78,7 +78,7 @@ void TspFormLayerWindow::WndProc(TMessage& m) {
       TCustomControl::WndProc(m);
     return;
   }
-  const bool top = BorderType == TspFormLayerBorderType::spflTop;
+  const bool top = FBorderType == TspFormLayerBorderType::spflTop;
   switch (m.Msg) {
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
@@ -114,12 +114,12 @@ void TspFormLayerWindow::WndProc(TMessage& m) {
         m.Result = HTTRANSPARENT;
         return;
       }
-      m.Result = FLayerBorder->HitTestCode(BorderType, PointFromLParam(m.LParam));
+      m.Result = FLayerBorder->HitTestCode(FBorderType, PointFromLParam(m.LParam));
       return;
     }
     case WM_NCLBUTTONDOWN:
       if (const auto hit = static_cast<int>(m.WParam); hit >= HTLEFT && hit <= HTBOTTOMRIGHT) {
-        FLayerBorder->BeginSizing(BorderType, PointFromLParam(m.LParam));  // may free us
+        FLayerBorder->BeginSizing(FBorderType, PointFromLParam(m.LParam));  // may free us
         return;
       }
       break;
@@ -129,8 +129,12 @@ void TspFormLayerWindow::WndProc(TMessage& m) {
 
 // ---------------------------------------------------------------- border
 
-TspFormLayerBorder::TspFormLayerBorder(TspVelvora* AOwner)
-    : TComponent(AOwner), VEL(AOwner), FFormHandle(AOwner->Handle()), FForm(AOwner->Form()) {
+TspFormLayerBorder::TspFormLayerBorder(TspVelvora* AForm, TspObjectTracker& tracker)
+    : TComponent(nullptr),
+      VEL(AForm),
+      FTracker(tracker),
+      FFormHandle(AForm->Handle()),
+      FForm(AForm->Form()) {
   auto alive = FLife.Watch();
   SetWindowSubclass(
       FFormHandle,
@@ -193,7 +197,7 @@ LRESULT TspFormLayerBorder::FormMessage(HWND h, UINT msg, WPARAM wParam, LPARAM 
       if (IsWindowVisible(h)) {
         SetActive(wParam != 0, true);
         if (!alive) return r;
-        if (VEL->FClientInActiveEffect) {
+        if (VEL->ClientInActiveEffect()) {
           if (wParam)
             VEL->HideClientInActiveEffect();
           else
@@ -509,7 +513,7 @@ void TspFormLayerBorder::SetActive(bool AValue, bool AUpdate) {
   if (!AValue && FullBorder()) {
     // Nothing on an inactive frame is hot or pressed.
     for (const auto& o : VEL->ObjectList()) o->DropHotAndDown();
-    VEL->MouseCaptureObject = -1;
+    FTracker.DropCapture();
     auto alive = FLife.Watch();
     VEL->TrackBorderObject(-1, -1);
     if (!alive || !FVisible) return;
@@ -528,10 +532,10 @@ LRESULT TspFormLayerBorder::HitTestCode(TspFormLayerBorderType type, TPoint P) {
     auto alive = FLife.Watch();
     if (type == TspFormLayerBorderType::spflTop)
       VEL->TrackBorderObject(P.X - o.X, P.Y - o.Y);
-    else if (VEL->ActiveObject != -1)
+    else if (FTracker.Hot() != -1)
       VEL->TrackBorderObject(-1, -1);
     if (!alive) return HTTRANSPARENT;
-    if (type == TspFormLayerBorderType::spflTop && VEL->ActiveObject != -1) return HTCLIENT;
+    if (type == TspFormLayerBorderType::spflTop && FTracker.Hot() != -1) return HTCLIENT;
   }
   switch (BorderHitTest(type, P)) {
     case H::spflhLeft: return HTLEFT;
@@ -588,16 +592,16 @@ bool TspFormLayerBorder::TopWindowMouse(UINT msg, WPARAM, TPoint local) {
   const HWND top = w->WindowHandle(), form = FFormHandle;
   TPoint screen = local;
   ClientToScreen(top, screen);
-  auto alive = FLife.Watch();
-  auto objects = VEL->ObjectsToken();
-  auto gone = [&] { return !alive || !objects || !IsWindow(form); };
+  // Ends with the objects, the form's window or the form (the border goes with the form).
+  auto live = FTracker.Watch();
+  auto gone = [&] { return !live; };
   const TMouseButton button =
       msg == WM_RBUTTONDOWN || msg == WM_RBUTTONUP || msg == WM_RBUTTONDBLCLK ? mbRight : mbLeft;
   switch (msg) {
     case WM_MOUSEMOVE:
       VEL->TrackBorderObject(local.X, local.Y);
       if (gone()) return true;
-      VEL->ObjectMouseMove(local.X, local.Y);
+      FTracker.Move(local.X, local.Y);
       return true;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -619,44 +623,37 @@ bool TspFormLayerBorder::TopWindowMouse(UINT msg, WPARAM, TPoint local) {
       }
       VEL->TrackBorderObject(local.X, local.Y);
       if (gone()) return true;
-      const int index = VEL->ActiveObject;
-      TspActiveSkinObject* o = VEL->Object(index);
+      TspActiveSkinObject* o = FTracker.HotObject();
       const bool caption = !o || o->IsCaption();
       const bool dbl = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK;
       if (dbl && caption && button == mbLeft) {
         VEL->CaptionDblClick();
         return true;
       }
-      if (o) {
-        VEL->MouseCaptureObject = index;
-        if (!caption) SetCapture(top);
-        o->MouseDown(local.X, local.Y, button);
+      if (FTracker.Press(button, local.X, local.Y, top)) {
         if (gone()) return true;
         if (dbl) {
-          if (TspActiveSkinObject* a = VEL->Object(VEL->ActiveObject)) a->DblClick();
+          FTracker.DblClick();
           return true;
         }
       }
       if (caption && button == mbLeft) {
         // The release ends the move loop, not a press of the caption object.
-        VEL->MouseCaptureObject = -1;
+        FTracker.DropCapture();
         VEL->BeginCaptionDrag(screen);
       }
       return true;
     }
     case WM_LBUTTONUP:
     case WM_RBUTTONUP: {
-      TspActiveSkinObject* captured = VEL->Object(VEL->MouseCaptureObject);
       if (GetCapture() == top) ReleaseCapture();
       if (gone()) return true;
-      TspActiveSkinObject* under = VEL->Object(VEL->ActiveObject);
+      TspActiveSkinObject* captured = FTracker.CapturedObject();
+      TspActiveSkinObject* under = FTracker.HotObject();
       const bool onCaption =
           (!captured || captured->IsCaption()) && (!under || under->IsCaption());
-      if (captured) {
-        captured->MouseUp(local.X, local.Y, button);
-        if (gone()) return true;
-      }
-      VEL->MouseCaptureObject = -1;
+      FTracker.Release(button, local.X, local.Y);
+      if (gone()) return true;
       // The caption bar's own menu: the system menu at the pointer.
       if (button == mbRight && onCaption && !VEL->DisableSystemMenu && VEL->Form() &&
           (VEL->Form()->BorderIcons() & biSystemMenu))
@@ -745,14 +742,14 @@ void TspFormLayerBorder::BeginSizing(TspFormLayerBorderType type, TPoint P) {
   const LRESULT hit = HitTestCode(type, P);
   const HWND form = FFormHandle;
   if (hit < HTLEFT || hit > HTBOTTOMRIGHT || !IsWindow(form)) return;
-  auto alive = FLife.Watch();
+  auto live = FTracker.Watch();
   if (TspSkinMenu* menu = VEL->HostSkinMenu(); menu && menu->Visible()) {
     menu->Hide();
-    if (!alive || !IsWindow(form)) return;
+    if (!live) return;
   }
   if (GetActiveWindow() != form) {
     SetActiveWindow(form);
-    if (!alive || !IsWindow(form)) return;
+    if (!live) return;
   }
   SendMessage(form, WM_SYSCOMMAND, SC_SIZE + static_cast<UINT>(hit - HTLEFT + WMSZ_LEFT),
               PointToLParam(P));

@@ -26,12 +26,14 @@ class TspClientInActivePanel : public platform::TCustomControl {
   explicit TspClientInActivePanel(platform::TComponent* owner);
   void ShowPanel(TForm* AForm, TspClientInActiveEffect AEffect);
   void HidePanel();
-  std::unique_ptr<TBitmap> Buffer;  // null while hidden
 
  protected:
   std::string WindowClassName() const override { return "TspClientInActivePanel"; }
   void Paint() override;
   void WndProc(platform::TMessage& message) override;
+
+ private:
+  std::unique_ptr<TBitmap> FBuffer;  // the client area's picture; null while hidden
 };
 
 enum class TspFormLayerBorderType { spflLeft, spflTop, spflRight, spflBottom };
@@ -46,7 +48,6 @@ class TspFormLayerWindow : public platform::TCustomControl {
  public:
   TspFormLayerWindow(TspFormLayerBorder* border, TspFormLayerBorderType type, bool clickThrough,
                      bool stayOnTop);
-  TspFormLayerBorderType BorderType;
   // Full border: while the pointer is over the top window, it checks every 500 ms that it
   // still is.
   static constexpr platform::UINT_PTR kPointerTimer = 0x5E7C;
@@ -60,13 +61,16 @@ class TspFormLayerWindow : public platform::TCustomControl {
   void WndProc(platform::TMessage& message) override;
 
  private:
+  TspFormLayerBorderType FBorderType;
   TspFormLayerBorder* FLayerBorder;
   bool FClickThrough, FStayOnTop;
 };
 
 class TspFormLayerBorder : public platform::TComponent {
  public:
-  explicit TspFormLayerBorder(TspVelvora* AOwner);
+  // The form holds the border (it goes with the form); tracker: the form's pointer router,
+  // which the top window's objects go through.
+  TspFormLayerBorder(TspVelvora* AForm, TspObjectTracker& tracker);
   ~TspFormLayerBorder() override;
 
   void InitFrame(TspSkinData* ASkinData, TForm* AForm);
@@ -118,10 +122,6 @@ class TspFormLayerBorder : public platform::TComponent {
   const TspBitmap* Image(TspFormLayerBorderType t) const { return FImages[size_t(t)].get(); }
   int CurrentAlphaBlendValue() const { return FCurrentAlphaBlendValue; }
   int CurrentInActiveAlphaBlendValue() const { return FCurrentInActiveAlphaBlendValue; }
-  int LeftSize = 0, TopSize = 0, RightSize = 0, BottomSize = 0;
-  int HitLeftSize = 0, HitTopSize = 0, HitRightSize = 0, HitBottomSize = 0;
-  int HitTopLeftX = 0, HitTopLeftY = 0, HitTopRightX = 0, HitTopRightY = 0;
-  int HitBottomLeftX = 0, HitBottomLeftY = 0, HitBottomRightX = 0, HitBottomRightY = 0;
 
  private:
   LRESULT FormMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -139,6 +139,12 @@ class TspFormLayerBorder : public platform::TComponent {
   bool InTopFrame(TPoint local) const;
 
   TspVelvora* VEL;
+  TspObjectTracker& FTracker;
+  // How far the frame reaches out of the form on each side, and its sizing zones.
+  int LeftSize = 0, TopSize = 0, RightSize = 0, BottomSize = 0;
+  int HitLeftSize = 0, HitTopSize = 0, HitRightSize = 0, HitBottomSize = 0;
+  int HitTopLeftX = 0, HitTopLeftY = 0, HitTopRightX = 0, HitTopRightY = 0;
+  int HitBottomLeftX = 0, HitBottomLeftY = 0, HitBottomRightX = 0, HitBottomRightY = 0;
   HWND FFormHandle = nullptr;
   TForm* FForm = nullptr;
   TspSkinData* FSD = nullptr;

@@ -96,8 +96,8 @@ TspSkinMenu* TspVelvora::HostSkinMenu() {
 
 void TspVelvora::SkinMenuOpen() {
   InstallMenuModeFilter();
-  if (InMenu) return;
-  InMenu = true;
+  if (FInMenu) return;
+  FInMenu = true;
   if (OnSkinMenuOpen) OnSkinMenuOpen(this);
 }
 
@@ -113,7 +113,8 @@ void TspVelvora::InstallMenuModeFilter() {
       case WM_KEYDOWN:
       case WM_SYSKEYDOWN:
         // Main-menu mode moves along the items first; every key then stays in the mode.
-        if (FInMainMenu && MainMenuKey(static_cast<unsigned>(msg.wParam), msg.character)) {
+        if (FMainMenuBar.InMode() &&
+            FMainMenuBar.Key(static_cast<unsigned>(msg.wParam), msg.character)) {
           handled = true;
           return;
         }
@@ -127,13 +128,13 @@ void TspVelvora::InstallMenuModeFilter() {
       case WM_SYSCHAR:
       case WM_KEYUP:
       case WM_SYSKEYUP:
-        if (open || FInMainMenu) {
+        if (open || FMainMenuBar.InMode()) {
           handled = true;
           return;
         }
         break;
       case WM_MOUSEWHEEL:
-        if (InMenu) {
+        if (FInMenu) {
           handled = true;
           return;
         }
@@ -170,10 +171,10 @@ bool TspVelvora::CheckMenuMode(UINT msg) {
   TspSkinMenu* menu = FLinks ? FLinks->Menu.Get() : nullptr;
   if (menu && menu->Visible())
     menu->Hide();
-  else if (InMenu)
+  else if (FInMenu)
     SkinMenuClose();
-  else if (FInMainMenu)
-    ExitMainMenu();
+  else if (FMainMenuBar.InMode())
+    FMainMenuBar.Exit();
   return alive.Alive();
 }
 
@@ -190,7 +191,7 @@ void TspVelvora::PopupSkinMenu1(TMenu* AMenu, const TRect& R, bool PopupUp) {
   SkinMenuOpen();
   if (!alive) return;
   menu->Popup(FForm, HostMenusSkinData(), PopupUp, &AMenu->Items(), R);
-  if (alive && !menu->Visible() && InMenu) SkinMenuClose();  // nothing to show
+  if (alive && !menu->Visible() && FInMenu) SkinMenuClose();  // nothing to show
 }
 
 }  // namespace velvora::engine

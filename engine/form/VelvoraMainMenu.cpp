@@ -28,14 +28,6 @@ uint32_t Upper(uint32_t c) {
   return c < 0x80 ? static_cast<uint32_t>(std::toupper(static_cast<int>(c))) : c;
 }
 
-// The character a key types for accelerators: the one it came with, else a letter or digit
-// key's own (other virtual keys, F4 = 0x73 say, are no characters).
-uint32_t KeyCharacter(unsigned vk, uint32_t character) {
-  if (character) return character;
-  if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return vk;
-  return 0;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- the item
@@ -204,125 +196,37 @@ void TspSkinMainMenuItem::MouseLeave() {
 
 // ---------------------------------------------------------------- the form's side
 
-namespace {
-TspSkinMainMenuItem* AsItem(const std::unique_ptr<TspActiveSkinObject>& o) {
-  return dynamic_cast<TspSkinMainMenuItem*>(o.get());
+std::vector<TspSkinMainMenuItem*> TspVelvora::MainMenuItems() const { return FMainMenuBar.Items(); }
+TspSkinMainMenuItem* TspVelvora::DownMainMenuItem() const { return FMainMenuBar.DownItem(); }
+void TspVelvora::UpdateMainMenuItems() { FMainMenuBar.Update(); }
+bool TspVelvora::OpenMainMenuItem(TspSkinMainMenuItem* item) { return FMainMenuBar.Open(item); }
+bool TspVelvora::RunMainMenuItem(TspSkinMainMenuItem* item) { return FMainMenuBar.Run(item); }
+void TspVelvora::SwitchMainMenuItem(TspSkinMainMenuItem* to, bool byKeyboard) {
+  FMainMenuBar.Switch(to, byKeyboard);
 }
-}  // namespace
+void TspVelvora::ExitMainMenu() { FMainMenuBar.Exit(); }
+bool TspVelvora::EnterMainMenuByKeyboard() { return FMainMenuBar.EnterByKeyboard(); }
 
-std::vector<TspSkinMainMenuItem*> TspVelvora::MainMenuItems() const {
-  std::vector<TspSkinMainMenuItem*> items;
-  for (const auto& o : FObjects)
-    if (auto* m = AsItem(o)) items.push_back(m);
-  return items;
-}
-
-TspSkinMainMenuItem* TspVelvora::DownMainMenuItem() const {
-  for (const auto& o : FObjects)
-    if (auto* m = AsItem(o); m && m->Down()) return m;
-  return nullptr;
+bool TspVelvora::ChangingSkin() const {
+  return FStopPainting || (FSD && FSD->ChangeSkinDataProcess());
 }
 
-std::string TspVelvora::MainMenuSignature() const {
-  // What the items show: which top-level items, their captions and whether they work.
-  std::string s;
-  TMainMenu* menu = FForm->Menu();
-  if (!menu) return s;
-  for (TMenuItem* item : menu->MergedItems()) {
-    if (!item->Visible()) continue;
-    s += std::to_string(reinterpret_cast<uintptr_t>(item));
-    s += item->Enabled() ? '+' : '-';
-    s += item->Caption();
-    s += '\n';
-  }
-  return s;
+void TspVelvora::AddMainMenuItem(std::unique_ptr<TspSkinMainMenuItem> item) {
+  FObjects.push_back(std::move(item));
 }
 
-bool TspVelvora::MainMenuItemsWanted() const {
-  if (!Skinned()) return false;
-  if (FSupportNCArea && !FSD->SkinnableForm()) return false;
-  return true;
-}
-
-void TspVelvora::CreateMainMenuItems() {
-  TMainMenu* menu = FForm->Menu();
-  if (FMainMenu.Get() != menu || !FMainMenuListening.Listening()) {
-    FMainMenu = menu;
-    FMainMenuListening = {};
-    if (menu) {
-      auto alive = FLife.Watch();
-      FMainMenuListening = menu->ListenChanges([this, alive](TObject*) {
-        if (alive) ScheduleMainMenuUpdate();
-      });
-    }
-  }
-  FMainMenuSignature = MainMenuSignature();
-  if (!menu || !MainMenuItemsWanted()) return;
-  auto* record = FSD->FindObject<TspDataSkinMainMenuItem>("MAINMENUITEM");
-  if (!record) return;
-  for (TMenuItem* item : menu->MergedItems())
-    if (item->Visible())
-      FObjects.push_back(std::make_unique<TspSkinMainMenuItem>(this, record, item));
-}
-
-void TspVelvora::ArrangeMainMenuItems() {
-  // The form's menu may have been replaced: the items follow on the core's next turn.
-  if (FForm->Menu() != FMainMenu.Get()) ScheduleMainMenuUpdate();
-  int x = NewMainMenuRect.Left;
-  for (const auto& o : FObjects) {
-    auto* m = AsItem(o);
-    if (!m) continue;
-    const int w = m->ItemWidth();
-    m->SetObjectRect({x, NewMainMenuRect.Top, x + w, NewMainMenuRect.Top + m->SkinRect().Height()});
-    m->TempObjectRect = m->ObjectRect();
-    x += w;
-    const bool fits = !NewMainMenuRect.IsEmpty() && m->ObjectRect().Right <= NewMainMenuRect.Right;
-    if (!fits && m->Visible()) {
-      // Out of room: hidden and dead to the pointer until it fits again.
-      m->OldEnabled = m->Enabled();
-      m->SetEnabled(false);
-      m->SetVisible(false);
-    } else if (fits && !m->Visible()) {
-      m->SetVisible(true);
-      m->SetEnabled(m->OldEnabled);
-    }
-  }
-}
-
-void TspVelvora::ScheduleMainMenuUpdate() {
-  if (FMainMenuUpdatePosted) return;
-  FMainMenuUpdatePosted = true;
-  auto alive = FLife.Watch();
-  PostCall([this, alive] {
-    if (!alive) return;
-    FMainMenuUpdatePosted = false;
-    if (FForm->Menu() != FMainMenu.Get() || MainMenuSignature() != FMainMenuSignature)
-      UpdateMainMenuItems();
-  });
-}
-
-void TspVelvora::UpdateMainMenuItems() {
-  if (!FWindowLife.Alive()) return;
-  // A skin in the middle of its change builds everything afresh when it is done.
-  if (FStopPainting || (FSD && FSD->ChangeSkinDataProcess())) return;
-  auto alive = FLife.Watch();
-  if (FInMainMenu || DownMainMenuItem()) {
-    ExitMainMenu();
-    if (!alive) return;
-  }
-  const auto first = std::find_if(FObjects.begin(), FObjects.end(),
-                                  [](const auto& o) { return AsItem(o) != nullptr; });
-  const int from = static_cast<int>(first - FObjects.begin());
+void TspVelvora::RemoveMainMenuItems() {
+  auto isItem = [](const auto& o) {
+    return dynamic_cast<TspSkinMainMenuItem*>(o.get()) != nullptr;
+  };
+  const auto first = std::find_if(FObjects.begin(), FObjects.end(), isItem);
   // Whatever an item was doing stops with it: every object's token turns.
   FObjectsLife.Renew();
-  FObjects.erase(std::remove_if(FObjects.begin(), FObjects.end(),
-                                [](const auto& o) { return AsItem(o) != nullptr; }),
-                 FObjects.end());
-  for (int* index : {&ActiveObject, &OldActiveObject, &MouseCaptureObject})
-    if (*index >= from) *index = -1;
-  if (dynamic_cast<TspSkinMainMenuItem*>(FMenuTrackObject)) FMenuTrackObject = nullptr;
-  CreateMainMenuItems();
-  if (!Skinned()) return;
+  FTracker.ResetFrom(static_cast<int>(first - FObjects.begin()));
+  FObjects.erase(std::remove_if(FObjects.begin(), FObjects.end(), isItem), FObjects.end());
+}
+
+void TspVelvora::RelayoutMainMenu() {
   TakeWindowSize();
   CalcSkinRects();
   ArrangeObjects();
@@ -332,303 +236,11 @@ void TspVelvora::UpdateMainMenuItems() {
     InvalidateRect(FHandle, nullptr, false);
 }
 
-void TspVelvora::HighlightMainMenuItem(TspSkinMainMenuItem* item) {
-  auto objects = FObjectsLife.Watch();
-  for (TspSkinMainMenuItem* m : MainMenuItems()) {
-    if (m == item || !m->Active()) continue;
-    m->SetLit(false);
-    DrawSkinObject(m);
-    if (!objects) return;
-  }
-  if (!item) return;
-  item->SetLit(true);
-  DrawSkinObject(item);
-}
-
-bool TspVelvora::OpenMainMenuItem(TspSkinMainMenuItem* item) {
-  auto alive = FLife.Watch();
-  auto objects = FObjectsLife.Watch();
-  const bool first = !FInMainMenu;
-  FInMainMenu = true;
-  HighlightMainMenuItem(nullptr);
-  if (!objects) return false;
-  item->SetDown(true);
-  if (!objects) return false;
+void TspVelvora::CaptureMainMenuItem(TspSkinMainMenuItem* item) {
   for (size_t i = 0; i < FObjects.size(); ++i)
-    if (FObjects[i].get() == item) MouseCaptureObject = static_cast<int>(i);
-  if (!PopupObjectMenu(item, item->MenuItem(), ObjectScreenRect(item->ObjectRect()),
-                       FSD && FSD->Content().MainMenuPopupUp))
-    return false;
-  if (!AfterMainMenuPopup()) return false;
-  if (first && FInMainMenu && OnMainMenuEnter) {
-    OnMainMenuEnter(this);
-    if (!alive) return false;
-  }
-  return objects.Alive();
+    if (FObjects[i].get() == item) FTracker.CaptureFor(static_cast<int>(i));
 }
 
-bool TspVelvora::AfterMainMenuPopup() {
-  auto objects = FObjectsLife.Watch();
-  TspSkinMenu* menu = FLinks ? FLinks->Menu.Get() : nullptr;
-  if (menu && menu->Visible()) {
-    // The open menu holds the pointer: moves and presses over the items come back here.
-    auto alive = FLife.Watch();
-    menu->OnPointerOutside = [this, alive](UINT msg, TPoint screen) {
-      return alive && MainMenuPointer(msg, screen);
-    };
-  } else if (InMenu) {
-    SkinMenuClose();  // nothing to show
-  }
-  return objects.Alive();
-}
-
-bool TspVelvora::RunMainMenuItem(TspSkinMainMenuItem* item) {
-  auto alive = FLife.Watch();
-  auto objects = FObjectsLife.Watch();
-  TMenuItem* mi = item->MenuItem();
-  const uint16_t command = mi ? mi->Command() : 0;
-  TMenu* menu = mi ? mi->GetParentMenu() : nullptr;
-  if (item->Down()) item->SetDown(false);
-  if (!objects) return false;
-  ExitMainMenu();
-  if (!alive) return false;
-  // The handler may free the menu, the item or the form.
-  const auto& menus = TMenu::AllMenus();
-  if (menu && command && std::find(menus.begin(), menus.end(), menu) != menus.end())
-    menu->DispatchCommand(command);
-  return alive && objects.Alive();
-}
-
-void TspVelvora::SwitchMainMenuItem(TspSkinMainMenuItem* to, bool byKeyboard) {
-  TspSkinMainMenuItem* from = DownMainMenuItem();
-  if (to == from || !to) return;
-  auto alive = FLife.Watch();
-  auto objects = FObjectsLife.Watch();
-  TspSkinMenu* menu = FLinks ? FLinks->Menu.Get() : nullptr;
-  if (!to->HasSubItems()) {
-    // Nothing to open there: the menu closes, the mode stays with that item lit.
-    FMainMenuKeepMode = true;
-    if (menu && menu->Visible())
-      menu->Hide();
-    else if (InMenu)
-      SkinMenuClose();
-    if (!alive) return;
-    FMainMenuKeepMode = false;
-    if (!objects || !FInMainMenu) return;
-    InstallMenuModeFilter();
-    if (from && from->Down()) from->SetDown(false);
-    if (!objects) return;
-    HighlightMainMenuItem(to);
-    return;
-  }
-  // The open menu gives way to the next one without leaving the menu mode.
-  FMainMenuSwitching = true;
-  if (from) from->SetDown(false);
-  if (!objects) {
-    if (alive) FMainMenuSwitching = false;
-    return;
-  }
-  HighlightMainMenuItem(nullptr);
-  if (objects) to->SetDown(true);
-  if (!objects) {
-    if (alive) FMainMenuSwitching = false;
-    return;
-  }
-  for (size_t i = 0; i < FObjects.size(); ++i)
-    if (FObjects[i].get() == to) MouseCaptureObject = static_cast<int>(i);
-  const bool ok = PopupObjectMenu(to, to->MenuItem(), ObjectScreenRect(to->ObjectRect()),
-                                  FSD && FSD->Content().MainMenuPopupUp);
-  if (!alive) return;
-  FMainMenuSwitching = false;
-  if (!ok) return;
-  (void)byKeyboard;  // the new menu lights its first item either way
-  AfterMainMenuPopup();
-}
-
-void TspVelvora::ExitMainMenu() {
-  TspSkinMenu* menu = FLinks ? FLinks->Menu.Get() : nullptr;
-  if (menu && menu->Visible()) {
-    menu->Hide();  // its close ends the mode
-    return;
-  }
-  if (InMenu) {
-    SkinMenuClose();
-    return;
-  }
-  if (!FInMainMenu) return;
-  EndMenuMode();
-  LeaveMainMenuMode();
-}
-
-void TspVelvora::LeaveMainMenuMode() {
-  if (!FInMainMenu) return;
-  FInMainMenu = false;
-  auto alive = FLife.Watch();
-  auto objects = FObjectsLife.Watch();
-  for (TspSkinMainMenuItem* m : MainMenuItems()) {
-    if (!m->Active() || m->Down() || ObjectIndex(m) == ActiveObject) continue;
-    m->SetLit(false);
-    DrawSkinObject(m);
-    if (!objects) break;
-  }
-  if (alive && OnMainMenuExit) OnMainMenuExit(this);
-}
-
-int TspVelvora::ObjectIndex(const TspActiveSkinObject* o) const {
-  for (size_t i = 0; i < FObjects.size(); ++i)
-    if (FObjects[i].get() == o) return static_cast<int>(i);
-  return -1;
-}
-
-bool TspVelvora::EnterMainMenuByKeyboard() {
-  std::vector<TspSkinMainMenuItem*> items;
-  for (TspSkinMainMenuItem* m : MainMenuItems())
-    if (m->Visible() && m->Enabled() && IsObjectInRollUpState(*m)) items.push_back(m);
-  if (items.empty()) return false;
-  if (FInMainMenu) {
-    ExitMainMenu();
-    return true;
-  }
-  auto alive = FLife.Watch();
-  FInMainMenu = true;
-  InstallMenuModeFilter();
-  HighlightMainMenuItem(items.front());
-  if (!alive) return true;
-  if (OnMainMenuEnter) OnMainMenuEnter(this);
-  return true;
-}
-
-TspSkinMainMenuItem* TspVelvora::MainMenuItemAt(TPoint screen) const {
-  if (!FWindowLife.Alive() || WindowFromPoint(screen) != FHandle) return nullptr;
-  TPoint p = screen;
-  if (FSupportNCArea)
-    ScreenToWindowPoint(p);
-  else
-    ScreenToClient(FHandle, p);
-  for (TspSkinMainMenuItem* m : MainMenuItems())
-    if (m->Visible() && m->Enabled() && IsObjectInRollUpState(*m) && m->ObjectRect().Contains(p))
-      return m;
-  return nullptr;
-}
-
-bool TspVelvora::MainMenuPointer(UINT msg, TPoint screen) {
-  if (!FInMainMenu) return false;
-  TspSkinMainMenuItem* hit = MainMenuItemAt(screen);
-  if (!hit) return false;
-  TspSkinMainMenuItem* down = DownMainMenuItem();
-  switch (msg) {
-    case WM_MOUSEMOVE:
-      if (hit != down) SwitchMainMenuItem(hit, false);
-      return true;
-    case WM_LBUTTONDOWN:
-      // A second press on the open item closes its menu; on another item opens that one.
-      if (hit == down)
-        ExitMainMenu();
-      else
-        SwitchMainMenuItem(hit, false);
-      return true;
-    case WM_LBUTTONUP: return true;  // the release of the press that opened the menu
-    default: return false;
-  }
-}
-
-void TspVelvora::MoveMainMenu(int step) {
-  std::vector<TspSkinMainMenuItem*> items;
-  for (TspSkinMainMenuItem* m : MainMenuItems())
-    if (m->Visible() && m->Enabled() && IsObjectInRollUpState(*m)) items.push_back(m);
-  if (items.empty()) return;
-  TspSkinMainMenuItem* current = DownMainMenuItem();
-  if (!current)
-    for (TspSkinMainMenuItem* m : items)
-      if (m->Active()) current = m;
-  const auto it = std::find(items.begin(), items.end(), current);
-  const int n = static_cast<int>(items.size());
-  const int at = it == items.end() ? (step > 0 ? -1 : 0) : static_cast<int>(it - items.begin());
-  TspSkinMainMenuItem* next = items[static_cast<size_t>(((at + step) % n + n) % n)];
-  if (DownMainMenuItem())
-    SwitchMainMenuItem(next, true);
-  else
-    HighlightMainMenuItem(next);
-}
-
-TspSkinMainMenuItem* TspVelvora::MainMenuItemByAccelerator(uint32_t key) const {
-  key = key < 0x80 ? static_cast<uint32_t>(std::toupper(static_cast<int>(key))) : key;
-  if (!key) return nullptr;
-  for (TspSkinMainMenuItem* m : MainMenuItems())
-    if (m->Visible() && m->Enabled() && IsObjectInRollUpState(*m) && m->Accelerator() == key) return m;
-  return nullptr;
-}
-
-bool TspVelvora::ChooseMainMenuItem(TspSkinMainMenuItem* item) {
-  if (item->HasSubItems()) {
-    if (DownMainMenuItem()) {
-      SwitchMainMenuItem(item, true);
-      return true;
-    }
-    return OpenMainMenuItem(item);
-  }
-  return RunMainMenuItem(item);
-}
-
-bool TspVelvora::MainMenuKey(unsigned vk, uint32_t character) {
-  if (!FInMainMenu) return false;
-  TspSkinMenu* menu = FLinks ? FLinks->Menu.Get() : nullptr;
-  if (menu && menu->Visible()) {
-    switch (vk) {
-      case VK_LEFT:
-        if (menu->PopupCount() > 1) return false;  // back to the parent menu
-        MoveMainMenu(-1);
-        return true;
-      case VK_RIGHT: {
-        // Into a sub-menu when the selected item has one; else on along the bar.
-        TspSkinPopupWindow* w = menu->PopupWindow(menu->PopupCount() - 1);
-        if (w->ActiveItem >= 0 && w->ActiveItem < w->ItemCount()) {
-          TMenuItem* mi = w->Item(w->ActiveItem)->MenuItem;
-          if (mi && mi->Count() > 0 && mi->Enabled()) return false;
-        }
-        MoveMainMenu(1);
-        return true;
-      }
-      case VK_F10:
-        ExitMainMenu();
-        return true;
-      default: return false;
-    }
-  }
-  // Items lit, no menu open.
-  TspSkinMainMenuItem* lit = nullptr;
-  for (TspSkinMainMenuItem* m : MainMenuItems())
-    if (m->Active()) lit = m;
-  switch (vk) {
-    case VK_LEFT: MoveMainMenu(-1); return true;
-    case VK_RIGHT: MoveMainMenu(1); return true;
-    case VK_DOWN:
-    case VK_UP:
-    case VK_RETURN:
-      if (lit) ChooseMainMenuItem(lit);
-      return true;
-    case VK_ESCAPE:
-    case VK_F10: ExitMainMenu(); return true;
-    case VK_MENU:
-    case VK_SHIFT:
-    case VK_CONTROL: return true;
-    default: break;
-  }
-  if (TspSkinMainMenuItem* m = MainMenuItemByAccelerator(KeyCharacter(vk, character)))
-    ChooseMainMenuItem(m);
-  return true;  // the menu mode keeps every other key from the form
-}
-
-bool TspVelvora::MainMenuShortCut(const TMessage& m) {
-  if ((m.Msg != WM_SYSKEYDOWN && m.Msg != WM_KEYDOWN) || MainMenuItems().empty()) return false;
-  const auto key = static_cast<unsigned>(m.WParam);
-  if (key == VK_F10 && !(GetKeyState(VK_SHIFT) & 0x8000) && !(GetKeyState(VK_MENU) & 0x8000))
-    return EnterMainMenuByKeyboard();
-  if (!(GetKeyState(VK_MENU) & 0x8000) || key == VK_F4) return false;
-  TspSkinMainMenuItem* item = MainMenuItemByAccelerator(KeyCharacter(key, 0));
-  if (!item) return false;
-  ChooseMainMenuItem(item);
-  return true;
-}
+TspSkinMenu* TspVelvora::OpenedSkinMenu() const { return FLinks ? FLinks->Menu.Get() : nullptr; }
 
 }  // namespace velvora::engine

@@ -49,10 +49,11 @@ void ApplyEffect(TBitmap& strip, TspInActiveEffect effect) {
 // ---------------------------------------------------------------- skinned frame
 
 void TspVelvora::PaintNCSkin(HDC ADC, bool AUseExternalDC) {
+  const TspFormLayout& L = FLayout;
   if (!FWindowLife.Alive() || FStopPainting || !Skinned() || FSD->Content().ClRect.IsEmpty()) return;
   if (AUseExternalDC && !ADC) return;
-  if (FFormWidth == 0 || FFormHeight == 0) TakeWindowSize();
-  if (FFormWidth < GetMinWidth() || FFormHeight < GetMinHeight()) return;
+  if (L.FormWidth == 0 || L.FormHeight == 0) TakeWindowSize();
+  if (L.FormWidth < GetMinWidth() || L.FormHeight < GetMinHeight()) return;
   CalcSkinRects();
   ArrangeObjects();
   const TspSkinData& s = *FSD;
@@ -63,9 +64,9 @@ void TspVelvora::PaintNCSkin(HDC ADC, bool AUseExternalDC) {
 
   TBitmap left, top, right, bottom;
   const TspSkinGeometry g{s.Content().LTPoint, s.Content().RTPoint, s.Content().LBPoint, s.Content().RBPoint, s.Content().ClRect};
-  const TspSkinGeometry ng{NewLTPoint, NewRTPoint, NewLBPoint, NewRBPoint, NewClRect};
+  const TspSkinGeometry ng{L.NewLTPoint, L.NewRTPoint, L.NewLBPoint, L.NewRBPoint, L.NewClRect};
   CreateSkinBorderImages(g, ng, left, top, right, bottom, source,
-                         {0, 0, source.Width(), source.Height()}, FFormWidth, FFormHeight,
+                         {0, 0, source.Width(), source.Height()}, L.FormWidth, L.FormHeight,
                          s.Content().LeftStretch, s.Content().TopStretch, s.Content().RightStretch, s.Content().BottomStretch);
   // Objects draw themselves before the strips reach the screen: one blit per strip.
   {
@@ -73,11 +74,11 @@ void TspVelvora::PaintNCSkin(HDC ADC, bool AUseExternalDC) {
     for (size_t i = 0; i < FObjects.size(); ++i) {
       TspActiveSkinObject& o = *FObjects[i];
       if (!IsObjectInRollUpState(o) || !o.Visible()) continue;
-      if (o.ObjectRect().Bottom > NewClRect.Top) {
+      if (o.ObjectRect().Bottom > L.NewClRect.Top) {
         if (bottom.Empty()) continue;
         const TRect keep = o.ObjectRect();
-        o.SetObjectRect({keep.Left, keep.Top - NewClRect.Bottom, keep.Right,
-                        keep.Bottom - NewClRect.Bottom});
+        o.SetObjectRect({keep.Left, keep.Top - L.NewClRect.Bottom, keep.Right,
+                         keep.Bottom - L.NewClRect.Bottom});
         {
           TCanvas c(bottom);
           o.Draw(c, false);
@@ -100,30 +101,31 @@ void TspVelvora::PaintNCSkin(HDC ADC, bool AUseExternalDC) {
   if (!dc) return;
   const int saved = dc->SaveDC();
   // The frame never draws over the client area.
-  if (NewClRect.Height() > 0 && NewClRect.Width() > 0)
-    dc->ExcludeClipRect(NewClRect.Left, NewClRect.Top, NewClRect.Right, NewClRect.Bottom);
+  if (L.NewClRect.Height() > 0 && L.NewClRect.Width() > 0)
+    dc->ExcludeClipRect(L.NewClRect.Left, L.NewClRect.Top, L.NewClRect.Right, L.NewClRect.Bottom);
   if (!top.Empty()) dc->Draw(0, 0, top);
   if (!left.Empty()) dc->Draw(0, top.Height(), left);
-  if (!right.Empty()) dc->Draw(FFormWidth - right.Width(), top.Height(), right);
-  if (!bottom.Empty()) dc->Draw(0, FFormHeight - bottom.Height(), bottom);
+  if (!right.Empty()) dc->Draw(L.FormWidth - right.Width(), top.Height(), right);
+  if (!bottom.Empty()) dc->Draw(0, L.FormHeight - bottom.Height(), bottom);
   dc->RestoreDC(saved);
 }
 
 // ---------------------------------------------------------------- plain frame
 
 void TspVelvora::PaintNCDefault(HDC ADC, bool AUseExternalDC) {
+  const TspFormLayout& L = FLayout;
   if (!FWindowLife.Alive() || FStopPainting) return;
   if (FSD && FSD->ChangeSkinDataProcess()) return;
   if (AUseExternalDC && !ADC) return;
   TakeWindowSize();
-  if (FFormWidth < 6 || FFormHeight < 6) return;
+  if (L.FormWidth < 6 || L.FormHeight < 6) return;
   if (FObjects.empty()) {
     CreateDefaultObjects();
     CheckObjects();
   }
   CalcDefRects();
   const int capH = DefaultCaptionHeight();
-  const int bw = FFormWidth - 6;
+  const int bw = L.FormWidth - 6;
   TBitmap caption(bw, capH, TPixelFormat::pf24bit);
   caption.Fill(ColorToPixel(ColorToRGB(clBtnFace)));
   const bool active = FormActive();
@@ -131,8 +133,8 @@ void TspVelvora::PaintNCDefault(HDC ADC, bool AUseExternalDC) {
     TCanvas c(caption);
     const TFont& font = active ? FDefCaptionFont : FDefInActiveCaptionFont;
     c.Font().Assign(font);
-    const int a = std::max(0, NewDefCaptionRect.Left - 3);
-    const int b = std::max(0, bw - NewDefCaptionRect.Right);
+    const int a = std::max(0, L.NewDefCaptionRect.Left - 3);
+    const int b = std::max(0, bw - L.NewDefCaptionRect.Right);
     if (OnCaptionPaint) {
       auto alive = FLife.Watch();
       OnCaptionPaint(c, TRect{a, 0, bw - b - 3, capH}, active);
@@ -168,12 +170,12 @@ void TspVelvora::PaintNCDefault(HDC ADC, bool AUseExternalDC) {
   TCanvas* dc = frame.DC();
   if (!dc) return;
   const int saved = dc->SaveDC();
-  dc->ExcludeClipRect(3, capH + 3, FFormWidth - 3, FFormHeight - 3);
+  dc->ExcludeClipRect(3, capH + 3, L.FormWidth - 3, L.FormHeight - 3);
   dc->Draw(3, 3, caption);
   const TColor colours[] = {kCl3DDkShadow, clBtnFace, clBtnFace};
   for (int i = 0; i < 3; ++i) {
     dc->Brush().SetColor(ColorToRGB(colours[i]));
-    dc->FrameRect({i, i, FFormWidth - i, FFormHeight - i});
+    dc->FrameRect({i, i, L.FormWidth - i, L.FormHeight - i});
   }
   dc->RestoreDC(saved);
 }
@@ -194,8 +196,36 @@ void TspVelvora::DrawLogo(TCanvas& dc, int cw, int ch) {
   }
 }
 
+void TspVelvora::SetLogoBitMap(const TBitmap& value) {
+  FLogoBitMap = value;
+  if (FWindowLife.Alive()) InvalidateRect(FHandle, nullptr, true);
+}
+
+void TspVelvora::SetLogoBitMapTransparent(bool value) {
+  if (value == FLogoBitMapTransparent) return;
+  FLogoBitMapTransparent = value;
+  if (FWindowLife.Alive() && !FLogoBitMap.Empty()) InvalidateRect(FHandle, nullptr, true);
+}
+
+void TspVelvora::SetUseRibbon(bool value) {
+  if (value == FUseRibbon) return;
+  FUseRibbon = value;
+  if (FWindowLife.Alive()) InvalidateRect(FHandle, nullptr, true);
+}
+
+void TspVelvora::SetDefCaptionFont(const TFont& value) {
+  FDefCaptionFont.Assign(value);
+  if (!Skinned()) UpDateFormNC();
+}
+
+void TspVelvora::SetDefInActiveCaptionFont(const TFont& value) {
+  FDefInActiveCaptionFont.Assign(value);
+  if (!Skinned()) UpDateFormNC();
+}
+
 void TspVelvora::PaintBackground(TCanvas& dc, const TBitmap* piece, bool stretch,
                                  TspStretchType type) {
+  const TspFormLayout& L = FLayout;
   TRect client;
   GetClientRect(FHandle, client);
   const int cw = client.Width(), ch = client.Height();
@@ -212,21 +242,21 @@ void TspVelvora::PaintBackground(TCanvas& dc, const TBitmap* piece, bool stretch
         case TspStretchType::spstFull: dc.StretchDraw({0, 0, cw, ch}, *piece); break;
         case TspStretchType::spstHorz: {
           // One column as tall as the window, repeated across it.
-          TBitmap column(pw, std::max(1, FFormHeight), TPixelFormat::pf24bit);
+          TBitmap column(pw, std::max(1, L.FormHeight), TPixelFormat::pf24bit);
           {
             TCanvas c(column);
             c.StretchDraw({0, 0, pw, column.Height()}, *piece);
           }
-          for (int k = 0; k <= FFormWidth / pw; ++k) dc.Draw(k * pw, 0, column);
+          for (int k = 0; k <= L.FormWidth / pw; ++k) dc.Draw(k * pw, 0, column);
           break;
         }
         case TspStretchType::spstVert: {
-          TBitmap row(std::max(1, FFormWidth), ph, TPixelFormat::pf24bit);
+          TBitmap row(std::max(1, L.FormWidth), ph, TPixelFormat::pf24bit);
           {
             TCanvas c(row);
             c.StretchDraw({0, 0, row.Width(), ph}, *piece);
           }
-          for (int k = 0; k <= FFormHeight / ph; ++k) dc.Draw(0, k * ph, row);
+          for (int k = 0; k <= L.FormHeight / ph; ++k) dc.Draw(0, k * ph, row);
           break;
         }
       }
@@ -240,7 +270,7 @@ void TspVelvora::PaintBackground(TCanvas& dc, const TBitmap* piece, bool stretch
 
 void TspVelvora::PaintBG(HDC DC) {
   if (!DC || !Skinned() || !FWindowLife.Alive()) return;
-  if (FFormWidth == 0 || FFormHeight == 0) TakeWindowSize();
+  if (FLayout.FormWidth == 0 || FLayout.FormHeight == 0) TakeWindowSize();
   const TspSkinData& s = *FSD;
   TRect cl = s.Content().ClRect;
   cl.Left = std::max(cl.Left, 0);
@@ -261,14 +291,14 @@ void TspVelvora::PaintBG(HDC DC) {
 
 void TspVelvora::PaintBG2(HDC DC) {
   if (!DC || !Skinned() || !FWindowLife.Alive()) return;
-  if (FFormWidth == 0 || FFormHeight == 0) TakeWindowSize();
+  if (FLayout.FormWidth == 0 || FLayout.FormHeight == 0) TakeWindowSize();
   PaintBackground(*DC, FSD->ActivePicture(FSD->Content().BGPictureIndex), FSD->Content().StretchEffect,
                   FSD->Content().StretchType);
 }
 
 void TspVelvora::PaintBG3(HDC DC) {
   if (!DC || !Skinned() || !FWindowLife.Alive()) return;
-  if (FFormWidth == 0 || FFormHeight == 0) TakeWindowSize();
+  if (FLayout.FormWidth == 0 || FLayout.FormHeight == 0) TakeWindowSize();
   PaintBackground(*DC, FSD->ActivePicture(FSD->Content().MDIBGPictureIndex), FSD->Content().MDIBGStretchEffect,
                   FSD->Content().MDIBGStretchType);
 }
@@ -376,7 +406,7 @@ TspClientInActivePanel::TspClientInActivePanel(TComponent* owner) : TCustomContr
 }
 
 void TspClientInActivePanel::Paint() {
-  if (Buffer) Canvas().Draw(0, 0, *Buffer);
+  if (FBuffer) Canvas().Draw(0, 0, *FBuffer);
 }
 
 void TspClientInActivePanel::WndProc(TMessage& m) {
@@ -420,14 +450,14 @@ void TspClientInActivePanel::ShowPanel(TForm* AForm, TspClientInActiveEffect AEf
     c.Draw(0, 0, veil, 170);
   }
   buffer->SetPixelFormat(TPixelFormat::pf24bit);
-  Buffer = std::move(buffer);
+  FBuffer = std::move(buffer);
   SetVisible(true);
   Invalidate();
 }
 
 void TspClientInActivePanel::HidePanel() {
   SetVisible(false);
-  Buffer.reset();
+  FBuffer.reset();
 }
 
 void TspVelvora::ShowClientInActiveEffect() {

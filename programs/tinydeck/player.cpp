@@ -177,7 +177,7 @@ TForm1::TForm1(TComponent* owner, std::string programDir)
   VEL->SetSystemMenu(PopupMenu1);
   VEL->UseDefaultSysMenu = false;
   OnMouseUp = [this](TObject*, TMouseButton b, TShiftState, int x, int y) {
-    if (b != TMouseButton::Right || VEL->ActiveObject >= 0 || VEL->InMenu) return;
+    if (b != TMouseButton::Right || VEL->ActiveObject() >= 0 || VEL->InMenu()) return;
     VEL->ShowSystemMenu(ClientToScreen({x, y}));
   };
 

@@ -356,7 +356,7 @@ TEST_F(DeckTest, TrayIconCyclesWhilePlayingInTheTrayAndADoubleClickRestores) {
   hb->MouseUp();
   hb->Run();
   EXPECT_FALSE(v->HostSkinMenu()->Visible());
-  EXPECT_FALSE(v->InMenu);
+  EXPECT_FALSE(v->InMenu());
   EXPECT_TRUE(v->InTray());
 
   hb->DoubleClickTrayIcon(TrayIconWindow(form));
@@ -415,7 +415,7 @@ TEST_F(DeckTest, TrayMenuRestoresOrClosesAndOffersNoMinimizeToTray) {
   hb->Run();
   const std::vector<std::string> captions = TrayMenuCaptions();
   EXPECT_EQ(captions, (std::vector<std::string>{"&Restore", "-", "&Close"}));
-  EXPECT_TRUE(v->InMenu);
+  EXPECT_TRUE(v->InMenu());
   // The menu opens from the pointer on the icon and stays inside the work area above it.
   TRect wr;
   ASSERT_TRUE(GetWindowRect(TrayMenuWindow()->WindowHandle(), wr));
@@ -426,7 +426,7 @@ TEST_F(DeckTest, TrayMenuRestoresOrClosesAndOffersNoMinimizeToTray) {
 
   choose(0);  // Restore
   EXPECT_FALSE(v->InTray());
-  EXPECT_FALSE(v->InMenu);
+  EXPECT_FALSE(v->InMenu());
   EXPECT_EQ(restored, 1);
   EXPECT_TRUE(IsWindowVisible(form->WindowHandle()));
   EXPECT_TRUE(hb->TrayIcons().empty());
@@ -489,8 +489,8 @@ TEST_F(DeckTest, RolledUpFaceButtonsWorkAndShowTheirHotState) {
   MoveTo(Centre(RectOf("ru_rollupbutton")));
   hb->Advance(200);  // the morph to the hot picture
   auto* unroll = v->Object(v->GetIndex("ru_rollupbutton"));
-  EXPECT_TRUE(unroll->Active());
-  EXPECT_EQ(v->ActiveObject, v->GetIndex("ru_rollupbutton"));
+  EXPECT_TRUE(unroll->Active);
+  EXPECT_EQ(v->ActiveObject(), v->GetIndex("ru_rollupbutton"));
   const TBitmap shot = hb->SnapshotWindow(GetNativeWindow(form->WindowHandle()));
   const TPoint c = Centre(RectOf("ru_rollupbutton"));
   // The strip three times as large, to look at the hot button.

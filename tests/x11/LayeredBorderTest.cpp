@@ -205,7 +205,7 @@ TEST(X11LayeredBorder, FullBorderCarriesTheCaptionBarUnderAWindowManager) {
     XSync(*x, False);
   };
   pointTo(close);
-  ASSERT_TRUE(PumpUntil([&] { return v->ActiveObject == v->GetIndex("closebutton"); }));
+  ASSERT_TRUE(PumpUntil([&] { return v->ActiveObject() == v->GetIndex("closebutton"); }));
   auto red = [](uint32_t p) {
     const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
     return r > g + 60 && r > b + 60;

@@ -119,8 +119,8 @@ TEST_F(X11SkinnedFormInput, HoverPressReleaseDragAndKnobTurn) {
   // Hover: the play button becomes the active object and glows (with a compositor).
   const int play = v->GetIndex("PlayButton");
   Move(Centre(RectOf("PlayButton")));
-  ASSERT_TRUE(PumpUntil([&] { return v->ActiveObject == play; }));
-  EXPECT_TRUE(v->Object(play)->Active());
+  ASSERT_TRUE(PumpUntil([&] { return v->ActiveObject() == play; }));
+  EXPECT_TRUE(v->Object(play)->Active);
   EXPECT_TRUE(has("enter PlayButton"));
   auto* glow = dynamic_cast<engine::TspGlowLayerLink*>(v->GlowLayer);
   ASSERT_NE(glow, nullptr);
@@ -136,7 +136,7 @@ TEST_F(X11SkinnedFormInput, HoverPressReleaseDragAndKnobTurn) {
   Shot("pressed");
   Button(false);
   ASSERT_TRUE(PumpUntil([&] { return has("up PlayButton"); }));
-  EXPECT_EQ(v->MouseCaptureObject, -1);
+  EXPECT_EQ(v->MouseCaptureObject(), -1);
 
   // Drag the volume bar's button from the minimum end to past the maximum.
   auto* bar = dynamic_cast<engine::TspSkinTrackBarObject*>(v->Object(v->GetIndex("VolumeBar")));
@@ -183,7 +183,7 @@ TEST_F(X11SkinnedFormInput, HoverPressReleaseDragAndKnobTurn) {
     PumpFor(40);
   }
   Button(false);
-  ASSERT_TRUE(PumpUntil([&] { return v->MouseCaptureObject == -1; }));
+  ASSERT_TRUE(PumpUntil([&] { return v->MouseCaptureObject() == -1; }));
   EXPECT_GT(v->FrameRegulatorGetValue("frameregulator"), start);
   ASSERT_FALSE(tones.empty());
   for (size_t i = 1; i < tones.size(); ++i) EXPECT_GT(tones[i], tones[i - 1]);
@@ -191,7 +191,7 @@ TEST_F(X11SkinnedFormInput, HoverPressReleaseDragAndKnobTurn) {
 
   // Away from every object: nothing is active and the glow is gone.
   Move({6, RectOf("PlayButton").Bottom + 2});
-  EXPECT_TRUE(PumpUntil([&] { return v->ActiveObject == -1; }));
+  EXPECT_TRUE(PumpUntil([&] { return v->ActiveObject() == -1; }));
   EXPECT_FALSE(glow->Manager()->IsVisible());
 }
 

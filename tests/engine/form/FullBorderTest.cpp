@@ -50,6 +50,9 @@ class FullBorderTest : public velvora::test::HeadlessWorld {
     THeadlessConfig config;
     config.monitors = {{{0, 0, 1024, 768}, {0, 40, 1024, 768}, true}};
     Install(config);
+    MakeForm();
+  }
+  void MakeForm() {
     form = new TForm(&Application());
     form->SetBorderStyle(bsSizeable);
     form->SetCaption("Glass frame");
@@ -100,8 +103,8 @@ class FullBorderTest : public velvora::test::HeadlessWorld {
     hb->Advance(1000);  // no double click with what follows
   }
   std::string ActiveName() const {
-    const TspActiveSkinObject* o = v->Object(v->ActiveObject);
-    return o ? o->IDName() : "";
+    const TspActiveSkinObject* o = v->Object(v->ActiveObject());
+    return o ? o->IDName : "";
   }
   TBitmap Screen(const std::string& name) {
     TBitmap b = hb->SnapshotScreen();
@@ -259,7 +262,7 @@ TEST_F(FullBorderTest, BorderWindowsAnswerObjectsSizingPartsAndCaptionBar) {
   SetActiveWindow(other->WindowHandle());
   hb->Run();
   EXPECT_EQ(border->HitTestCode(BT::spflTop, Centre("closebutton")), HTCLIENT);
-  EXPECT_EQ(v->ActiveObject, -1);
+  EXPECT_EQ(v->ActiveObject(), -1);
   // Shown again behind the active form, it stays inactive; a click on its caption bar
   // activates it.
   form->Hide();
@@ -538,6 +541,59 @@ TEST_F(FullBorderTest, CaptionMenuButtonDrawsAndOpensItsMenu) {
   EXPECT_EQ(green, 100);
   EXPECT_LT(left, 76 - 10);  // left of the button's middle
   Screen("menubutton-image");
+}
+
+// A handler run by a press or a release on the top window may change the skin (the objects
+// are rebuilt under the press) or free the form: the press goes no further and nothing of the
+// old objects, the border or the form is touched afterwards.
+TEST_F(FullBorderTest, HandlersOfTopWindowPressesMayRebuildOrFreeTheForm) {
+  const std::string skin =
+      (velvora::test::GeneratedFullBorderSkinDir() / "fullborder/skin.ini").string();
+  enum class When { Press, Release };
+  enum class What { ChangeSkin, FreeForm };
+  const struct {
+    const char* name;
+    When when;
+    What what;
+  } cases[] = {
+      {"skin changed by the press", When::Press, What::ChangeSkin},
+      {"skin changed by the release", When::Release, What::ChangeSkin},
+      {"form freed by the press", When::Press, What::FreeForm},
+      {"form freed by the release", When::Release, What::FreeForm},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!form) MakeForm();
+    const HWND handle = form->WindowHandle();
+    auto act = [this, what = c.what, skin, f = form] {
+      if (what == What::ChangeSkin) {
+        sd->LoadFromFile(skin);
+      } else {
+        f->Release();
+        Application().ProcessMessages();
+      }
+    };
+    v->OnMouseDownEvent = [act, when = c.when](const std::string&, int, int, const TRect&,
+                                               TMouseButton) {
+      if (when == When::Press) act();
+    };
+    v->OnMouseUpEvent = [act, when = c.when](const std::string&, int, int, const TRect&,
+                                             TMouseButton) {
+      if (when == When::Release) act();
+    };
+    Drag(Centre("closebutton"), {0, 0});
+    if (c.what == What::FreeForm) {
+      EXPECT_FALSE(IsWindow(handle));
+      form = nullptr;
+      continue;
+    }
+    // The close button's press or release went with the old objects: the form stays.
+    EXPECT_TRUE(IsWindowVisible(handle));
+    EXPECT_EQ(v->MouseCaptureObject(), -1);
+    EXPECT_EQ(GetCapture(), nullptr);
+    v->OnMouseDownEvent = nullptr;
+    v->OnMouseUpEvent = nullptr;
+  }
 }
 
 // Looks: the composed screen with the frame active, with the close button hot, and inactive.

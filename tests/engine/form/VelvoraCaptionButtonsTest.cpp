@@ -231,8 +231,8 @@ TEST_F(CaptionButtonsTest, CaptionButtonsFollowBorderIconsAndTheFormsSettings) {
   hb->Run();
   EXPECT_FALSE(Button(f, "maxbutton")->Visible());
   // The buttons left close up at the right edge.
-  EXPECT_EQ(Button(f, "minbutton")->ObjectRect().Right,
-            Button(f, "closebutton")->ObjectRect().Left - f.v->NewButtonsOffset);
+  EXPECT_EQ(Button(f, "minbutton")->ObjectRect.Right,
+            Button(f, "closebutton")->ObjectRect.Left - f.v->Layout().NewButtonsOffset);
   f.form->SetBorderIcons(biSystemMenu | biMinimize | biMaximize);
   hb->Run();
   EXPECT_TRUE(Button(f, "maxbutton")->Visible());
@@ -255,8 +255,8 @@ TEST_F(CaptionButtonsTest, SystemMenuButtonOpensOnThePress) {
     hb->Run();
     TspSkinMenu* menu = f.v->HostSkinMenu();
     ASSERT_TRUE(menu && menu->Visible());
-    EXPECT_TRUE(button->Down());
-    EXPECT_TRUE(f.v->InMenu);
+    EXPECT_TRUE(button->FDown);
+    EXPECT_TRUE(f.v->InMenu());
     // Under the button.
     TRect m;
     GetWindowRect(menu->PopupWindow(0)->WindowHandle(), m);
@@ -268,8 +268,8 @@ TEST_F(CaptionButtonsTest, SystemMenuButtonOpensOnThePress) {
     Shot(skin == Skin::None ? "plain-sysmenu-open" : "linen-sysmenu-open");
     menu->Hide();
     hb->Run();
-    EXPECT_FALSE(button->Down());
-    EXPECT_FALSE(f.v->InMenu);
+    EXPECT_FALSE(button->FDown);
+    EXPECT_FALSE(f.v->InMenu());
   }
 }
 
@@ -292,7 +292,7 @@ TEST_F(CaptionButtonsTest, PressOnTheSkinnedCaptionRaisesMouseDownAndStillDrags)
   hb->Run();
   ASSERT_EQ(downs.size(), 1u);
   EXPECT_TRUE(dynamic_cast<TspSkinCaptionObject*>(f.v->Object(f.v->GetIndex(downs[0]))));
-  EXPECT_EQ(f.v->MouseCaptureObject, -1);
+  EXPECT_EQ(f.v->MouseCaptureObject(), -1);
   EXPECT_EQ(Bounds(f).Left, b.Left + 30);
   EXPECT_EQ(Bounds(f).Top, b.Top + 20);
 }

@@ -104,8 +104,8 @@ TEST_F(FrameTest, MaximizeFillsTheWorkAreaAndRestoreGivesTheBoundsBack) {
     EXPECT_EQ(f.v->WindowState(), wsMaximized);
     EXPECT_EQ(Bounds(f), c.expected);
     // Geometry and shape follow the new size.
-    EXPECT_EQ(f.v->FFormWidth, c.expected.Width());
-    EXPECT_EQ(f.v->NewClRect.Right, c.expected.Width() - 5);
+    EXPECT_EQ(f.v->Layout().FormWidth, c.expected.Width());
+    EXPECT_EQ(f.v->Layout().NewClRect.Right, c.expected.Width() - 5);
     // The caption buttons keep to the right edge.
     EXPECT_EQ(f.v->Object(f.v->GetIndex("closebutton"))->ObjectRect().Right, c.expected.Width() - 6);
     ASSERT_NE(f.v->WindowRegion(), nullptr);
@@ -116,7 +116,7 @@ TEST_F(FrameTest, MaximizeFillsTheWorkAreaAndRestoreGivesTheBoundsBack) {
     hb->Run();
     EXPECT_EQ(f.v->WindowState(), wsNormal);
     EXPECT_EQ(Bounds(f), (TRect{100, 120, 420, 360}));
-    EXPECT_EQ(f.v->FFormWidth, 320);
+    EXPECT_EQ(f.v->Layout().FormWidth, 320);
     EXPECT_EQ(maximized, 1);
     EXPECT_EQ(restored, 1);
     // Restoring a normal form leaves it where it is.
@@ -195,7 +195,7 @@ TEST_F(FrameTest, MainFormMinimizesThroughTheApplicationOthersPark) {
   hb->Run();
   EXPECT_FALSE(a.v->Parked());
   EXPECT_EQ(Bounds(a), (TRect{100, 120, 420, 360}));
-  EXPECT_EQ(a.v->FFormWidth, 320);
+  EXPECT_EQ(a.v->Layout().FormWidth, 320);
   a.v->SetWindowState(wsMinimized);
   hb->Run();
   EXPECT_EQ((TPoint{Bounds(a).Left, Bounds(a).Top}), (TPoint{40, 728 - mh}));
@@ -299,7 +299,7 @@ TEST_F(FrameTest, RollUpKeepsTheCaptionAndRestoresHeightAndShape) {
   const int h = f.v->GetMinHeight();
   EXPECT_TRUE(f.v->RollUpState());
   EXPECT_EQ(Bounds(f), (TRect{100, 120, 420, 120 + h}));
-  EXPECT_EQ(f.v->FFormHeight, h);
+  EXPECT_EQ(f.v->Layout().FormHeight, h);
   ASSERT_NE(f.v->WindowRegion(), nullptr);
   const TRect box = f.v->WindowRegion()->BoundingBox();
   EXPECT_LE(box.Bottom, h);
@@ -620,7 +620,7 @@ TEST_F(FrameTest, AltSpaceOpensTheProgramsSystemMenuWithTheFormsCommands) {
   key(VK_ESCAPE);
   hb->Run();
   EXPECT_FALSE(menu->Visible());
-  EXPECT_FALSE(f.v->InMenu);
+  EXPECT_FALSE(f.v->InMenu());
   EXPECT_EQ(programItems(), own);
 
   // The program's own items run as chosen.
@@ -640,7 +640,7 @@ TEST_F(FrameTest, AltSpaceOpensTheProgramsSystemMenuWithTheFormsCommands) {
   f.v->DisableSystemMenu = true;
   altSpace();
   EXPECT_FALSE(menu->Visible());
-  EXPECT_FALSE(f.v->InMenu);
+  EXPECT_FALSE(f.v->InMenu());
 }
 
 // --- Tray

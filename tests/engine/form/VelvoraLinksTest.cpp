@@ -74,11 +74,11 @@ TEST_F(LinksTest, PlayButtonGlowsWhileHoveredAndStopsOnLeave) {
   ASSERT_NE(link, nullptr);
   TspLayerManager* glow = link->Manager();
   ASSERT_EQ(v->GetIndex("Background"), -1);
-  ASSERT_EQ(v->ActiveObject, -1);
+  ASSERT_EQ(v->ActiveObject(), -1);
 
   const TRect play = RectOf("PlayButton");
   MoveTo(Centre(play));
-  ASSERT_EQ(v->ActiveObject, v->GetIndex("PlayButton"));
+  ASSERT_EQ(v->ActiveObject(), v->GetIndex("PlayButton"));
   ASSERT_TRUE(glow->IsVisible());
   ASSERT_NE(glow->LayerWindow(), nullptr);
   // The glow sits around the button: the skin's offset of 8 up and left of it.
@@ -92,11 +92,11 @@ TEST_F(LinksTest, PlayButtonGlowsWhileHoveredAndStopsOnLeave) {
   Shot("glow");
 
   MoveTo(Background());
-  EXPECT_EQ(v->ActiveObject, -1);
+  EXPECT_EQ(v->ActiveObject(), -1);
   EXPECT_FALSE(glow->IsVisible());
   // Buttons without a glow picture show none.
   MoveTo(Centre(RectOf("StopButton")));
-  EXPECT_EQ(v->ActiveObject, v->GetIndex("StopButton"));
+  EXPECT_EQ(v->ActiveObject(), v->GetIndex("StopButton"));
   EXPECT_FALSE(glow->IsVisible());
 }
 
@@ -173,7 +173,7 @@ class MenuLinksTest : public LinksTest {
 TEST_F(MenuLinksTest, ChosenItemRunsOnceAndTheButtonComesBackUp) {
   PressMenuButton();
   ASSERT_TRUE(Menu()->Visible());
-  EXPECT_TRUE(v->InMenu);
+  EXPECT_TRUE(v->InMenu());
   EXPECT_TRUE(v->ButtonGetDown("MenuButton"));
   EXPECT_EQ(log, (std::vector<std::string>{"open"}));
   // The menu opens below the button.
@@ -193,7 +193,7 @@ TEST_F(MenuLinksTest, ChosenItemRunsOnceAndTheButtonComesBackUp) {
   hb->MouseUp();
   hb->Run();
   EXPECT_FALSE(Menu()->Visible());
-  EXPECT_FALSE(v->InMenu);
+  EXPECT_FALSE(v->InMenu());
   EXPECT_FALSE(v->ButtonGetDown("MenuButton"));
   EXPECT_EQ(log, (std::vector<std::string>{"open", "close", "click Repeat"}));
 
@@ -231,7 +231,7 @@ TEST_F(MenuLinksTest, MovingTheFormOrPressingOutsideClosesTheMenu) {
   SetWindowPos(form->WindowHandle(), nullptr, 140, 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   hb->Run();
   EXPECT_FALSE(Menu()->Visible());
-  EXPECT_FALSE(v->InMenu);
+  EXPECT_FALSE(v->InMenu());
   EXPECT_FALSE(v->ButtonGetDown("MenuButton"));
 
   PressMenuButton();
@@ -259,11 +259,11 @@ TEST_F(MenuLinksTest, SkinPopupMenuOfTheFormUsesTheFormsMenu) {
   hb->Run();
   EXPECT_EQ(pm->ActiveSkinMenu(), Menu());
   ASSERT_TRUE(Menu()->Visible());
-  EXPECT_TRUE(v->InMenu);
+  EXPECT_TRUE(v->InMenu());
   Key(VK_DOWN);
   Key(VK_RETURN);
   EXPECT_FALSE(Menu()->Visible());
-  EXPECT_FALSE(v->InMenu);
+  EXPECT_FALSE(v->InMenu());
   EXPECT_EQ(log, (std::vector<std::string>{"open", "close", "click Shuffle"}));
 }
 
@@ -301,7 +301,7 @@ TEST_F(MenuLinksTest, LinkedSkinPopupMenuOpensWithItsOwnSkinAndEvents) {
   Key(VK_DOWN);
   Key(VK_RETURN);
   EXPECT_FALSE(Menu()->Visible());
-  EXPECT_FALSE(v->InMenu);
+  EXPECT_FALSE(v->InMenu());
   EXPECT_FALSE(v->ButtonGetDown("MenuButton"));
   EXPECT_EQ(log, (std::vector<std::string>{"open", "popup", "close", "menu close", "click Loop"}));
 
@@ -310,7 +310,7 @@ TEST_F(MenuLinksTest, LinkedSkinPopupMenuOpensWithItsOwnSkinAndEvents) {
   log.clear();
   PressMenuButton();
   EXPECT_FALSE(Menu()->Visible());
-  EXPECT_FALSE(v->InMenu);
+  EXPECT_FALSE(v->InMenu());
   EXPECT_FALSE(v->ButtonGetDown("MenuButton"));
 }
 

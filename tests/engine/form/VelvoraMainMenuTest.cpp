@@ -164,7 +164,7 @@ TEST_F(MainMenuTest, ItemsLineUpInTheMainMenuRectangle) {
   EXPECT_EQ(list.back()->IDName(), "HelpItem");
   EXPECT_EQ(list[list.size() - 4]->IDName(), "FileItem");
   // The skin's rectangle (6, 31, 314, 53) on a window 100 wider than the picture.
-  EXPECT_EQ(v->NewMainMenuRect, (TRect{6, 31, 414, 53}));
+  EXPECT_EQ(v->Layout().NewMainMenuRect, (TRect{6, 31, 414, 53}));
   int x = 6;
   TBitmap scratch(1, 1);
   TCanvas c(scratch);

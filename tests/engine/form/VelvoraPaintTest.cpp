@@ -75,12 +75,11 @@ class PaintTest : public velvora::test::HeadlessWorld {
   void Strips(const TBitmap& picture, TBitmap& left, TBitmap& top, TBitmap& right,
               TBitmap& bottom) const {
     const TspSkinGeometry g{sd->Content().LTPoint, sd->Content().RTPoint, sd->Content().LBPoint, sd->Content().RBPoint, sd->Content().ClRect};
-    const TspSkinGeometry ng{v->NewLTPoint, v->NewRTPoint, v->NewLBPoint, v->NewRBPoint,
-                             v->NewClRect};
+    const TspFormLayout& l = v->Layout();
+    const TspSkinGeometry ng{l.NewLTPoint, l.NewRTPoint, l.NewLBPoint, l.NewRBPoint, l.NewClRect};
     CreateSkinBorderImages(g, ng, left, top, right, bottom, picture,
-                           {0, 0, picture.Width(), picture.Height()}, v->FFormWidth,
-                           v->FFormHeight, sd->Content().LeftStretch, sd->Content().TopStretch, sd->Content().RightStretch,
-                           sd->Content().BottomStretch);
+                           {0, 0, picture.Width(), picture.Height()}, l.FormWidth, l.FormHeight,
+                           sd->Content().LeftStretch, sd->Content().TopStretch, sd->Content().RightStretch, sd->Content().BottomStretch);
   }
   // Places of the frame no object covers, each checked against its strip.
   void ExpectFrameFrom(const TBitmap& shot, const TBitmap& picture, bool effect) {
@@ -92,7 +91,7 @@ class PaintTest : public velvora::test::HeadlessWorld {
         e.ApplyInActiveEffect(sd->Content().InActiveEffect);
         e.AssignTo(*s);
       }
-    const int W = v->FFormWidth, H = v->FFormHeight;
+    const int W = v->Layout().FormWidth, H = v->Layout().FormHeight;
     ASSERT_EQ(shot.Width(), W);
     ASSERT_EQ(shot.Height(), H);
     const int th = t.Height();
@@ -124,13 +123,13 @@ TEST_F(PaintTest, FrameIsComposedAtTheWindowSizeAndTheClientShowsTheBackground) 
   for (const TPoint size : {TPoint{320, 240}, TPoint{520, 380}}) {
     SCOPED_TRACE(size.X);
     Resize(size.X, size.Y);
-    ASSERT_EQ(v->FFormWidth, size.X);
+    ASSERT_EQ(v->Layout().FormWidth, size.X);
     const TBitmap shot = Snapshot("active-" + std::to_string(size.X));
     ExpectFrameFrom(shot, sd->Content().Picture, false);
     // The client background is the skin's background picture stretched over the client area.
     const TBitmap* bg = sd->ActivePicture(sd->Content().BGPictureIndex);
     ASSERT_NE(bg, nullptr);
-    const TRect c = v->NewClRect;
+    const TRect c = v->Layout().NewClRect;
     EXPECT_EQ(Rgb(shot.Pixel(c.Left, c.Top)), Rgb(bg->Pixel(0, 0)));
     EXPECT_EQ(Rgb(shot.Pixel(c.Right - 1, c.Bottom - 1)),
               Rgb(bg->Pixel(bg->Width() - 1, bg->Height() - 1)));

@@ -92,8 +92,8 @@ TEST_F(FormTest, PressOnASkinButtonRunsTheWholeSequence) {
 
   // Hover: the object becomes active, and its morph runs to the hot picture.
   MoveTo(Centre(play));
-  EXPECT_EQ(v->ActiveObject, v->GetIndex("PlayButton"));
-  EXPECT_TRUE(button->Active());
+  EXPECT_EQ(v->ActiveObject(), v->GetIndex("PlayButton"));
+  EXPECT_TRUE(button->Active);
   hb->Advance(200);
   EXPECT_EQ(button->MorphKf(), 1.0);
   Shot("hover");
@@ -122,7 +122,7 @@ TEST_F(FormTest, PressOnASkinButtonRunsTheWholeSequence) {
   hb->Run();
   const std::vector<std::string> second = {"down PlayButton", "leave PlayButton"};
   EXPECT_EQ(log, second);
-  EXPECT_EQ(v->MouseCaptureObject, -1);
+  EXPECT_EQ(v->MouseCaptureObject(), -1);
 }
 
 TEST_F(FormTest, ObjectsByNameAndNeutralAnswersForUnknownNames) {
@@ -273,7 +273,7 @@ TEST_F(FormTest, SkinChangeRebuildsObjectsAndRaisesTheEvent) {
   }());
   EXPECT_NE(v->Object(v->GetIndex("VolumeBar")), nullptr);
   (void)old;
-  EXPECT_EQ(v->ActiveObject, -1);
+  EXPECT_EQ(v->ActiveObject(), -1);
   EXPECT_EQ(form->ClientWidth(), sd->Content().Picture.Width());
   Shot("tidepool");
 
@@ -286,7 +286,7 @@ TEST_F(FormTest, SkinChangeRebuildsObjectsAndRaisesTheEvent) {
   hb->MouseUp();
   hb->Run();
   EXPECT_EQ(changes, 2);
-  EXPECT_EQ(v->MouseCaptureObject, -1);
+  EXPECT_EQ(v->MouseCaptureObject(), -1);
 
   // A form freed while pending messages run inside a handler is not touched afterwards (the
   // handler touches nothing of its own once they ran: its closure went with the form).
@@ -322,9 +322,9 @@ TEST_F(FormTest, NonClientHitTestAndRegionFollowTheSize) {
     SetWindowPos(form->WindowHandle(), nullptr, 0, 0, size.X, size.Y,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     hb->Run();
-    ASSERT_EQ(v->FFormWidth, size.X);
+    ASSERT_EQ(v->Layout().FormWidth, size.X);
     const int W = size.X, H = size.Y;
-    EXPECT_EQ(v->NewClRect, (TRect{5, 31, W - 5, H - 5}));
+    EXPECT_EQ(v->Layout().NewClRect, (TRect{5, 31, W - 5, H - 5}));
     // The client area follows the skin's client rectangle.
     EXPECT_EQ(form->ClientWidth(), W - 10);
     EXPECT_EQ(form->ClientHeight(), H - 36);
