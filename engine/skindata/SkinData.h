@@ -136,24 +136,17 @@ class TspSkinData : public TComponent, public TspSkinContent {
   int GetIndex(const std::string& name) const;
   int GetControlIndex(const std::string& name) const;
   // The first object or control record of that name when it is an R, else null (a record of
-  // another kind under the name does not count).
+  // another kind under the name does not count). Records are the skin data's to change, as in
+  // the lists.
   template <class R>
-  R* FindObject(const std::string& name) {
+  R* FindObject(const std::string& name) const {
     const int i = GetIndex(name);
     return i < 0 ? nullptr : dynamic_cast<R*>(ObjectList[static_cast<size_t>(i)].get());
   }
   template <class R>
-  const R* FindObject(const std::string& name) const {
-    return const_cast<TspSkinData*>(this)->FindObject<R>(name);
-  }
-  template <class R>
-  R* FindControl(const std::string& name) {
+  R* FindControl(const std::string& name) const {
     const int i = GetControlIndex(name);
     return i < 0 ? nullptr : dynamic_cast<R*>(CtrlList[static_cast<size_t>(i)].get());
-  }
-  template <class R>
-  const R* FindControl(const std::string& name) const {
-    return const_cast<TspSkinData*>(this)->FindControl<R>(name);
   }
   int GetAreaIndex(const std::string& name) const;
 
