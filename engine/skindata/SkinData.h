@@ -137,7 +137,7 @@ class TspSkinData : public TComponent {
   int GetIndex(const std::string& name) const;
   int GetControlIndex(const std::string& name) const;
   // The first object or control record of that name when it is an R, else null (a record of
-  // another kind under the name does not count).
+  // another kind under the name does not count). Read-only, as the content is.
   template <class R>
   const R* FindObject(const std::string& name) const {
     const int i = GetIndex(name);

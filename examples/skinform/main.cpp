@@ -176,7 +176,7 @@ TPoint ButtonPoint(TSkinForm* f, const char* name) {
   const int i = f->skin->GetIndex(name);
   const TRect w = WindowRect(f);
   if (i < 0) return {w.Left, w.Top};
-  const TRect r = f->skin->Object(i)->ObjectRect;
+  const TRect r = f->skin->Object(i)->ObjectRect();
   return {w.Left + (r.Left + r.Right) / 2, w.Top + (r.Top + r.Bottom) / 2};
 }
 
