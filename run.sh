@@ -2,6 +2,7 @@
 # ./run.sh PROGRAM [ARGS...]: installs what is missing, builds, and starts a program.
 # Programs: velvora-skin (the skin tool), shapes (the window sample), tinydeck (the player demo), skinform (a form in our window skins), wavemill-cli (the batch sound converter), imaging-sheet (the imaging kit's contact sheet). With no program, the skin tool shows a built-in sample.
 set -euo pipefail
+caller="$PWD"
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -28,7 +29,8 @@ case "$program" in
   # With no display the skinned form runs headless: a short script and its snapshots.
   skinform) exec build/examples/skinform/skinform "$@" ;;
   # The batch converter: ./run.sh wavemill-cli -f ogg -o ~/converted FILES...
-  wavemill-cli) exec build/programs/wavemill/wavemill-cli "$@" ;;
+  # It runs in the caller's directory: relative files and folders are taken from there.
+  wavemill-cli) cd "$caller" && exec "$OLDPWD/build/programs/wavemill/wavemill-cli" "$@" ;;
   # Every imaging filter applied to one picture; writes docs/imaging (or the folder given).
   imaging-sheet) exec build/tools/velvora-imaging-sheet "${1:-docs/imaging}" ;;
   *) echo "run.sh: unknown program '$program' (known: velvora-skin, sample, shapes, tinydeck, skinform, wavemill-cli, imaging-sheet)" >&2; exit 2 ;;

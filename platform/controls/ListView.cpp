@@ -1486,8 +1486,8 @@ LRESULT TCustomListView::ListMessage(TMessage& m, bool& handled) {
     case LVM_INSERTITEM: return item && item->iSubItem == 0 && !FOwnerData ? InsertItem(*item) : -1;
     case LVM_SETITEMCOUNT: {
       const auto count = static_cast<int>(std::min<WPARAM>(m.WParam, 100'000'000));
-      if (!FOwnerData) {  // a hint for what is coming
-        FItems.reserve(size_t(count));
+      if (!FOwnerData) {  // a hint for what is coming (a modest one is taken)
+        FItems.reserve(size_t(std::min(count, 1 << 20)));
         return TRUE;
       }
       SetVirtualCount(count);

@@ -397,8 +397,9 @@ class TCustomListView : public TCustomControl {
   void SetHideSelection(bool value);
   // The program keeps the items (LVS_OWNERDATA): LVM_SETITEMCOUNT says how many, texts and
   // images are asked for with LVN_GETDISPINFO, LVN_ODCACHEHINT tells the rows about to be
-  // drawn. The list keeps only selection and focus; inserting and setting texts fail.
-  // Changing it empties the list.
+  // drawn. The list keeps only selection and focus (a small record per item, so the count is
+  // bounded by memory, not by the 100 million LVM_SETITEMCOUNT accepts); inserting and
+  // setting texts fail. Changing it empties the list.
   bool OwnerData() const { return FOwnerData; }
   void SetOwnerData(bool value);
   // Sorting: LVS_SORTASCENDING / LVS_SORTDESCENDING (window style) put inserted items in the

@@ -17,16 +17,6 @@ using namespace velvora::testing;
 using namespace velvora::wavemill::testsupport;
 namespace fs = std::filesystem;
 
-TTrackTags Tags(const std::string& artist, const std::string& album, const std::string& title,
-                const std::string& year = "") {
-  TTrackTags t;
-  t.Artist = artist;
-  t.Album = album;
-  t.Title = title;
-  t.Date = year;
-  return t;
-}
-
 TEST(ConvertNaming, PatternsExpandAsTheConverterDoes) {
   struct Case {
     const char* Pattern;

@@ -22,6 +22,16 @@ inline std::vector<uint8_t> TinyPng() {
           0x0D, 0x0A, 0x2D, 0xB4, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
 }
 
+inline TTrackTags Tags(const std::string& artist, const std::string& album, const std::string& title,
+                       const std::string& year = "") {
+  TTrackTags t;
+  t.Artist = artist;
+  t.Album = album;
+  t.Title = title;
+  t.Date = year;
+  return t;
+}
+
 // Every field set, with text outside Latin-1.
 inline TTrackTags FullTags() {
   TTrackTags t;

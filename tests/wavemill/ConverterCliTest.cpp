@@ -99,10 +99,7 @@ TCliRun RunCli(const std::vector<std::string>& args, const fs::path& currentFold
 
 TEST(ConverterCli, ExitStatusTellsWhetherEveryFileConverted) {
   const auto dir = ScratchDir();
-  TTrackTags t;
-  t.Artist = "A";
-  t.Album = "B";
-  t.Title = "C";
+  const TTrackTags t = Tags("A", "B", "C");
   WriteSource(dir / "good.wav", 8000, 1, 0.3, &t);
   std::ofstream(dir / "bad.wav") << "not sound";
   const std::atomic<int> interrupted{SIGINT}, terminated{SIGTERM};
@@ -215,11 +212,7 @@ TEST(ConverterCli, HostileNamesStayInTheOutputFolder) {
   std::vector<std::string> expected;
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
-    TTrackTags t;
-    t.Artist = c.Artist;
-    t.Album = c.Album;
-    t.Date = c.Year;
-    t.Title = c.Title;
+    const TTrackTags t = Tags(c.Artist, c.Album, c.Title, c.Year);
     const fs::path src = dir / "src" / ("s" + std::to_string(i) + ".wav");
     WriteSource(src, 8000, 1, 0.1, c.Title[0] || c.Artist[0] ? &t : nullptr);
     expected.push_back("src/" + src.filename().string());
@@ -241,10 +234,7 @@ TEST(ConverterCli, HostileNamesStayInTheOutputFolder) {
 // run, is numbered; --overwrite replaces the earlier run's files.
 TEST(ConverterCli, OutputsAreNumberedUnlessOverwriting) {
   const auto dir = ScratchDir();
-  TTrackTags t;
-  t.Artist = "A";
-  t.Album = "B";
-  t.Title = "C";
+  const TTrackTags t = Tags("A", "B", "C");
   WriteSource(dir / "short.wav", 8000, 1, 0.1, &t);
   WriteSource(dir / "long.wav", 8000, 1, 0.3, &t);
   const auto out = dir / "out";
