@@ -171,17 +171,18 @@ TEST_F(VclTest, FormDirectoryListsTheFormsFrontToBack) {
   a->BringToFront();
   EXPECT_EQ(FormDirectory().OpenForms()[0].form, a);
   EXPECT_EQ(Screen().Forms().front(), a);
+  constexpr UINT kSkinChange = WM_USER + 202;  // the engine's skin-change broadcast
   // The broadcast reaches the form's window procedure, where the engine hooks it.
   int seen = 0;
   SetWindowSubclass(
       a->WindowHandle(),
       [&](HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) -> LRESULT {
-        if (m == WM_CHANGESKINDATA) ++seen;
+        if (m == kSkinChange) ++seen;
         return DefSubclassProc(h, m, w, l);
       },
       7);
   for (const OpenForm& f : FormDirectory().OpenForms())
-    FormDirectory().SendMessage(f.handle, WM_CHANGESKINDATA, 0, 1000);
+    FormDirectory().SendMessage(f.handle, kSkinChange, 0, 1000);
   EXPECT_EQ(seen, 1);
 }
 

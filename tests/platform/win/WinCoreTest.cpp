@@ -510,15 +510,16 @@ TEST_F(WinTest, TheFormDirectoryListsTopLevelWindowsFrontToBack) {
   EXPECT_EQ(forms[0].handle, reinterpret_cast<uintptr_t>(b));
   EXPECT_EQ(forms[1].handle, reinterpret_cast<uintptr_t>(a));
   EXPECT_EQ(forms[0].className, "TestWindow");
+  constexpr UINT kSkinChange = WM_USER + 202;  // the engine's skin-change broadcast
   int got = 0;
   SetWindowSubclass(
       a,
       [&](HWND h, UINT m, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) -> LRESULT {
-        if (m == WM_CHANGESKINDATA && lp == 1000) return ++got;
+        if (m == kSkinChange && lp == 1000) return ++got;
         return DefSubclassProc(h, m, wp, lp);
       },
       1);
-  EXPECT_EQ(FormDirectory().SendMessage(forms[1].handle, WM_CHANGESKINDATA, 0, 1000), 1);
+  EXPECT_EQ(FormDirectory().SendMessage(forms[1].handle, kSkinChange, 0, 1000), 1);
   EXPECT_EQ(got, 1);
 }
 
