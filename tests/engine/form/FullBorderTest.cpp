@@ -104,7 +104,7 @@ class FullBorderTest : public velvora::test::HeadlessWorld {
   }
   std::string ActiveName() const {
     const TspActiveSkinObject* o = v->Object(v->ActiveObject());
-    return o ? o->IDName : "";
+    return o ? o->IDName() : "";
   }
   TBitmap Screen(const std::string& name) {
     TBitmap b = hb->SnapshotScreen();

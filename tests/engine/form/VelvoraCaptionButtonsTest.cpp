@@ -231,8 +231,8 @@ TEST_F(CaptionButtonsTest, CaptionButtonsFollowBorderIconsAndTheFormsSettings) {
   hb->Run();
   EXPECT_FALSE(Button(f, "maxbutton")->Visible());
   // The buttons left close up at the right edge.
-  EXPECT_EQ(Button(f, "minbutton")->ObjectRect.Right,
-            Button(f, "closebutton")->ObjectRect.Left - f.v->Layout().NewButtonsOffset);
+  EXPECT_EQ(Button(f, "minbutton")->ObjectRect().Right,
+            Button(f, "closebutton")->ObjectRect().Left - f.v->Layout().NewButtonsOffset);
   f.form->SetBorderIcons(biSystemMenu | biMinimize | biMaximize);
   hb->Run();
   EXPECT_TRUE(Button(f, "maxbutton")->Visible());
@@ -255,7 +255,7 @@ TEST_F(CaptionButtonsTest, SystemMenuButtonOpensOnThePress) {
     hb->Run();
     TspSkinMenu* menu = f.v->HostSkinMenu();
     ASSERT_TRUE(menu && menu->Visible());
-    EXPECT_TRUE(button->FDown);
+    EXPECT_TRUE(button->Down());
     EXPECT_TRUE(f.v->InMenu());
     // Under the button.
     TRect m;
@@ -268,7 +268,7 @@ TEST_F(CaptionButtonsTest, SystemMenuButtonOpensOnThePress) {
     Shot(skin == Skin::None ? "plain-sysmenu-open" : "linen-sysmenu-open");
     menu->Hide();
     hb->Run();
-    EXPECT_FALSE(button->FDown);
+    EXPECT_FALSE(button->Down());
     EXPECT_FALSE(f.v->InMenu());
   }
 }

@@ -343,12 +343,15 @@ TEST_F(PaintTest, CaptionGlowReflectionAndAnimation) {
   };
   TspSkinCaptionObject* caption = findCaption();
   ASSERT_NE(caption, nullptr);
-  // The caption takes its effects from its skin record when the objects are built.
-  auto* record = sd->FindObject<TspDataSkinCaption>(caption->IDName());
-  ASSERT_NE(record, nullptr);
+  // The caption takes its effects from its skin record when the objects are built: an edit of
+  // the skin rebuilds them.
+  const std::string captionName = caption->IDName();
   auto restyle = [&](const std::function<void(TspDataSkinCaption&)>& change) {
-    change(*record);
-    v->ChangeSkinData();
+    sd->ChangeContent([&](TspSkinContent& content) {
+      for (auto& rec : content.ObjectList)
+        if (auto* r = dynamic_cast<TspDataSkinCaption*>(rec.get()); r && r->IDName == captionName)
+          change(*r);
+    });
     hb->Run();
     caption = findCaption();
     ASSERT_NE(caption, nullptr);
@@ -399,7 +402,7 @@ TEST_F(PaintTest, CaptionGlowReflectionAndAnimation) {
 
   // Animation: three frames side by side, 50 ms apart; active it climbs to the last frame,
   // inactive it stays at rest (no InActiveAnimation).
-  sd->EnableSkinEffects() = true;
+  sd->SetEnableSkinEffects(true);
   restyle([](TspDataSkinCaption& r) {
     r.ReflectionEffect = false;
     r.AnimateSkinRect = {r.SkinRect.Left, r.SkinRect.Top, r.SkinRect.Left + 3 * 10, r.SkinRect.Bottom};

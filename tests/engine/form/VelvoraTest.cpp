@@ -93,7 +93,7 @@ TEST_F(FormTest, PressOnASkinButtonRunsTheWholeSequence) {
   // Hover: the object becomes active, and its morph runs to the hot picture.
   MoveTo(Centre(play));
   EXPECT_EQ(v->ActiveObject(), v->GetIndex("PlayButton"));
-  EXPECT_TRUE(button->Active);
+  EXPECT_TRUE(button->Active());
   hb->Advance(200);
   EXPECT_EQ(button->MorphKf(), 1.0);
   Shot("hover");
