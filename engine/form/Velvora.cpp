@@ -1141,20 +1141,11 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
   if (!CheckMenuMode(msg)) return DefSubclassProc(hwnd, msg, wParam, lParam);
   if (LRESULT pr = 0; HandlePaintMessage(msg, wParam, pr)) return pr;
   switch (msg) {
-    case WM_BEFORECHANGESKINDATA:
-      if (FSD && wParam == reinterpret_cast<WPARAM>(FSD.Get())) BeforeChangeSkinData();
-      break;
-    case WM_CHANGESKINDATA:
-      if (FSD && wParam == reinterpret_cast<WPARAM>(FSD.Get())) {
-        ChangeSkinData();
-        if (!alive) return 0;
-      }
-      break;
     case WM_CHANGERESSTRDATA: UpdateObjectHints(); break;
     case WM_SHOWLAYEREDBORDERSCHANGED:
       // A full layered border comes or goes: the frame moves between the form and the
       // border windows, and the objects with it.
-      if (FSD && wParam == reinterpret_cast<WPARAM>(FSD.Get()) && FSupportNCArea &&
+      if (FSD && wParam == reinterpret_cast<WPARAM>(FSD.SkinData()) && FSupportNCArea &&
           FWindowLife.Alive() && Skinned() && FSD->Content().LayerFrame.FullBorder) {
         const LRESULT r = DefSubclassProc(hwnd, msg, wParam, lParam);
         if (!alive || !FWindowLife.Alive()) return r;
@@ -1169,7 +1160,7 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
       break;
     case WM_CHANGEFORMSKINNABLE:
       // The skin now draws the frame, or leaves it to the window system: everything follows.
-      if (FSD && wParam == reinterpret_cast<WPARAM>(FSD.Get()) && !FFormIsMDIChild) {
+      if (FSD && wParam == reinterpret_cast<WPARAM>(FSD.SkinData()) && !FFormIsMDIChild) {
         ChangeSkinData();
         if (!alive) return 0;
       }

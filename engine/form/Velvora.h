@@ -27,6 +27,7 @@
 #include "engine/menus/SkinMenus.h"
 #include "engine/menus/spTrayIcon.h"
 #include "engine/skindata/SkinData.h"
+#include "engine/skindata/SkinLink.h"
 #include "platform/base/Component.h"
 #include "platform/graphics/Region.h"
 #include "platform/vcl/Form.h"
@@ -100,7 +101,7 @@ class TspVelvora : public platform::TComponent,
   HWND Handle() const { return FHandle; }
 
   // --- Properties
-  TspSkinData* SkinData() const override { return FSD.Get(); }
+  TspSkinData* SkinData() const override { return FSD.SkinData(); }
   void SetSkinData(TspSkinData* value);
   bool SupportNCArea() const override { return FSupportNCArea; }
   void SetSupportNCArea(bool value);
@@ -189,7 +190,7 @@ class TspVelvora : public platform::TComponent,
   // the application's keys for the open menu until it closes.
   void SkinMenuOpen() override;
   TspSkinMenu* HostSkinMenu() override;
-  TspSkinData* HostMenusSkinData() override { return FSD.Get(); }
+  TspSkinData* HostMenusSkinData() override { return FSD.SkinData(); }
   // Opens a menu's items as a skinned menu at a screen point, or under (above) a rectangle.
   void PopupSkinMenu(TMenu* AMenu, TPoint P);
   void PopupSkinMenu1(TMenu* AMenu, const TRect& R, bool PopupUp);
@@ -513,7 +514,10 @@ class TspVelvora : public platform::TComponent,
 
   TForm* FForm = nullptr;
   HWND FHandle = nullptr;
-  platform::TComponentRef<TspSkinData> FSD{[this] { SkinDataGone(); }};
+  // The objects drop the skin's records before a change and are rebuilt after it (raising
+  // OnChangeSkinData), after every control, menu and hint was re-skinned.
+  TspSkinLink FSD{[this] { BeforeChangeSkinData(); }, [this] { ChangeSkinData(); },
+                  TspSkinListenerRank::slrForm, [this] { SkinDataGone(); }};
   bool FSupportNCArea = true;
   bool FSizeable = true;
   bool FRollUpState = false;

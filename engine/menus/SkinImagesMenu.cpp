@@ -359,7 +359,7 @@ TspSkinImagesMenu::TspSkinImagesMenu(TComponent* owner) : TComponent(owner) {
 TspSkinImagesMenu::~TspSkinImagesMenu() {
   FLife.Kill();
   FKeyFilter.Remove();
-  FSkinListening.Stop();
+  FSkinData = nullptr;
   Discard(std::move(FPopupWindow));
 }
 
@@ -399,12 +399,6 @@ void TspSkinImagesMenu::SetSkinData(TspSkinData* value) {
   if (FSkinData == value) return;
   Hide();
   FSkinData = value;
-  FSkinListening.Stop();
-  // The open window borrows the skin's pictures and records: it closes before they go.
-  if (value)
-    FSkinListening = value->Listen([this](TspSkinChange change) {
-      if (change == TspSkinChange::scBefore) Hide();
-    });
 }
 
 void TspSkinImagesMenu::Popup(int x, int y) { Open({x, y, x, y}); }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/skindata/SkinData.h"
+#include "engine/skindata/SkinLink.h"
 #include "platform/base/Component.h"
 #include "platform/graphics/Font.h"
 #include "platform/vcl/Application.h"
@@ -120,7 +121,7 @@ class TspSkinImagesMenu : public platform::TComponent {
   void SetColumnsCount(int value) { FColumnsCount = std::max(1, value); }
   platform::TImageList* Images() const { return FImages.Get(); }
   void SetImages(platform::TImageList* images) { FImages = images; }
-  TspSkinData* SkinData() const { return FSkinData.Get(); }
+  TspSkinData* SkinData() const { return FSkinData.SkinData(); }
   void SetSkinData(TspSkinData* value);
   TspSkinHint* SkinHint() const { return FSkinHint.Get(); }
   void SetSkinHint(TspSkinHint* value) { FSkinHint = value; }
@@ -154,8 +155,8 @@ class TspSkinImagesMenu : public platform::TComponent {
   int FItemIndex = -1;
   int FColumnsCount = 1;
   platform::TComponentRef<platform::TImageList> FImages;
-  platform::TComponentRef<TspSkinData> FSkinData;
-  TspSkinDataListening FSkinListening;
+  // The open window borrows the skin's pictures and records: it closes before they change or go.
+  TspSkinLink FSkinData{[this] { Hide(); }};
   platform::TComponentRef<TspSkinHint> FSkinHint;
   platform::TFont FDefaultFont;
   std::unique_ptr<TspSkinImagesMenuPopupWindow> FPopupWindow;

@@ -1057,7 +1057,7 @@ TspSkinMenu::~TspSkinMenu() {
   FLife.Kill();
   FClosing = true;
   FKeyFilter.Remove();
-  FSkinListening.Stop();
+  FSkinData = nullptr;
   // Windows may be inside their own procedure (a handler freed the form): freed later.
   while (!FPopupList.empty()) {
     std::unique_ptr<TspSkinPopupWindow> w = std::move(FPopupList.back());
@@ -1071,15 +1071,7 @@ void TspSkinMenu::SetPopupCtrl(TControl* c) { FPopupCtrl = c; }
 void TspSkinMenu::SetDCtrl(TControl* c) { FDCtrl = c; }
 
 void TspSkinMenu::SetSkinData(TspSkinData* sd) {
-  if (FSkinData == sd) return;
   FSkinData = sd;
-  FSkinListening.Stop();
-  // A skin change closes the open menu before the pictures and records its windows and items
-  // borrowed go.
-  if (FSkinData)
-    FSkinListening = FSkinData->Listen([this](TspSkinChange change) {
-      if (change == TspSkinChange::scBefore && FVisible) Hide();
-    });
 }
 
 void TspSkinMenu::Tell(TControl* c, UINT msg) {

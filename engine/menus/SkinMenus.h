@@ -24,6 +24,7 @@
 
 #include "engine/graphics/SPUtils.h"
 #include "engine/skindata/SkinData.h"
+#include "engine/skindata/SkinLink.h"
 #include "platform/graphics/Font.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Control.h"
@@ -243,7 +244,7 @@ class TspSkinMenu : public platform::TComponent {
 
   platform::TControl* PopupCtrl() const { return FPopupCtrl.Get(); }
   platform::TForm* Form() const { return FForm.Get(); }
-  TspSkinData* SkinData() const { return FSkinData.Get(); }
+  TspSkinData* SkinData() const { return FSkinData.SkinData(); }
   const TRect& WorkArea() const { return FWorkArea; }
   bool First() const { return FFirst; }
   // Fired once when the menu closes, then cleared.
@@ -271,8 +272,7 @@ class TspSkinMenu : public platform::TComponent {
   platform::TComponentRef<platform::TForm> FForm;
   platform::TComponentRef<platform::TControl> FPopupCtrl;
   platform::TComponentRef<platform::TControl> FDCtrl;
-  platform::TComponentRef<TspSkinData> FSkinData;
-  TspSkinDataListening FSkinListening;
+  TspSkinLink FSkinData;  // an open menu closes before the pictures it borrows change or go
   std::vector<std::unique_ptr<TspSkinPopupWindow>> FPopupList;
   platform::TTimer* WaitTimer;  // owned
   TspSkinMenuItem* WItem = nullptr;

@@ -145,16 +145,17 @@ void TspSkinData::ClearSkin() {
   ReleaseSystemColors();
   ClearAll();
   SendSkinDataMessage(WM_BEFORECHANGESKINDATA);
+  TellListeners(TspSkinChange::scAfter);
   SendSkinDataMessage(WM_CHANGESKINDATA);
   SendSkinDataMessage(WM_AFTERCHANGESKINDATA);
-  TellListeners(TspSkinChange::scAfter);
 }
 
 // --- listeners ---
 
-TspSkinDataListening TspSkinData::Listen(TspSkinDataListener listener) {
+TspSkinDataListening TspSkinData::Listen(TspSkinDataListener listener, TspSkinListenerRank rank) {
   auto entry = std::make_shared<TspSkinDataListening::TEntry>();
   entry->Listener = std::move(listener);
+  entry->Rank = rank;
   FListeners.erase(std::remove_if(FListeners.begin(), FListeners.end(),
                                   [](const auto& e) { return !e->Listener; }),
                    FListeners.end());
@@ -165,11 +166,13 @@ TspSkinDataListening TspSkinData::Listen(TspSkinDataListener listener) {
 void TspSkinData::TellListeners(TspSkinChange change) {
   // Over a copy: a listener may stop itself or others, or add one.
   const auto listeners = FListeners;
-  for (const auto& e : listeners)
-    if (e->Listener) {
-      TspSkinDataListener call = e->Listener;  // it may stop itself while running
-      call(change);
-    }
+  for (TspSkinListenerRank rank : {TspSkinListenerRank::slrComponent, TspSkinListenerRank::slrForm})
+    for (const auto& e : listeners)
+      // Forms hear what the broadcasts would tell them: nothing in BuildMode.
+      if (e->Listener && e->Rank == rank && !(FBuildMode && rank == TspSkinListenerRank::slrForm)) {
+        TspSkinDataListener call = e->Listener;  // it may stop itself while running
+        call(change);
+      }
 }
 
 // --- loading ---
@@ -186,10 +189,10 @@ void TspSkinData::FinishLoad() {
   FEmpty = false;
   if (OnLoadData) OnLoadData(this);
   SetChangeSystemColors(FChangeSystemColors);
+  TellListeners(TspSkinChange::scAfter);
   SendSkinDataMessage(WM_CHANGESKINDATA);
   FChangeSkinDataProcess = false;
   SendSkinDataMessage(WM_AFTERCHANGESKINDATA);
-  TellListeners(TspSkinChange::scAfter);
 }
 
 // A new skin is read completely into a scratch skin data first (no broadcasts, no listeners):
@@ -217,10 +220,10 @@ void TspSkinData::ChangeContent(const std::function<void(TspSkinContent&)>& chan
   change(FContent);
   FContent.LayerFrame.InitAlphaImages(*this);
   for (auto& record : FContent.ObjectList) record->InitAlphaImages(*this);
+  TellListeners(TspSkinChange::scAfter);
   SendSkinDataMessage(WM_CHANGESKINDATA);
   FChangeSkinDataProcess = false;
   SendSkinDataMessage(WM_AFTERCHANGESKINDATA);
-  TellListeners(TspSkinChange::scAfter);
 }
 
 

@@ -40,6 +40,11 @@ using TspSystemColorHooks = uint8_t;
 
 enum class TspSkinChange { scBefore, scAfter };
 using TspSkinDataListener = std::function<void(TspSkinChange change)>;
+// The order in which listeners hear a change: every component that draws from the skin first,
+// the skinned forms last (a form's "after" ends in the program's OnChangeSkinData, which then
+// finds the form's controls, menus and hints re-skinned). Within a rank, in order of Listen.
+// In BuildMode, as no broadcast goes out, no form is told.
+enum class TspSkinListenerRank { slrComponent, slrForm };
 
 // The handle of one listener: dropping it stops exactly that listener. Move-only.
 class TspSkinDataListening {
@@ -59,6 +64,7 @@ class TspSkinDataListening {
 
   struct TEntry {
     TspSkinDataListener Listener;  // empty once stopped
+    TspSkinListenerRank Rank = TspSkinListenerRank::slrComponent;
   };
 
  private:
@@ -156,8 +162,11 @@ class TspSkinData : public TComponent {
                    bool anchorTop, bool anchorRight, bool anchorBottom);
   void SendSkinDataMessage(uint32_t msg);
   // Calls listener with scBefore before the content changes (pictures and records are still
-  // there) and scAfter once the new content is in place, for as long as the handle is kept.
-  [[nodiscard]] TspSkinDataListening Listen(TspSkinDataListener listener);
+  // there) and scAfter once the new content is in place, before the WM_CHANGESKINDATA
+  // broadcast, for as long as the handle is kept. Components hold a TspSkinLink rather than
+  // listening themselves.
+  [[nodiscard]] TspSkinDataListening Listen(
+      TspSkinDataListener listener, TspSkinListenerRank rank = TspSkinListenerRank::slrComponent);
   void GlobalChangeFont(const std::string& fontName, int heightCorrection);
 
   // --- properties ---
