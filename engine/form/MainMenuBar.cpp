@@ -110,18 +110,8 @@ void TspMainMenuBar::Arrange() {
   for (TspSkinMainMenuItem* m : Items()) {
     const int w = m->ItemWidth();
     m->SetObjectRect({x, area.Top, x + w, area.Top + m->SkinRect().Height()});
-    m->TempObjectRect = m->ObjectRect();
     x += w;
-    const bool fits = !area.IsEmpty() && m->ObjectRect().Right <= area.Right;
-    if (!fits && m->Visible()) {
-      // Out of room: hidden and dead to the pointer until it fits again.
-      m->OldEnabled = m->Enabled();
-      m->SetEnabled(false);
-      m->SetVisible(false);
-    } else if (fits && !m->Visible()) {
-      m->SetVisible(true);
-      m->SetEnabled(m->OldEnabled);
-    }
+    m->SetFits(!area.IsEmpty() && m->ObjectRect().Right <= area.Right);
   }
 }
 

@@ -91,6 +91,17 @@ int TspSkinMainMenuItem::ItemWidth() const {
   return std::max(1, FSkinRect.Width() - TextRct.Width() + c.TextWidth(text) + 2);
 }
 
+void TspSkinMainMenuItem::SetFits(bool fits) {
+  if (!fits && Visible()) {
+    OldEnabled = Enabled();
+    SetEnabled(false);
+    SetVisible(false);
+  } else if (fits && !Visible()) {
+    SetVisible(true);
+    SetEnabled(OldEnabled);
+  }
+}
+
 TColor TspSkinMainMenuItem::TextColour() const {
   if (FDown) return DownFontColor;
   if (FActive) return ActiveFontColor;

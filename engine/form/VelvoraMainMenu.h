@@ -43,7 +43,13 @@ class TspSkinMainMenuItem : public TspActiveSkinObject {
   // Lit by the keyboard in main-menu mode, as under the pointer (the caller draws).
   void SetLit(bool value) { FActive = value; }
 
-  TRect TempObjectRect;
+  // Whether the item has room in the bar: one without is hidden and dead to the pointer until
+  // it fits again, then enabled as it was.
+  void SetFits(bool fits);
+
+ private:
+  // From the record: the caption's font and colours, its text area, the pressed look and the
+  // fixed ends of the picture.
   bool OldEnabled = true;
   std::string FontName;
   int FontHeight = 13;
@@ -52,7 +58,6 @@ class TspSkinMainMenuItem : public TspActiveSkinObject {
   TRect TextRct, DownRect;
   int LO = 0, RO = 0;
 
- private:
   // The item's picture from source with the caption in colour, at the object's size.
   TBitmap Render(const TRect& source, TColor colour) const;
   TColor TextColour() const;
