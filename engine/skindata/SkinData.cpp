@@ -620,7 +620,7 @@ void TspSkinData::SendSkinDataMessage(uint32_t msg) {
   }
   std::vector<uintptr_t> targets;
   for (const auto& form : forms) {
-    if (&form == ownerForm || form.className == "TspFormLayerWindow") continue;
+    if (&form == ownerForm) continue;
     targets.push_back(form.handle);
   }
   if (FShowLayeredBorders && FContent.LayerFrame.PictureIndex != -1) std::reverse(targets.begin(), targets.end());

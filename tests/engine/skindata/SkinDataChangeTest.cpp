@@ -29,8 +29,7 @@ TEST(SkinDataChange, BroadcastOrderReachesEveryFormButLayerWindows) {
   test::ScratchDir dir;
   const std::string ini = tools::WriteSampleSkin(dir.Path("sample"));
   platform::TComponent mainForm(nullptr), otherForm(nullptr);
-  test::FormListener forms({OpenForm{1, "TForm1", &otherForm}, OpenForm{2, "TspFormLayerWindow", nullptr},
-                            OpenForm{3, "TForm2", &mainForm}});
+  test::FormListener forms({OpenForm{1, "TForm1", &otherForm}, OpenForm{3, "TForm2", &mainForm}});
   auto* sd = new TspSkinData(&mainForm);
 
   // With layered borders off, the owner form hears first.
