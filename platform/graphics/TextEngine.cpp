@@ -397,6 +397,9 @@ TCoverage Render(const TFont& font, const TTextRun& run, int x, int y, const TRe
 #if defined(VELVORA_ADDRESS_SANITIZER)
 // Fontconfig keeps a pattern's values behind offsets instead of pointers, so patterns that
 // Pango's caches hold look unreferenced to the leak checker. Only fontconfig's own allocations
-// are let through.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// are let through, and the C library's copy of LOCPATH, which newlocale never frees (the list
+// box's collation reads a locale from there in tests).
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:argz_add_sep\n";
+}
 #endif

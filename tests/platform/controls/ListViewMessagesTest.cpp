@@ -133,6 +133,9 @@ TEST_F(ListViewMessagesTest, OneItemHasOneLParamInEveryNotificationAndMessage) {
                                           "changing 2 p=102 ch=4 0>0", "changed 2 p=777 ch=4 0>0",
                                           "delete 0 p=100"}));
   EXPECT_EQ(events, (std::vector<std::string>{"change 1", "change 2", "deletion 0"}));
+  // The list outlives this test's locals: its items still go (and are told) when it does.
+  lv->OnChange = nullptr;
+  lv->OnDeletion = nullptr;
 
   // Custom draw hands out the same lParam for each item.
   std::vector<LPARAM> drawn;
