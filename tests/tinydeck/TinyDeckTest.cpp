@@ -489,7 +489,7 @@ TEST_F(DeckTest, RolledUpFaceButtonsWorkAndShowTheirHotState) {
   MoveTo(Centre(RectOf("ru_rollupbutton")));
   hb->Advance(200);  // the morph to the hot picture
   auto* unroll = v->Object(v->GetIndex("ru_rollupbutton"));
-  EXPECT_TRUE(unroll->Active);
+  EXPECT_TRUE(unroll->Active());
   EXPECT_EQ(v->ActiveObject(), v->GetIndex("ru_rollupbutton"));
   const TBitmap shot = hb->SnapshotWindow(GetNativeWindow(form->WindowHandle()));
   const TPoint c = Centre(RectOf("ru_rollupbutton"));

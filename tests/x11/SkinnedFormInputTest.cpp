@@ -120,7 +120,7 @@ TEST_F(X11SkinnedFormInput, HoverPressReleaseDragAndKnobTurn) {
   const int play = v->GetIndex("PlayButton");
   Move(Centre(RectOf("PlayButton")));
   ASSERT_TRUE(PumpUntil([&] { return v->ActiveObject() == play; }));
-  EXPECT_TRUE(v->Object(play)->Active);
+  EXPECT_TRUE(v->Object(play)->Active());
   EXPECT_TRUE(has("enter PlayButton"));
   auto* glow = dynamic_cast<engine::TspGlowLayerLink*>(v->GlowLayer);
   ASSERT_NE(glow, nullptr);

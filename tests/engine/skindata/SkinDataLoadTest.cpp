@@ -71,10 +71,10 @@ TEST(SkinDataLoad, DefinitionFileWithPicturesOfSeveralDepths) {
   EXPECT_EQ(sd.GetIndex("powerswitch"), -1);
   EXPECT_EQ(sd.GetControlIndex("lamp"), 1);
   // Typed lookups: the record of that kind, else nothing.
-  EXPECT_EQ(sd.FindObject<TspDataSkinSwitch>("PowerSwitch"), sd.ObjectList[0].get());
+  EXPECT_EQ(sd.FindObject<TspDataSkinSwitch>("PowerSwitch"), sd.Content().ObjectList[0].get());
   EXPECT_EQ(sd.FindObject<TspDataUserObject>("PowerSwitch"), nullptr);
   EXPECT_EQ(sd.FindObject<TspDataSkinSwitch>("powerswitch"), nullptr);
-  EXPECT_EQ(sd.FindControl<TspDataSkinSwitchControl>("lamp"), sd.CtrlList[1].get());
+  EXPECT_EQ(sd.FindControl<TspDataSkinSwitchControl>("lamp"), sd.Content().CtrlList[1].get());
   EXPECT_EQ(sd.FindControl<TspDataSkinFrameGauge>("lamp"), nullptr);
   EXPECT_EQ(std::as_const(sd).FindControl<TspDataSkinSwitchControl>("PowerSwitch"), nullptr);
   EXPECT_EQ(sd.GetAreaIndex("grip"), 1);
