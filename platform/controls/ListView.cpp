@@ -863,14 +863,9 @@ std::string TCustomListView::ItemText(int index, int subItem) {
   if (index < 0 || index >= Count() || subItem < 0) return {};
   if (FOwnerData) {
     NMLVDISPINFO di;
-    di.hdr.code = LVN_GETDISPINFO;
-    di.item.mask = LVIF_TEXT;
-    di.item.iItem = index;
-    di.item.iSubItem = subItem;
     std::string text;
     di.item.pszTextOut = &text;
-    if (!HandleAllocated()) return {};
-    SendNotify(this, di.hdr);
+    if (!AskDispInfo(di, index, subItem, LVIF_TEXT)) return {};
     // The answer is in pszTextOut, or pszText points at it.
     if (di.item.pszText) return ValidUtf8(di.item.pszText);
     return ValidUtf8(text);
@@ -880,16 +875,21 @@ std::string TCustomListView::ItemText(int index, int subItem) {
   return subItem <= it.SubItemCount() ? it.FSub->Texts[size_t(subItem - 1)] : std::string();
 }
 
+bool TCustomListView::AskDispInfo(NMLVDISPINFO& info, int index, int subItem, UINT mask) {
+  info.hdr.code = LVN_GETDISPINFO;
+  info.item.mask = mask;
+  info.item.iItem = index;
+  info.item.iSubItem = subItem;
+  if (!HandleAllocated()) return false;
+  SendNotify(this, info.hdr);
+  return true;
+}
+
 int TCustomListView::ItemImage(int index, int subItem) {
   if (index < 0 || index >= Count() || subItem < 0) return -1;
   if (FOwnerData) {
     NMLVDISPINFO di;
-    di.hdr.code = LVN_GETDISPINFO;
-    di.item.mask = LVIF_IMAGE;
-    di.item.iItem = index;
-    di.item.iSubItem = subItem;
-    if (!HandleAllocated()) return -1;
-    SendNotify(this, di.hdr);
+    if (!AskDispInfo(di, index, subItem, LVIF_IMAGE)) return -1;
     return di.item.iImage;
   }
   const TListItem& it = *FItems[size_t(index)];

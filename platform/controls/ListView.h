@@ -501,6 +501,9 @@ class TCustomListView : public TCustomControl {
   int ItemImage(int index, int subItem);
   void SetVirtualCount(int count);  // LVM_SETITEMCOUNT of an owner-data list
   int SortItems(PFNLVCOMPARE compare, LPARAM sortParam);
+  // Asks an owner-data list's program for fields of an item (LVN_GETDISPINFO); false while
+  // the list has no window to ask from.
+  bool AskDispInfo(NMLVDISPINFO& info, int index, int subItem, UINT mask);
   bool NotifyItem(UINT code, int index, UINT newState = 0, UINT oldState = 0, UINT changed = 0,
                   LRESULT* result = nullptr);
   int InsertColumn(int index, const LVCOLUMN& column);

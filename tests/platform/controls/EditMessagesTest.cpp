@@ -10,35 +10,25 @@
 namespace velvora::platform::test {
 namespace {
 
-class EditMessagesTest : public VclTest {
+class EditMessagesTest : public ControlFormTest {
  protected:
-  TForm* form = nullptr;
   TEdit* edit = nullptr;
   TMemo* memo = nullptr;
   std::vector<std::string> log;  // EN_UPDATE / EN_CHANGE by control
 
   void SetUp() override {
     VclTest::SetUp();
-    hb->SetMonitors({{{0, 0, 400, 240}, {0, 0, 400, 240}, true}});
-    form = NewForm(0, 0, 380, 220);
-    edit = new TEdit(form);
-    edit->SetParent(form);
-    edit->SetBounds(10, 10, 150, 22);
-    memo = new TMemo(form);
-    memo->SetParent(form);
-    memo->SetBounds(10, 50, 200, 60);  // a few rows
-    TWndMethod formProc = form->WindowProc;
-    form->WindowProc = [this, formProc](TMessage& m) {
-      if (m.Msg == WM_COMMAND) {
-        const HWND from = LParamToHandle(m.LParam);
-        const std::string who = from == edit->WindowHandle() ? "edit" : from == memo->WindowHandle() ? "memo" : "";
-        if (!who.empty() && HIWORD(m.WParam) == EN_CHANGE) log.push_back(who + " change");
-        if (!who.empty() && HIWORD(m.WParam) == EN_UPDATE) log.push_back(who + " update");
-      }
-      formProc(m);
-    };
-    form->Show();
-    hb->Run();
+    StartForm(400, 240);
+    edit = Place<TEdit>(10, 10, 150, 22);
+    memo = Place<TMemo>(10, 50, 200, 60);  // a few rows
+    Watch(form, [this](TMessage& m) {
+      if (m.Msg != WM_COMMAND) return;
+      const HWND from = LParamToHandle(m.LParam);
+      const std::string who = from == edit->WindowHandle() ? "edit" : from == memo->WindowHandle() ? "memo" : "";
+      if (!who.empty() && HIWORD(m.WParam) == EN_CHANGE) log.push_back(who + " change");
+      if (!who.empty() && HIWORD(m.WParam) == EN_UPDATE) log.push_back(who + " update");
+    });
+    ShowForm();
   }
 };
 

@@ -20,9 +20,8 @@ struct TKey {
   uint32_t ch = 0;
 };
 
-class EditTest : public VclTest {
+class EditTest : public ControlFormTest {
  protected:
-  TForm* form = nullptr;
   TEdit* edit = nullptr;
   TEdit* other = nullptr;
   std::vector<std::string> log;  // notifications the form saw
@@ -30,33 +29,24 @@ class EditTest : public VclTest {
 
   void SetUp() override {
     VclTest::SetUp();
-    hb->SetMonitors({{{0, 0, 400, 200}, {0, 0, 400, 200}, true}});
-    form = NewForm(0, 0, 380, 180);
-    edit = new TEdit(form);
-    edit->SetParent(form);
-    edit->SetBounds(10, 10, 150, 22);
+    StartForm(400, 200);
+    edit = Place<TEdit>(10, 10, 150, 22);
     edit->OnChange = [this](TObject*) { ++changes; };
-    other = new TEdit(form);
-    other->SetParent(form);
-    other->SetBounds(10, 50, 150, 22);
-    TWndMethod formProc = form->WindowProc;
-    form->WindowProc = [this, formProc](TMessage& m) {
-      if (m.Msg == WM_COMMAND && LParamToHandle(m.LParam) == edit->WindowHandle()) {
-        switch (HIWORD(m.WParam)) {
-          case EN_CHANGE: log.push_back("change"); break;
-          case EN_UPDATE: log.push_back("update"); break;
-          case EN_SETFOCUS: log.push_back("setfocus"); break;
-          case EN_KILLFOCUS: log.push_back("killfocus"); break;
-          case EN_MAXTEXT: log.push_back("maxtext"); break;
-          case EN_HSCROLL: log.push_back("hscroll"); break;
-          case EN_VSCROLL: log.push_back("vscroll"); break;
-          default: break;
-        }
+    other = Place<TEdit>(10, 50, 150, 22);
+    Watch(form, [this](TMessage& m) {
+      if (m.Msg != WM_COMMAND || LParamToHandle(m.LParam) != edit->WindowHandle()) return;
+      switch (HIWORD(m.WParam)) {
+        case EN_CHANGE: log.push_back("change"); break;
+        case EN_UPDATE: log.push_back("update"); break;
+        case EN_SETFOCUS: log.push_back("setfocus"); break;
+        case EN_KILLFOCUS: log.push_back("killfocus"); break;
+        case EN_MAXTEXT: log.push_back("maxtext"); break;
+        case EN_HSCROLL: log.push_back("hscroll"); break;
+        case EN_VSCROLL: log.push_back("vscroll"); break;
+        default: break;
       }
-      formProc(m);
-    };
-    form->Show();
-    hb->Run();
+    });
+    ShowForm();
     edit->SetFocus();
     hb->Run();
   }

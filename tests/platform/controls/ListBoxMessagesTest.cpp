@@ -16,35 +16,26 @@ extern char** environ;
 namespace velvora::platform::test {
 namespace {
 
-class ListBoxMessagesTest : public VclTest {
+class ListBoxMessagesTest : public ControlFormTest {
  protected:
-  TForm* form = nullptr;
   TListBox* list = nullptr;
   std::vector<std::string> log;  // LBN_SELCHANGE and the list's mouse messages, in order
 
   void SetUp() override {
     VclTest::SetUp();
-    hb->SetMonitors({{{0, 0, 480, 320}, {0, 0, 480, 320}, true}});
-    form = NewForm(0, 0, 460, 300);
-    list = new TListBox(form);
-    list->SetParent(form);
+    StartForm(480, 320);
+    list = Place<TListBox>(10, 10, 120, 100);  // five rows
     list->SetBorderStyle(bsNone);
     list->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
     list->SetItemHeight(20);
-    list->SetBounds(10, 10, 120, 100);  // five rows
-    TWndMethod formProc = form->WindowProc;
-    form->WindowProc = [this, formProc](TMessage& m) {
+    Watch(form, [this](TMessage& m) {
       if (m.Msg == WM_COMMAND && HIWORD(m.WParam) == LBN_SELCHANGE) log.push_back("selchange");
-      formProc(m);
-    };
-    TWndMethod listProc = list->WindowProc;
-    list->WindowProc = [this, listProc](TMessage& m) {
+    });
+    Watch(list, [this](TMessage& m) {
       if (m.Msg == WM_LBUTTONDOWN) log.push_back("down");
       if (m.Msg == WM_LBUTTONUP) log.push_back("up");
-      listProc(m);
-    };
-    form->Show();
-    hb->Run();
+    });
+    ShowForm();
   }
   void Fill(int n) {
     for (int i = 0; i < n; ++i) list->Items().Add("Item " + std::to_string(i));

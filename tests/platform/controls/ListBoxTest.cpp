@@ -10,32 +10,25 @@
 namespace velvora::platform::test {
 namespace {
 
-class ListBoxTest : public VclTest {
+class ListBoxTest : public ControlFormTest {
  protected:
-  TForm* form = nullptr;
   TListBox* list = nullptr;
   int selChanges = 0, clicks = 0, dblClicks = 0;
 
   void SetUp() override {
     VclTest::SetUp();
-    hb->SetMonitors({{{0, 0, 480, 320}, {0, 0, 480, 320}, true}});
-    form = NewForm(0, 0, 460, 300);
-    list = new TListBox(form);
-    list->SetParent(form);
+    StartForm(480, 320);
+    list = Place<TListBox>(10, 10, 120, 100);         // five rows
     list->SetBorderStyle(bsNone);                     // client = bounds
     list->SetStyle(TListBoxStyle::lbOwnerDrawFixed);  // rows of a known height
     list->SetItemHeight(20);
-    list->SetBounds(10, 10, 120, 100);                // five rows
     list->OnClick = [this](TObject*) { ++clicks; };
     list->OnDblClick = [this](TObject*) { ++dblClicks; };
     // The parent sees LBN_SELCHANGE before reflecting it back as CN_COMMAND.
-    TWndMethod formProc = form->WindowProc;
-    form->WindowProc = [this, formProc](TMessage& m) {
+    Watch(form, [this](TMessage& m) {
       if (m.Msg == WM_COMMAND && HIWORD(m.WParam) == LBN_SELCHANGE) ++selChanges;
-      formProc(m);
-    };
-    form->Show();
-    hb->Run();
+    });
+    ShowForm();
   }
   void Fill(int n, const char* prefix = "Item ") {
     list->Items().BeginUpdate();
@@ -49,13 +42,6 @@ class ListBoxTest : public VclTest {
     hb->Click(o.X + 5 + column * list->ColumnWidth(), o.Y + row * 20 + 10);
     for (unsigned m : modifiers) hb->KeyUp(m);
     hb->Advance(1000);  // no double click with the next one
-  }
-  void Key(unsigned vk, std::vector<unsigned> modifiers = {}) {
-    for (unsigned m : modifiers) hb->KeyDown(m);
-    hb->KeyDown(vk);
-    hb->KeyUp(vk);
-    for (unsigned m : modifiers) hb->KeyUp(m);
-    hb->Run();
   }
   void Type(const std::string& text) {
     for (char ch : text) {

@@ -11,9 +11,8 @@
 namespace velvora::platform::test {
 namespace {
 
-class ListViewMessagesTest : public VclTest {
+class ListViewMessagesTest : public ControlFormTest {
  protected:
-  TForm* form = nullptr;
   TListView* lv = nullptr;
   std::vector<std::string> log;  // notifications the form saw, with their fields
   // Runs inside every notification, before it is logged (to read the list's state there).
@@ -21,27 +20,20 @@ class ListViewMessagesTest : public VclTest {
 
   void SetUp() override {
     VclTest::SetUp();
-    hb->SetMonitors({{{0, 0, 480, 320}, {0, 0, 480, 320}, true}});
-    form = NewForm(0, 0, 460, 300);
-    lv = new TListView(form);
-    lv->SetParent(form);
+    StartForm(480, 320);
+    lv = Place<TListView>(10, 10, 300, 200);
     lv->SetBorderStyle(bsNone);
-    lv->SetBounds(10, 10, 300, 200);
     lv->SetViewStyle(TViewStyle::vsReport);
     for (int width : {100, 80, 60}) lv->Columns().Add()->SetWidth(width);
-    TWndMethod formProc = form->WindowProc;
-    form->WindowProc = [this, formProc](TMessage& m) {
-      if (m.Msg == WM_NOTIFY) {
-        const auto* h = reinterpret_cast<const NMHDR*>(m.LParam);
-        if (lv && h->hwndFrom == lv->WindowHandle()) {
-          if (during) during(h);
-          Note(h);
-        }
+    Watch(form, [this](TMessage& m) {
+      if (m.Msg != WM_NOTIFY) return;
+      const auto* h = reinterpret_cast<const NMHDR*>(m.LParam);
+      if (lv && h->hwndFrom == lv->WindowHandle()) {
+        if (during) during(h);
+        Note(h);
       }
-      formProc(m);
-    };
-    form->Show();
-    hb->Run();
+    });
+    ShowForm();
   }
 
   void Note(const NMHDR* h) {
@@ -99,13 +91,6 @@ class ListViewMessagesTest : public VclTest {
     for (int i = 0; i < lv->Count(); ++i)
       if (State(i, LVIS_SELECTED)) out.push_back(i);
     return out;
-  }
-  void Key(unsigned vk, std::vector<unsigned> modifiers = {}) {
-    for (unsigned m : modifiers) hb->KeyDown(m);
-    hb->KeyDown(vk);
-    hb->KeyUp(vk);
-    for (unsigned m : modifiers) hb->KeyUp(m);
-    hb->Run();
   }
   void ClickItem(int index) {
     const TRect r = lv->Items()[index]->DisplayRect(drLabel);

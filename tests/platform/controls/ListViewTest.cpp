@@ -28,20 +28,16 @@ TImageList* MakeImages(TComponent* owner, int size) {
   return list;
 }
 
-class ListViewTest : public VclTest {
+class ListViewTest : public ControlFormTest {
  protected:
-  TForm* form = nullptr;
   TListView* lv = nullptr;
   std::vector<std::string> notes;  // WM_NOTIFY codes the form saw, by name
 
   void SetUp() override {
     VclTest::SetUp();
-    hb->SetMonitors({{{0, 0, 480, 320}, {0, 0, 480, 320}, true}});
-    form = NewForm(0, 0, 460, 300);
-    lv = new TListView(form);
-    lv->SetParent(form);
+    StartForm(480, 320);
+    lv = Place<TListView>(10, 10, 300, 200);
     lv->SetBorderStyle(bsNone);  // client = bounds (until a bar shows)
-    lv->SetBounds(10, 10, 300, 200);
     lv->SetViewStyle(TViewStyle::vsReport);
     auto* name = lv->Columns().Add();
     name->SetCaption("Name");
@@ -50,16 +46,12 @@ class ListViewTest : public VclTest {
     size->SetCaption("Size");
     size->SetWidth(80);
     size->SetAlignment(TAlignment::taRightJustify);
-    TWndMethod formProc = form->WindowProc;
-    form->WindowProc = [this, formProc](TMessage& m) {
-      if (m.Msg == WM_NOTIFY) {
-        const auto* h = reinterpret_cast<const NMHDR*>(m.LParam);
-        if (lv && h->hwndFrom == lv->WindowHandle()) notes.push_back(NoteName(h->code));
-      }
-      formProc(m);
-    };
-    form->Show();
-    hb->Run();
+    Watch(form, [this](TMessage& m) {
+      if (m.Msg != WM_NOTIFY) return;
+      const auto* h = reinterpret_cast<const NMHDR*>(m.LParam);
+      if (lv && h->hwndFrom == lv->WindowHandle()) notes.push_back(NoteName(h->code));
+    });
+    ShowForm();
   }
   static std::string NoteName(UINT code) {
     switch (code) {

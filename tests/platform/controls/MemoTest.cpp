@@ -12,20 +12,16 @@
 namespace velvora::platform::test {
 namespace {
 
-class MemoTest : public VclTest {
+class MemoTest : public ControlFormTest {
  protected:
-  TForm* form = nullptr;
   TMemo* memo = nullptr;
   std::vector<int> notes;  // EN_* codes the form saw from the memo
   int defaultButton = 0;   // Enter reached the form
 
   void SetUp() override {
     VclTest::SetUp();
-    hb->SetMonitors({{{0, 0, 400, 300}, {0, 0, 400, 300}, true}});
-    form = NewForm(0, 0, 380, 280);
-    memo = new TMemo(form);
-    memo->SetParent(form);
-    memo->SetBounds(10, 10, 200, 100);
+    StartForm(400, 300);
+    memo = Place<TMemo>(10, 10, 200, 100);
     TWndMethod formProc = form->WindowProc;
     form->WindowProc = [this, formProc](TMessage& m) {
       if (m.Msg == WM_COMMAND && LParamToHandle(m.LParam) == memo->WindowHandle())
@@ -37,8 +33,7 @@ class MemoTest : public VclTest {
       }
       formProc(m);
     };
-    form->Show();
-    hb->Run();
+    ShowForm();
     memo->SetFocus();
     hb->Run();
   }

@@ -11,27 +11,20 @@
 namespace velvora::platform::test {
 namespace {
 
-class TabControlTest : public VclTest {
+class TabControlTest : public ControlFormTest {
  protected:
-  TForm* form = nullptr;
   TPageControl* pages = nullptr;
   std::vector<std::string> log;  // notifications the parent saw and events raised
 
   void SetUp() override {
     VclTest::SetUp();
-    hb->SetMonitors({{{0, 0, 640, 480}, {0, 0, 640, 480}, true}});
-    form = NewForm(0, 0, 620, 460);
-    TWndMethod formProc = form->WindowProc;
-    form->WindowProc = [this, formProc](TMessage& m) {
-      if (m.Msg == WM_NOTIFY) {
-        const auto code = reinterpret_cast<const NMHDR*>(m.LParam)->code;
-        log.push_back(code == TCN_SELCHANGING ? "parent: changing" : code == TCN_SELCHANGE ? "parent: change" : "parent: ?");
-      }
-      formProc(m);
-    };
-    pages = new TPageControl(form);
-    pages->SetParent(form);
-    pages->SetBounds(10, 10, 300, 200);
+    StartForm(640, 480);
+    Watch(form, [this](TMessage& m) {
+      if (m.Msg != WM_NOTIFY) return;
+      const auto code = reinterpret_cast<const NMHDR*>(m.LParam)->code;
+      log.push_back(code == TCN_SELCHANGING ? "parent: changing" : code == TCN_SELCHANGE ? "parent: change" : "parent: ?");
+    });
+    pages = Place<TPageControl>(10, 10, 300, 200);
     pages->OnChanging = [this](TObject*, bool&) { log.push_back("OnChanging"); };
     pages->OnChange = [this](TObject*) { log.push_back("OnChange " + std::to_string(pages->ActivePageIndex())); };
   }
