@@ -90,6 +90,7 @@ TspVelvora::TspVelvora(TComponent* AOwner) : TComponent(AOwner) {
       kSubclassId);
   CreateLinks();
   FBorderLayer = std::make_unique<TspFormLayerBorder>(this, FTracker);
+  FSD.OnOptionChange([this](TspSkinChange option) { SkinOptionChanged(option); });
   FForm->OnShortCut = [this, alive](TMessage& m, bool& handled) {
     if (alive) FormShortCut(m, handled);
   };
@@ -114,9 +115,25 @@ TspVelvora::~TspVelvora() {
 }
 
 void TspVelvora::SkinDataGone() {
-  // The objects borrow the skin's records and pictures: they go with it.
+  // The objects and the border borrow the skin's records and pictures: they go with it.
   StopTimers();
   ClearObjects();
+  if (FBorderLayer) FBorderLayer->Refresh();
+}
+
+void TspVelvora::SkinOptionChanged(TspSkinChange option) {
+  if (!FWindowLife.Alive()) return;
+  switch (option) {
+    case TspSkinChange::scSkinnableForm:
+      // The skin now draws the frame, or leaves it to the window system: everything follows.
+      if (!FFormIsMDIChild) ChangeSkinData();
+      break;
+    case TspSkinChange::scLayeredBorders: LayeredBordersChanged(); break;
+    case TspSkinChange::scAeroBlur:
+      if (FBorderLayer) FBorderLayer->Refresh();
+      break;
+    default: break;
+  }
 }
 
 void TspVelvora::SetSkinData(TspSkinData* value) {
@@ -129,6 +146,134 @@ void TspVelvora::SetSupportNCArea(bool value) {
   if (value == FSupportNCArea) return;
   FSupportNCArea = value;
   if (!IsDesigning() && !IsLoading()) ChangeSkinData();
+}
+
+// ---------------------------------------------------------------- options
+
+void TspVelvora::CaptionOptionChanged() {
+  if (IsLoading() || !FWindowLife.Alive()) return;
+  if (FSupportNCArea) {
+    CheckCaptionButtons();
+    return;
+  }
+  // Client mode: the skin's caption objects are the whole caption.
+  if (!Skinned() || FObjects.empty()) return;
+  ArrangeObjects();
+  InvalidateRect(FHandle, nullptr, true);
+}
+
+void TspVelvora::ApplySizeLimits() {
+  // A maximized, minimized or rolled-up window takes the limits when it comes back.
+  if (IsLoading() || !FWindowLife.Alive() || IsMaximized() || IsMinimized() || FRollUpState)
+    return;
+  // The same condition as the form's answer to WM_GETMINMAXINFO.
+  if (!SkinnableFrame() || !(FSupportNCArea || FSD)) return;
+  TRect r;
+  if (!GetWindowRect(FHandle, r)) return;
+  // The minimum wins where the limits cross.
+  const int w = std::max(GetMinWidth(), std::min(r.Width(), GetMaxWidth()));
+  const int h = std::max(GetMinHeight(), std::min(r.Height(), GetMaxHeight()));
+  if (w == r.Width() && h == r.Height()) return;
+  SetWindowPos(FHandle, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TspVelvora::SetShowIcon(bool value) { SetCaptionOption(FShowIcon, value); }
+void TspVelvora::SetMenuButtonVisible(bool value) { SetCaptionOption(FMenuButtonVisible, value); }
+void TspVelvora::SetMenuButtonWidth(int value) { SetCaptionOption(FMenuButtonWidth, value); }
+void TspVelvora::SetMenuButtonCaption(const std::string& value) {
+  SetCaptionOption(FMenuButtonCaption, value);
+}
+void TspVelvora::SetMenuButtonImageIndex(int value) {
+  SetCaptionOption(FMenuButtonImageIndex, value);
+}
+void TspVelvora::SetMenuButtonMargin(int value) { SetCaptionOption(FMenuButtonMargin, value); }
+void TspVelvora::SetMenuButtonSpacing(int value) { SetCaptionOption(FMenuButtonSpacing, value); }
+void TspVelvora::SetBorderIconRollUp(bool value) { SetCaptionOption(FBorderIconRollUp, value); }
+void TspVelvora::SetBorderIconMinimizeToTray(bool value) {
+  SetCaptionOption(FBorderIconMinimizeToTray, value);
+}
+void TspVelvora::SetHideCaptionButtons(bool value) { SetCaptionOption(FHideCaptionButtons, value); }
+void TspVelvora::SetHideCloseButton(bool value) { SetCaptionOption(FHideCloseButton, value); }
+void TspVelvora::SetDisableSystemMenu(bool value) { SetCaptionOption(FDisableSystemMenu, value); }
+
+void TspVelvora::SetMinWidth(int value) { SetSizeLimit(FMinWidth, value); }
+void TspVelvora::SetMinHeight(int value) { SetSizeLimit(FMinHeight, value); }
+void TspVelvora::SetMaxWidth(int value) { SetSizeLimit(FMaxWidth, value); }
+void TspVelvora::SetMaxHeight(int value) { SetSizeLimit(FMaxHeight, value); }
+void TspVelvora::SetMinClientWidth(int value) { SetSizeLimit(FMinClientWidth, value); }
+void TspVelvora::SetMinClientHeight(int value) { SetSizeLimit(FMinClientHeight, value); }
+void TspVelvora::SetMaxClientWidth(int value) { SetSizeLimit(FMaxClientWidth, value); }
+void TspVelvora::SetMaxClientHeight(int value) { SetSizeLimit(FMaxClientHeight, value); }
+
+void TspVelvora::SetAlphaBlend(bool value) {
+  if (value == FAlphaBlend) return;
+  FAlphaBlend = value;
+  if (!IsLoading()) FFrame.ApplyOpacity();
+}
+
+void TspVelvora::SetAlphaBlendValue(int value) {
+  if (value == FAlphaBlendValue) return;
+  FAlphaBlendValue = value;
+  if (!IsLoading()) FFrame.ApplyOpacity();
+}
+
+void TspVelvora::SetShowObjectHint(bool value) {
+  if (value == FShowObjectHint) return;
+  FShowObjectHint = value;
+  if (!value && FSkinHint) FSkinHint->HideObjectHint();
+}
+
+void TspVelvora::SetSkinHint(IspObjectHint* value) {
+  if (value == FSkinHint) return;
+  if (FSkinHint && FShowObjectHint) FSkinHint->HideObjectHint();
+  FSkinHint = value;
+}
+
+void TspVelvora::SetGlowLayer(IspGlowLayer* value) {
+  if (value == FGlowLayer) return;
+  if (FGlowLayer) FGlowLayer->HideGlow();
+  FGlowLayer = value;
+}
+
+void TspVelvora::SetMenuGlowLayer(IspGlowLayer* value) {
+  if (value == FMenuGlowLayer) return;
+  if (FMenuGlowLayer) FMenuGlowLayer->HideGlow();
+  FMenuGlowLayer = value;
+}
+
+void TspVelvora::SetUseDefaultObjectHint(bool value) {
+  if (value == FUseDefaultObjectHint) return;
+  FUseDefaultObjectHint = value;
+  if (value && !IsLoading()) UpdateObjectHints();
+}
+
+void TspVelvora::SetUseSkinCursors(bool value) {
+  if (value == FUseSkinCursors) return;
+  FUseSkinCursors = value;
+  if (value && !IsLoading() && FWindowLife.Alive()) UpdateObjectCursor();
+}
+
+void TspVelvora::MoveFullBorderFrame() {
+  if (!FSupportNCArea || !Skinned() || !FSD->Content().LayerFrame.FullBorder) return;
+  auto alive = FLife.Watch();
+  FTracker.Forget();
+  SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+               SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!alive || !FWindowLife.Alive()) return;
+  TakeWindowSize();
+  UpdateFormSkin(true);
+}
+
+void TspVelvora::LayeredBordersChanged() {
+  auto alive = FLife.Watch();
+  MoveFullBorderFrame();
+  if (alive && FWindowLife.Alive() && FBorderLayer) FBorderLayer->Refresh();
+}
+
+void TspVelvora::SetAlwaysDisableLayeredFrames(bool value) {
+  if (value == FAlwaysDisableLayeredFrames) return;
+  FAlwaysDisableLayeredFrames = value;
+  if (!IsLoading() && FWindowLife.Alive()) LayeredBordersChanged();
 }
 
 // ---------------------------------------------------------------- state
@@ -161,7 +306,7 @@ void TspVelvora::SetRollUpState(bool value) {
   // Client mode: the face becomes the skin's roll-up strip, when it has one. Unrolling is
   // always possible (a form must never stay stuck on its strip).
   if (!Skinned() || !FWindowLife.Alive()) return;
-  if (value && (FSD->Content().RollUpPicture.Empty() || !BorderIconRollUp || IsMinimized())) return;
+  if (value && (FSD->Content().RollUpPicture.Empty() || !FBorderIconRollUp || IsMinimized())) return;
   auto alive = FLife.Watch();
   UpdateActiveObject(-1, -1, false);
   if (!alive) return;
@@ -198,7 +343,7 @@ void TspVelvora::SetRollUpState(bool value) {
 
 void TspVelvora::SetNCRollUp(bool value) {
   if (value == FRollUpState || !FWindowLife.Alive()) return;
-  if (!BorderIconRollUp || WindowState() == wsMinimized) return;
+  if (!FBorderIconRollUp || WindowState() == wsMinimized) return;
   const bool maximized = IsZoomed(FHandle);
   if (maximized && FRollUpState && !FFrame.MaxRollUp()) return;
   auto alive = FLife.Watch();
@@ -347,12 +492,12 @@ void TspVelvora::CheckObjects() {
     // Whether the caption button of a command shows; the program decides for its own ones.
     auto shown = [&](TStdCommand c) {
       switch (c) {
-        case TStdCommand::cmClose: return !HideCloseButton;
+        case TStdCommand::cmClose: return !FHideCloseButton;
         case TStdCommand::cmMaximize: return (icons & biMaximize) != 0;
         case TStdCommand::cmMinimize: return (icons & biMinimize) != 0;
-        case TStdCommand::cmSysMenu: return (icons & biSystemMenu) != 0 && !DisableSystemMenu;
-        case TStdCommand::cmRollUp: return BorderIconRollUp;
-        case TStdCommand::cmMinimizeToTray: return BorderIconMinimizeToTray;
+        case TStdCommand::cmSysMenu: return (icons & biSystemMenu) != 0 && !FDisableSystemMenu;
+        case TStdCommand::cmRollUp: return FBorderIconRollUp;
+        case TStdCommand::cmMinimizeToTray: return FBorderIconMinimizeToTray;
         case TStdCommand::cmDefault: return true;
       }
       return true;
@@ -363,7 +508,7 @@ void TspVelvora::CheckObjects() {
       const std::optional<TStdCommand> command = o->WindowCommand();
       if (!command) continue;
       if (*command != TStdCommand::cmDefault) {
-        o->SetVisible(!HideCaptionButtons && shown(*command));
+        o->SetVisible(!FHideCaptionButtons && shown(*command));
       } else if (o->IsStdButton() && OnActivateCustomObject) {
         // A custom caption button shows when the program says so.
         bool visible = false;
@@ -393,7 +538,7 @@ void TspVelvora::CheckCaptionButtons() {
 }
 
 void TspVelvora::UpdateObjectHints() {
-  if (!UseDefaultObjectHint) return;
+  if (!FUseDefaultObjectHint) return;
   const TspResourceStrData* rs = FSD ? FSD->ResourceStrData() : nullptr;
   // The program's table decides, also when it leaves a text empty; English without one.
   auto text = [&](const char* key, const char* fallback) {
@@ -420,24 +565,32 @@ void TspVelvora::UpdateObjectHints() {
 
 void TspVelvora::BeforeChangeSkinData() {
   auto alive = FLife.Watch();
+  if (FBorderLayer) FBorderLayer->Hide();
   ExitMainMenu();
   if (!alive) return;
   FStopPainting = true;
   StopTimers();
   ClearObjects();
   FMouseIn = false;
-  if (GlowLayer) GlowLayer->HideGlow();
-  if (MenuGlowLayer) MenuGlowLayer->HideGlow();
+  if (FGlowLayer) FGlowLayer->HideGlow();
+  if (FMenuGlowLayer) FMenuGlowLayer->HideGlow();
 }
 
 void TspVelvora::ChangeSkinData() {
+  auto alive = FLife.Watch();
+  RebuildForSkin();
+  // The border follows once the form has its new frame (and the program's handler has run).
+  if (alive && FWindowLife.Alive() && FBorderLayer) FBorderLayer->Refresh();
+}
+
+void TspVelvora::RebuildForSkin() {
   const TspFormLayout& L = FLayout;
   if (!FWindowLife.Alive()) return;
   auto alive = FLife.Watch();
   FTracker.Forget();
   FStopPainting = false;
-  if (GlowLayer) GlowLayer->HideGlow();
-  if (MenuGlowLayer) MenuGlowLayer->HideGlow();
+  if (FGlowLayer) FGlowLayer->HideGlow();
+  if (FMenuGlowLayer) FMenuGlowLayer->HideGlow();
   if (FSupportNCArea) {
     const bool skinnable = Skinned() && FSD->SkinnableForm();
     if (skinnable) {
@@ -673,16 +826,16 @@ const std::string& TspVelvora::FormCaption() const { return FForm->Caption(); }
 const TBitmap& TspVelvora::FormIcon() const { return FForm->Icon(); }
 
 TspMenuButtonContent TspVelvora::MenuButtonContent() const {
-  return {MenuButtonCaption, MenuButtonImageList(), MenuButtonImageIndex, MenuButtonMargin,
-          MenuButtonSpacing,  MenuButtonWidth,       MenuButtonPopupMenu()};
+  return {FMenuButtonCaption, MenuButtonImageList(), FMenuButtonImageIndex, FMenuButtonMargin,
+          FMenuButtonSpacing,  FMenuButtonWidth,       MenuButtonPopupMenu()};
 }
 
 TMenuItem* TspVelvora::SystemMenuItems() {
-  return DisableSystemMenu ? nullptr : &GetSystemMenuItems()->Items();
+  return FDisableSystemMenu ? nullptr : &GetSystemMenuItems()->Items();
 }
 
 void TspVelvora::CaptionPressed(TMouseButton button) {
-  if (!FSupportNCArea && button == mbLeft && !IsMaximized() && NCDraggAble)
+  if (!FSupportNCArea && button == mbLeft && !IsMaximized() && FNCDraggAble)
     FClientDragging = true;
 }
 
@@ -762,7 +915,7 @@ void TspVelvora::CheckMouse() {
       FMouseTimerOn = false;
     }
   }
-  if (alive && UseSkinCursors) UpdateObjectCursor();
+  if (alive && FUseSkinCursors) UpdateObjectCursor();
 }
 
 void TspVelvora::UpdateObjectCursor() {
@@ -787,7 +940,7 @@ void TspVelvora::ObjectMouseDown(TMouseButton Button, int X, int Y) {
   FClientDragging = false;
   UpdateActiveObject(X, Y, true);
   if (!alive) return;
-  if (!FTracker.Press(Button, X, Y, nullptr) && Button == mbLeft && !IsMaximized() && DraggAble)
+  if (!FTracker.Press(Button, X, Y, nullptr) && Button == mbLeft && !IsMaximized() && FDraggAble)
     FClientDragging = true;
 }
 
@@ -833,8 +986,8 @@ bool TspVelvora::PopupObjectMenu(TspActiveSkinObject* owner, TMenuItem* items,
     if (!alive || !objects) return false;
     TspSkinMenu* shown = skinMenu->ActiveSkinMenu();
     if (FInMenu && !(shown && shown->Visible())) SkinMenuClose();  // nothing to show
-  } else if (MenuPopup) {
-    MenuPopup(items, screenRect, popupUp);
+  } else if (FMenuPopup) {
+    FMenuPopup(items, screenRect, popupUp);
   } else if (auto* popup = dynamic_cast<TPopupMenu*>(items->GetParentMenu())) {
     popup->Popup(screenRect.Left, popupUp ? screenRect.Top : screenRect.Bottom);
     // The plain menu does not tell us when it closes: the button comes up now.
@@ -855,7 +1008,7 @@ void TspVelvora::SkinMenuClose() {
   EndMenuMode();
   // The menu took the release of the press that opened it: nothing holds the pointer now.
   FTracker.DropCapture();
-  if (MenuGlowLayer) MenuGlowLayer->HideGlow();
+  if (FMenuGlowLayer) FMenuGlowLayer->HideGlow();
   auto alive = FLife.Watch();
   auto objects = FObjectsLife.Watch();
   for (const auto& o : FObjects) {
@@ -893,7 +1046,7 @@ bool TspVelvora::ExecuteCommand(TStdCommand command) {
     case TStdCommand::cmMinimize:
       if (WindowState() == wsMinimized)
         SetWindowState(wsNormal);
-      else if (AlwaysMinimizeToTray)
+      else if (FAlwaysMinimizeToTray)
         MinimizeToTray();
       else
         SetWindowState(wsMinimized);
@@ -901,7 +1054,7 @@ bool TspVelvora::ExecuteCommand(TStdCommand command) {
     case TStdCommand::cmMinimizeToTray: MinimizeToTray(); break;
     case TStdCommand::cmRollUp: SetRollUpState(!FRollUpState); break;
     case TStdCommand::cmSysMenu:
-      if (!DisableSystemMenu) ShowSystemMenuUnderButton();
+      if (!FDisableSystemMenu) ShowSystemMenuUnderButton();
       break;
     case TStdCommand::cmDefault: break;
   }
@@ -1046,7 +1199,7 @@ void TspVelvora::HandleMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
           TRect r{FDragOrigin.X + s.X - FDragAnchor.X, FDragOrigin.Y + s.Y - FDragAnchor.Y, 0, 0};
           r.Right = r.Left + w.Width();
           r.Bottom = r.Top + w.Height();
-          if (Magnetic) FFrame.Snap(r);
+          if (FMagnetic) FFrame.Snap(r);
           if (r.Left != w.Left || r.Top != w.Top)
             SetWindowPos(FHandle, nullptr, r.Left, r.Top, 0, 0,
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -1071,7 +1224,7 @@ void TspVelvora::HandleMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!objects) return;
         ObjectDblClick();
         if (!objects) return;
-        if (AsCaption(FTracker.HotObject()) && NCDraggAble) {
+        if (AsCaption(FTracker.HotObject()) && FNCDraggAble) {
           FClientDragging = false;
           if (FRollUpState)
             SetRollUpState(false);
@@ -1142,29 +1295,6 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
   if (LRESULT pr = 0; HandlePaintMessage(msg, wParam, pr)) return pr;
   switch (msg) {
     case WM_CHANGERESSTRDATA: UpdateObjectHints(); break;
-    case WM_SHOWLAYEREDBORDERSCHANGED:
-      // A full layered border comes or goes: the frame moves between the form and the
-      // border windows, and the objects with it.
-      if (FSD && wParam == reinterpret_cast<WPARAM>(FSD.SkinData()) && FSupportNCArea &&
-          FWindowLife.Alive() && Skinned() && FSD->Content().LayerFrame.FullBorder) {
-        const LRESULT r = DefSubclassProc(hwnd, msg, wParam, lParam);
-        if (!alive || !FWindowLife.Alive()) return r;
-        FTracker.Forget();
-        SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
-                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        if (!alive || !FWindowLife.Alive()) return r;
-        TakeWindowSize();
-        UpdateFormSkin(true);
-        return r;
-      }
-      break;
-    case WM_CHANGEFORMSKINNABLE:
-      // The skin now draws the frame, or leaves it to the window system: everything follows.
-      if (FSD && wParam == reinterpret_cast<WPARAM>(FSD.SkinData()) && !FFormIsMDIChild) {
-        ChangeSkinData();
-        if (!alive) return 0;
-      }
-      break;
     case WM_STYLECHANGED:
       // New border icons show or hide caption buttons.
       if (wParam == static_cast<WPARAM>(GWL_STYLE)) {
@@ -1236,7 +1366,7 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     }
     case WM_SETCURSOR:
       // The frame shows the form's cursor, except where it sizes the window.
-      if (UseFormCursorInNCArea && FSupportNCArea && SkinnableFrame() &&
+      if (FUseFormCursorInNCArea && FSupportNCArea && SkinnableFrame() &&
           reinterpret_cast<HWND>(wParam) == FHandle) {
         const int hit = static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lParam)));
         if (hit != HTCLIENT && !(hit >= HTLEFT && hit <= HTBOTTOMRIGHT)) {

@@ -62,8 +62,8 @@ class FullBorderTest : public velvora::test::HeadlessWorld {
     sd->SetShowLayeredBorders(true);
     v->SetSkinData(sd);
     sd->LoadFromFile((velvora::test::GeneratedFullBorderSkinDir() / "fullborder/skin.ini").string());
-    v->SkinHint = &hint;
-    v->ShowObjectHint = true;
+    v->SetSkinHint(&hint);
+    v->SetShowObjectHint(true);
     form->Show();
     SetActiveWindow(form->WindowHandle());
     hb->Run();
@@ -206,10 +206,10 @@ TEST_F(FullBorderTest, SkinChangesMoveTheFrameBetweenFormAndBorder) {
 TEST_F(FullBorderTest, SizeLimitsCountNoFrame) {
   EXPECT_EQ(v->GetMinWidth(), 200);  // the skin's FormMinWidth
   EXPECT_EQ(v->GetMinHeight(), 10);
-  v->MinClientWidth = 150;
-  v->MinClientHeight = 90;
-  v->MaxClientWidth = 500;
-  v->MaxClientHeight = 400;
+  v->SetMinClientWidth(150);
+  v->SetMinClientHeight(90);
+  v->SetMaxClientWidth(500);
+  v->SetMaxClientHeight(400);
   EXPECT_EQ(v->GetMinWidth(), 150);
   EXPECT_EQ(v->GetMinHeight(), 90);
   EXPECT_EQ(v->GetMaxWidth(), 500);
@@ -375,13 +375,13 @@ TEST_F(FullBorderTest, CaptionDragMovesAndMaximizesAboveTheWorkArea) {
   const TRect maxRect = FormRect();
   // Magnetic: the visible frame, not the form, snaps to the work area's edge.
   v->SetWindowState(wsNormal);
-  v->Magnetic = true;
+  v->SetMagnetic(true);
   SetWindowPos(form->WindowHandle(), nullptr, 200, 150, 320, 240, SWP_NOZORDER | SWP_NOACTIVATE);
   hb->Run();
   Drag(OnTop({100, 25}), {-192, 0});  // the frame's left would be at 4
   EXPECT_EQ(FormRect().Left, 4);
   EXPECT_EQ(WindowRect(BT::spflTop).Left + 8, 0);  // the frame's edge, 8 into the picture
-  v->Magnetic = false;
+  v->SetMagnetic(false);
   v->SetWindowState(wsMaximized);
   // Maximized: dragging up or sideways changes nothing ...
   Drag(OnTop({300, 25}), {-40, -5});
@@ -498,10 +498,10 @@ TEST_F(FullBorderTest, CaptionMenuButtonDrawsAndOpensItsMenu) {
   item->SetCaption("Open");
   popup->Items().Add(item);
   TMenuItem* opened = nullptr;
-  v->MenuPopup = [&](TMenuItem* items, const TRect&, bool) { opened = items; };
+  v->SetMenuPopup([&](TMenuItem* items, const TRect&, bool) { opened = items; });
   const TBitmap before = border->Image(BT::spflTop)->Picture();
-  v->MenuButtonVisible = true;
-  v->MenuButtonCaption = "File";
+  v->SetMenuButtonVisible(true);
+  v->SetMenuButtonCaption("File");
   v->SetMenuButtonPopupMenu(popup);
   v->CheckCaptionButtons();
   hb->Run();
@@ -527,7 +527,7 @@ TEST_F(FullBorderTest, CaptionMenuButtonDrawsAndOpensItsMenu) {
   square.Fill(0xFF00C000u);
   images->Add(square);
   v->SetMenuButtonImageList(images);
-  v->MenuButtonImageIndex = 0;
+  v->SetMenuButtonImageIndex(0);
   v->UpDateFormNC();
   hb->Run();
   const TBitmap& withImage = border->Image(BT::spflTop)->Picture();
