@@ -108,7 +108,6 @@ TspVelvora::~TspVelvora() {
   FBorderLayer.reset();
   DestroyLinks();
   StopTimers();
-  FObjectsLife.Kill();
   FTracker.End();
   FObjects.clear();
   RemoveWindowSubclass(FHandle, kSubclassId);
@@ -426,7 +425,7 @@ void TspVelvora::PushActiveState(bool active, bool AUpdate) {
   if (!FWindowLife.Alive()) return;
   const bool changed = FOldActive != (active ? 1 : 0);
   auto alive = FLife.Watch();
-  auto objects = FObjectsLife.Watch();
+  auto objects = FTracker.Watch();
   for (size_t i = 0; i < FObjects.size(); ++i) {
     TspSkinCaptionObject* c = AsCaption(FObjects[i].get());
     if (!c) continue;
@@ -458,7 +457,6 @@ TspActiveSkinObject* TspVelvora::Object(int index) const {
 }
 
 void TspVelvora::ClearObjects() {
-  FObjectsLife.Renew();
   FTracker.Reset();
   FObjects.clear();
 }
@@ -502,7 +500,7 @@ void TspVelvora::CheckObjects() {
       }
       return true;
     };
-    auto objects = FObjectsLife.Watch();
+    auto objects = FTracker.Watch();
     for (size_t i = 0; i < FObjects.size(); ++i) {
       TspActiveSkinObject* o = FObjects[i].get();
       const std::optional<TStdCommand> command = o->WindowCommand();
@@ -973,7 +971,7 @@ void TspVelvora::ObjectDblClick() { FTracker.DblClick(); }
 bool TspVelvora::PopupObjectMenu(TspActiveSkinObject* owner, TMenuItem* items,
                                  const TRect& screenRect, bool popupUp) {
   auto alive = FLife.Watch();
-  auto objects = FObjectsLife.Watch();
+  auto objects = FTracker.Watch();
   FTracker.SetMenuTrackObject(owner);
   SkinMenuOpen();
   if (!alive || !objects) return false;
@@ -1010,7 +1008,7 @@ void TspVelvora::SkinMenuClose() {
   FTracker.DropCapture();
   if (FMenuGlowLayer) FMenuGlowLayer->HideGlow();
   auto alive = FLife.Watch();
-  auto objects = FObjectsLife.Watch();
+  auto objects = FTracker.Watch();
   for (const auto& o : FObjects) {
     if (auto* m = As<TspSkinMainMenuItem>(o); m && m->Down()) {
       m->SetDown(false);
@@ -1032,7 +1030,7 @@ void TspVelvora::SkinMenuClose() {
 }
 
 bool TspVelvora::ExecuteCommand(TStdCommand command) {
-  auto objects = FObjectsLife.Watch();
+  auto objects = FTracker.Watch();
   if (command == TStdCommand::cmClose || command == TStdCommand::cmMaximize ||
       command == TStdCommand::cmMinimize || command == TStdCommand::cmMinimizeToTray) {
     UpdateActiveObject(-1, -1, false);
@@ -1088,7 +1086,7 @@ void TspVelvora::StopTimers() {
 }
 
 void TspVelvora::MorphTimerTick() {
-  auto objects = FObjectsLife.Watch();
+  auto objects = FTracker.Watch();
   bool any = false;
   for (size_t i = 0; i < FObjects.size(); ++i) {
     TspActiveSkinObject& o = *FObjects[i];
@@ -1105,7 +1103,7 @@ void TspVelvora::MorphTimerTick() {
 }
 
 void TspVelvora::AnimationTimerTick() {
-  auto objects = FObjectsLife.Watch();
+  auto objects = FTracker.Watch();
   bool any = false;
   for (size_t i = 0; i < FObjects.size(); ++i) {
     any = FObjects[i]->AnimationTick() || any;
@@ -1219,7 +1217,7 @@ void TspVelvora::HandleMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       case WM_LBUTTONUP: ObjectMouseUp(mbLeft, p.X, p.Y); break;
       case WM_LBUTTONDBLCLK: {
-        auto objects = FObjectsLife.Watch();
+        auto objects = FTracker.Watch();
         ObjectMouseDown(mbLeft, p.X, p.Y);
         if (!objects) return;
         ObjectDblClick();
@@ -1261,7 +1259,7 @@ void TspVelvora::HandleMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
       const TPoint w = toWindow(p);
       const TMouseButton b =
           msg == WM_NCLBUTTONDOWN || msg == WM_NCLBUTTONDBLCLK ? mbLeft : mbRight;
-      auto objects = FObjectsLife.Watch();
+      auto objects = FTracker.Watch();
       ObjectMouseDown(b, w.X, w.Y);
       if (objects && msg == WM_NCLBUTTONDBLCLK) ObjectDblClick();
       break;

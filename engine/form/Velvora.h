@@ -413,8 +413,10 @@ class TspVelvora : public platform::TComponent,
   void StartAnimationTimer() override;
   void StartMouseTimer();
   void StopTimers();
-  // A watch that turns false when the objects are freed (a skin change, the form's end).
-  platform::TWatch ObjectsToken() const override { return FObjectsLife.Watch(); }
+  // A watch that turns false when the objects are freed (a skin change, the main-menu items
+  // built again, the window's or the form's end): the pointer router's, as it names the
+  // objects by index.
+  platform::TWatch ObjectsToken() const override { return FTracker.Watch(); }
   // The screen rectangle of a rectangle in object coordinates.
   TRect ObjectScreenRect(const TRect& r) const override;
   IspGlowLayer* GlowFor(bool menuObject) const override {
@@ -665,9 +667,9 @@ class TspVelvora : public platform::TComponent,
   bool FMouseIn = false;
   bool FInMenu = false;
   std::optional<TRegion> FRgn;
-  // The component, its objects (renewed whenever they are rebuilt) and its window (ends at
-  // WM_DESTROY; messages may still come while the form object is half destroyed).
-  platform::TLiveness FLife, FObjectsLife, FWindowLife;
+  // The component and its window (ends at WM_DESTROY; messages may still come while the form
+  // object is half destroyed). The objects' lifetime is the tracker's (ObjectsToken).
+  platform::TLiveness FLife, FWindowLife;
   std::unique_ptr<TspVelvoraLinks> FLinks;
   // Client mode, rolled up: the controls that were shown and come back on unrolling.
   std::vector<std::unique_ptr<platform::TComponentRef<platform::TControl>>> FRolledUpControls;

@@ -584,7 +584,7 @@ void TspVelvora::Paint(TCanvas& dc) {
   buffer.SetPixelFormat(TPixelFormat::pf24bit);
   {
     TCanvas bc(buffer);
-    auto objects = FObjectsLife.Watch();
+    auto objects = FTracker.Watch();
     for (size_t i = 0; i < FObjects.size(); ++i) {
       TspActiveSkinObject& o = *FObjects[i];
       if (o.RollUp() != FRollUpState || !o.Visible()) continue;

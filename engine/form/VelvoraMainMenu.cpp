@@ -232,7 +232,6 @@ void TspVelvora::RemoveMainMenuItems() {
   };
   const auto first = std::find_if(FObjects.begin(), FObjects.end(), isItem);
   // Whatever an item was doing stops with it: every object's token turns.
-  FObjectsLife.Renew();
   FTracker.ResetFrom(static_cast<int>(first - FObjects.begin()));
   FObjects.erase(std::remove_if(FObjects.begin(), FObjects.end(), isItem), FObjects.end());
 }
