@@ -21,7 +21,7 @@ void TspObjectTracker::ResetFrom(int from) {
   if (FRound.Alive()) FRound.Renew();
   for (int* index : {&FHot, &FOldHot, &FCaptured})
     if (*index >= from) *index = -1;
-  if (dynamic_cast<TspSkinMainMenuItem*>(FMenuTrack)) FMenuTrack = nullptr;
+  if (AsMainMenuItem(FMenuTrack)) FMenuTrack = nullptr;
 }
 
 void TspObjectTracker::Forget() { FHot = FOldHot = FCaptured = -1; }

@@ -23,11 +23,6 @@ using namespace platform;
 namespace {
 constexpr UINT_PTR kSubclassId = 0x5E70;
 
-template <class T>
-T* As(const std::unique_ptr<TspActiveSkinObject>& o) {
-  return dynamic_cast<T*>(o.get());
-}
-
 // The caption object o is (o says so).
 TspSkinCaptionObject* AsCaption(TspActiveSkinObject* o) {
   return o && o->IsCaption() ? static_cast<TspSkinCaptionObject*>(o) : nullptr;
@@ -676,96 +671,85 @@ int TspVelvora::GetIndex(const std::string& AIDName) const {
   return -1;
 }
 
-namespace {
-// The first object of class T with the name, or null.
-template <class T>
-T* Find(const std::vector<std::unique_ptr<TspActiveSkinObject>>& list, const std::string& name) {
-  for (const auto& o : list)
-    if (o->IDName() == name)
-      if (auto* t = dynamic_cast<T*>(o.get())) return t;
-  return nullptr;
-}
-}  // namespace
-
 void TspVelvora::UserObjectDraw(const std::string& AIDName) {
-  if (auto* o = Find<TspUserObject>(FObjects, AIDName)) DrawSkinObject(o);
+  if (auto* o = FindObject<TspUserObject>(AIDName)) DrawSkinObject(o);
 }
 
 void TspVelvora::AnimateStart(const std::string& AIDName) {
-  if (auto* o = Find<TspSkinAnimateObject>(FObjects, AIDName)) o->Start();
+  if (auto* o = FindObject<TspSkinAnimateObject>(AIDName)) o->Start();
 }
 
 void TspVelvora::AnimateStop(const std::string& AIDName) {
-  if (auto* o = Find<TspSkinAnimateObject>(FObjects, AIDName)) o->Stop();
+  if (auto* o = FindObject<TspSkinAnimateObject>(AIDName)) o->Stop();
 }
 
 int TspVelvora::TrackBarGetValue(const std::string& AIDName) const {
-  auto* o = Find<TspSkinTrackBarObject>(FObjects, AIDName);
+  auto* o = FindObject<TspSkinTrackBarObject>(AIDName);
   return o ? o->Value() : 0;
 }
 
 void TspVelvora::TrackBarSetValue(const std::string& AIDName, int AValue) {
-  auto* o = Find<TspSkinTrackBarObject>(FObjects, AIDName);
+  auto* o = FindObject<TspSkinTrackBarObject>(AIDName);
   if (!o) return;
   FInChangeSkinData ? o->SimplySetValue(AValue) : o->SetValue(AValue);
 }
 
 void TspVelvora::GaugeSetValue(const std::string& AIDName, int AValue) {
-  auto* o = Find<TspSkinGaugeObject>(FObjects, AIDName);
+  auto* o = FindObject<TspSkinGaugeObject>(AIDName);
   if (!o) return;
   FInChangeSkinData ? o->SimplySetValue(AValue) : o->SetValue(AValue);
 }
 
 void TspVelvora::FrameGaugeSetValue(const std::string& AIDName, int AValue) {
-  auto* o = Find<TspSkinFrameGaugeObject>(FObjects, AIDName);
+  auto* o = FindObject<TspSkinFrameGaugeObject>(AIDName);
   if (!o) return;
   FInChangeSkinData ? o->SimplySetValue(AValue) : o->SetValue(AValue);
 }
 
 int TspVelvora::FrameRegulatorGetValue(const std::string& AIDName) const {
-  auto* o = Find<TspSkinFrameRegulatorObject>(FObjects, AIDName);
+  auto* o = FindObject<TspSkinFrameRegulatorObject>(AIDName);
   return o ? o->Value() : 0;
 }
 
 void TspVelvora::FrameRegulatorSetValue(const std::string& AIDName, int AValue) {
-  auto* o = Find<TspSkinFrameRegulatorObject>(FObjects, AIDName);
+  auto* o = FindObject<TspSkinFrameRegulatorObject>(AIDName);
   if (!o) return;
   FInChangeSkinData ? o->SimplySetValue(AValue) : o->SetValue(AValue);
 }
 
 void TspVelvora::BitLabelSetText(const std::string& AIDName, const std::string& AValue) {
-  if (auto* o = Find<TspSkinBitLabelObject>(FObjects, AIDName))
+  if (auto* o = FindObject<TspSkinBitLabelObject>(AIDName))
     o->SetTextValue(AValue, !FInChangeSkinData);
 }
 
 void TspVelvora::LabelSetText(const std::string& AIDName, const std::string& ATextValue) {
-  if (auto* o = Find<TspSkinLabelObject>(FObjects, AIDName))
+  if (auto* o = FindObject<TspSkinLabelObject>(AIDName))
     o->SetTextValue(ATextValue, !FInChangeSkinData);
 }
 
 void TspVelvora::CaptionSetText(const std::string& AIDName, const std::string& AText) {
-  auto* o = Find<TspSkinCaptionObject>(FObjects, AIDName);
+  auto* o = FindObject<TspSkinCaptionObject>(AIDName);
   if (!o) return;
   FInChangeSkinData ? o->SimpleSetTextValue(AText) : o->SetTextValue(AText);
 }
 
 void TspVelvora::SwitchSetState(const std::string& AIDName, TSwitchState Value) {
-  auto* o = Find<TspSkinSwitchObject>(FObjects, AIDName);
+  auto* o = FindObject<TspSkinSwitchObject>(AIDName);
   if (!o) return;
   FInChangeSkinData ? o->SimpleSetState(Value) : o->SetState(Value);
 }
 
 TSwitchState TspVelvora::SwitchGetState(const std::string& AIDName) const {
-  auto* o = Find<TspSkinSwitchObject>(FObjects, AIDName);
+  auto* o = FindObject<TspSkinSwitchObject>(AIDName);
   return o ? o->State() : TSwitchState::swsOff;
 }
 
 void TspVelvora::ButtonSetDown(const std::string& AIDName, bool ADown) {
-  if (auto* o = Find<TspSkinButtonObject>(FObjects, AIDName)) o->SetDown(ADown);
+  if (auto* o = FindObject<TspSkinButtonObject>(AIDName)) o->SetDown(ADown);
 }
 
 bool TspVelvora::ButtonGetDown(const std::string& AIDName) const {
-  auto* o = Find<TspSkinButtonObject>(FObjects, AIDName);
+  auto* o = FindObject<TspSkinButtonObject>(AIDName);
   return o && o->Down();
 }
 
@@ -776,17 +760,8 @@ void TspVelvora::SetEnabled(const std::string& AIDName, bool Value) {
 
 void TspVelvora::LinkMenu(const std::string& AIDName, TMenu* AMenu, bool APopupUp) {
   TMenuItem* items = AMenu ? &AMenu->Items() : nullptr;
-  for (const auto& o : FObjects) {
-    if (o->IDName() != AIDName) continue;
-    if (auto* b = As<TspSkinButtonObject>(o)) {
-      b->SetMenu(items, APopupUp);
-      return;
-    }
-    if (auto* a = As<TspSkinAnimateObject>(o); a && a->ButtonStyle()) {
-      a->SetMenu(items, APopupUp);
-      return;
-    }
-  }
+  for (const auto& o : FObjects)
+    if (o->IDName() == AIDName && o->LinkMenu(items, APopupUp)) return;
 }
 
 // ---------------------------------------------------------------- events
@@ -1009,20 +984,8 @@ void TspVelvora::SkinMenuClose() {
   if (FMenuGlowLayer) FMenuGlowLayer->HideGlow();
   auto alive = FLife.Watch();
   auto objects = FTracker.Watch();
-  for (const auto& o : FObjects) {
-    if (auto* m = As<TspSkinMainMenuItem>(o); m && m->Down()) {
-      m->SetDown(false);
-      break;
-    }
-    if (auto* b = As<TspSkinButtonObject>(o); b && b->MenuItem() && b->Down()) {
-      b->SetDown(false);
-      break;
-    }
-    if (auto* a = As<TspSkinAnimateObject>(o); a && a->MenuClosed()) {
-      StartAnimationTimer();
-      break;
-    }
-  }
+  for (const auto& o : FObjects)
+    if (o->ObjectMenuClosed()) break;
   if (!objects) return;
   if (OnSkinMenuClose) OnSkinMenuClose(this);
   if (!alive) return;

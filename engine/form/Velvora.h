@@ -184,6 +184,14 @@ class TspVelvora : public platform::TComponent,
 
   // --- Object interface by name (exact, case-sensitive; the first object of the class)
   int GetIndex(const std::string& AIDName) const;
+  // The first object of kind T with the name; null when there is none.
+  template <class T>
+  T* FindObject(const std::string& AIDName) const {
+    for (const auto& o : FObjects)
+      if (o->IDName() == AIDName)
+        if (auto* t = dynamic_cast<T*>(o.get())) return t;
+    return nullptr;
+  }
   void UserObjectDraw(const std::string& AIDName);
   void AnimateStart(const std::string& AIDName);
   void AnimateStop(const std::string& AIDName);

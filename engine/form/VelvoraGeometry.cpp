@@ -600,10 +600,7 @@ void TspVelvora::DrawSizeGrip(TCanvas& c) const {
   // The gripper of the skin's status-bar record, at the skin's size-grip place; nothing when
   // any of them is missing or the piece does not lie in its picture.
   if (!Skinned() || FLayout.SizeGripArea.IsEmpty() || FSD->Content().StatusBarName.empty()) return;
-  const int index = FSD->GetControlIndex(FSD->Content().StatusBarName);
-  if (index < 0) return;
-  const auto* panel =
-      dynamic_cast<const TspDataSkinPanelControl*>(FSD->Content().CtrlList[static_cast<size_t>(index)].get());
+  const auto* panel = FSD->FindControl<TspDataSkinPanelControl>(FSD->Content().StatusBarName);
   if (!panel || panel->GripperRect.IsEmpty()) return;
   const TBitmap* picture = FSD->ActivePicture(panel->PictureIndex);
   const TRect& g = panel->GripperRect;

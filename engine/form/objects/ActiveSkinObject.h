@@ -58,6 +58,8 @@ class TspActiveSkinObject {
   // A standard caption button (a window command's button, or a custom one with cmDefault).
   virtual bool IsStdButton() const { return false; }
   virtual bool IsCaptionMenuButton() const { return false; }
+  // An item of the skin-drawn main menu.
+  virtual bool IsMainMenuItem() const { return false; }
   // The window command of a caption button: a standard button's, or an animation's that
   // stands for one; nullopt for every other object.
   virtual std::optional<TStdCommand> WindowCommand() const { return std::nullopt; }
@@ -90,6 +92,14 @@ class TspActiveSkinObject {
   // The hints of a caption button in the user's language: for its command, and for its
   // restore look (nothing for other objects).
   virtual void SetCommandHints(const std::string&, const std::string&) {}
+  // Opens items (a menu's items; null: none) on a press from now on, above the object with
+  // popupUp; false for an object that opens no menu (it is left as it is).
+  virtual bool LinkMenu(TMenuItem*, bool) { return false; }
+  // The menu this object opened closed: it comes up (an animation plays back on the form's
+  // animation timer). False when it had no menu open.
+  virtual bool ObjectMenuClosed() { return false; }
+  // A button of group `group` that is down comes up; false for every other object.
+  virtual bool ComeUpInGroup(int) { return false; }
 
   bool EnableMorphing() const;
   void DoMorphing();

@@ -81,12 +81,13 @@ void TspSkinAnimateObject::SetFrame(int value) {
   DrawSelf();
 }
 
-bool TspSkinAnimateObject::MenuClosed() {
+bool TspSkinAnimateObject::ObjectMenuClosed() {
   if (!FMenuItem || !FMenuTracking) return false;
   FMenuTracking = false;
   FActive = true;
   FIncrement = false;
   FFrame = FCountFrames;
+  FHost->StartAnimationTimer();
   return true;
 }
 

@@ -27,9 +27,9 @@ class TspSkinAnimateObject : public TspActiveSkinObject {
   bool AnimationTick() override;
   void SetFrame(int value);
   int Frame() const { return FFrame; }
-  // Its menu closed: back from the tracking look to the active one, ready to run backwards.
-  // False when it was not tracking a menu (nothing changed).
-  bool MenuClosed();
+  // Its menu closed: back from the tracking look to the active one, running backwards on the
+  // form's animation timer. False when it was not tracking a menu (nothing changed).
+  bool ObjectMenuClosed() override;
   bool MenuTracking() const { return FMenuTracking; }
   bool Down() const { return FDown; }
   // Acts as a button (a menu can be linked to it).
@@ -39,6 +39,12 @@ class TspSkinAnimateObject : public TspActiveSkinObject {
   void SetMenu(TMenuItem* item, bool popupUp) {
     FMenuItem = item;
     FPopupUp = popupUp;
+  }
+  // Only an animation that acts as a button takes a menu.
+  bool LinkMenu(TMenuItem* items, bool popupUp) override {
+    if (!FButtonStyle) return false;
+    SetMenu(items, popupUp);
+    return true;
   }
 
  private:

@@ -48,13 +48,20 @@ void TspSkinButtonObject::Draw(TCanvas& c, bool update) { ButtonDraw(c, update);
 
 void TspSkinButtonObject::ReleaseGroup() {
   if (FGroupIndex == -1) return;
-  for (const auto& o : FHost->ObjectList()) {
-    auto* b = dynamic_cast<TspSkinButtonObject*>(o.get());
-    if (b && b != this && b->IDName() != FIDName && b->GroupIndex() == FGroupIndex && b->Down()) {
-      b->SetDown(false);
-      return;
-    }
-  }
+  for (const auto& o : FHost->ObjectList())
+    if (o.get() != this && o->IDName() != FIDName && o->ComeUpInGroup(FGroupIndex)) return;
+}
+
+bool TspSkinButtonObject::ComeUpInGroup(int group) {
+  if (FGroupIndex != group || !FDown) return false;
+  SetDown(false);
+  return true;
+}
+
+bool TspSkinButtonObject::ObjectMenuClosed() {
+  if (!FMenuItem || !FDown) return false;
+  SetDown(false);
+  return true;
 }
 
 void TspSkinButtonObject::SetDown(bool value) {
