@@ -24,6 +24,26 @@ using platform::TCanvas;
 using platform::TMenuItem;
 using platform::TMouseButton;
 
+// The hints of an object that stands for a window command (a caption button, an animation in
+// its place): the command's text and the one shown while the window is in the state the command
+// undoes (maximized, minimized, rolled up: "Restore").
+class TspCommandHints {
+ public:
+  TspCommandHints() = default;
+  TspCommandHints(std::string hint, std::string restoreHint)
+      : FHint(std::move(hint)), FRestoreHint(std::move(restoreHint)) {}
+  // The text to show for command now (restoreState: the window is in the state it undoes).
+  const std::string& For(TStdCommand command, bool restoreState) const {
+    const bool restorable = command == TStdCommand::cmRollUp ||
+                            command == TStdCommand::cmMinimize ||
+                            command == TStdCommand::cmMaximize;
+    return restorable && restoreState && !FRestoreHint.empty() ? FRestoreHint : FHint;
+  }
+
+ private:
+  std::string FHint, FRestoreHint;
+};
+
 class TspActiveSkinObject {
  public:
   TspActiveSkinObject(IspSkinObjectHost* host, const TspDataSkinObject* data);
@@ -124,6 +144,9 @@ class TspActiveSkinObject {
   // Raises the base mouse events; false when the objects are gone afterwards.
   bool RaiseEnter();
   bool RaiseLeave();
+  // The pointer came (in) or went over an object whose look does not follow it: MouseIn (and
+  // Active with lit) follow, the program hears of it.
+  void HoverQuietly(bool in, bool lit);
   // The glow picture beside the object, in the layer for objects with (menuObject) or
   // without a menu.
   void ShowGlow(bool menuObject);

@@ -53,6 +53,7 @@ class TspSkinAnimateObject : public TspActiveSkinObject {
   bool RestoreState() const;
   bool ExecuteCommand();
   void StartOrDraw();
+  void Hover(bool in);
 
   int FFrame = 1, FInc = 25, FTimerInterval = 25;
   TMenuItem* FMenuItem = nullptr;
@@ -62,7 +63,7 @@ class TspSkinAnimateObject : public TspActiveSkinObject {
   TStdCommand FCommand = TStdCommand::cmDefault;
   bool FMenuTracking = false;
   TRect FDownSkinRect, FRestoreRect, FRestoreActiveRect, FRestoreInActiveRect, FRestoreDownRect;
-  std::string FRestoreHint, FTempHint;
+  TspCommandHints FCommandHints;
 };
 
 }  // namespace velvora::engine

@@ -170,8 +170,7 @@ TspSkinStdButtonObject::TspSkinStdButtonObject(IspSkinObjectHost* host, TspDataS
   FRestoreActiveRect = d->RestoreActiveRect;
   FRestoreDownRect = d->RestoreDownRect;
   FRestoreInActiveRect = d->RestoreInActiveRect;
-  FRestoreHint = d->RestoreHint;
-  FTempHint = FHint;
+  FCommandHints = {FHint, d->RestoreHint};
   FAlphaRestoreNormalImage = d->AlphaRestoreNormalImage();
   FAlphaRestoreActiveImage = d->AlphaRestoreActiveImage();
   FAlphaRestoreDownImage = d->AlphaRestoreDownImage();
@@ -189,8 +188,8 @@ TspSkinStdButtonObject::TspSkinStdButtonObject(IspSkinObjectHost* host, const st
 
 void TspSkinStdButtonObject::SetCommandHints(const std::string& hint, const std::string& restoreHint) {
   if (FCommand == TStdCommand::cmDefault) return;
-  FHint = FTempHint = hint;
-  FRestoreHint = restoreHint;
+  FHint = hint;
+  FCommandHints = {hint, restoreHint};
 }
 
 bool TspSkinStdButtonObject::IconCase() const {
@@ -329,12 +328,7 @@ void TspSkinStdButtonObject::HideLayer() {
 }
 
 void TspSkinStdButtonObject::MouseEnter() {
-  if (FCommand != TStdCommand::cmDefault) {
-    const bool restorable = FCommand == TStdCommand::cmRollUp ||
-                            FCommand == TStdCommand::cmMinimize ||
-                            FCommand == TStdCommand::cmMaximize;
-    FHint = restorable && RestoreState() && !FRestoreHint.empty() ? FRestoreHint : FTempHint;
-  }
+  if (FCommand != TStdCommand::cmDefault) FHint = FCommandHints.For(FCommand, RestoreState());
   if (!IconCase()) TspSkinButtonObject::MouseEnter();
 }
 

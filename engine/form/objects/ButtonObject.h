@@ -89,7 +89,7 @@ class TspSkinStdButtonObject : public TspSkinButtonObject {
   const TspAlphaImage* FAlphaInActiveRestoreImage = nullptr;
   TStdCommand FCommand = TStdCommand::cmDefault;
   TRect FRestoreRect, FRestoreActiveRect, FRestoreDownRect, FRestoreInActiveRect;
-  std::string FRestoreHint, FTempHint;
+  TspCommandHints FCommandHints;
 };
 
 class TspSkinCaptionMenuButton : public TspSkinButtonObject {
