@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,53 @@ TEST_F(FullBorderTest, SkinChangesMoveTheFrameBetweenFormAndBorder) {
     EXPECT_EQ(client.Width(), 320);
     EXPECT_EQ(Obj("closebutton")->ObjectRect(), (TRect{304, 13, 332, 33}));
   }
+}
+
+// The border follows the form's skin through the form: the skin data's options and the form's
+// own, another skin data, and the skin data's end (the border must not keep the frame of a
+// skin that is gone). One form, step by step.
+TEST_F(FullBorderTest, TheBorderFollowsTheFormsSkinAndOptions) {
+  auto* plain = new TspSkinData(form);
+  plain->SetShowLayeredBorders(true);
+  plain->LoadFromFile((velvora::test::GeneratedSkinsDir() / "linen/skin.ini").string());
+  TspSkinData* const full = sd;
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    bool shown;          // the border windows are on screen
+    bool fullFrame;      // the form is all client area
+    TspSkinData* frame;  // whose layer frame the border holds (null: none)
+  };
+  const Step steps[] = {
+      {"the skin data's layered borders off", [&] { full->SetShowLayeredBorders(false); }, false,
+       false, full},
+      {"and on again", [&] { full->SetShowLayeredBorders(true); }, true, true, full},
+      {"blur changed", [&] { full->SetAeroBlurEnabled(!full->AeroBlurEnabled()); }, true, true,
+       full},
+      {"the form refuses layered frames", [&] { v->SetAlwaysDisableLayeredFrames(true); }, false,
+       false, full},
+      {"and takes them again", [&] { v->SetAlwaysDisableLayeredFrames(false); }, true, true, full},
+      {"another skin data, whose layer frame is not a full border",
+       [&] { v->SetSkinData(plain); }, true, false, plain},
+      {"the full skin again", [&] { v->SetSkinData(full); }, true, true, full},
+      {"the skin data destroyed", [&] { delete full; }, false, false, nullptr},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    hb->Run();
+    EXPECT_EQ(border->Visible(), step.shown);
+    EXPECT_EQ(v->FullLayeredBorder(), step.fullFrame);
+    EXPECT_EQ(border->Data(), step.frame ? &step.frame->Content().LayerFrame : nullptr);
+    TRect client;
+    GetClientRect(form->WindowHandle(), client);
+    if (step.fullFrame) {
+      EXPECT_EQ(client.Width(), FormRect().Width());
+    } else if (v->SkinData()) {
+      EXPECT_LT(client.Width(), FormRect().Width());
+    }
+  }
+  sd = nullptr;
 }
 
 // The size limits of an all-client form: the skin's minimum width, no frame height; the
