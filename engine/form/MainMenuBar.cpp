@@ -18,7 +18,7 @@ using namespace platform;
 namespace {
 
 TspSkinMainMenuItem* AsItem(const std::unique_ptr<TspActiveSkinObject>& o) {
-  return dynamic_cast<TspSkinMainMenuItem*>(o.get());
+  return AsMainMenuItem(o.get());
 }
 
 // The character a key types for accelerators: the one it came with, else a letter or digit
@@ -91,11 +91,7 @@ void TspMainMenuBar::CreateItems() {
   FSignature = Signature();
   if (!menu || !Wanted()) return;
   TspSkinData* sd = FForm.SkinData();
-  const int index = sd->GetIndex("MAINMENUITEM");
-  auto* record =
-      index >= 0
-          ? dynamic_cast<TspDataSkinMainMenuItem*>(sd->Content().ObjectList[static_cast<size_t>(index)].get())
-          : nullptr;
+  const auto* record = sd->FindObject<TspDataSkinMainMenuItem>("MAINMENUITEM");
   if (!record) return;
   for (TMenuItem* item : menu->MergedItems())
     if (item->Visible())

@@ -21,7 +21,7 @@ void TspObjectTracker::ResetFrom(int from) {
   if (FRound.Alive()) FRound.Renew();
   for (int* index : {&FHot, &FOldHot, &FCaptured})
     if (*index >= from) *index = -1;
-  if (dynamic_cast<TspSkinMainMenuItem*>(FMenuTrack)) FMenuTrack = nullptr;
+  if (AsMainMenuItem(FMenuTrack)) FMenuTrack = nullptr;
 }
 
 void TspObjectTracker::Forget() { FHot = FOldHot = FCaptured = -1; }
@@ -34,7 +34,7 @@ void TspObjectTracker::Hover(int index) {
   if (!FForm.Object(FHot)) FHot = -1;
   if (!FForm.Object(FOldHot)) FOldHot = -1;
   if (FHot == FOldHot) return;
-  auto hint = [this] { return FForm.ShowObjectHint ? FForm.SkinHint : nullptr; };
+  auto hint = [this] { return FForm.ShowObjectHint() ? FForm.SkinHint() : nullptr; };
   if (TspActiveSkinObject* old = FForm.Object(FOldHot); old && old->Enabled() && old->Visible()) {
     old->MouseLeave();
     if (!round) return;

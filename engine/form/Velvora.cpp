@@ -23,11 +23,6 @@ using namespace platform;
 namespace {
 constexpr UINT_PTR kSubclassId = 0x5E70;
 
-template <class T>
-T* As(const std::unique_ptr<TspActiveSkinObject>& o) {
-  return dynamic_cast<T*>(o.get());
-}
-
 // The caption object o is (o says so).
 TspSkinCaptionObject* AsCaption(TspActiveSkinObject* o) {
   return o && o->IsCaption() ? static_cast<TspSkinCaptionObject*>(o) : nullptr;
@@ -90,6 +85,7 @@ TspVelvora::TspVelvora(TComponent* AOwner) : TComponent(AOwner) {
       kSubclassId);
   CreateLinks();
   FBorderLayer = std::make_unique<TspFormLayerBorder>(this, FTracker);
+  FSD.OnOptionChange([this](TspSkinChange option) { SkinOptionChanged(option); });
   FForm->OnShortCut = [this, alive](TMessage& m, bool& handled) {
     if (alive) FormShortCut(m, handled);
   };
@@ -107,16 +103,31 @@ TspVelvora::~TspVelvora() {
   FBorderLayer.reset();
   DestroyLinks();
   StopTimers();
-  FObjectsLife.Kill();
   FTracker.End();
   FObjects.clear();
   RemoveWindowSubclass(FHandle, kSubclassId);
 }
 
 void TspVelvora::SkinDataGone() {
-  // The objects borrow the skin's records and pictures: they go with it.
+  // The objects and the border borrow the skin's records and pictures: they go with it.
   StopTimers();
   ClearObjects();
+  if (FBorderLayer) FBorderLayer->Refresh();
+}
+
+void TspVelvora::SkinOptionChanged(TspSkinChange option) {
+  if (!FWindowLife.Alive()) return;
+  switch (option) {
+    case TspSkinChange::scSkinnableForm:
+      // The skin now draws the frame, or leaves it to the window system: everything follows.
+      if (!FFormIsMDIChild) ChangeSkinData();
+      break;
+    case TspSkinChange::scLayeredBorders: LayeredBordersChanged(); break;
+    case TspSkinChange::scAeroBlur:
+      if (FBorderLayer) FBorderLayer->Refresh();
+      break;
+    default: break;
+  }
 }
 
 void TspVelvora::SetSkinData(TspSkinData* value) {
@@ -129,6 +140,134 @@ void TspVelvora::SetSupportNCArea(bool value) {
   if (value == FSupportNCArea) return;
   FSupportNCArea = value;
   if (!IsDesigning() && !IsLoading()) ChangeSkinData();
+}
+
+// ---------------------------------------------------------------- options
+
+void TspVelvora::CaptionOptionChanged() {
+  if (IsLoading() || !FWindowLife.Alive()) return;
+  if (FSupportNCArea) {
+    CheckCaptionButtons();
+    return;
+  }
+  // Client mode: the skin's caption objects are the whole caption.
+  if (!Skinned() || FObjects.empty()) return;
+  ArrangeObjects();
+  InvalidateRect(FHandle, nullptr, true);
+}
+
+void TspVelvora::ApplySizeLimits() {
+  // A maximized, minimized or rolled-up window takes the limits when it comes back.
+  if (IsLoading() || !FWindowLife.Alive() || IsMaximized() || IsMinimized() || FRollUpState)
+    return;
+  // The same condition as the form's answer to WM_GETMINMAXINFO.
+  if (!SkinnableFrame() || !(FSupportNCArea || FSD)) return;
+  TRect r;
+  if (!GetWindowRect(FHandle, r)) return;
+  // The minimum wins where the limits cross.
+  const int w = std::max(GetMinWidth(), std::min(r.Width(), GetMaxWidth()));
+  const int h = std::max(GetMinHeight(), std::min(r.Height(), GetMaxHeight()));
+  if (w == r.Width() && h == r.Height()) return;
+  SetWindowPos(FHandle, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TspVelvora::SetShowIcon(bool value) { SetCaptionOption(FShowIcon, value); }
+void TspVelvora::SetMenuButtonVisible(bool value) { SetCaptionOption(FMenuButtonVisible, value); }
+void TspVelvora::SetMenuButtonWidth(int value) { SetCaptionOption(FMenuButtonWidth, value); }
+void TspVelvora::SetMenuButtonCaption(const std::string& value) {
+  SetCaptionOption(FMenuButtonCaption, value);
+}
+void TspVelvora::SetMenuButtonImageIndex(int value) {
+  SetCaptionOption(FMenuButtonImageIndex, value);
+}
+void TspVelvora::SetMenuButtonMargin(int value) { SetCaptionOption(FMenuButtonMargin, value); }
+void TspVelvora::SetMenuButtonSpacing(int value) { SetCaptionOption(FMenuButtonSpacing, value); }
+void TspVelvora::SetBorderIconRollUp(bool value) { SetCaptionOption(FBorderIconRollUp, value); }
+void TspVelvora::SetBorderIconMinimizeToTray(bool value) {
+  SetCaptionOption(FBorderIconMinimizeToTray, value);
+}
+void TspVelvora::SetHideCaptionButtons(bool value) { SetCaptionOption(FHideCaptionButtons, value); }
+void TspVelvora::SetHideCloseButton(bool value) { SetCaptionOption(FHideCloseButton, value); }
+void TspVelvora::SetDisableSystemMenu(bool value) { SetCaptionOption(FDisableSystemMenu, value); }
+
+void TspVelvora::SetMinWidth(int value) { SetSizeLimit(FMinWidth, value); }
+void TspVelvora::SetMinHeight(int value) { SetSizeLimit(FMinHeight, value); }
+void TspVelvora::SetMaxWidth(int value) { SetSizeLimit(FMaxWidth, value); }
+void TspVelvora::SetMaxHeight(int value) { SetSizeLimit(FMaxHeight, value); }
+void TspVelvora::SetMinClientWidth(int value) { SetSizeLimit(FMinClientWidth, value); }
+void TspVelvora::SetMinClientHeight(int value) { SetSizeLimit(FMinClientHeight, value); }
+void TspVelvora::SetMaxClientWidth(int value) { SetSizeLimit(FMaxClientWidth, value); }
+void TspVelvora::SetMaxClientHeight(int value) { SetSizeLimit(FMaxClientHeight, value); }
+
+void TspVelvora::SetAlphaBlend(bool value) {
+  if (value == FAlphaBlend) return;
+  FAlphaBlend = value;
+  if (!IsLoading()) FFrame.ApplyOpacity();
+}
+
+void TspVelvora::SetAlphaBlendValue(int value) {
+  if (value == FAlphaBlendValue) return;
+  FAlphaBlendValue = value;
+  if (!IsLoading()) FFrame.ApplyOpacity();
+}
+
+void TspVelvora::SetShowObjectHint(bool value) {
+  if (value == FShowObjectHint) return;
+  FShowObjectHint = value;
+  if (!value && FSkinHint) FSkinHint->HideObjectHint();
+}
+
+void TspVelvora::SetSkinHint(IspObjectHint* value) {
+  if (value == FSkinHint) return;
+  if (FSkinHint && FShowObjectHint) FSkinHint->HideObjectHint();
+  FSkinHint = value;
+}
+
+void TspVelvora::SetGlowLayer(IspGlowLayer* value) {
+  if (value == FGlowLayer) return;
+  if (FGlowLayer) FGlowLayer->HideGlow();
+  FGlowLayer = value;
+}
+
+void TspVelvora::SetMenuGlowLayer(IspGlowLayer* value) {
+  if (value == FMenuGlowLayer) return;
+  if (FMenuGlowLayer) FMenuGlowLayer->HideGlow();
+  FMenuGlowLayer = value;
+}
+
+void TspVelvora::SetUseDefaultObjectHint(bool value) {
+  if (value == FUseDefaultObjectHint) return;
+  FUseDefaultObjectHint = value;
+  if (value && !IsLoading()) UpdateObjectHints();
+}
+
+void TspVelvora::SetUseSkinCursors(bool value) {
+  if (value == FUseSkinCursors) return;
+  FUseSkinCursors = value;
+  if (value && !IsLoading() && FWindowLife.Alive()) UpdateObjectCursor();
+}
+
+void TspVelvora::MoveFullBorderFrame() {
+  if (!FSupportNCArea || !Skinned() || !FSD->Content().LayerFrame.FullBorder) return;
+  auto alive = FLife.Watch();
+  FTracker.Forget();
+  SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+               SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!alive || !FWindowLife.Alive()) return;
+  TakeWindowSize();
+  UpdateFormSkin(true);
+}
+
+void TspVelvora::LayeredBordersChanged() {
+  auto alive = FLife.Watch();
+  MoveFullBorderFrame();
+  if (alive && FWindowLife.Alive() && FBorderLayer) FBorderLayer->Refresh();
+}
+
+void TspVelvora::SetAlwaysDisableLayeredFrames(bool value) {
+  if (value == FAlwaysDisableLayeredFrames) return;
+  FAlwaysDisableLayeredFrames = value;
+  if (!IsLoading() && FWindowLife.Alive()) LayeredBordersChanged();
 }
 
 // ---------------------------------------------------------------- state
@@ -161,7 +300,7 @@ void TspVelvora::SetRollUpState(bool value) {
   // Client mode: the face becomes the skin's roll-up strip, when it has one. Unrolling is
   // always possible (a form must never stay stuck on its strip).
   if (!Skinned() || !FWindowLife.Alive()) return;
-  if (value && (FSD->Content().RollUpPicture.Empty() || !BorderIconRollUp || IsMinimized())) return;
+  if (value && (FSD->Content().RollUpPicture.Empty() || !FBorderIconRollUp || IsMinimized())) return;
   auto alive = FLife.Watch();
   UpdateActiveObject(-1, -1, false);
   if (!alive) return;
@@ -198,7 +337,7 @@ void TspVelvora::SetRollUpState(bool value) {
 
 void TspVelvora::SetNCRollUp(bool value) {
   if (value == FRollUpState || !FWindowLife.Alive()) return;
-  if (!BorderIconRollUp || WindowState() == wsMinimized) return;
+  if (!FBorderIconRollUp || WindowState() == wsMinimized) return;
   const bool maximized = IsZoomed(FHandle);
   if (maximized && FRollUpState && !FFrame.MaxRollUp()) return;
   auto alive = FLife.Watch();
@@ -281,7 +420,7 @@ void TspVelvora::PushActiveState(bool active, bool AUpdate) {
   if (!FWindowLife.Alive()) return;
   const bool changed = FOldActive != (active ? 1 : 0);
   auto alive = FLife.Watch();
-  auto objects = FObjectsLife.Watch();
+  auto objects = FTracker.Watch();
   for (size_t i = 0; i < FObjects.size(); ++i) {
     TspSkinCaptionObject* c = AsCaption(FObjects[i].get());
     if (!c) continue;
@@ -313,7 +452,6 @@ TspActiveSkinObject* TspVelvora::Object(int index) const {
 }
 
 void TspVelvora::ClearObjects() {
-  FObjectsLife.Renew();
   FTracker.Reset();
   FObjects.clear();
 }
@@ -347,23 +485,23 @@ void TspVelvora::CheckObjects() {
     // Whether the caption button of a command shows; the program decides for its own ones.
     auto shown = [&](TStdCommand c) {
       switch (c) {
-        case TStdCommand::cmClose: return !HideCloseButton;
+        case TStdCommand::cmClose: return !FHideCloseButton;
         case TStdCommand::cmMaximize: return (icons & biMaximize) != 0;
         case TStdCommand::cmMinimize: return (icons & biMinimize) != 0;
-        case TStdCommand::cmSysMenu: return (icons & biSystemMenu) != 0 && !DisableSystemMenu;
-        case TStdCommand::cmRollUp: return BorderIconRollUp;
-        case TStdCommand::cmMinimizeToTray: return BorderIconMinimizeToTray;
+        case TStdCommand::cmSysMenu: return (icons & biSystemMenu) != 0 && !FDisableSystemMenu;
+        case TStdCommand::cmRollUp: return FBorderIconRollUp;
+        case TStdCommand::cmMinimizeToTray: return FBorderIconMinimizeToTray;
         case TStdCommand::cmDefault: return true;
       }
       return true;
     };
-    auto objects = FObjectsLife.Watch();
+    auto objects = FTracker.Watch();
     for (size_t i = 0; i < FObjects.size(); ++i) {
       TspActiveSkinObject* o = FObjects[i].get();
       const std::optional<TStdCommand> command = o->WindowCommand();
       if (!command) continue;
       if (*command != TStdCommand::cmDefault) {
-        o->SetVisible(!HideCaptionButtons && shown(*command));
+        o->SetVisible(!FHideCaptionButtons && shown(*command));
       } else if (o->IsStdButton() && OnActivateCustomObject) {
         // A custom caption button shows when the program says so.
         bool visible = false;
@@ -393,7 +531,7 @@ void TspVelvora::CheckCaptionButtons() {
 }
 
 void TspVelvora::UpdateObjectHints() {
-  if (!UseDefaultObjectHint) return;
+  if (!FUseDefaultObjectHint) return;
   const TspResourceStrData* rs = FSD ? FSD->ResourceStrData() : nullptr;
   // The program's table decides, also when it leaves a text empty; English without one.
   auto text = [&](const char* key, const char* fallback) {
@@ -420,24 +558,32 @@ void TspVelvora::UpdateObjectHints() {
 
 void TspVelvora::BeforeChangeSkinData() {
   auto alive = FLife.Watch();
+  if (FBorderLayer) FBorderLayer->Hide();
   ExitMainMenu();
   if (!alive) return;
   FStopPainting = true;
   StopTimers();
   ClearObjects();
   FMouseIn = false;
-  if (GlowLayer) GlowLayer->HideGlow();
-  if (MenuGlowLayer) MenuGlowLayer->HideGlow();
+  if (FGlowLayer) FGlowLayer->HideGlow();
+  if (FMenuGlowLayer) FMenuGlowLayer->HideGlow();
 }
 
 void TspVelvora::ChangeSkinData() {
+  auto alive = FLife.Watch();
+  RebuildForSkin();
+  // The border follows once the form has its new frame (and the program's handler has run).
+  if (alive && FWindowLife.Alive() && FBorderLayer) FBorderLayer->Refresh();
+}
+
+void TspVelvora::RebuildForSkin() {
   const TspFormLayout& L = FLayout;
   if (!FWindowLife.Alive()) return;
   auto alive = FLife.Watch();
   FTracker.Forget();
   FStopPainting = false;
-  if (GlowLayer) GlowLayer->HideGlow();
-  if (MenuGlowLayer) MenuGlowLayer->HideGlow();
+  if (FGlowLayer) FGlowLayer->HideGlow();
+  if (FMenuGlowLayer) FMenuGlowLayer->HideGlow();
   if (FSupportNCArea) {
     const bool skinnable = Skinned() && FSD->SkinnableForm();
     if (skinnable) {
@@ -525,96 +671,85 @@ int TspVelvora::GetIndex(const std::string& AIDName) const {
   return -1;
 }
 
-namespace {
-// The first object of class T with the name, or null.
-template <class T>
-T* Find(const std::vector<std::unique_ptr<TspActiveSkinObject>>& list, const std::string& name) {
-  for (const auto& o : list)
-    if (o->IDName() == name)
-      if (auto* t = dynamic_cast<T*>(o.get())) return t;
-  return nullptr;
-}
-}  // namespace
-
 void TspVelvora::UserObjectDraw(const std::string& AIDName) {
-  if (auto* o = Find<TspUserObject>(FObjects, AIDName)) DrawSkinObject(o);
+  if (auto* o = FindObject<TspUserObject>(AIDName)) DrawSkinObject(o);
 }
 
 void TspVelvora::AnimateStart(const std::string& AIDName) {
-  if (auto* o = Find<TspSkinAnimateObject>(FObjects, AIDName)) o->Start();
+  if (auto* o = FindObject<TspSkinAnimateObject>(AIDName)) o->Start();
 }
 
 void TspVelvora::AnimateStop(const std::string& AIDName) {
-  if (auto* o = Find<TspSkinAnimateObject>(FObjects, AIDName)) o->Stop();
+  if (auto* o = FindObject<TspSkinAnimateObject>(AIDName)) o->Stop();
 }
 
 int TspVelvora::TrackBarGetValue(const std::string& AIDName) const {
-  auto* o = Find<TspSkinTrackBarObject>(FObjects, AIDName);
+  auto* o = FindObject<TspSkinTrackBarObject>(AIDName);
   return o ? o->Value() : 0;
 }
 
 void TspVelvora::TrackBarSetValue(const std::string& AIDName, int AValue) {
-  auto* o = Find<TspSkinTrackBarObject>(FObjects, AIDName);
+  auto* o = FindObject<TspSkinTrackBarObject>(AIDName);
   if (!o) return;
   FInChangeSkinData ? o->SimplySetValue(AValue) : o->SetValue(AValue);
 }
 
 void TspVelvora::GaugeSetValue(const std::string& AIDName, int AValue) {
-  auto* o = Find<TspSkinGaugeObject>(FObjects, AIDName);
+  auto* o = FindObject<TspSkinGaugeObject>(AIDName);
   if (!o) return;
   FInChangeSkinData ? o->SimplySetValue(AValue) : o->SetValue(AValue);
 }
 
 void TspVelvora::FrameGaugeSetValue(const std::string& AIDName, int AValue) {
-  auto* o = Find<TspSkinFrameGaugeObject>(FObjects, AIDName);
+  auto* o = FindObject<TspSkinFrameGaugeObject>(AIDName);
   if (!o) return;
   FInChangeSkinData ? o->SimplySetValue(AValue) : o->SetValue(AValue);
 }
 
 int TspVelvora::FrameRegulatorGetValue(const std::string& AIDName) const {
-  auto* o = Find<TspSkinFrameRegulatorObject>(FObjects, AIDName);
+  auto* o = FindObject<TspSkinFrameRegulatorObject>(AIDName);
   return o ? o->Value() : 0;
 }
 
 void TspVelvora::FrameRegulatorSetValue(const std::string& AIDName, int AValue) {
-  auto* o = Find<TspSkinFrameRegulatorObject>(FObjects, AIDName);
+  auto* o = FindObject<TspSkinFrameRegulatorObject>(AIDName);
   if (!o) return;
   FInChangeSkinData ? o->SimplySetValue(AValue) : o->SetValue(AValue);
 }
 
 void TspVelvora::BitLabelSetText(const std::string& AIDName, const std::string& AValue) {
-  if (auto* o = Find<TspSkinBitLabelObject>(FObjects, AIDName))
+  if (auto* o = FindObject<TspSkinBitLabelObject>(AIDName))
     o->SetTextValue(AValue, !FInChangeSkinData);
 }
 
 void TspVelvora::LabelSetText(const std::string& AIDName, const std::string& ATextValue) {
-  if (auto* o = Find<TspSkinLabelObject>(FObjects, AIDName))
+  if (auto* o = FindObject<TspSkinLabelObject>(AIDName))
     o->SetTextValue(ATextValue, !FInChangeSkinData);
 }
 
 void TspVelvora::CaptionSetText(const std::string& AIDName, const std::string& AText) {
-  auto* o = Find<TspSkinCaptionObject>(FObjects, AIDName);
+  auto* o = FindObject<TspSkinCaptionObject>(AIDName);
   if (!o) return;
   FInChangeSkinData ? o->SimpleSetTextValue(AText) : o->SetTextValue(AText);
 }
 
 void TspVelvora::SwitchSetState(const std::string& AIDName, TSwitchState Value) {
-  auto* o = Find<TspSkinSwitchObject>(FObjects, AIDName);
+  auto* o = FindObject<TspSkinSwitchObject>(AIDName);
   if (!o) return;
   FInChangeSkinData ? o->SimpleSetState(Value) : o->SetState(Value);
 }
 
 TSwitchState TspVelvora::SwitchGetState(const std::string& AIDName) const {
-  auto* o = Find<TspSkinSwitchObject>(FObjects, AIDName);
+  auto* o = FindObject<TspSkinSwitchObject>(AIDName);
   return o ? o->State() : TSwitchState::swsOff;
 }
 
 void TspVelvora::ButtonSetDown(const std::string& AIDName, bool ADown) {
-  if (auto* o = Find<TspSkinButtonObject>(FObjects, AIDName)) o->SetDown(ADown);
+  if (auto* o = FindObject<TspSkinButtonObject>(AIDName)) o->SetDown(ADown);
 }
 
 bool TspVelvora::ButtonGetDown(const std::string& AIDName) const {
-  auto* o = Find<TspSkinButtonObject>(FObjects, AIDName);
+  auto* o = FindObject<TspSkinButtonObject>(AIDName);
   return o && o->Down();
 }
 
@@ -625,17 +760,8 @@ void TspVelvora::SetEnabled(const std::string& AIDName, bool Value) {
 
 void TspVelvora::LinkMenu(const std::string& AIDName, TMenu* AMenu, bool APopupUp) {
   TMenuItem* items = AMenu ? &AMenu->Items() : nullptr;
-  for (const auto& o : FObjects) {
-    if (o->IDName() != AIDName) continue;
-    if (auto* b = As<TspSkinButtonObject>(o)) {
-      b->SetMenu(items, APopupUp);
-      return;
-    }
-    if (auto* a = As<TspSkinAnimateObject>(o); a && a->ButtonStyle()) {
-      a->SetMenu(items, APopupUp);
-      return;
-    }
-  }
+  for (const auto& o : FObjects)
+    if (o->IDName() == AIDName && o->LinkMenu(items, APopupUp)) return;
 }
 
 // ---------------------------------------------------------------- events
@@ -673,16 +799,16 @@ const std::string& TspVelvora::FormCaption() const { return FForm->Caption(); }
 const TBitmap& TspVelvora::FormIcon() const { return FForm->Icon(); }
 
 TspMenuButtonContent TspVelvora::MenuButtonContent() const {
-  return {MenuButtonCaption, MenuButtonImageList(), MenuButtonImageIndex, MenuButtonMargin,
-          MenuButtonSpacing,  MenuButtonWidth,       MenuButtonPopupMenu()};
+  return {FMenuButtonCaption, MenuButtonImageList(), FMenuButtonImageIndex, FMenuButtonMargin,
+          FMenuButtonSpacing,  FMenuButtonWidth,       MenuButtonPopupMenu()};
 }
 
 TMenuItem* TspVelvora::SystemMenuItems() {
-  return DisableSystemMenu ? nullptr : &GetSystemMenuItems()->Items();
+  return FDisableSystemMenu ? nullptr : &GetSystemMenuItems()->Items();
 }
 
 void TspVelvora::CaptionPressed(TMouseButton button) {
-  if (!FSupportNCArea && button == mbLeft && !IsMaximized() && NCDraggAble)
+  if (!FSupportNCArea && button == mbLeft && !IsMaximized() && FNCDraggAble)
     FClientDragging = true;
 }
 
@@ -762,7 +888,7 @@ void TspVelvora::CheckMouse() {
       FMouseTimerOn = false;
     }
   }
-  if (alive && UseSkinCursors) UpdateObjectCursor();
+  if (alive && FUseSkinCursors) UpdateObjectCursor();
 }
 
 void TspVelvora::UpdateObjectCursor() {
@@ -787,7 +913,7 @@ void TspVelvora::ObjectMouseDown(TMouseButton Button, int X, int Y) {
   FClientDragging = false;
   UpdateActiveObject(X, Y, true);
   if (!alive) return;
-  if (!FTracker.Press(Button, X, Y, nullptr) && Button == mbLeft && !IsMaximized() && DraggAble)
+  if (!FTracker.Press(Button, X, Y, nullptr) && Button == mbLeft && !IsMaximized() && FDraggAble)
     FClientDragging = true;
 }
 
@@ -820,7 +946,7 @@ void TspVelvora::ObjectDblClick() { FTracker.DblClick(); }
 bool TspVelvora::PopupObjectMenu(TspActiveSkinObject* owner, TMenuItem* items,
                                  const TRect& screenRect, bool popupUp) {
   auto alive = FLife.Watch();
-  auto objects = FObjectsLife.Watch();
+  auto objects = FTracker.Watch();
   FTracker.SetMenuTrackObject(owner);
   SkinMenuOpen();
   if (!alive || !objects) return false;
@@ -833,8 +959,8 @@ bool TspVelvora::PopupObjectMenu(TspActiveSkinObject* owner, TMenuItem* items,
     if (!alive || !objects) return false;
     TspSkinMenu* shown = skinMenu->ActiveSkinMenu();
     if (FInMenu && !(shown && shown->Visible())) SkinMenuClose();  // nothing to show
-  } else if (MenuPopup) {
-    MenuPopup(items, screenRect, popupUp);
+  } else if (FMenuPopup) {
+    FMenuPopup(items, screenRect, popupUp);
   } else if (auto* popup = dynamic_cast<TPopupMenu*>(items->GetParentMenu())) {
     popup->Popup(screenRect.Left, popupUp ? screenRect.Top : screenRect.Bottom);
     // The plain menu does not tell us when it closes: the button comes up now.
@@ -855,23 +981,11 @@ void TspVelvora::SkinMenuClose() {
   EndMenuMode();
   // The menu took the release of the press that opened it: nothing holds the pointer now.
   FTracker.DropCapture();
-  if (MenuGlowLayer) MenuGlowLayer->HideGlow();
+  if (FMenuGlowLayer) FMenuGlowLayer->HideGlow();
   auto alive = FLife.Watch();
-  auto objects = FObjectsLife.Watch();
-  for (const auto& o : FObjects) {
-    if (auto* m = As<TspSkinMainMenuItem>(o); m && m->Down()) {
-      m->SetDown(false);
-      break;
-    }
-    if (auto* b = As<TspSkinButtonObject>(o); b && b->MenuItem() && b->Down()) {
-      b->SetDown(false);
-      break;
-    }
-    if (auto* a = As<TspSkinAnimateObject>(o); a && a->MenuClosed()) {
-      StartAnimationTimer();
-      break;
-    }
-  }
+  auto objects = FTracker.Watch();
+  for (const auto& o : FObjects)
+    if (o->ObjectMenuClosed()) break;
   if (!objects) return;
   if (OnSkinMenuClose) OnSkinMenuClose(this);
   if (!alive) return;
@@ -879,7 +993,7 @@ void TspVelvora::SkinMenuClose() {
 }
 
 bool TspVelvora::ExecuteCommand(TStdCommand command) {
-  auto objects = FObjectsLife.Watch();
+  auto objects = FTracker.Watch();
   if (command == TStdCommand::cmClose || command == TStdCommand::cmMaximize ||
       command == TStdCommand::cmMinimize || command == TStdCommand::cmMinimizeToTray) {
     UpdateActiveObject(-1, -1, false);
@@ -893,7 +1007,7 @@ bool TspVelvora::ExecuteCommand(TStdCommand command) {
     case TStdCommand::cmMinimize:
       if (WindowState() == wsMinimized)
         SetWindowState(wsNormal);
-      else if (AlwaysMinimizeToTray)
+      else if (FAlwaysMinimizeToTray)
         MinimizeToTray();
       else
         SetWindowState(wsMinimized);
@@ -901,7 +1015,7 @@ bool TspVelvora::ExecuteCommand(TStdCommand command) {
     case TStdCommand::cmMinimizeToTray: MinimizeToTray(); break;
     case TStdCommand::cmRollUp: SetRollUpState(!FRollUpState); break;
     case TStdCommand::cmSysMenu:
-      if (!DisableSystemMenu) ShowSystemMenuUnderButton();
+      if (!FDisableSystemMenu) ShowSystemMenuUnderButton();
       break;
     case TStdCommand::cmDefault: break;
   }
@@ -935,7 +1049,7 @@ void TspVelvora::StopTimers() {
 }
 
 void TspVelvora::MorphTimerTick() {
-  auto objects = FObjectsLife.Watch();
+  auto objects = FTracker.Watch();
   bool any = false;
   for (size_t i = 0; i < FObjects.size(); ++i) {
     TspActiveSkinObject& o = *FObjects[i];
@@ -952,7 +1066,7 @@ void TspVelvora::MorphTimerTick() {
 }
 
 void TspVelvora::AnimationTimerTick() {
-  auto objects = FObjectsLife.Watch();
+  auto objects = FTracker.Watch();
   bool any = false;
   for (size_t i = 0; i < FObjects.size(); ++i) {
     any = FObjects[i]->AnimationTick() || any;
@@ -1046,7 +1160,7 @@ void TspVelvora::HandleMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
           TRect r{FDragOrigin.X + s.X - FDragAnchor.X, FDragOrigin.Y + s.Y - FDragAnchor.Y, 0, 0};
           r.Right = r.Left + w.Width();
           r.Bottom = r.Top + w.Height();
-          if (Magnetic) FFrame.Snap(r);
+          if (FMagnetic) FFrame.Snap(r);
           if (r.Left != w.Left || r.Top != w.Top)
             SetWindowPos(FHandle, nullptr, r.Left, r.Top, 0, 0,
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -1066,12 +1180,12 @@ void TspVelvora::HandleMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       case WM_LBUTTONUP: ObjectMouseUp(mbLeft, p.X, p.Y); break;
       case WM_LBUTTONDBLCLK: {
-        auto objects = FObjectsLife.Watch();
+        auto objects = FTracker.Watch();
         ObjectMouseDown(mbLeft, p.X, p.Y);
         if (!objects) return;
         ObjectDblClick();
         if (!objects) return;
-        if (AsCaption(FTracker.HotObject()) && NCDraggAble) {
+        if (AsCaption(FTracker.HotObject()) && FNCDraggAble) {
           FClientDragging = false;
           if (FRollUpState)
             SetRollUpState(false);
@@ -1108,7 +1222,7 @@ void TspVelvora::HandleMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
       const TPoint w = toWindow(p);
       const TMouseButton b =
           msg == WM_NCLBUTTONDOWN || msg == WM_NCLBUTTONDBLCLK ? mbLeft : mbRight;
-      auto objects = FObjectsLife.Watch();
+      auto objects = FTracker.Watch();
       ObjectMouseDown(b, w.X, w.Y);
       if (objects && msg == WM_NCLBUTTONDBLCLK) ObjectDblClick();
       break;
@@ -1142,29 +1256,6 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
   if (LRESULT pr = 0; HandlePaintMessage(msg, wParam, pr)) return pr;
   switch (msg) {
     case WM_CHANGERESSTRDATA: UpdateObjectHints(); break;
-    case WM_SHOWLAYEREDBORDERSCHANGED:
-      // A full layered border comes or goes: the frame moves between the form and the
-      // border windows, and the objects with it.
-      if (FSD && wParam == reinterpret_cast<WPARAM>(FSD.SkinData()) && FSupportNCArea &&
-          FWindowLife.Alive() && Skinned() && FSD->Content().LayerFrame.FullBorder) {
-        const LRESULT r = DefSubclassProc(hwnd, msg, wParam, lParam);
-        if (!alive || !FWindowLife.Alive()) return r;
-        FTracker.Forget();
-        SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
-                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        if (!alive || !FWindowLife.Alive()) return r;
-        TakeWindowSize();
-        UpdateFormSkin(true);
-        return r;
-      }
-      break;
-    case WM_CHANGEFORMSKINNABLE:
-      // The skin now draws the frame, or leaves it to the window system: everything follows.
-      if (FSD && wParam == reinterpret_cast<WPARAM>(FSD.SkinData()) && !FFormIsMDIChild) {
-        ChangeSkinData();
-        if (!alive) return 0;
-      }
-      break;
     case WM_STYLECHANGED:
       // New border icons show or hide caption buttons.
       if (wParam == static_cast<WPARAM>(GWL_STYLE)) {
@@ -1236,7 +1327,7 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     }
     case WM_SETCURSOR:
       // The frame shows the form's cursor, except where it sizes the window.
-      if (UseFormCursorInNCArea && FSupportNCArea && SkinnableFrame() &&
+      if (FUseFormCursorInNCArea && FSupportNCArea && SkinnableFrame() &&
           reinterpret_cast<HWND>(wParam) == FHandle) {
         const int hit = static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lParam)));
         if (hit != HTCLIENT && !(hit >= HTLEFT && hit <= HTBOTTOMRIGHT)) {

@@ -3,7 +3,7 @@
 // (SetWindowSubclass on its handle), builds the skin objects of its skin data, lays them out
 // for the window's size, gives the window the skin's shape, answers the hit test, follows the
 // pointer with its mouse timer, routes the mouse to the objects and reports what the user did
-// through events by object name. It rebuilds everything on the skin-change broadcast.
+// through events by object name. It rebuilds everything in its skin link's reactions.
 //
 // Two modes: client mode (SupportNCArea false) paints the whole window as the skin picture in
 // the client area; non-client mode keeps the skin frame around the form's client area, with
@@ -107,20 +107,60 @@ class TspVelvora : public platform::TComponent,
   void SetSupportNCArea(bool value);
   bool Sizeable() const { return FSizeable; }
   void SetSizeable(bool value) { FSizeable = value; }
-  bool DraggAble = false;
-  bool NCDraggAble = true;
-  bool ShowObjectHint = false;
-  bool UseDefaultObjectHint = true;
-  bool UseSkinCursors = false;
-  bool UseFormCursorInNCArea = false;
-  bool ShowIcon = false;
-  IspObjectHint* SkinHint = nullptr;
-  int MinWidth = 0, MinHeight = 0, MaxWidth = 0, MaxHeight = 0;
-  int MinClientWidth = 0, MinClientHeight = 0, MaxClientWidth = 0, MaxClientHeight = 0;
+  // Client mode: a left press outside the objects drags the window (DraggAble); a press on
+  // the caption does (NCDraggAble). Read at the press.
+  bool DraggAble() const { return FDraggAble; }
+  void SetDraggAble(bool value) { FDraggAble = value; }
+  bool NCDraggAble() const { return FNCDraggAble; }
+  void SetNCDraggAble(bool value) { FNCDraggAble = value; }
+  // Objects show their hints through SkinHint; turning it off hides a shown hint.
+  bool ShowObjectHint() const { return FShowObjectHint; }
+  void SetShowObjectHint(bool value);
+  // The caption buttons get the skin's hint texts (the resource strings, English without);
+  // turning it on gives them at once.
+  bool UseDefaultObjectHint() const { return FUseDefaultObjectHint; }
+  void SetUseDefaultObjectHint(bool value);
+  // The skin's cursors over the form and its objects; turning it on takes the one under the
+  // pointer at once.
+  bool UseSkinCursors() const { return FUseSkinCursors; }
+  void SetUseSkinCursors(bool value);
+  // The form's cursor also over the skinned frame (read at each WM_SETCURSOR).
+  bool UseFormCursorInNCArea() const { return FUseFormCursorInNCArea; }
+  void SetUseFormCursorInNCArea(bool value) { FUseFormCursorInNCArea = value; }
+  // The form's icon in the caption (the caption lays out again).
+  bool ShowIcon() const { return FShowIcon; }
+  void SetShowIcon(bool value);
+  // Where object hints go (the form's own link to its skinned hint by default; null: none).
+  // Replacing it hides what the old one showed.
+  IspObjectHint* SkinHint() const { return FSkinHint; }
+  void SetSkinHint(IspObjectHint* value);
+  // Size limits of the window, and of its client area in non-client mode (0: none; the skin's
+  // own limits apply beside them). Setting one brings the current size within the limits.
+  int MinWidth() const { return FMinWidth; }
+  void SetMinWidth(int value);
+  int MinHeight() const { return FMinHeight; }
+  void SetMinHeight(int value);
+  int MaxWidth() const { return FMaxWidth; }
+  void SetMaxWidth(int value);
+  int MaxHeight() const { return FMaxHeight; }
+  void SetMaxHeight(int value);
+  int MinClientWidth() const { return FMinClientWidth; }
+  void SetMinClientWidth(int value);
+  int MinClientHeight() const { return FMinClientHeight; }
+  void SetMinClientHeight(int value);
+  int MaxClientWidth() const { return FMaxClientWidth; }
+  void SetMaxClientWidth(int value);
+  int MaxClientHeight() const { return FMaxClientHeight; }
+  void SetMaxClientHeight(int value);
   // The two glow layers (the second for objects whose menu is open); none: no glow.
-  IspGlowLayer* GlowLayer = nullptr;
-  IspGlowLayer* MenuGlowLayer = nullptr;
-  TspObjectMenuPopup MenuPopup;
+  // Replacing one hides what the old one showed.
+  IspGlowLayer* GlowLayer() const { return FGlowLayer; }
+  void SetGlowLayer(IspGlowLayer* value);
+  IspGlowLayer* MenuGlowLayer() const { return FMenuGlowLayer; }
+  void SetMenuGlowLayer(IspGlowLayer* value);
+  // Opens an object's menu (the form's skinned menu by default).
+  const TspObjectMenuPopup& MenuPopup() const { return FMenuPopup; }
+  void SetMenuPopup(TspObjectMenuPopup value) { FMenuPopup = std::move(value); }
 
   // --- Events
   TMouseDownEvent OnMouseDownEvent;
@@ -144,6 +184,14 @@ class TspVelvora : public platform::TComponent,
 
   // --- Object interface by name (exact, case-sensitive; the first object of the class)
   int GetIndex(const std::string& AIDName) const;
+  // The first object of kind T with the name; null when there is none.
+  template <class T>
+  T* FindObject(const std::string& AIDName) const {
+    for (const auto& o : FObjects)
+      if (o->IDName() == AIDName)
+        if (auto* t = dynamic_cast<T*>(o.get())) return t;
+    return nullptr;
+  }
   void UserObjectDraw(const std::string& AIDName);
   void AnimateStart(const std::string& AIDName);
   void AnimateStop(const std::string& AIDName);
@@ -315,7 +363,9 @@ class TspVelvora : public platform::TComponent,
   void SetDefInActiveCaptionFont(const platform::TFont& value);
 
   // --- Layered border (VelvoraLayeredBorder.cpp)
-  bool AlwaysDisableLayeredFrames = false;
+  // Never a layered border, whatever the skin asks; a change moves the frame at once.
+  bool AlwaysDisableLayeredFrames() const { return FAlwaysDisableLayeredFrames; }
+  void SetAlwaysDisableLayeredFrames(bool value);
   bool UseLayeredBorder() const;
   // In use and drawing the whole frame: the caption and its buttons live on the border's top
   // window, the form's own frame has no size (the whole window is client area).
@@ -336,20 +386,26 @@ class TspVelvora : public platform::TComponent,
   void CaptionDblClick() { FFrame.CaptionDoubleClick(); }
 
   // --- Caption menu button: a text button at the caption's left that opens
-  // MenuButtonPopupMenu. Shown when MenuButtonVisible and the skin has a caption menu button;
-  // CheckCaptionButtons applies a change.
-  bool MenuButtonVisible = false;
-  int MenuButtonWidth = 70;
-  std::string MenuButtonCaption;
+  // MenuButtonPopupMenu. Shown when MenuButtonVisible and the skin has a caption menu button.
+  // Each setter lays the caption out again and repaints it.
+  bool MenuButtonVisible() const { return FMenuButtonVisible; }
+  void SetMenuButtonVisible(bool value);
+  int MenuButtonWidth() const { return FMenuButtonWidth; }
+  void SetMenuButtonWidth(int value);
+  const std::string& MenuButtonCaption() const { return FMenuButtonCaption; }
+  void SetMenuButtonCaption(const std::string& value);
   platform::TPopupMenu* MenuButtonPopupMenu() const { return FMenuButtonPopupMenu.Get(); }
   void SetMenuButtonPopupMenu(platform::TPopupMenu* value) { FMenuButtonPopupMenu = value; }
   // The image beside the caption (none: text only), the gap between them, and the distance
   // of the pair from the button's text area's left (-1: centred).
   platform::TImageList* MenuButtonImageList() const { return FMenuButtonImageList.Get(); }
   void SetMenuButtonImageList(platform::TImageList* value) { FMenuButtonImageList = value; }
-  int MenuButtonImageIndex = -1;
-  int MenuButtonMargin = -1;
-  int MenuButtonSpacing = 1;
+  int MenuButtonImageIndex() const { return FMenuButtonImageIndex; }
+  void SetMenuButtonImageIndex(int value);
+  int MenuButtonMargin() const { return FMenuButtonMargin; }
+  void SetMenuButtonMargin(int value);
+  int MenuButtonSpacing() const { return FMenuButtonSpacing; }
+  void SetMenuButtonSpacing(int value);
 
   // --- What the objects ask of their form (IspSkinObjectHost)
   void DoMouseDown(const TspActiveSkinObject& o, int x, int y, TMouseButton b) override;
@@ -365,12 +421,14 @@ class TspVelvora : public platform::TComponent,
   void StartAnimationTimer() override;
   void StartMouseTimer();
   void StopTimers();
-  // A watch that turns false when the objects are freed (a skin change, the form's end).
-  platform::TWatch ObjectsToken() const override { return FObjectsLife.Watch(); }
+  // A watch that turns false when the objects are freed (a skin change, the main-menu items
+  // built again, the window's or the form's end): the pointer router's, as it names the
+  // objects by index.
+  platform::TWatch ObjectsToken() const override { return FTracker.Watch(); }
   // The screen rectangle of a rectangle in object coordinates.
   TRect ObjectScreenRect(const TRect& r) const override;
   IspGlowLayer* GlowFor(bool menuObject) const override {
-    return menuObject ? MenuGlowLayer : GlowLayer;
+    return menuObject ? FMenuGlowLayer : FGlowLayer;
   }
   // Opens a menu for an object; false when the objects are gone afterwards.
   bool PopupObjectMenu(TspActiveSkinObject* owner, TMenuItem* items, const TRect& screenRect,
@@ -380,7 +438,7 @@ class TspVelvora : public platform::TComponent,
   bool IsMainForm() const override;
   const std::string& FormCaption() const override;
   const TBitmap& FormIcon() const override;
-  bool ShowsFormIcon() const override { return ShowIcon; }
+  bool ShowsFormIcon() const override { return FShowIcon; }
   TspMenuButtonContent MenuButtonContent() const override;
   TMenuItem* SystemMenuItems() override;
   // A left press on the caption of a client-mode form starts dragging the window (when
@@ -395,26 +453,49 @@ class TspVelvora : public platform::TComponent,
                                       kAnimationTimer = 0x5E73;
 
   // --- Window frame behaviour (VelvoraFrame.*, forwarded): states, roll-up, snapping, system
-  // menu, tray, fades.
-  bool Magnetic = false;
-  int MagneticSize = 10;
-  bool MaximizeOnFullScreen = false;
-  bool MinimizeDefault = false;  // minimize through the core instead of parking
-  bool BorderIconRollUp = true;
-  bool BorderIconMinimizeToTray = false;
-  bool AlwaysMinimizeToTray = false;
-  bool DisableSystemMenu = false;
-  // No caption buttons at all; no close button.
-  bool HideCaptionButtons = false;
-  bool HideCloseButton = false;
-  // Decides again which caption buttons show (BorderIcons, BorderIconRollUp,
-  // BorderIconMinimizeToTray, HideCaptionButtons, HideCloseButton, DisableSystemMenu) and
+  // menu, tray, fades. Read when they are used (a move, a maximize, a minimize, the first
+  // show), except where a setter says otherwise.
+  // A moved window snaps to the work area's edges and to other magnetic forms within
+  // MagneticSize pixels.
+  bool Magnetic() const { return FMagnetic; }
+  void SetMagnetic(bool value) { FMagnetic = value; }
+  int MagneticSize() const { return FMagneticSize; }
+  void SetMagneticSize(int value) { FMagneticSize = value; }
+  // Maximizing covers the monitor instead of its work area.
+  bool MaximizeOnFullScreen() const { return FMaximizeOnFullScreen; }
+  void SetMaximizeOnFullScreen(bool value) { FMaximizeOnFullScreen = value; }
+  // Minimize through the core instead of parking.
+  bool MinimizeDefault() const { return FMinimizeDefault; }
+  void SetMinimizeDefault(bool value) { FMinimizeDefault = value; }
+  // Minimizing goes to the tray.
+  bool AlwaysMinimizeToTray() const { return FAlwaysMinimizeToTray; }
+  void SetAlwaysMinimizeToTray(bool value) { FAlwaysMinimizeToTray = value; }
+  // Caption buttons: roll-up and minimize-to-tray buttons, none at all, no close button, no
+  // system menu (nor its button). Each setter decides again which show, lays the caption out
+  // and repaints it.
+  bool BorderIconRollUp() const { return FBorderIconRollUp; }
+  void SetBorderIconRollUp(bool value);
+  bool BorderIconMinimizeToTray() const { return FBorderIconMinimizeToTray; }
+  void SetBorderIconMinimizeToTray(bool value);
+  bool HideCaptionButtons() const { return FHideCaptionButtons; }
+  void SetHideCaptionButtons(bool value);
+  bool HideCloseButton() const { return FHideCloseButton; }
+  void SetHideCloseButton(bool value);
+  bool DisableSystemMenu() const { return FDisableSystemMenu; }
+  void SetDisableSystemMenu(bool value);
+  // Decides again which caption buttons show (BorderIcons and the options above) and
   // repaints the frame. A change of the form's border icons does it by itself.
   void CheckCaptionButtons();
-  bool AlphaBlend = false;
-  int AlphaBlendValue = 200;
-  bool AlphaBlendAnimation = false;
-  TspPositionInMonitor PositionInMonitor = TspPositionInMonitor::sppDefault;
+  // The window's opacity (AlphaBlendValue, 0..255, while AlphaBlend), applied at once to a
+  // shown window that is not fading; AlphaBlendAnimation fades it in at each show.
+  bool AlphaBlend() const { return FAlphaBlend; }
+  void SetAlphaBlend(bool value);
+  int AlphaBlendValue() const { return FAlphaBlendValue; }
+  void SetAlphaBlendValue(int value);
+  bool AlphaBlendAnimation() const { return FAlphaBlendAnimation; }
+  void SetAlphaBlendAnimation(bool value) { FAlphaBlendAnimation = value; }
+  TspPositionInMonitor PositionInMonitor() const { return FPositionInMonitor; }
+  void SetPositionInMonitor(TspPositionInMonitor value) { FPositionInMonitor = value; }
   // Non-client mode: the client size a skin change gives the form (0: keep it); unrolling
   // comes back to ClientHeight. Stored only; applied at those moments.
   int ClientWidth() const { return FClientWidth; }
@@ -454,7 +535,8 @@ class TspVelvora : public platform::TComponent,
   // it applies); they are taken out again after the menu has closed.
   platform::TPopupMenu* SystemMenu() const { return FFrame.SystemMenu(); }
   void SetSystemMenu(platform::TPopupMenu* value) { FFrame.SetSystemMenu(value); }
-  bool UseDefaultSysMenu = true;
+  bool UseDefaultSysMenu() const { return FUseDefaultSysMenu; }
+  void SetUseDefaultSysMenu(bool value) { FUseDefaultSysMenu = value; }
   // The system menu's items for the current state (rebuilt on every call).
   platform::TPopupMenu* GetSystemMenuItems() { return FFrame.GetSystemMenuItems(); }
   // Opens the system menu at a screen point, or under the system-menu button.
@@ -468,7 +550,59 @@ class TspVelvora : public platform::TComponent,
   static constexpr platform::UINT kTrayMessage = platform::WM_APP + 0x5E7;
 
  private:
+  // A caption option changed: the caption buttons are decided again, the caption laid out and
+  // repainted (nothing while loading or before the window exists).
+  void CaptionOptionChanged();
+  // A size limit changed: the current size comes within the limits.
+  void ApplySizeLimits();
+  // A full layered border came or went: the frame moves between the form and the border
+  // windows, and the objects with it. LayeredBordersChanged also builds the border again.
+  void MoveFullBorderFrame();
+  void LayeredBordersChanged();
+  template <class T>
+  void SetCaptionOption(T& field, T value) {
+    if (field == value) return;
+    field = std::move(value);
+    CaptionOptionChanged();
+  }
+  void SetSizeLimit(int& field, int value) {
+    if (field == value) return;
+    field = value;
+    ApplySizeLimits();
+  }
+
+  // Options (see their getters).
+  bool FDraggAble = false, FNCDraggAble = true;
+  bool FShowObjectHint = false, FUseDefaultObjectHint = true;
+  bool FUseSkinCursors = false, FUseFormCursorInNCArea = false;
+  bool FShowIcon = false;
+  IspObjectHint* FSkinHint = nullptr;
+  int FMinWidth = 0, FMinHeight = 0, FMaxWidth = 0, FMaxHeight = 0;
+  int FMinClientWidth = 0, FMinClientHeight = 0, FMaxClientWidth = 0, FMaxClientHeight = 0;
+  IspGlowLayer* FGlowLayer = nullptr;
+  IspGlowLayer* FMenuGlowLayer = nullptr;
+  TspObjectMenuPopup FMenuPopup;
+  bool FAlwaysDisableLayeredFrames = false;
+  bool FMenuButtonVisible = false;
+  int FMenuButtonWidth = 70;
+  std::string FMenuButtonCaption;
+  int FMenuButtonImageIndex = -1, FMenuButtonMargin = -1, FMenuButtonSpacing = 1;
+  bool FMagnetic = false;
+  int FMagneticSize = 10;
+  bool FMaximizeOnFullScreen = false, FMinimizeDefault = false, FAlwaysMinimizeToTray = false;
+  bool FBorderIconRollUp = true, FBorderIconMinimizeToTray = false;
+  bool FHideCaptionButtons = false, FHideCloseButton = false, FDisableSystemMenu = false;
+  bool FAlphaBlend = false;
+  int FAlphaBlendValue = 200;
+  bool FAlphaBlendAnimation = false;
+  TspPositionInMonitor FPositionInMonitor = TspPositionInMonitor::sppDefault;
+  bool FUseDefaultSysMenu = true;
+
   void SkinDataGone();
+  // The skin data's SkinnableForm, ShowLayeredBorders or AeroBlurEnabled changed.
+  void SkinOptionChanged(TspSkinChange option);
+  // ChangeSkinData without the border: objects, frame, shape and the program's handler.
+  void RebuildForSkin();
   void FormShortCut(platform::TMessage& message, bool& handled);
   void PushActiveState(bool active, bool AUpdate);
   LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -541,9 +675,9 @@ class TspVelvora : public platform::TComponent,
   bool FMouseIn = false;
   bool FInMenu = false;
   std::optional<TRegion> FRgn;
-  // The component, its objects (renewed whenever they are rebuilt) and its window (ends at
-  // WM_DESTROY; messages may still come while the form object is half destroyed).
-  platform::TLiveness FLife, FObjectsLife, FWindowLife;
+  // The component and its window (ends at WM_DESTROY; messages may still come while the form
+  // object is half destroyed). The objects' lifetime is the tracker's (ObjectsToken).
+  platform::TLiveness FLife, FWindowLife;
   std::unique_ptr<TspVelvoraLinks> FLinks;
   // Client mode, rolled up: the controls that were shown and come back on unrolling.
   std::vector<std::unique_ptr<platform::TComponentRef<platform::TControl>>> FRolledUpControls;

@@ -68,7 +68,7 @@ TRect TspVelvoraFrame::WorkArea() const {
 TRect TspVelvoraFrame::MaximizedRect() const {
   MONITORINFO mi;
   GetMonitorInfo(MonitorFromWindow(Handle(), MONITOR_DEFAULTTONEAREST), mi);
-  if (FForm.MaximizeOnFullScreen) return mi.rcMonitor;
+  if (FForm.MaximizeOnFullScreen()) return mi.rcMonitor;
   TRect r = mi.rcWork;
   const TRect screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   // An auto-hiding task bar leaves no work-area edge: keep one pixel free to reach it.
@@ -91,7 +91,7 @@ void TspVelvoraFrame::MinMaxInfo(MINMAXINFO& mmi) const {
   const TRect r = MaximizedRect();
   mmi.ptMaxPosition = {r.Left - mi.rcMonitor.Left, r.Top - mi.rcMonitor.Top};
   mmi.ptMaxSize = {r.Width(), r.Height()};
-  if (FForm.MaximizeOnFullScreen) {
+  if (FForm.MaximizeOnFullScreen()) {
     mmi.ptMaxTrackSize.X = std::max(mmi.ptMaxTrackSize.X, r.Width());
     mmi.ptMaxTrackSize.Y = std::max(mmi.ptMaxTrackSize.Y, r.Height());
   }
@@ -207,7 +207,7 @@ void TspVelvoraFrame::DoMinimize() {
     if (alive && FHost.WindowAlive() && Application().MainForm() != FForm.Form() &&
         !IsIconic(Handle()) && IsWindowVisible(Handle()))
       ShowWindow(Handle(), SW_MINIMIZE);
-  } else if (FForm.MinimizeDefault) {
+  } else if (FForm.MinimizeDefault()) {
     ShowWindow(Handle(), SW_MINIMIZE);
   } else {
     FOldBounds = WindowRectOf(Handle());
@@ -234,11 +234,11 @@ void TspVelvoraFrame::DoMinimize() {
 // ---------------------------------------------------------------- placement
 
 TRect TspVelvoraFrame::GetPositionInMonitor(const TRect& r) const {
-  if (FForm.PositionInMonitor == TspPositionInMonitor::sppDefault) return r;
+  if (FForm.PositionInMonitor() == TspPositionInMonitor::sppDefault) return r;
   MONITORINFO mi;
   GetMonitorInfo(MonitorFromWindow(Handle(), MONITOR_DEFAULTTONEAREST), mi);
   const TRect& area =
-      FForm.PositionInMonitor == TspPositionInMonitor::sppScreenCenter ? mi.rcMonitor : mi.rcWork;
+      FForm.PositionInMonitor() == TspPositionInMonitor::sppScreenCenter ? mi.rcMonitor : mi.rcWork;
   const int left = area.Left + area.Width() / 2 - r.Width() / 2;
   const int top = area.Top + area.Height() / 2 - r.Height() / 2;
   return {left, top, left + r.Width(), top + r.Height()};
@@ -257,7 +257,7 @@ void TspVelvoraFrame::ApplyPositionInMonitor() {
 
 void TspVelvoraFrame::SnapToWorkArea(TRect& r) {
   const TRect A = WorkArea();
-  const int M = FForm.MagneticSize;
+  const int M = FForm.MagneticSize();
   TPoint c;
   GetCursorPos(c);
   int L = r.Left, T = r.Top;
@@ -298,7 +298,7 @@ void TspVelvoraFrame::Snap(TRect& r) {
 }
 
 void TspVelvoraFrame::SnapToForms(TRect& r) const {
-  const int M = FForm.MagneticSize;
+  const int M = FForm.MagneticSize();
   const int W = r.Width(), H = r.Height();
   for (TForm* f : Screen().Forms()) {
     if (f == FForm.Form() || !f->HandleAllocated() || !IsWindowVisible(f->WindowHandle())) continue;
@@ -374,14 +374,14 @@ TPopupMenu* TspVelvoraFrame::GetSystemMenuItems() {
   const TShortCut closeKey = ShortCut(VK_F4, FHost.IsMDIChild() ? ssCtrl : ssAlt);
   if (TPopupMenu* program = FSystemMenu) {
     RemoveDefaultSysMenuItems();
-    if (!FForm.UseDefaultSysMenu) return program;
+    if (!FForm.UseDefaultSysMenu()) return program;
     TMenuItem& root = program->Items();
     // Each goes to the top in turn: the menu reads Minimize, Restore, Maximize, Roll Up,
     // Minimize to Tray, the program's items, Close.
-    if (FForm.BorderIconMinimizeToTray)
+    if (FForm.BorderIconMinimizeToTray())
       root.Insert(0, make("VEL_MINTOTRAY", "MI_MINTOTRAYCAPTION", "Minimize to &Tray",
                           kSysMinimizeToTray, true));
-    if (FForm.BorderIconRollUp && !(FHost.IsMDIChild() && st == wsMaximized) &&
+    if (FForm.BorderIconRollUp() && !(FHost.IsMDIChild() && st == wsMaximized) &&
         !FForm.RollUpState() && st != wsMinimized)
       root.Insert(0, make("VEL_ROLLUP", "MI_ROLLUPCAPTION", "Ro&llUp", kSysRollUp, true));
     if ((icons & biMaximize) && st != wsMaximized)
@@ -411,10 +411,10 @@ TPopupMenu* TspVelvoraFrame::GetSystemMenuItems() {
     root.Add(make("VEL_MAXITEM", "MI_MAXCAPTION", "Ma&ximize", kSysMaximize, st != wsMaximized));
   root.Add(make("VEL_RESTORE", "MI_RESTORECAPTION", "&Restore", kSysRestore,
                 st != wsNormal || FForm.RollUpState()));
-  if (FForm.BorderIconRollUp)
+  if (FForm.BorderIconRollUp())
     root.Add(make("VEL_ROLLUP", "MI_ROLLUPCAPTION", "Ro&llUp", kSysRollUp,
                   !FForm.RollUpState() && st != wsMinimized));
-  if (FForm.BorderIconMinimizeToTray)
+  if (FForm.BorderIconMinimizeToTray())
     root.Add(make("VEL_MINTOTRAY", "MI_MINTOTRAYCAPTION", "Minimize to &Tray", kSysMinimizeToTray,
                   true));
   auto* line = new TMenuItem(nullptr);
@@ -427,7 +427,7 @@ TPopupMenu* TspVelvoraFrame::GetSystemMenuItems() {
 void TspVelvoraFrame::RunSystemMenuCommand(int command) {
   switch (command) {
     case kSysMinimize:
-      if (FForm.AlwaysMinimizeToTray)
+      if (FForm.AlwaysMinimizeToTray())
         MinimizeToTray();
       else
         SetWindowState(wsMinimized);
@@ -453,7 +453,7 @@ void TspVelvoraFrame::RunSystemMenuCommand(int command) {
 
 void TspVelvoraFrame::PopupSystemMenu(TspActiveSkinObject* button, const TRect& screenRect) {
   TPopupMenu* menu = GetSystemMenuItems();
-  FDefaultSysItemsShown = menu == FSystemMenu && FForm.UseDefaultSysMenu;
+  FDefaultSysItemsShown = menu == FSystemMenu && FForm.UseDefaultSysMenu();
   auto alive = FLife.Watch();
   FForm.PopupObjectMenu(button, &menu->Items(), screenRect, false);
   if (!alive) return;
@@ -632,12 +632,12 @@ void TspVelvoraFrame::RestoreFromTray() {
 
 void TspVelvoraFrame::StartFadeIn() {
   const bool animate =
-      FForm.AlphaBlendAnimation || (FForm.SkinData() && FForm.SkinData()->AnimationForAllWindows());
-  if (!FForm.AlphaBlend && !animate) return;
+      FForm.AlphaBlendAnimation() || (FForm.SkinData() && FForm.SkinData()->AnimationForAllWindows());
+  if (!FForm.AlphaBlend() && !animate) return;
   if (!WindowCapabilityAvailable(TWindowCapability::LayeredWindows)) return;
-  int value = FForm.AlphaBlendValue;
+  int value = FForm.AlphaBlendValue();
   if (FForm.SkinData() && FForm.SkinData()->AnimationForAllWindows() && value == 0) value = 255;
-  FFadeTarget = animate && !FForm.AlphaBlend ? 255 : std::clamp(value, 0, 255);
+  FFadeTarget = animate && !FForm.AlphaBlend() ? 255 : std::clamp(value, 0, 255);
   const LONG_PTR ex = GetWindowLongPtr(Handle(), GWL_EXSTYLE);
   if (!animate) {
     if (FFadeTarget < 255) {
@@ -652,6 +652,24 @@ void TspVelvoraFrame::StartFadeIn() {
   SetLayeredWindowAttributes(Handle(), 0, 0, LWA_ALPHA);
   FFadeStep = std::max(1, FFadeTarget / 15);
   SetTimer(Handle(), TspVelvora::kFadeTimer, 5);
+}
+
+void TspVelvoraFrame::SetRestingOpacity() {
+  FFadeAlpha = FForm.AlphaBlend() ? std::clamp(FForm.AlphaBlendValue(), 0, 255) : 255;
+  const LONG_PTR ex = GetWindowLongPtr(Handle(), GWL_EXSTYLE);
+  if (FFadeAlpha == 255) {
+    SetWindowLongPtr(Handle(), GWL_EXSTYLE, ex & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+    return;
+  }
+  SetWindowLongPtr(Handle(), GWL_EXSTYLE, ex | WS_EX_LAYERED);
+  SetLayeredWindowAttributes(Handle(), 0, static_cast<uint8_t>(FFadeAlpha), LWA_ALPHA);
+}
+
+void TspVelvoraFrame::ApplyOpacity() {
+  // A running fade keeps its course; the next show starts from the new opacity.
+  if (!FHost.WindowAlive() || FFadeStep != 0 || !IsWindowVisible(Handle())) return;
+  if (!WindowCapabilityAvailable(TWindowCapability::LayeredWindows)) return;
+  SetRestingOpacity();
 }
 
 void TspVelvoraFrame::FadeOutAndHide() {
@@ -686,11 +704,7 @@ void TspVelvoraFrame::FadeTick() {
     ShowWindow(Handle(), SW_HIDE);
     if (!alive || !FHost.WindowAlive()) return;
     // Hidden: the next show starts from the form's own opacity again.
-    FFadeAlpha = FForm.AlphaBlend ? std::clamp(FForm.AlphaBlendValue, 0, 255) : 255;
-    if (FFadeAlpha == 255)
-      SetWindowLongPtr(Handle(), GWL_EXSTYLE, ex & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
-    else
-      SetLayeredWindowAttributes(Handle(), 0, static_cast<uint8_t>(FFadeAlpha), LWA_ALPHA);
+    SetRestingOpacity();
   } else if (FFadeAlpha == 255) {
     SetWindowLongPtr(Handle(), GWL_EXSTYLE, ex & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
   }
@@ -759,7 +773,7 @@ bool TspVelvoraFrame::Message(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
         }
         return false;
       }
-      // The first show puts the form where FForm.PositionInMonitor wants it, with the caption
+      // The first show puts the form where FForm.PositionInMonitor() wants it, with the caption
       // buttons its settings ask for (they may have changed since the skin was applied).
       if (FStartShow) {
         ApplyPositionInMonitor();
@@ -775,7 +789,7 @@ bool TspVelvoraFrame::Message(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
       const UINT cmd = static_cast<UINT>(wParam) & 0xFFF0u;
       if (cmd == SC_KEYMENU && lParam == ' ') {
         // Alt+Space: the system menu under its button.
-        if (!FForm.DisableSystemMenu && (FForm.Form()->BorderIcons() & biSystemMenu))
+        if (!FForm.DisableSystemMenu() && (FForm.Form()->BorderIcons() & biSystemMenu))
           ShowSystemMenuUnderButton();
         return true;
       }
@@ -799,7 +813,7 @@ bool TspVelvoraFrame::Message(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
       if (!FForm.SupportNCArea() || !skinnable || wParam != static_cast<WPARAM>(HTCAPTION))
         return false;
       result = DefSubclassProc(hwnd, msg, wParam, lParam);
-      if (!alive || !FHost.WindowAlive() || FForm.DisableSystemMenu ||
+      if (!alive || !FHost.WindowAlive() || FForm.DisableSystemMenu() ||
           !(FForm.Form()->BorderIcons() & biSystemMenu))
         return true;
       ShowSystemMenu(PointFromLParam(lParam));
@@ -807,7 +821,7 @@ bool TspVelvoraFrame::Message(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
     case WM_NCLBUTTONDOWN:
       // The core moves no maximized window; ours may come down off the top by its caption.
       if (skinnable && FForm.SupportNCArea() && wParam == static_cast<WPARAM>(HTCAPTION) &&
-          IsZoomed(Handle()) && !FForm.RollUpState() && !FForm.MaximizeOnFullScreen &&
+          IsZoomed(Handle()) && !FForm.RollUpState() && !FForm.MaximizeOnFullScreen() &&
           !FHost.IsMDIChild()) {
         if (!FHost.CheckMenuMode(msg)) return true;  // an open menu closes first
         FMaximizedPress = PointFromLParam(lParam);
@@ -831,7 +845,7 @@ bool TspVelvoraFrame::Message(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
         // A maximized window stays where it is, unless its caption is dragged down: then it
         // comes back to its normal size at the same top, centred under the pointer.
         const TRect w = WindowRectOf(Handle());
-        if (r->Top <= w.Top || FForm.RollUpState() || FForm.MaximizeOnFullScreen ||
+        if (r->Top <= w.Top || FForm.RollUpState() || FForm.MaximizeOnFullScreen() ||
             FHost.IsMDIChild()) {
           *r = w;
           return true;
@@ -862,7 +876,7 @@ bool TspVelvoraFrame::Message(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
         FCanMaximized = !FParked && !FForm.RollUpState() &&
                         (FForm.Form()->BorderIcons() & biMaximize) &&
                         r->Top - m.Top < WorkArea().Top;
-        if (FForm.Magnetic) {
+        if (FForm.Magnetic()) {
           TRect outer{r->Left - m.Left, r->Top - m.Top, r->Right + m.Right, r->Bottom + m.Bottom};
           Snap(outer);
           *r = {outer.Left + m.Left, outer.Top + m.Top, outer.Right - m.Right, outer.Bottom - m.Bottom};
@@ -877,7 +891,7 @@ bool TspVelvoraFrame::Message(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
       result = DefSubclassProc(hwnd, msg, wParam, lParam);
       if (!alive || !FHost.WindowAlive()) return true;
       const bool maximize = FCaptionMove && FCanMaximized && skinnable && !FForm.RollUpState() &&
-                            !FForm.MaximizeOnFullScreen && WindowState() == wsNormal;
+                            !FForm.MaximizeOnFullScreen() && WindowState() == wsNormal;
       FCaptionMove = FCanMaximized = FDragRestored = false;
       ReleaseEdges();
       if (maximize) SetWindowState(wsMaximized);

@@ -91,6 +91,9 @@ class TspVelvoraFrame {
   TspSkinPopupMenu* SysTrayMenu();
 
   void FadeOutAndHide();
+  // The form's opacity (AlphaBlend, AlphaBlendValue) on the shown window now, unless a fade
+  // is running.
+  void ApplyOpacity();
   int FadeAlpha() const { return FFadeAlpha; }
   bool Fading() const { return FFadeStep != 0; }
 
@@ -107,6 +110,8 @@ class TspVelvoraFrame {
   void PopupSystemMenu(TspActiveSkinObject* button, const TRect& screenRect);
   void StartFadeIn();
   void FadeTick();
+  // The form's own opacity on the window (layered only below 255).
+  void SetRestingOpacity();
 
   TspVelvora& FForm;
   IspVelvoraFrameHost& FHost;

@@ -198,10 +198,10 @@ void TspVelvora::ArrangeCaptionMenuButton() {
     if (!caption && o->IsCaption()) caption = o.get();
   }
   if (!button || !caption) return;
-  button->SetVisible(MenuButtonVisible);
+  button->SetVisible(FMenuButtonVisible);
   const int left = caption->ObjectRect().Left + 5, y = button->TopPosition();
   button->SetObjectRect(
-      {left, y, left + std::max(MenuButtonWidth, 0), y + button->SkinRect().Height()});
+      {left, y, left + std::max(FMenuButtonWidth, 0), y + button->SkinRect().Height()});
   if (button->Visible()) SetLeft(*caption, button->ObjectRect().Right + 5);
 }
 
@@ -319,7 +319,7 @@ void TspVelvora::FitClientToSkin() {
   if (!Skinned() || !FWindowLife.Alive()) return;
   const int pw = FSD->Content().Picture.Width(), ph = FSD->Content().Picture.Height();
   if (IsResizableSkin()) {
-    if (!(MinWidth > 0 && MinHeight > 0))
+    if (!(FMinWidth > 0 && FMinHeight > 0))
       FForm->SetClientSize(std::max(FForm->ClientWidth(), pw), std::max(FForm->ClientHeight(), ph));
   } else {
     FForm->SetClientSize(pw, ph);
@@ -339,19 +339,19 @@ int TspVelvora::GetMinWidth() const {
       return RollUpStretches() ? std::min(FSD->Content().RollUpPicture.Width(), FSD->Content().Picture.Width())
                                : FSD->Content().RollUpPicture.Width();
     const int pw = FSD->Content().Picture.Width();
-    return MinWidth > 0 ? std::min(MinWidth, pw) : pw;
+    return FMinWidth > 0 ? std::min(FMinWidth, pw) : pw;
   }
   if (!Skinned()) {
-    if (MinClientWidth > 0) return MinClientWidth + (none ? 0 : 6);
-    return MinWidth > 0 ? MinWidth : 130;
+    if (FMinClientWidth > 0) return FMinClientWidth + (none ? 0 : 6);
+    return FMinWidth > 0 ? FMinWidth : 130;
   }
   const int pw = FSD->Content().Picture.Width();
-  if (MinClientWidth > 0 && !minimized && FSD->SkinnableForm())
-    return none || FullLayeredBorder() ? MinClientWidth : pw + MinClientWidth - FSD->Content().ClRect.Width();
-  if (pw < MinWidth && !minimized) return MinWidth;
+  if (FMinClientWidth > 0 && !minimized && FSD->SkinnableForm())
+    return none || FullLayeredBorder() ? FMinClientWidth : pw + FMinClientWidth - FSD->Content().ClRect.Width();
+  if (pw < FMinWidth && !minimized) return FMinWidth;
   if (FSD->Content().FormMinWidth < 1) return pw;
-  if (FSD->Content().FormMinWidth >= MinWidth || minimized) return FSD->Content().FormMinWidth;
-  return MinWidth;
+  if (FSD->Content().FormMinWidth >= FMinWidth || minimized) return FSD->Content().FormMinWidth;
+  return FMinWidth;
 }
 
 int TspVelvora::GetMinHeight() const {
@@ -361,52 +361,52 @@ int TspVelvora::GetMinHeight() const {
     if (!Skinned()) return 0;
     if (FRollUpState && !FSD->Content().RollUpPicture.Empty()) return FSD->Content().RollUpPicture.Height();
     const int ph = FSD->Content().Picture.Height();
-    return MinHeight > 0 ? std::min(MinHeight, ph) : ph;
+    return FMinHeight > 0 ? std::min(FMinHeight, ph) : ph;
   }
   const int ch = DefaultCaptionHeight();
   if (!Skinned()) {
-    if (MinClientHeight < 1 || small) {
+    if (FMinClientHeight < 1 || small) {
       const int h = ch + 6;
-      return MinHeight > h && !small ? MinHeight : h;
+      return FMinHeight > h && !small ? FMinHeight : h;
     }
-    return none ? MinClientHeight : MinClientHeight + ch + 6;
+    return none ? FMinClientHeight : FMinClientHeight + ch + 6;
   }
   const int ph = FSD->Content().Picture.Height();
-  if (MinClientHeight > 0 && !small && FSD->SkinnableForm())
-    return none || FullLayeredBorder() ? MinClientHeight : ph + MinClientHeight - FSD->Content().ClRect.Height();
+  if (FMinClientHeight > 0 && !small && FSD->SkinnableForm())
+    return none || FullLayeredBorder() ? FMinClientHeight : ph + FMinClientHeight - FSD->Content().ClRect.Height();
   if (FullLayeredBorder()) {
     // The form is all client area: the frame's height does not count.
-    return ph - FSD->Content().ClRect.Height() >= MinHeight || small ? 10 : MinHeight;
+    return ph - FSD->Content().ClRect.Height() >= FMinHeight || small ? 10 : FMinHeight;
   }
   if (FSD->Content().FormMinHeight > 0)
-    return FSD->Content().FormMinHeight < MinHeight && !small ? MinHeight : FSD->Content().FormMinHeight;
+    return FSD->Content().FormMinHeight < FMinHeight && !small ? FMinHeight : FSD->Content().FormMinHeight;
   const int frame = ph - FSD->Content().ClRect.Height();
-  return frame >= MinHeight || small ? frame : MinHeight;
+  return frame >= FMinHeight || small ? frame : FMinHeight;
 }
 
 int TspVelvora::GetMaxWidth() const {
   MONITORINFO mi;
   GetMonitorInfo(MonitorFromWindow(FHandle, MONITOR_DEFAULTTONEAREST), mi);
   const int W = mi.rcWork.Width();
-  if (MaxClientWidth <= 0 || IsMaximized() || !FSupportNCArea) return MaxWidth > 0 ? MaxWidth : W;
+  if (FMaxClientWidth <= 0 || IsMaximized() || !FSupportNCArea) return FMaxWidth > 0 ? FMaxWidth : W;
   const bool none = !HasBorder();
-  if (!Skinned()) return MaxClientWidth + (none ? 0 : 6);
+  if (!Skinned()) return FMaxClientWidth + (none ? 0 : 6);
   if (!FSD->SkinnableForm()) return W;
-  if (none || FullLayeredBorder()) return MaxClientWidth;
-  return FSD->Content().Picture.Width() + MaxClientWidth - FSD->Content().ClRect.Width();
+  if (none || FullLayeredBorder()) return FMaxClientWidth;
+  return FSD->Content().Picture.Width() + FMaxClientWidth - FSD->Content().ClRect.Width();
 }
 
 int TspVelvora::GetMaxHeight() const {
   MONITORINFO mi;
   GetMonitorInfo(MonitorFromWindow(FHandle, MONITOR_DEFAULTTONEAREST), mi);
   const int H = mi.rcWork.Height();
-  if (MaxClientHeight <= 0 || IsMaximized() || !FSupportNCArea)
-    return MaxHeight > 0 ? MaxHeight : H;
+  if (FMaxClientHeight <= 0 || IsMaximized() || !FSupportNCArea)
+    return FMaxHeight > 0 ? FMaxHeight : H;
   const bool none = !HasBorder();
-  if (!Skinned()) return MaxClientHeight + (none ? 0 : DefaultCaptionHeight() + 6);
+  if (!Skinned()) return FMaxClientHeight + (none ? 0 : DefaultCaptionHeight() + 6);
   if (!FSD->SkinnableForm()) return H;
-  if (none || FullLayeredBorder()) return MaxClientHeight;
-  return FSD->Content().Picture.Height() + MaxClientHeight - FSD->Content().ClRect.Height();
+  if (none || FullLayeredBorder()) return FMaxClientHeight;
+  return FSD->Content().Picture.Height() + FMaxClientHeight - FSD->Content().ClRect.Height();
 }
 
 TRect TspVelvora::GetAreaRect(const std::string& AIDName) const {
@@ -494,7 +494,7 @@ bool TspVelvora::IsCaptionDragPoint(TPoint P) const {
   if (hit != -1 && !FObjects[static_cast<size_t>(hit)]->IsCaption()) return false;
   for (const auto& o : FObjects)
     if (o->IsCaption() && IsObjectInRollUpState(*o) && o->ObjectRect().Contains(P))
-      return NCDraggAble;
+      return FNCDraggAble;
   return false;
 }
 
@@ -584,7 +584,7 @@ void TspVelvora::Paint(TCanvas& dc) {
   buffer.SetPixelFormat(TPixelFormat::pf24bit);
   {
     TCanvas bc(buffer);
-    auto objects = FObjectsLife.Watch();
+    auto objects = FTracker.Watch();
     for (size_t i = 0; i < FObjects.size(); ++i) {
       TspActiveSkinObject& o = *FObjects[i];
       if (o.RollUp() != FRollUpState || !o.Visible()) continue;
@@ -600,10 +600,7 @@ void TspVelvora::DrawSizeGrip(TCanvas& c) const {
   // The gripper of the skin's status-bar record, at the skin's size-grip place; nothing when
   // any of them is missing or the piece does not lie in its picture.
   if (!Skinned() || FLayout.SizeGripArea.IsEmpty() || FSD->Content().StatusBarName.empty()) return;
-  const int index = FSD->GetControlIndex(FSD->Content().StatusBarName);
-  if (index < 0) return;
-  const auto* panel =
-      dynamic_cast<const TspDataSkinPanelControl*>(FSD->Content().CtrlList[static_cast<size_t>(index)].get());
+  const auto* panel = FSD->FindControl<TspDataSkinPanelControl>(FSD->Content().StatusBarName);
   if (!panel || panel->GripperRect.IsEmpty()) return;
   const TBitmap* picture = FSD->ActivePicture(panel->PictureIndex);
   const TRect& g = panel->GripperRect;

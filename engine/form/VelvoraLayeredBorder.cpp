@@ -21,7 +21,7 @@ constexpr size_t kLeft = 0, kTop = 1, kRight = 2, kBottom = 3;
 bool TspVelvora::UseLayeredBorder() const {
   if (!Skinned() || !FWindowLife.Alive() || !FSD->ShowLayeredBorders() || !FSD->SkinnableForm()) return false;
   if (FSD->Content().LayerFrame.PictureIndex == -1 || !FSD->Content().LayerFrame.SourceBitmap()) return false;
-  if (AlwaysDisableLayeredFrames || !WindowCapabilityAvailable(TWindowCapability::LayeredWindows))
+  if (FAlwaysDisableLayeredFrames || !WindowCapabilityAvailable(TWindowCapability::LayeredWindows))
     return false;
   if (FSupportNCArea && !HasBorder()) return false;
   return !FFormIsMDIChild;
@@ -152,19 +152,13 @@ TspFormLayerBorder::~TspFormLayerBorder() {
 }
 
 LRESULT TspFormLayerBorder::FormMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_BEFORECHANGESKINDATA || msg == WM_DESTROY) Hide();
+  if (msg == WM_DESTROY) Hide();
   auto alive = FLife.Watch();
   const LRESULT r = DefSubclassProc(h, msg, wParam, lParam);
   if (!alive || !IsWindow(h)) return r;
-  const bool want = VEL->UseLayeredBorder() && IsWindowVisible(h) && !IsIconic(h);
+  const bool want = WantedWithForm();
+  // Skin changes come from the form (its skin link's reactions), not these messages.
   switch (msg) {
-    case WM_CHANGESKINDATA:
-    case WM_SHOWLAYEREDBORDERSCHANGED:
-    case WM_AEROBLURCHANGED:
-      Hide();
-      InitFrame(VEL->SkinData(), FForm);
-      if (want) ShowWithForm();
-      break;
     case WM_SHOWWINDOW:
       if (!wParam) Hide();
       break;
@@ -210,6 +204,16 @@ LRESULT TspFormLayerBorder::FormMessage(HWND h, UINT msg, WPARAM wParam, LPARAM 
     default: break;
   }
   return r;
+}
+
+bool TspFormLayerBorder::WantedWithForm() const {
+  return VEL->UseLayeredBorder() && IsWindowVisible(FFormHandle) && !IsIconic(FFormHandle);
+}
+
+void TspFormLayerBorder::Refresh() {
+  Hide();
+  InitFrame(VEL->SkinData(), FForm);
+  if (WantedWithForm()) ShowWithForm();
 }
 
 void TspFormLayerBorder::InitFrame(TspSkinData* ASkinData, TForm* AForm) {
@@ -655,7 +659,7 @@ bool TspFormLayerBorder::TopWindowMouse(UINT msg, WPARAM, TPoint local) {
       FTracker.Release(button, local.X, local.Y);
       if (gone()) return true;
       // The caption bar's own menu: the system menu at the pointer.
-      if (button == mbRight && onCaption && !VEL->DisableSystemMenu && VEL->Form() &&
+      if (button == mbRight && onCaption && !VEL->DisableSystemMenu() && VEL->Form() &&
           (VEL->Form()->BorderIcons() & biSystemMenu))
         VEL->ShowSystemMenu(screen);
       return true;
@@ -703,11 +707,11 @@ void TspFormLayerBorder::ArrangeBorderObjects(int d) {
     TspActiveSkinObject* b = o.get();
     if (!b->IsStdButton() || b->WindowCommand() != TStdCommand::cmSysMenu || !b->Visible()) continue;
     const TBitmap& icon = VEL->Form()->Icon();
-    const bool iconSize = VEL->ShowIcon && !icon.Empty();
+    const bool iconSize = VEL->ShowIcon() && !icon.Empty();
     const int w = iconSize ? icon.Width() : b->SkinRect().Width();
     const int h = iconSize ? icon.Height() : b->SkinRect().Height();
     if (f.SysMenuButtonRect.IsEmpty()) {
-      const int top = VEL->ShowIcon || f.SysButtonTopOffset == 0 ? C.Top + C.Height() / 2 - h / 2
+      const int top = VEL->ShowIcon() || f.SysButtonTopOffset == 0 ? C.Top + C.Height() / 2 - h / 2
                                                                  : f.SysButtonTopOffset;
       b->SetObjectRect({C.Left, top, C.Left + w, top + h});
       if (caption) captionFrom(C.Left + w + gap);
@@ -722,10 +726,10 @@ void TspFormLayerBorder::ArrangeBorderObjects(int d) {
   for (const auto& o : list) {
     if (!o->IsCaptionMenuButton()) continue;
     auto* m = static_cast<TspSkinCaptionMenuButton*>(o.get());
-    m->SetVisible(VEL->MenuButtonVisible);
+    m->SetVisible(VEL->MenuButtonVisible());
     const int left = caption->ObjectRect().Left + 5, top = f.BorderRect.Top + m->TopPosition();
     m->SetObjectRect(
-        {left, top, left + std::max(VEL->MenuButtonWidth, 0), top + m->SkinRect().Height()});
+        {left, top, left + std::max(VEL->MenuButtonWidth(), 0), top + m->SkinRect().Height()});
     if (m->Visible()) captionFrom(m->ObjectRect().Right + 5);
     break;
   }

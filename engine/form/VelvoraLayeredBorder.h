@@ -88,6 +88,9 @@ class TspFormLayerBorder : public platform::TComponent {
   void SetAlphaBlend();
   void SetAlphaBlend2();
   void Hide();
+  // Takes the form's skin again: hidden, rebuilt from its layer frame, shown with the form
+  // when the form wants a border and is on screen.
+  void Refresh();
   void CheckFormAlpha(int AFormAlpha, bool AUpdate);
   void SetActive(bool AValue, bool AUpdate);
   // Puts the windows right behind the form.
@@ -126,6 +129,8 @@ class TspFormLayerBorder : public platform::TComponent {
  private:
   LRESULT FormMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
   const TspBitmap* Source() const;
+  // The form uses a layered border and is on screen.
+  bool WantedWithForm() const;
   void BuildBorderImages(int AW, int AH);
   void FreeWindows();
   void Push(TspFormLayerWindow* w, const TspBitmap* image);

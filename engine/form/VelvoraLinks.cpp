@@ -63,10 +63,10 @@ void TspVelvora::CreateLinks() {
   FLinks->Glow = std::make_unique<TspGlowLayerLink>(new TspLayerManager(this));
   FLinks->MenuGlow = std::make_unique<TspGlowLayerLink>(new TspLayerManager(this));
   FLinks->Hint = std::make_unique<TspObjectHintLink>(FForm);
-  GlowLayer = FLinks->Glow.get();
-  MenuGlowLayer = FLinks->MenuGlow.get();
-  SkinHint = FLinks->Hint.get();
-  MenuPopup = [this](TMenuItem* items, const TRect& screenRect, bool popupUp) {
+  FGlowLayer = FLinks->Glow.get();
+  FMenuGlowLayer = FLinks->MenuGlow.get();
+  FSkinHint = FLinks->Hint.get();
+  FMenuPopup = [this](TMenuItem* items, const TRect& screenRect, bool popupUp) {
     // Stays open: the menu sends WM_MENUCLOSED to the form when it closes.
     if (TspSkinMenu* menu = HostSkinMenu())
       menu->Popup(FForm, HostMenusSkinData(), popupUp, items, screenRect);
@@ -77,10 +77,10 @@ void TspVelvora::DestroyLinks() {
   if (!FLinks) return;
   // The open menu, if any, closes with its component, without telling a form that is going.
   EndMenuMode();
-  if (GlowLayer == FLinks->Glow.get()) GlowLayer = nullptr;
-  if (MenuGlowLayer == FLinks->MenuGlow.get()) MenuGlowLayer = nullptr;
-  if (SkinHint == FLinks->Hint.get()) SkinHint = nullptr;
-  MenuPopup = nullptr;
+  if (FGlowLayer == FLinks->Glow.get()) FGlowLayer = nullptr;
+  if (FMenuGlowLayer == FLinks->MenuGlow.get()) FMenuGlowLayer = nullptr;
+  if (FSkinHint == FLinks->Hint.get()) FSkinHint = nullptr;
+  FMenuPopup = nullptr;
   FLinks.reset();  // the managers and the menu are components of ours and go with us
 }
 
@@ -166,7 +166,7 @@ bool TspVelvora::CheckMenuMode(UINT msg) {
     default: return true;
   }
   auto alive = FLife.Watch();
-  if (ShowObjectHint && SkinHint) SkinHint->HideObjectHint();
+  if (FShowObjectHint && FSkinHint) FSkinHint->HideObjectHint();
   if (!alive) return false;
   TspSkinMenu* menu = FLinks ? FLinks->Menu.Get() : nullptr;
   if (menu && menu->Visible())

@@ -185,7 +185,7 @@ void TspSkinMainMenuItem::MouseEnter() {
   }
   auto t = Token();
   for (const auto& o : FForm->ObjectList()) {
-    auto* other = dynamic_cast<TspSkinMainMenuItem*>(o.get());
+    TspSkinMainMenuItem* other = AsMainMenuItem(o.get());
     if (other && other != this && other->FActive && !other->FDown) {
       other->MouseLeave();
       if (!t) return;
@@ -228,11 +228,10 @@ void TspVelvora::AddMainMenuItem(std::unique_ptr<TspSkinMainMenuItem> item) {
 
 void TspVelvora::RemoveMainMenuItems() {
   auto isItem = [](const auto& o) {
-    return dynamic_cast<TspSkinMainMenuItem*>(o.get()) != nullptr;
+    return o->IsMainMenuItem();
   };
   const auto first = std::find_if(FObjects.begin(), FObjects.end(), isItem);
   // Whatever an item was doing stops with it: every object's token turns.
-  FObjectsLife.Renew();
   FTracker.ResetFrom(static_cast<int>(first - FObjects.begin()));
   FObjects.erase(std::remove_if(FObjects.begin(), FObjects.end(), isItem), FObjects.end());
 }

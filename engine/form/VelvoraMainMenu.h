@@ -32,6 +32,12 @@ class TspSkinMainMenuItem : public TspActiveSkinObject {
 
   // Pressed (its sub-menu is open); draws.
   void SetDown(bool value);
+  bool IsMainMenuItem() const override { return true; }
+  bool ObjectMenuClosed() override {
+    if (!FDown) return false;
+    SetDown(false);
+    return true;
+  }
   bool Down() const { return FDown; }
   // The item opens a sub-menu (it has visible sub-items).
   bool HasSubItems() const;
@@ -66,5 +72,10 @@ class TspSkinMainMenuItem : public TspActiveSkinObject {
   bool FDown = false;
   platform::TComponentRef<TMenuItem> FMenuItem;
 };
+
+// The main-menu item o is (o says so), else null.
+inline TspSkinMainMenuItem* AsMainMenuItem(TspActiveSkinObject* o) {
+  return o && o->IsMainMenuItem() ? static_cast<TspSkinMainMenuItem*>(o) : nullptr;
+}
 
 }  // namespace velvora::engine

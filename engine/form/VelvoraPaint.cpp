@@ -70,7 +70,7 @@ void TspVelvora::PaintNCSkin(HDC ADC, bool AUseExternalDC) {
                          s.Content().LeftStretch, s.Content().TopStretch, s.Content().RightStretch, s.Content().BottomStretch);
   // Objects draw themselves before the strips reach the screen: one blit per strip.
   {
-    auto objects = FObjectsLife.Watch();
+    auto objects = FTracker.Watch();
     for (size_t i = 0; i < FObjects.size(); ++i) {
       TspActiveSkinObject& o = *FObjects[i];
       if (!IsObjectInRollUpState(o) || !o.Visible()) continue;
@@ -155,7 +155,7 @@ void TspVelvora::PaintNCDefault(HDC ADC, bool AUseExternalDC) {
         c.DrawText(text, r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
       }
     }
-    auto objects = FObjectsLife.Watch();
+    auto objects = FTracker.Watch();
     for (size_t i = 0; i < FObjects.size(); ++i) {
       TspActiveSkinObject& o = *FObjects[i];
       if (!o.Visible()) continue;

@@ -659,19 +659,25 @@ void TspSkinData::SetResourceStrData(TspResourceStrData* value) {
 void TspSkinData::SetSkinnableForm(bool value) {
   if (value == FSkinnableForm) return;
   FSkinnableForm = value;
-  if (CanNotify()) SendSkinDataMessage(WM_CHANGEFORMSKINNABLE);
+  if (!CanNotify()) return;
+  TellListeners(TspSkinChange::scSkinnableForm);
+  SendSkinDataMessage(WM_CHANGEFORMSKINNABLE);
 }
 
 void TspSkinData::SetShowLayeredBorders(bool value) {
   if (value == FShowLayeredBorders) return;
   FShowLayeredBorders = value;
-  if (CanNotify()) SendSkinDataMessage(WM_SHOWLAYEREDBORDERSCHANGED);
+  if (!CanNotify()) return;
+  TellListeners(TspSkinChange::scLayeredBorders);
+  SendSkinDataMessage(WM_SHOWLAYEREDBORDERSCHANGED);
 }
 
 void TspSkinData::SetAeroBlurEnabled(bool value) {
   if (value == FAeroBlurEnabled) return;
   FAeroBlurEnabled = value;
-  if (CanNotify()) SendSkinDataMessage(WM_AEROBLURCHANGED);
+  if (!CanNotify()) return;
+  TellListeners(TspSkinChange::scAeroBlur);
+  SendSkinDataMessage(WM_AEROBLURCHANGED);
 }
 
 // --- system colours ---

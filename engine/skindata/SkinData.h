@@ -38,7 +38,10 @@ class TspResourceStrData;
 enum TspSystemColorHook : uint8_t { spschWindow = 1, spschHighLight = 2 };
 using TspSystemColorHooks = uint8_t;
 
-enum class TspSkinChange { scBefore, scAfter };
+// Before and after a change of the content; or one of the options that decide how forms show
+// a skin changed (SkinnableForm, ShowLayeredBorders, AeroBlurEnabled), told just before its
+// window broadcast.
+enum class TspSkinChange { scBefore, scAfter, scSkinnableForm, scLayeredBorders, scAeroBlur };
 using TspSkinDataListener = std::function<void(TspSkinChange change)>;
 // The order in which listeners hear a change: every component that draws from the skin first,
 // the skinned forms last (a form's "after" ends in the program's OnChangeSkinData, which then

@@ -6,6 +6,8 @@
 //    was borrowed from them (close an open menu, forget a record).
 //  - gone: the skin data is destroyed (the link reads null by then); without one, "before".
 //  - after: the new content is in place. Re-skin: look records up again, re-measure, repaint.
+//  - option (OnOptionChange, optional): one of the options of how forms show the skin changed
+//    (scSkinnableForm, scLayeredBorders, scAeroBlur); holders without it ignore them.
 // Where "after" falls: after the content is in place and before the WM_CHANGESKINDATA window
 // broadcast, components (rank slrComponent) before skinned forms (slrForm). A skinned form raises
 // the program's OnChangeSkinData at the end of its rebuild, so the program's handler always finds
@@ -35,6 +37,9 @@ class TspSkinLink {
   TspSkinLink(const TspSkinLink&) = delete;
   TspSkinLink& operator=(const TspSkinLink&) = delete;
 
+  using TOptionReaction = std::function<void(TspSkinChange option)>;
+  void OnOptionChange(TOptionReaction react) { FOption = std::move(react); }
+
   TspSkinData* SkinData() const { return FSkinData.Get(); }
   operator TspSkinData*() const { return FSkinData.Get(); }
   TspSkinData* operator->() const { return FSkinData.Get(); }
@@ -48,7 +53,12 @@ class TspSkinLink {
     if (!value) return;
     FListening = value->Listen(
         [this](TspSkinChange change) {
-          // A copy: the reaction may free the holder and this link with it.
+          // Copies: the reaction may free the holder and this link with it.
+          if (change != TspSkinChange::scBefore && change != TspSkinChange::scAfter) {
+            const TOptionReaction option = FOption;
+            if (option) option(change);
+            return;
+          }
           const TReaction react = change == TspSkinChange::scBefore ? FBefore : FAfter;
           if (react) react();
         },
@@ -61,6 +71,7 @@ class TspSkinLink {
 
  private:
   TReaction FBefore, FAfter, FGone;
+  TOptionReaction FOption;
   TspSkinListenerRank FRank;
   TspSkinDataListening FListening;
   platform::TComponentRef<TspSkinData> FSkinData{[this] {

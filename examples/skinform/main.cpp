@@ -40,7 +40,7 @@ class TSkinForm : public TForm {
     graphite = new TspSkinData(this);
     graphite->LoadFromFile((skins / "graphite/skin.ini").string());
     skin = new TspVelvora(this);
-    skin->Magnetic = true;
+    skin->SetMagnetic(true);
     skin->SetSkinData(linen);
 
     // A push button and a check box, drawn plainly in the client area.

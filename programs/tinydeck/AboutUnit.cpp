@@ -33,11 +33,11 @@ TAboutForm::TAboutForm(TComponent* owner, TForm1* mainForm) : TForm(owner) {
   spVelvora1 = new TspVelvora(this);
   spVelvora1->SetSupportNCArea(true);
   spVelvora1->SetSizeable(true);
-  spVelvora1->DraggAble = false;
-  spVelvora1->Magnetic = true;
-  spVelvora1->MagneticSize = 10;
-  spVelvora1->BorderIconRollUp = false;
-  spVelvora1->BorderIconMinimizeToTray = false;
+  spVelvora1->SetDraggAble(false);
+  spVelvora1->SetMagnetic(true);
+  spVelvora1->SetMagneticSize(10);
+  spVelvora1->SetBorderIconRollUp(false);
+  spVelvora1->SetBorderIconMinimizeToTray(false);
   spVelvora1->SetSkinData(mainForm ? mainForm->spSkinData2 : nullptr);
 }
 

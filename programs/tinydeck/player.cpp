@@ -142,17 +142,17 @@ TForm1::TForm1(TComponent* owner, std::string programDir)
   VEL = new TspVelvora(this);
   VEL->SetSupportNCArea(false);
   VEL->SetSizeable(false);
-  VEL->DraggAble = true;
-  VEL->NCDraggAble = true;
-  VEL->Magnetic = true;
-  VEL->MagneticSize = 10;
+  VEL->SetDraggAble(true);
+  VEL->SetNCDraggAble(true);
+  VEL->SetMagnetic(true);
+  VEL->SetMagneticSize(10);
   SetBorderIcons(biSystemMenu | biMinimize | biMaximize);
-  VEL->BorderIconRollUp = true;
-  VEL->BorderIconMinimizeToTray = true;
-  VEL->ShowObjectHint = true;
-  VEL->UseSkinCursors = true;
-  VEL->UseDefaultObjectHint = true;
-  VEL->AlphaBlend = false;
+  VEL->SetBorderIconRollUp(true);
+  VEL->SetBorderIconMinimizeToTray(true);
+  VEL->SetShowObjectHint(true);
+  VEL->SetUseSkinCursors(true);
+  VEL->SetUseDefaultObjectHint(true);
+  VEL->SetAlphaBlend(false);
   VEL->SetSkinData(spSkinData1);
   // No menu of its own: the tray icon gets the form's skinned tray menu (Restore, Close).
   VEL->SetTrayIcon(spTrayIcon1);
@@ -175,7 +175,7 @@ TForm1::TForm1(TComponent* owner, std::string programDir)
   // a right click on the face outside the objects). It carries its own Minimize To Tray and
   // Close: the form adds none of its window commands to it.
   VEL->SetSystemMenu(PopupMenu1);
-  VEL->UseDefaultSysMenu = false;
+  VEL->SetUseDefaultSysMenu(false);
   OnMouseUp = [this](TObject*, TMouseButton b, TShiftState, int x, int y) {
     if (b != TMouseButton::Right || VEL->ActiveObject() >= 0 || VEL->InMenu()) return;
     VEL->ShowSystemMenu(ClientToScreen({x, y}));

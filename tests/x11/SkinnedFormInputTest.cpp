@@ -122,7 +122,7 @@ TEST_F(X11SkinnedFormInput, HoverPressReleaseDragAndKnobTurn) {
   ASSERT_TRUE(PumpUntil([&] { return v->ActiveObject() == play; }));
   EXPECT_TRUE(v->Object(play)->Active());
   EXPECT_TRUE(has("enter PlayButton"));
-  auto* glow = dynamic_cast<engine::TspGlowLayerLink*>(v->GlowLayer);
+  auto* glow = dynamic_cast<engine::TspGlowLayerLink*>(v->GlowLayer());
   ASSERT_NE(glow, nullptr);
   if (XServer().compositor) {
     EXPECT_TRUE(glow->Manager()->IsVisible());

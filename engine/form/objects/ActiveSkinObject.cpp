@@ -171,6 +171,15 @@ void TspActiveSkinObject::MouseEnter() {
   if (RaiseEnter()) ShowLayer();
 }
 
+void TspActiveSkinObject::HoverQuietly(bool in, bool lit) {
+  FMouseIn = in;
+  if (lit) FActive = in;
+  if (in)
+    RaiseEnter();
+  else
+    RaiseLeave();
+}
+
 void TspActiveSkinObject::MouseLeave() {
   FMouseIn = false;
   FActive = false;

@@ -24,6 +24,26 @@ using platform::TCanvas;
 using platform::TMenuItem;
 using platform::TMouseButton;
 
+// The hints of an object that stands for a window command (a caption button, an animation in
+// its place): the command's text and the one shown while the window is in the state the command
+// undoes (maximized, minimized, rolled up: "Restore").
+class TspCommandHints {
+ public:
+  TspCommandHints() = default;
+  TspCommandHints(std::string hint, std::string restoreHint)
+      : FHint(std::move(hint)), FRestoreHint(std::move(restoreHint)) {}
+  // The text to show for command now (restoreState: the window is in the state it undoes).
+  const std::string& For(TStdCommand command, bool restoreState) const {
+    const bool restorable = command == TStdCommand::cmRollUp ||
+                            command == TStdCommand::cmMinimize ||
+                            command == TStdCommand::cmMaximize;
+    return restorable && restoreState && !FRestoreHint.empty() ? FRestoreHint : FHint;
+  }
+
+ private:
+  std::string FHint, FRestoreHint;
+};
+
 class TspActiveSkinObject {
  public:
   TspActiveSkinObject(IspSkinObjectHost* host, const TspDataSkinObject* data);
@@ -58,6 +78,8 @@ class TspActiveSkinObject {
   // A standard caption button (a window command's button, or a custom one with cmDefault).
   virtual bool IsStdButton() const { return false; }
   virtual bool IsCaptionMenuButton() const { return false; }
+  // An item of the skin-drawn main menu.
+  virtual bool IsMainMenuItem() const { return false; }
   // The window command of a caption button: a standard button's, or an animation's that
   // stands for one; nullopt for every other object.
   virtual std::optional<TStdCommand> WindowCommand() const { return std::nullopt; }
@@ -90,6 +112,14 @@ class TspActiveSkinObject {
   // The hints of a caption button in the user's language: for its command, and for its
   // restore look (nothing for other objects).
   virtual void SetCommandHints(const std::string&, const std::string&) {}
+  // Opens items (a menu's items; null: none) on a press from now on, above the object with
+  // popupUp; false for an object that opens no menu (it is left as it is).
+  virtual bool LinkMenu(TMenuItem*, bool) { return false; }
+  // The menu this object opened closed: it comes up (an animation plays back on the form's
+  // animation timer). False when it had no menu open.
+  virtual bool ObjectMenuClosed() { return false; }
+  // A button of group `group` that is down comes up; false for every other object.
+  virtual bool ComeUpInGroup(int) { return false; }
 
   bool EnableMorphing() const;
   void DoMorphing();
@@ -114,6 +144,9 @@ class TspActiveSkinObject {
   // Raises the base mouse events; false when the objects are gone afterwards.
   bool RaiseEnter();
   bool RaiseLeave();
+  // The pointer came (in) or went over an object whose look does not follow it: MouseIn (and
+  // Active with lit) follow, the program hears of it.
+  void HoverQuietly(bool in, bool lit);
   // The glow picture beside the object, in the layer for objects with (menuObject) or
   // without a menu.
   void ShowGlow(bool menuObject);

@@ -23,15 +23,14 @@ TspSkinAnimateObject::TspSkinAnimateObject(IspSkinObjectHost* host, TspDataSkinA
   FRestoreActiveRect = d->RestoreActiveRect;
   FRestoreInActiveRect = d->RestoreInActiveRect;
   FRestoreDownRect = d->RestoreDownRect;
-  FRestoreHint = d->RestoreHint;
   FTimerInterval = std::max(d->TimerInterval, 25);
-  FTempHint = FHint;
+  FCommandHints = {FHint, d->RestoreHint};
 }
 
 void TspSkinAnimateObject::SetCommandHints(const std::string& hint, const std::string& restoreHint) {
   if (FCommand == TStdCommand::cmDefault) return;
-  FHint = FTempHint = hint;
-  FRestoreHint = restoreHint;
+  FHint = hint;
+  FCommandHints = {hint, restoreHint};
 }
 
 bool TspSkinAnimateObject::RestoreState() const {
@@ -81,12 +80,13 @@ void TspSkinAnimateObject::SetFrame(int value) {
   DrawSelf();
 }
 
-bool TspSkinAnimateObject::MenuClosed() {
+bool TspSkinAnimateObject::ObjectMenuClosed() {
   if (!FMenuItem || !FMenuTracking) return false;
   FMenuTracking = false;
   FActive = true;
   FIncrement = false;
   FFrame = FCountFrames;
+  FHost->StartAnimationTimer();
   return true;
 }
 
@@ -135,30 +135,25 @@ void TspSkinAnimateObject::StartOrDraw() {
 }
 
 void TspSkinAnimateObject::MouseEnter() {
-  if (FCommand != TStdCommand::cmDefault) {
-    const bool restorable = FCommand == TStdCommand::cmRollUp ||
-                            FCommand == TStdCommand::cmMinimize ||
-                            FCommand == TStdCommand::cmMaximize;
-    FHint = restorable && RestoreState() && !FRestoreHint.empty() ? FRestoreHint : FTempHint;
-  }
-  FMouseIn = true;
-  if (!FMenuTracking && FButtonStyle) {
-    FActive = true;
-    FIncrement = true;
-    StartOrDraw();
-  }
+  if (FCommand != TStdCommand::cmDefault) FHint = FCommandHints.For(FCommand, RestoreState());
+  Hover(true);
   if (RaiseEnter()) ShowLayer();
 }
 
 void TspSkinAnimateObject::MouseLeave() {
   if (!FMouseIn) return;
-  FMouseIn = false;
-  if (!FMenuTracking && FButtonStyle) {
-    FActive = true;
-    FIncrement = false;
-    StartOrDraw();
-  }
+  Hover(false);
   if (RaiseLeave()) HideLayer();
+}
+
+void TspSkinAnimateObject::Hover(bool in) {
+  FMouseIn = in;
+  // A button-like animation runs forwards while the pointer is over it, back when it goes
+  // (not while its menu is open).
+  if (FMenuTracking || !FButtonStyle) return;
+  FActive = true;
+  FIncrement = in;
+  StartOrDraw();
 }
 
 bool TspSkinAnimateObject::ExecuteCommand() {

@@ -27,9 +27,9 @@ class TspSkinAnimateObject : public TspActiveSkinObject {
   bool AnimationTick() override;
   void SetFrame(int value);
   int Frame() const { return FFrame; }
-  // Its menu closed: back from the tracking look to the active one, ready to run backwards.
-  // False when it was not tracking a menu (nothing changed).
-  bool MenuClosed();
+  // Its menu closed: back from the tracking look to the active one, running backwards on the
+  // form's animation timer. False when it was not tracking a menu (nothing changed).
+  bool ObjectMenuClosed() override;
   bool MenuTracking() const { return FMenuTracking; }
   bool Down() const { return FDown; }
   // Acts as a button (a menu can be linked to it).
@@ -40,6 +40,12 @@ class TspSkinAnimateObject : public TspActiveSkinObject {
     FMenuItem = item;
     FPopupUp = popupUp;
   }
+  // Only an animation that acts as a button takes a menu.
+  bool LinkMenu(TMenuItem* items, bool popupUp) override {
+    if (!FButtonStyle) return false;
+    SetMenu(items, popupUp);
+    return true;
+  }
 
  private:
   // One tick: true when a frame stepped.
@@ -47,6 +53,7 @@ class TspSkinAnimateObject : public TspActiveSkinObject {
   bool RestoreState() const;
   bool ExecuteCommand();
   void StartOrDraw();
+  void Hover(bool in);
 
   int FFrame = 1, FInc = 25, FTimerInterval = 25;
   TMenuItem* FMenuItem = nullptr;
@@ -56,7 +63,7 @@ class TspSkinAnimateObject : public TspActiveSkinObject {
   TStdCommand FCommand = TStdCommand::cmDefault;
   bool FMenuTracking = false;
   TRect FDownSkinRect, FRestoreRect, FRestoreActiveRect, FRestoreInActiveRect, FRestoreDownRect;
-  std::string FRestoreHint, FTempHint;
+  TspCommandHints FCommandHints;
 };
 
 }  // namespace velvora::engine

@@ -48,13 +48,20 @@ void TspSkinButtonObject::Draw(TCanvas& c, bool update) { ButtonDraw(c, update);
 
 void TspSkinButtonObject::ReleaseGroup() {
   if (FGroupIndex == -1) return;
-  for (const auto& o : FHost->ObjectList()) {
-    auto* b = dynamic_cast<TspSkinButtonObject*>(o.get());
-    if (b && b != this && b->IDName() != FIDName && b->GroupIndex() == FGroupIndex && b->Down()) {
-      b->SetDown(false);
-      return;
-    }
-  }
+  for (const auto& o : FHost->ObjectList())
+    if (o.get() != this && o->IDName() != FIDName && o->ComeUpInGroup(FGroupIndex)) return;
+}
+
+bool TspSkinButtonObject::ComeUpInGroup(int group) {
+  if (FGroupIndex != group || !FDown) return false;
+  SetDown(false);
+  return true;
+}
+
+bool TspSkinButtonObject::ObjectMenuClosed() {
+  if (!FMenuItem || !FDown) return false;
+  SetDown(false);
+  return true;
 }
 
 void TspSkinButtonObject::SetDown(bool value) {
@@ -163,8 +170,7 @@ TspSkinStdButtonObject::TspSkinStdButtonObject(IspSkinObjectHost* host, TspDataS
   FRestoreActiveRect = d->RestoreActiveRect;
   FRestoreDownRect = d->RestoreDownRect;
   FRestoreInActiveRect = d->RestoreInActiveRect;
-  FRestoreHint = d->RestoreHint;
-  FTempHint = FHint;
+  FCommandHints = {FHint, d->RestoreHint};
   FAlphaRestoreNormalImage = d->AlphaRestoreNormalImage();
   FAlphaRestoreActiveImage = d->AlphaRestoreActiveImage();
   FAlphaRestoreDownImage = d->AlphaRestoreDownImage();
@@ -182,8 +188,8 @@ TspSkinStdButtonObject::TspSkinStdButtonObject(IspSkinObjectHost* host, const st
 
 void TspSkinStdButtonObject::SetCommandHints(const std::string& hint, const std::string& restoreHint) {
   if (FCommand == TStdCommand::cmDefault) return;
-  FHint = FTempHint = hint;
-  FRestoreHint = restoreHint;
+  FHint = hint;
+  FCommandHints = {hint, restoreHint};
 }
 
 bool TspSkinStdButtonObject::IconCase() const {
@@ -322,12 +328,7 @@ void TspSkinStdButtonObject::HideLayer() {
 }
 
 void TspSkinStdButtonObject::MouseEnter() {
-  if (FCommand != TStdCommand::cmDefault) {
-    const bool restorable = FCommand == TStdCommand::cmRollUp ||
-                            FCommand == TStdCommand::cmMinimize ||
-                            FCommand == TStdCommand::cmMaximize;
-    FHint = restorable && RestoreState() && !FRestoreHint.empty() ? FRestoreHint : FTempHint;
-  }
+  if (FCommand != TStdCommand::cmDefault) FHint = FCommandHints.For(FCommand, RestoreState());
   if (!IconCase()) TspSkinButtonObject::MouseEnter();
 }
 

@@ -28,6 +28,12 @@ class TspSkinButtonObject : public TspActiveSkinObject {
     FMenuItem = item;
     FPopupUp = popupUp;
   }
+  bool LinkMenu(TMenuItem* items, bool popupUp) override {
+    SetMenu(items, popupUp);
+    return true;
+  }
+  bool ObjectMenuClosed() override;
+  bool ComeUpInGroup(int group) override;
 
  protected:
   void ButtonDraw(TCanvas& c, bool update);
@@ -83,7 +89,7 @@ class TspSkinStdButtonObject : public TspSkinButtonObject {
   const TspAlphaImage* FAlphaInActiveRestoreImage = nullptr;
   TStdCommand FCommand = TStdCommand::cmDefault;
   TRect FRestoreRect, FRestoreActiveRect, FRestoreDownRect, FRestoreInActiveRect;
-  std::string FRestoreHint, FTempHint;
+  TspCommandHints FCommandHints;
 };
 
 class TspSkinCaptionMenuButton : public TspSkinButtonObject {

@@ -190,14 +190,4 @@ void TspSkinCaptionObject::MouseUp(int x, int y, TMouseButton button) {
   TspActiveSkinObject::MouseUp(x, y, button);
 }
 
-void TspSkinCaptionObject::MouseEnter() {
-  FMouseIn = true;
-  RaiseEnter();
-}
-
-void TspSkinCaptionObject::MouseLeave() {
-  FMouseIn = false;
-  RaiseLeave();
-}
-
 }  // namespace velvora::engine

@@ -16,8 +16,8 @@ class TspSkinCaptionObject : public TspActiveSkinObject {
   void Draw(TCanvas& c, bool update) override;
   void MouseDown(int x, int y, TMouseButton button) override;
   void MouseUp(int x, int y, TMouseButton button) override;
-  void MouseEnter() override;
-  void MouseLeave() override;
+  void MouseEnter() override { HoverQuietly(true, false); }
+  void MouseLeave() override { HoverQuietly(false, false); }
   void SetTextValue(const std::string& value);
   void SimpleSetTextValue(const std::string& value) { FTextValue = value; }
   // The text (with its light, shadow, glow or reflection) over the frame picture's caption

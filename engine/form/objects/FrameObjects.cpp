@@ -35,7 +35,14 @@ int TspSkinFrameObject::FrameOfValue(int value, int minValue, int maxValue) cons
   return std::clamp(std::abs(value - minValue) / step + 1, 1, FCountFrames);
 }
 
+bool TspSkinFrameObject::TakeValue(int value) {
+  if (value == FValue || value < FMinValue || value > FMaxValue) return false;
+  FValue = value;
+  return true;
+}
+
 void TspSkinFrameObject::Draw(TCanvas& c, bool) {
+  FFrame = FrameOfValue(FValue, FMinValue, FMaxValue);
   if (!HasSkin() || !FActivePicture || FFrameW <= 0 || FFrameH <= 0) return;
   const int f = std::clamp(FFrame, 1, std::max(FCountFrames, 1));
   TRect r;
@@ -54,67 +61,23 @@ void TspSkinFrameObject::SetFrame(int value) {
   DrawSelf();
 }
 
-TspSkinFrameGaugeObject::TspSkinFrameGaugeObject(IspSkinObjectHost* host,
-                                                 TspDataSkinFrameGaugeObject* d)
-    : TspSkinFrameObject(host, d, d ? d->CountFrames : 1,
-                         d ? d->FramesPlacement : TFramesPlacement::fpHorizontal) {
-  if (d) {
-    FMinValue = d->MinValue;
-    FMaxValue = d->MaxValue;
-  }
-}
-
-void TspSkinFrameGaugeObject::Draw(TCanvas& c, bool update) {
-  FFrame = FrameOfValue(FValue, FMinValue, FMaxValue);
-  TspSkinFrameObject::Draw(c, update);
-}
-
-void TspSkinFrameGaugeObject::SimplySetValue(int value) {
-  if (value != FValue && value >= FMinValue && value <= FMaxValue) FValue = value;
-}
-
 void TspSkinFrameGaugeObject::SetValue(int value) {
-  if (value == FValue || value < FMinValue || value > FMaxValue) return;
-  FValue = value;
-  DrawSelf();
-}
-
-void TspSkinFrameGaugeObject::MouseEnter() {
-  FMouseIn = FActive = true;
-  RaiseEnter();
-}
-
-void TspSkinFrameGaugeObject::MouseLeave() {
-  FMouseIn = FActive = false;
-  RaiseLeave();
+  if (TakeValue(value)) DrawSelf();
 }
 
 TspSkinFrameRegulatorObject::TspSkinFrameRegulatorObject(IspSkinObjectHost* host,
                                                          TspDataSkinFrameRegulatorObject* d)
-    : TspSkinFrameObject(host, d, d ? d->CountFrames : 1,
-                         d ? d->FramesPlacement : TFramesPlacement::fpHorizontal) {
-  if (d) {
-    FMinValue = d->MinValue;
-    FMaxValue = d->MaxValue;
-    FKind = d->Kind;
-  }
+    : TspSkinFrameObject(host, d) {
+  if (d) FKind = d->Kind;
   FValue = ClampValue(0, FMinValue, FMaxValue);
 }
 
-void TspSkinFrameRegulatorObject::Draw(TCanvas& c, bool update) {
-  FFrame = FrameOfValue(FValue, FMinValue, FMaxValue);
-  TspSkinFrameObject::Draw(c, update);
-}
-
 void TspSkinFrameRegulatorObject::SimplySetValue(int value) {
-  if (value == FValue || value < FMinValue || value > FMaxValue) return;
-  FValue = value;
-  FHost->DoRegulator(*this, FValue);
+  if (TakeValue(value)) FHost->DoRegulator(*this, FValue);
 }
 
 void TspSkinFrameRegulatorObject::SetValue(int value) {
-  if (value == FValue || value < FMinValue || value > FMaxValue) return;
-  FValue = value;
+  if (!TakeValue(value)) return;
   auto t = Token();
   DrawSelf();
   if (t) FHost->DoRegulator(*this, FValue);

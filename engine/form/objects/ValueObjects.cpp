@@ -34,16 +34,6 @@ void TspSkinSwitchObject::MouseDown(int x, int y, TMouseButton button) {
   TspActiveSkinObject::MouseDown(x, y, button);
 }
 
-void TspSkinSwitchObject::MouseEnter() {
-  FMouseIn = true;
-  RaiseEnter();
-}
-
-void TspSkinSwitchObject::MouseLeave() {
-  FMouseIn = false;
-  RaiseLeave();
-}
-
 // ---------------------------------------------------------------- TspSkinTrackBarObject
 
 TspSkinTrackBarObject::TspSkinTrackBarObject(IspSkinObjectHost* host, TspDataSkinTrackBar* d)
@@ -262,16 +252,6 @@ void TspSkinGaugeObject::Draw(TCanvas& c, bool update) {
     }
   }
   c.Draw(FObjectRect.Left, FObjectRect.Top, b);
-}
-
-void TspSkinGaugeObject::MouseEnter() {
-  FMouseIn = FActive = true;
-  RaiseEnter();
-}
-
-void TspSkinGaugeObject::MouseLeave() {
-  FMouseIn = FActive = false;
-  RaiseLeave();
 }
 
 }  // namespace velvora::engine

@@ -11,8 +11,8 @@ class TspSkinSwitchObject : public TspActiveSkinObject {
  public:
   using TspActiveSkinObject::TspActiveSkinObject;
   void MouseDown(int x, int y, TMouseButton button) override;
-  void MouseEnter() override;
-  void MouseLeave() override;
+  void MouseEnter() override { HoverQuietly(true, false); }
+  void MouseLeave() override { HoverQuietly(false, false); }
   // SetState reports the change; SimpleSetState does not draw and does not report.
   void SetState(TSwitchState value);
   void SimpleSetState(TSwitchState value);
@@ -60,8 +60,8 @@ class TspSkinGaugeObject : public TspActiveSkinObject {
  public:
   TspSkinGaugeObject(IspSkinObjectHost* host, TspDataSkinGauge* data);
   void Draw(TCanvas& c, bool update) override;
-  void MouseEnter() override;
-  void MouseLeave() override;
+  void MouseEnter() override { HoverQuietly(true, true); }
+  void MouseLeave() override { HoverQuietly(false, true); }
   void SetValue(int value);
   void SimplySetValue(int value);
   int Value() const { return FValue; }

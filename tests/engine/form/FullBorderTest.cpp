@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,8 +63,8 @@ class FullBorderTest : public velvora::test::HeadlessWorld {
     sd->SetShowLayeredBorders(true);
     v->SetSkinData(sd);
     sd->LoadFromFile((velvora::test::GeneratedFullBorderSkinDir() / "fullborder/skin.ini").string());
-    v->SkinHint = &hint;
-    v->ShowObjectHint = true;
+    v->SetSkinHint(&hint);
+    v->SetShowObjectHint(true);
     form->Show();
     SetActiveWindow(form->WindowHandle());
     hb->Run();
@@ -201,15 +202,62 @@ TEST_F(FullBorderTest, SkinChangesMoveTheFrameBetweenFormAndBorder) {
   }
 }
 
+// The border follows the form's skin through the form: the skin data's options and the form's
+// own, another skin data, and the skin data's end (the border must not keep the frame of a
+// skin that is gone). One form, step by step.
+TEST_F(FullBorderTest, TheBorderFollowsTheFormsSkinAndOptions) {
+  auto* plain = new TspSkinData(form);
+  plain->SetShowLayeredBorders(true);
+  plain->LoadFromFile((velvora::test::GeneratedSkinsDir() / "linen/skin.ini").string());
+  TspSkinData* const full = sd;
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    bool shown;          // the border windows are on screen
+    bool fullFrame;      // the form is all client area
+    TspSkinData* frame;  // whose layer frame the border holds (null: none)
+  };
+  const Step steps[] = {
+      {"the skin data's layered borders off", [&] { full->SetShowLayeredBorders(false); }, false,
+       false, full},
+      {"and on again", [&] { full->SetShowLayeredBorders(true); }, true, true, full},
+      {"blur changed", [&] { full->SetAeroBlurEnabled(!full->AeroBlurEnabled()); }, true, true,
+       full},
+      {"the form refuses layered frames", [&] { v->SetAlwaysDisableLayeredFrames(true); }, false,
+       false, full},
+      {"and takes them again", [&] { v->SetAlwaysDisableLayeredFrames(false); }, true, true, full},
+      {"another skin data, whose layer frame is not a full border",
+       [&] { v->SetSkinData(plain); }, true, false, plain},
+      {"the full skin again", [&] { v->SetSkinData(full); }, true, true, full},
+      {"the skin data destroyed", [&] { delete full; }, false, false, nullptr},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    hb->Run();
+    EXPECT_EQ(border->Visible(), step.shown);
+    EXPECT_EQ(v->FullLayeredBorder(), step.fullFrame);
+    EXPECT_EQ(border->Data(), step.frame ? &step.frame->Content().LayerFrame : nullptr);
+    TRect client;
+    GetClientRect(form->WindowHandle(), client);
+    if (step.fullFrame) {
+      EXPECT_EQ(client.Width(), FormRect().Width());
+    } else if (v->SkinData()) {
+      EXPECT_LT(client.Width(), FormRect().Width());
+    }
+  }
+  sd = nullptr;
+}
+
 // The size limits of an all-client form: the skin's minimum width, no frame height; the
 // client limits are the window's.
 TEST_F(FullBorderTest, SizeLimitsCountNoFrame) {
   EXPECT_EQ(v->GetMinWidth(), 200);  // the skin's FormMinWidth
   EXPECT_EQ(v->GetMinHeight(), 10);
-  v->MinClientWidth = 150;
-  v->MinClientHeight = 90;
-  v->MaxClientWidth = 500;
-  v->MaxClientHeight = 400;
+  v->SetMinClientWidth(150);
+  v->SetMinClientHeight(90);
+  v->SetMaxClientWidth(500);
+  v->SetMaxClientHeight(400);
   EXPECT_EQ(v->GetMinWidth(), 150);
   EXPECT_EQ(v->GetMinHeight(), 90);
   EXPECT_EQ(v->GetMaxWidth(), 500);
@@ -375,13 +423,13 @@ TEST_F(FullBorderTest, CaptionDragMovesAndMaximizesAboveTheWorkArea) {
   const TRect maxRect = FormRect();
   // Magnetic: the visible frame, not the form, snaps to the work area's edge.
   v->SetWindowState(wsNormal);
-  v->Magnetic = true;
+  v->SetMagnetic(true);
   SetWindowPos(form->WindowHandle(), nullptr, 200, 150, 320, 240, SWP_NOZORDER | SWP_NOACTIVATE);
   hb->Run();
   Drag(OnTop({100, 25}), {-192, 0});  // the frame's left would be at 4
   EXPECT_EQ(FormRect().Left, 4);
   EXPECT_EQ(WindowRect(BT::spflTop).Left + 8, 0);  // the frame's edge, 8 into the picture
-  v->Magnetic = false;
+  v->SetMagnetic(false);
   v->SetWindowState(wsMaximized);
   // Maximized: dragging up or sideways changes nothing ...
   Drag(OnTop({300, 25}), {-40, -5});
@@ -498,10 +546,10 @@ TEST_F(FullBorderTest, CaptionMenuButtonDrawsAndOpensItsMenu) {
   item->SetCaption("Open");
   popup->Items().Add(item);
   TMenuItem* opened = nullptr;
-  v->MenuPopup = [&](TMenuItem* items, const TRect&, bool) { opened = items; };
+  v->SetMenuPopup([&](TMenuItem* items, const TRect&, bool) { opened = items; });
   const TBitmap before = border->Image(BT::spflTop)->Picture();
-  v->MenuButtonVisible = true;
-  v->MenuButtonCaption = "File";
+  v->SetMenuButtonVisible(true);
+  v->SetMenuButtonCaption("File");
   v->SetMenuButtonPopupMenu(popup);
   v->CheckCaptionButtons();
   hb->Run();
@@ -527,7 +575,7 @@ TEST_F(FullBorderTest, CaptionMenuButtonDrawsAndOpensItsMenu) {
   square.Fill(0xFF00C000u);
   images->Add(square);
   v->SetMenuButtonImageList(images);
-  v->MenuButtonImageIndex = 0;
+  v->SetMenuButtonImageIndex(0);
   v->UpDateFormNC();
   hb->Run();
   const TBitmap& withImage = border->Image(BT::spflTop)->Picture();

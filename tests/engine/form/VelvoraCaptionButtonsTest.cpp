@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -212,11 +213,11 @@ TEST_F(CaptionButtonsTest, CaptionButtonsFollowBorderIconsAndTheFormsSettings) {
       SCOPED_TRACE(std::string(c.name) + (skin == Skin::None ? " (plain)" : " (skinned)"));
       Install({});
       Framed f = Make(skin, c.icons);
-      f.v->BorderIconRollUp = c.rollUp;
-      f.v->BorderIconMinimizeToTray = c.tray;
-      f.v->HideCaptionButtons = c.hideAll;
-      f.v->HideCloseButton = c.hideClose;
-      f.v->DisableSystemMenu = c.noSysMenu;
+      f.v->SetBorderIconRollUp(c.rollUp);
+      f.v->SetBorderIconMinimizeToTray(c.tray);
+      f.v->SetHideCaptionButtons(c.hideAll);
+      f.v->SetHideCloseButton(c.hideClose);
+      f.v->SetDisableSystemMenu(c.noSysMenu);
       f.v->CheckCaptionButtons();
       std::vector<std::string> shown = VisibleButtons(f), want = c.shown;
       std::sort(shown.begin(), shown.end());  // a skin lists its buttons in its own order
@@ -337,13 +338,13 @@ TEST_F(CaptionButtonsTest, CaptionMenuButtonInTheFrame) {
   item->SetCaption("Open");
   popup->Items().Add(item);
   TMenuItem* opened = nullptr;
-  f.v->MenuPopup = [&](TMenuItem* items, const TRect&, bool) { opened = items; };
+  f.v->SetMenuPopup([&](TMenuItem* items, const TRect&, bool) { opened = items; });
   TspActiveSkinObject* button = Button(f, "captionmenubutton");
   ASSERT_NE(button, nullptr);
   EXPECT_FALSE(button->Visible());  // not asked for
   const TBitmap before = hb->SnapshotWindow(GetNativeWindow(f.form->WindowHandle()));
-  f.v->MenuButtonVisible = true;
-  f.v->MenuButtonCaption = "File";
+  f.v->SetMenuButtonVisible(true);
+  f.v->SetMenuButtonCaption("File");
   f.v->SetMenuButtonPopupMenu(popup);
   f.v->CheckCaptionButtons();
   hb->Run();
@@ -360,4 +361,151 @@ TEST_F(CaptionButtonsTest, CaptionMenuButtonInTheFrame) {
   EXPECT_GT(changed, 40);
   ClickButton(f, "captionmenubutton");
   EXPECT_EQ(opened, &popup->Items());
+}
+
+// Every option that changes the frame's geometry takes effect on a shown form when it is set:
+// the caption lays out again and repaints (no CheckCaptionButtons), and a size limit brings the
+// window's current size within it (the layout follows the new size).
+TEST_F(CaptionButtonsTest, GeometryOptionsRelayOutAShownForm) {
+  struct Look {
+    TRect caption, menuButton, bounds;
+    int layoutWidth = 0, layoutHeight = 0;
+    std::vector<std::string> buttons;
+    TBitmap picture;
+  };
+  auto look = [&](const Framed& f) {
+    hb->Run();
+    Look l;
+    l.caption = Button(f, "caption")->ObjectRect();
+    TspActiveSkinObject* menuButton = Button(f, "captionmenubutton");
+    if (menuButton->Visible()) l.menuButton = menuButton->ObjectRect();
+    l.bounds = Bounds(f);
+    l.layoutWidth = f.v->Layout().FormWidth;
+    l.layoutHeight = f.v->Layout().FormHeight;
+    l.buttons = VisibleButtons(f);
+    std::sort(l.buttons.begin(), l.buttons.end());
+    l.picture = hb->SnapshotWindow(GetNativeWindow(f.form->WindowHandle()));
+    return l;
+  };
+  // Pixels that differ inside r (window coordinates).
+  auto changed = [](const Look& a, const Look& b, const TRect& r) {
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x) n += a.picture.Pixel(x, y) != b.picture.Pixel(x, y);
+    return n;
+  };
+  auto without = [](std::vector<std::string> names, const std::string& name) {
+    names.erase(std::remove(names.begin(), names.end(), name), names.end());
+    return names;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(TspVelvora&)> prepare, set;
+    std::function<void(const Look& before, const Look& after)> expect;
+  };
+  auto menuButtonOn = [](TspVelvora& v) {
+    v.SetMenuButtonVisible(true);
+    v.SetMenuButtonCaption("File");
+  };
+  const Case cases[] = {
+      {"menu button shown", nullptr, menuButtonOn,
+       [&](const Look& b, const Look& a) {
+         EXPECT_TRUE(b.menuButton.IsEmpty());
+         EXPECT_EQ(a.menuButton, (TRect{33, 4, 103, 26}));
+         EXPECT_EQ(a.caption.Left, 108);
+         EXPECT_GT(changed(b, a, {40, 6, 96, 24}), 40);
+       }},
+      {"menu button wider", menuButtonOn, [](TspVelvora& v) { v.SetMenuButtonWidth(100); },
+       [&](const Look& b, const Look& a) {
+         EXPECT_EQ(a.menuButton.Width(), 100);
+         EXPECT_EQ(a.caption.Left, b.caption.Left + 30);
+       }},
+      {"menu button caption", menuButtonOn,
+       [](TspVelvora& v) { v.SetMenuButtonCaption("Window"); },
+       [&](const Look& b, const Look& a) {
+         EXPECT_EQ(a.menuButton, b.menuButton);
+         EXPECT_GT(changed(b, a, b.menuButton), 20);
+       }},
+      {"menu button text moved by its margin", menuButtonOn,
+       [](TspVelvora& v) { v.SetMenuButtonMargin(30); },
+       [&](const Look& b, const Look& a) { EXPECT_GT(changed(b, a, b.menuButton), 20); }},
+      {"menu button hidden again", menuButtonOn,
+       [](TspVelvora& v) { v.SetMenuButtonVisible(false); },
+       [&](const Look& b, const Look& a) {
+         EXPECT_TRUE(a.menuButton.IsEmpty());
+         EXPECT_EQ(a.caption.Left, b.caption.Left - 80);
+       }},
+      {"close button hidden", nullptr, [](TspVelvora& v) { v.SetHideCloseButton(true); },
+       [&](const Look& b, const Look& a) {
+         EXPECT_EQ(a.buttons, without(b.buttons, "closebutton"));
+         EXPECT_GT(changed(b, a, b.caption), 0);
+       }},
+      {"all caption buttons hidden", nullptr,
+       [](TspVelvora& v) { v.SetHideCaptionButtons(true); },
+       [&](const Look&, const Look& a) { EXPECT_TRUE(a.buttons.empty()); }},
+      {"system menu disabled", nullptr, [](TspVelvora& v) { v.SetDisableSystemMenu(true); },
+       [&](const Look& b, const Look& a) {
+         EXPECT_EQ(a.buttons, without(b.buttons, "sysmenubutton"));
+       }},
+      {"roll-up button off", nullptr, [](TspVelvora& v) { v.SetBorderIconRollUp(false); },
+       [&](const Look& b, const Look& a) {
+         EXPECT_EQ(a.buttons, without(b.buttons, "rollupbutton"));
+       }},
+      {"tray button on", nullptr, [](TspVelvora& v) { v.SetBorderIconMinimizeToTray(true); },
+       [&](const Look& b, const Look& a) {
+         std::vector<std::string> want = b.buttons;
+         want.push_back("traybutton");
+         std::sort(want.begin(), want.end());
+         EXPECT_EQ(a.buttons, want);
+       }},
+      {"minimum width above the current", nullptr, [](TspVelvora& v) { v.SetMinWidth(400); },
+       [&](const Look& b, const Look& a) {
+         EXPECT_EQ(a.bounds, (TRect{b.bounds.Left, b.bounds.Top, b.bounds.Left + 400, b.bounds.Bottom}));
+         EXPECT_EQ(a.layoutWidth, 400);
+         EXPECT_GT(a.caption.Width(), b.caption.Width());
+       }},
+      {"maximum height below the current", nullptr, [](TspVelvora& v) { v.SetMaxHeight(150); },
+       [&](const Look& b, const Look& a) {
+         EXPECT_EQ(a.bounds.Height(), 150);
+         EXPECT_EQ(a.bounds.Width(), b.bounds.Width());
+         EXPECT_EQ(a.layoutHeight, 150);
+       }},
+      {"minimum client size", nullptr,
+       [](TspVelvora& v) {
+         v.SetMinClientWidth(500);
+         v.SetMinClientHeight(300);
+       },
+       [&](const Look& b, const Look& a) {
+         EXPECT_GT(a.bounds.Width(), 500);
+         EXPECT_GT(a.bounds.Height(), 300);
+         EXPECT_EQ(a.layoutWidth, a.bounds.Width());
+         EXPECT_EQ(a.layoutHeight, a.bounds.Height());
+         EXPECT_EQ(a.bounds.Left, b.bounds.Left);
+         EXPECT_EQ(a.bounds.Top, b.bounds.Top);
+       }},
+      {"maximum client width", nullptr, [](TspVelvora& v) { v.SetMaxClientWidth(200); },
+       [&](const Look& b, const Look& a) {
+         EXPECT_LT(a.bounds.Width(), b.bounds.Width());
+         EXPECT_EQ(a.layoutWidth, a.bounds.Width());
+       }},
+      {"limits the size already keeps", nullptr,
+       [](TspVelvora& v) {
+         v.SetMinWidth(100);
+         v.SetMaxHeight(600);
+       },
+       [&](const Look& b, const Look& a) { EXPECT_EQ(a.bounds, b.bounds); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Install({});
+    Framed f = Make(Skin::Linen);
+    auto* popup = new TPopupMenu(f.form);
+    f.v->SetMenuButtonPopupMenu(popup);
+    if (c.prepare) c.prepare(*f.v);
+    const Look before = look(f);
+    c.set(*f.v);
+    const Look after = look(f);
+    c.expect(before, after);
+    if (std::string(c.name) == "menu button wider") Shot("caption-menu-button-wider");
+  }
 }

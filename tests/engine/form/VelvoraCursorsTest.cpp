@@ -62,7 +62,7 @@ class CursorsTest : public test::HeadlessWorld {
     form->SetBounds(100, 100, 275, 160);
     auto* v = new TspVelvora(form);
     v->SetSupportNCArea(false);
-    v->UseSkinCursors = true;
+    v->SetUseSkinCursors(true);
     auto* sd = new TspSkinData(form);
     sd->SetBuildMode(buildMode);
     v->SetSkinData(sd);

@@ -94,7 +94,7 @@ TEST_F(FrameTest, MaximizeFillsTheWorkAreaAndRestoreGivesTheBoundsBack) {
     config.monitors = {c.monitor};
     Install(config);
     Framed f = Make({100, 120, 420, 360});
-    f.v->MaximizeOnFullScreen = c.fullScreen;
+    f.v->SetMaximizeOnFullScreen(c.fullScreen);
     int maximized = 0, restored = 0;
     f.v->OnMaximize = [&](TObject*) { ++maximized; };
     f.v->OnRestore = [&](TObject*) { ++restored; };
@@ -340,7 +340,7 @@ TEST_F(FrameTest, RollUpKeepsTheCaptionAndRestoresHeightAndShape) {
   f.v->SetRollUpState(true);
   EXPECT_FALSE(f.v->RollUpState());
   f.v->SetWindowState(wsNormal);
-  f.v->BorderIconRollUp = false;
+  f.v->SetBorderIconRollUp(false);
   f.v->SetRollUpState(true);
   EXPECT_FALSE(f.v->RollUpState());
 }
@@ -349,7 +349,7 @@ TEST_F(FrameTest, RollUpKeepsTheCaptionAndRestoresHeightAndShape) {
 
 TEST_F(FrameTest, MagneticMoveSnapsToTheWorkAreaAndComesLoose) {
   Framed f = Make({200, 200, 520, 440});
-  f.v->Magnetic = true;
+  f.v->SetMagnetic(true);
   std::vector<TRect> seen;
   SetWindowSubclass(
       f.form->WindowHandle(),
@@ -494,7 +494,7 @@ TEST_F(FrameTest, SystemMenuFromItsButtonRunsTheChosenCommand) {
   };
   std::vector<Seen> opened;
   std::string choose;
-  f.v->MenuPopup = [&](TMenuItem* items, const TRect& rect, bool) {
+  f.v->SetMenuPopup([&](TMenuItem* items, const TRect& rect, bool) {
     Seen s;
     s.rect = rect;
     TMenuItem* chosen = nullptr;
@@ -507,7 +507,7 @@ TEST_F(FrameTest, SystemMenuFromItsButtonRunsTheChosenCommand) {
     // The menu closes, then the command runs.
     PostMessage(f.form->WindowHandle(), engine::WM_MENUCLOSED, 0, 0);
     if (chosen) chosen->Click();
-  };
+  });
   const TRect button = f.v->Object(f.v->GetIndex("sysmenubutton"))->ObjectRect();
   auto clickButton = [&] {
     const TRect w = Bounds(f);
@@ -633,11 +633,11 @@ TEST_F(FrameTest, AltSpaceOpensTheProgramsSystemMenuWithTheFormsCommands) {
 
   // Without the form's commands the program's menu shows as it is; a disabled system menu
   // does not open.
-  f.v->UseDefaultSysMenu = false;
+  f.v->SetUseDefaultSysMenu(false);
   altSpace();
   EXPECT_EQ(shown(), own);
   key(VK_ESCAPE);
-  f.v->DisableSystemMenu = true;
+  f.v->SetDisableSystemMenu(true);
   altSpace();
   EXPECT_FALSE(menu->Visible());
   EXPECT_FALSE(f.v->InMenu());
@@ -710,9 +710,9 @@ TEST_F(FrameTest, FadeInStepsOnTheTimerToItsTarget) {
     sd->SetShowLayeredBorders(false);
     v->SetSkinData(sd);
     sd->LoadFromFile(Linen());
-    v->AlphaBlend = c.blend;
-    v->AlphaBlendAnimation = c.animation;
-    v->AlphaBlendValue = c.value;
+    v->SetAlphaBlend(c.blend);
+    v->SetAlphaBlendAnimation(c.animation);
+    v->SetAlphaBlendValue(c.value);
     form->Show();
     const TNativeId id = GetNativeWindow(form->WindowHandle());
     std::vector<int> steps{hb->Opacity(id)};

@@ -70,7 +70,7 @@ class LinksTest : public velvora::test::HeadlessWorld {
 };
 
 TEST_F(LinksTest, PlayButtonGlowsWhileHoveredAndStopsOnLeave) {
-  auto* link = dynamic_cast<TspGlowLayerLink*>(v->GlowLayer);
+  auto* link = dynamic_cast<TspGlowLayerLink*>(v->GlowLayer());
   ASSERT_NE(link, nullptr);
   TspLayerManager* glow = link->Manager();
   ASSERT_EQ(v->GetIndex("Background"), -1);
@@ -103,7 +103,7 @@ TEST_F(LinksTest, PlayButtonGlowsWhileHoveredAndStopsOnLeave) {
 TEST_F(LinksTest, ObjectHintShowsAfterThePauseAndHides) {
   auto* hint = new TspSkinHint(form);
   hint->SetSkinData(sd);
-  v->ShowObjectHint = true;
+  v->SetShowObjectHint(true);
   Application().SetHintPause(500);
   Application().SetHintHidePause(2500);
 
@@ -126,7 +126,7 @@ TEST_F(LinksTest, ObjectHintShowsAfterThePauseAndHides) {
   EXPECT_FALSE(hint->IsVisible());
 
   // Off: no hint at all.
-  v->ShowObjectHint = false;
+  v->SetShowObjectHint(false);
   MoveTo(Centre(RectOf("PlayButton")));
   hb->Advance(600);
   EXPECT_FALSE(hint->IsVisible());

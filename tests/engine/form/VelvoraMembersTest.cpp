@@ -109,7 +109,7 @@ TEST_F(MembersTest, PositionInMonitorPlacesTheFirstShowOnly) {
     SCOPED_TRACE(c.why);
     SetUp();
     Framed f = Make({100, 100, 420, 340}, false);
-    f.v->PositionInMonitor = c.where;
+    f.v->SetPositionInMonitor(c.where);
     f.form->Show();
     hb->Run();
     EXPECT_EQ((TPoint{Bounds(f).Left, Bounds(f).Top}), c.expected);
@@ -163,7 +163,7 @@ TEST_F(MembersTest, FormCursorOverTheFrameExceptWhereItSizes) {
     return GetCursor();
   };
   EXPECT_NE(cursorAt(HTCAPTION), hand);  // off by default
-  f.v->UseFormCursorInNCArea = true;
+  f.v->SetUseFormCursorInNCArea(true);
   EXPECT_EQ(cursorAt(HTCAPTION), hand);
   EXPECT_EQ(cursorAt(HTOBJECT), hand);
   EXPECT_NE(cursorAt(HTLEFT), hand);
@@ -312,7 +312,7 @@ TEST_F(MembersTest, ProgramSystemMenuGetsTheWindowCommandsOnce) {
   f.v->GetSystemMenuItems()->Items().Items(1)->Click();
   hb->Run();
   EXPECT_EQ(f.v->WindowState(), wsNormal);
-  f.v->UseDefaultSysMenu = false;
+  f.v->SetUseDefaultSysMenu(false);
   menu->Items().Clear();
   auto* only = new TMenuItem(menu);
   only->SetName("Only");

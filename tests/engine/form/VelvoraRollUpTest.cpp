@@ -110,7 +110,7 @@ TEST_F(RollUpTest, ClientModeRollUpNeedsTheIconAStripAndANormalForm) {
     SCOPED_TRACE(c.name);
     Install({});
     MakePlayer();
-    v->BorderIconRollUp = c.icon;
+    v->SetBorderIconRollUp(c.icon);
     if (c.dropStrip) sd->ChangeContent([](TspSkinContent& s) { s.RollUpPicture = TBitmap(); });
     if (c.minimized) {
       Application().SetMainForm(form);  // a client-mode form goes down with the application
