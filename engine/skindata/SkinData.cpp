@@ -399,15 +399,13 @@ void TspSkinData::LoadFormInfo(const TCustomIniFile& f) {
     FillPoint(FContent.HitTestLBPoint, FContent.LBPoint);
     FillPoint(FContent.HitTestRBPoint, FContent.RBPoint);
   }
-  if (FContent.RBPoint.X != FContent.LTPoint.X && FContent.RBPoint.Y != FContent.LTPoint.Y) {
-    FContent.LTPoint.X = std::max(FContent.LTPoint.X, FContent.ClRect.Left);
-    FContent.LBPoint.X = std::max(FContent.LBPoint.X, FContent.ClRect.Left);
-    FContent.LTPoint.Y = std::max(FContent.LTPoint.Y, FContent.ClRect.Top);
-    FContent.RTPoint.Y = std::max(FContent.RTPoint.Y, FContent.ClRect.Top);
-    FContent.RTPoint.X = std::min(FContent.RTPoint.X, FContent.ClRect.Right);
-    FContent.RBPoint.X = std::min(FContent.RBPoint.X, FContent.ClRect.Right);
-    FContent.LBPoint.Y = std::min(FContent.LBPoint.Y, FContent.ClRect.Bottom);
-    FContent.RBPoint.Y = std::min(FContent.RBPoint.Y, FContent.ClRect.Bottom);
+  TspSkinContent& c = FContent;
+  if (c.RBPoint.X != c.LTPoint.X && c.RBPoint.Y != c.LTPoint.Y) {
+    // The corner points move onto the client rectangle's edges where they lie outside it.
+    for (TPoint* p : {&c.LTPoint, &c.LBPoint}) p->X = std::max(p->X, c.ClRect.Left);
+    for (TPoint* p : {&c.LTPoint, &c.RTPoint}) p->Y = std::max(p->Y, c.ClRect.Top);
+    for (TPoint* p : {&c.RTPoint, &c.RBPoint}) p->X = std::min(p->X, c.ClRect.Right);
+    for (TPoint* p : {&c.LBPoint, &c.RBPoint}) p->Y = std::min(p->Y, c.ClRect.Bottom);
   }
 }
 
