@@ -50,35 +50,7 @@ void StretchPiece(TCanvas& c, const TBitmap& pic, const TRect& src, int lo, int 
 
 // ---------------------------------------------------------------- an item
 
-void TspImagesMenuItem::SetImageIndex(int value) {
-  if (FImageIndex == value) return;
-  FImageIndex = value;
-  FMenu->ItemChanged(false);
-}
-
-void TspImagesMenuItem::SetCaption(const std::string& value) {
-  if (FCaption == value) return;
-  FCaption = value;
-  FMenu->ItemChanged(false);
-}
-
-void TspImagesMenuItem::SetButton(bool value) {
-  if (FButton == value) return;
-  FButton = value;
-  FMenu->ItemChanged(true);
-}
-
-void TspImagesMenuItem::SetHeader(bool value) {
-  if (FHeader == value) return;
-  FHeader = value;
-  FMenu->ItemChanged(true);
-}
-
-void TspImagesMenuItem::SetColor(TColor value) {
-  if (FColor == value) return;
-  FColor = value;
-  FMenu->ItemChanged(false);
-}
+void TspImagesMenuItem::Changed(bool shape) { FMenu->ItemChanged(shape); }
 
 // ---------------------------------------------------------------- the window
 

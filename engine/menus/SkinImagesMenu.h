@@ -43,22 +43,22 @@ class TspImagesMenuItem {
   explicit TspImagesMenuItem(TspSkinImagesMenu* menu) : FMenu(menu) {}
 
   int ImageIndex() const { return FImageIndex; }
-  void SetImageIndex(int value);
+  void SetImageIndex(int value) { Change(FImageIndex, value, false); }
   // Shown by buttons and headers.
   const std::string& Caption() const { return FCaption; }
-  void SetCaption(const std::string& value);
+  void SetCaption(const std::string& value) { Change(FCaption, value, false); }
   // A whole row with its caption.
   bool Button() const { return FButton; }
-  void SetButton(bool value);
+  void SetButton(bool value) { Change(FButton, value, true); }
   // A whole row, never chosen.
   bool Header() const { return FHeader; }
-  void SetHeader(bool value);
+  void SetHeader(bool value) { Change(FHeader, value, true); }
   // Shown when the cell lights next.
   const std::string& Hint() const { return FHint; }
   void SetHint(const std::string& value) { FHint = value; }
   // A cell filled with this colour under its picture (clNone: none).
   TColor Color() const { return FColor; }
-  void SetColor(TColor value);
+  void SetColor(TColor value) { Change(FColor, value, false); }
   // In the popup window, set when it opens.
   const TRect& ItemRect() const { return FItemRect; }
 
@@ -66,6 +66,15 @@ class TspImagesMenuItem {
 
  private:
   friend class TspSkinImagesMenuPopupWindow;
+  // Sets field; an open menu shows the change (laid out again when the item's shape changed).
+  template <typename T>
+  void Change(T& field, const T& value, bool shape) {
+    if (field == value) return;
+    field = value;
+    Changed(shape);
+  }
+  void Changed(bool shape);
+
   TspSkinImagesMenu* FMenu;
   int FImageIndex = -1;
   std::string FCaption;
