@@ -382,8 +382,8 @@ bool TspMainMenuBar::Key(unsigned vk, uint32_t character) {
       case VK_RIGHT: {
         // Into a sub-menu when the selected item has one; else on along the bar.
         TspSkinPopupWindow* w = menu->PopupWindow(menu->PopupCount() - 1);
-        if (w->ActiveItem >= 0 && w->ActiveItem < w->ItemCount()) {
-          TMenuItem* mi = w->Item(w->ActiveItem)->MenuItem;
+        if (w->ActiveItem() >= 0 && w->ActiveItem() < w->ItemCount()) {
+          TMenuItem* mi = w->Item(w->ActiveItem())->MenuItem();
           if (mi && mi->Count() > 0 && mi->Enabled()) return false;
         }
         Move(1);

@@ -89,7 +89,7 @@ TspSkinMenu* TspVelvora::HostSkinMenu() {
   if (!FLinks->Menu) {
     FLinks->Menu = new TspSkinMenu(this, FForm);
     // The menu mode feeds the keys itself.
-    FLinks->Menu->HookKeyboard = false;
+    FLinks->Menu->SetHookKeyboard(false);
   }
   return FLinks->Menu;
 }

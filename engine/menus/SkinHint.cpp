@@ -106,6 +106,11 @@ void TspSkinHintWindow::ChooseSkinAndFont() {
     if (!b || b->Empty()) sd = nullptr;
   }
   SetSkin(sd);
+  ChooseFont();
+}
+
+void TspSkinHintWindow::ChooseFont() {
+  TspSkinHint* h = Serving();
   if (h && FSD && h->UseSkinFont()) {
     const TspDataSkinHintWindow& r = FSD->Content().HintWindow;
     FHintFont = TFont();
@@ -213,8 +218,6 @@ void TspSkinHintWindow::Show(const TRect& rect, const std::string& title, TImage
   if (x + size.cx > wa.Right) x -= size.cx + 2;
   if (y + size.cy > wa.Bottom) y -= size.cy + 2;
   SetCaption(FText);
-  SetBounds(x, y, size.cx, size.cy);
-
   if (alpha) {
     SetWindowLongPtr(wnd, GWL_EXSTYLE, GetWindowLongPtr(wnd, GWL_EXSTYLE) | WS_EX_LAYERED);
     FTargetOpacity = h->AlphaBlendValue();
@@ -226,22 +229,45 @@ void TspSkinHintWindow::Show(const TRect& rect, const std::string& title, TImage
   FOldAlphaBlend = alpha;
   // Translucency without layered windows would need the screen below; such hints stay opaque.
 
-  const TBitmap* mask = FSD ? FSD->ActivePicture(FSD->Content().HintWindow.MaskPictureIndex) : nullptr;
-  std::optional<TRegion> rgn;
-  if (SkinPicture() && mask && !mask->Empty())
-    rgn = CreateSkinRegion(RecordGeometry(FSD->Content().HintWindow), FNewGeometry, size.cx, size.cy, *mask);
-  SetWindowRgn(wnd, rgn ? &*rgn : nullptr, true);
-
-  SetWindowPos(wnd, HWND_TOPMOST, x, y, size.cx, size.cy, SWP_SHOWWINDOW | SWP_NOACTIVATE);
-  if (!IsWindow(wnd)) return;
+  if (!Place(x, y, size)) return;
   FVisible = true;
-  InvalidateRect(wnd, nullptr, true);
   UpdateWindow(wnd);
   if (!IsWindow(wnd)) return;
   if (alpha && FOpacity < FTargetOpacity) {
     FFading = true;
     SetTimer(wnd, kFadeTimerId, kFadeInterval);
   }
+}
+
+bool TspSkinHintWindow::Place(int x, int y, TSize size) {
+  HWND wnd = WindowHandle();
+  SetBounds(x, y, size.cx, size.cy);
+  const TBitmap* mask = FSD ? FSD->ActivePicture(FSD->Content().HintWindow.MaskPictureIndex) : nullptr;
+  std::optional<TRegion> rgn;
+  if (SkinPicture() && mask && !mask->Empty())
+    rgn = CreateSkinRegion(RecordGeometry(FSD->Content().HintWindow), FNewGeometry, size.cx, size.cy, *mask);
+  SetWindowRgn(wnd, rgn ? &*rgn : nullptr, true);
+  SetWindowPos(wnd, HWND_TOPMOST, x, y, size.cx, size.cy, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  if (!IsWindow(wnd)) return false;
+  InvalidateRect(wnd, nullptr, true);
+  return true;
+}
+
+void TspSkinHintWindow::Reskin() {
+  if (!HandleAllocated() || !IsWindowVisible(WindowHandle())) return;  // the next show chooses
+  ChooseSkinAndFont();
+  Relayout();
+}
+
+void TspSkinHintWindow::Relayout() {
+  if (!HandleAllocated() || !IsWindowVisible(WindowHandle())) return;
+  const TSize size = Measure(AExtendedStyle);
+  TRect r;
+  GetWindowRect(WindowHandle(), r);
+  const TRect wa = HintWorkArea();
+  const int x = std::max(wa.Left, std::min(r.Left, wa.Right - size.cx));
+  const int y = std::max(wa.Top, std::min(r.Top, wa.Bottom - size.cy));
+  Place(x, y, size);
 }
 
 void TspSkinHintWindow::FadeStep() {
@@ -379,6 +405,12 @@ TspSkinHint::~TspSkinHint() {
 }
 
 void TspSkinHint::SetSkinData(TspSkinData* value) { FSD = value; }
+
+void TspSkinHint::ReskinShown() {
+  if (HW) HW->Reskin();
+  if (auto* w = dynamic_cast<TspSkinHintWindow*>(Application().HintWindow()); w && w->Serving() == this)
+    w->Reskin();
+}
 
 void TspSkinHint::SetAlphaBlendSupport(bool value) {
   FAlphaBlendSupport = value && (IsDesigning() || IsLayeredWindowsAvailable());

@@ -9,13 +9,15 @@
 //   hint->ActivateHint2("Volume@drag to change");   // pointer went over an object
 //   hint->HideHint();                               // pointer left it
 //
-// The line separator ("@" by default) becomes a line break; '&' shows as itself.
+// The line separator ("@" by default) becomes a line break; '&' shows as itself. A hint that
+// shows while its skin changes (or goes) stays, measured again for the new look.
 
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/graphics/SPUtils.h"
+#include "engine/skindata/SkinLink.h"
 #include "platform/graphics/Font.h"
 #include "platform/vcl/HintWindow.h"
 #include "platform/vcl/ImageList.h"
@@ -45,6 +47,9 @@ class TspSkinHintWindow : public platform::THintWindow {
   // Below anchor (screen), left-aligned with it; above it when top.
   void ActivateHintFromRect(const TRect& anchor, const std::string& hint, bool top);
   void ReleaseHint() override;
+  // A shown hint takes its skin's look again: measured anew, its top-left corner kept (inside
+  // the work area), repainted. Its skin link calls it once a change of the skin is in place.
+  void Reskin();
 
   // The component whose settings this window uses: the one that made it, else the first
   // active TspSkinHint among the main form's components (none: application hints show
@@ -52,7 +57,7 @@ class TspSkinHintWindow : public platform::THintWindow {
   TspSkinHint* Serving() const;
   void SetServing(TspSkinHint* hint) { FspHint = hint; }
   // The skin in use for the hint shown (nullptr: plain look).
-  TspSkinData* SkinInUse() const { return FSD.Get(); }
+  TspSkinData* SkinInUse() const { return FSD.SkinData(); }
   const std::string& Text() const { return FText; }  // separators already replaced
   const TRect& NewClRect() const { return FNewClRect; }
   bool Fading() const { return FFading; }
@@ -70,14 +75,24 @@ class TspSkinHintWindow : public platform::THintWindow {
   void Show(const TRect& rect, const std::string& title, platform::TImageList* images,
             int imageIndex, const std::string& hint, bool extended);
   void ChooseSkinAndFont();
+  void ChooseFont();
   platform::TSize Measure(bool extended);
+  // Sizes, shapes and shows the window at (x, y); false when it went meanwhile.
+  bool Place(int x, int y, platform::TSize size);
+  // Measured anew for the skin in use, where it shows.
+  void Relayout();
   void SetSkin(TspSkinData* sd);
   void StopFade();
   void FadeStep();
   const TBitmap* SkinPicture() const;
 
   platform::TComponentRef<TspSkinHint> FspHint;
-  platform::TComponentRef<TspSkinData> FSD;
+  // The skin of the hint shown. Records and pictures are looked up when drawing; what was
+  // measured from them is measured again when the skin changes or goes.
+  TspSkinLink FSD{{}, [this] { Reskin(); }, TspSkinListenerRank::slrComponent, [this] {
+                    ChooseFont();
+                    Relayout();
+                  }};
   std::string FText, FTitle;
   platform::TComponentRef<platform::TImageList> FImages;
   int FImageIndex = -1;
@@ -124,7 +139,7 @@ class TspSkinHint : public platform::TComponent {
   // --- Properties
   bool Active() const { return FActive; }
   void SetActive(bool value);
-  TspSkinData* SkinData() const { return FSD.Get(); }
+  TspSkinData* SkinData() const { return FSD.SkinData(); }
   void SetSkinData(TspSkinData* value);
   platform::TFont& DefaultFont() { return FDefaultFont; }
   void SetDefaultFont(const platform::TFont& font) { FDefaultFont = font; }
@@ -163,13 +178,16 @@ class TspSkinHint : public platform::TComponent {
   enum class TAnchor { Pointer, Rect };
   void StartDelayed(unsigned pauseMs);
   void HintTimerFired();
+  // The hints this component serves that show now take the changed skin's look (one shown in
+  // the plain look, whose window follows no skin, may now have a picture).
+  void ReskinShown();
 
   bool FActive = true;
   std::string FHintTitle;
   int FHintImageIndex = 0;
   platform::TComponentRef<platform::TImageList> FHintImageList;
   TScope FScope = TScope::Application;
-  platform::TComponentRef<TspSkinData> FSD;
+  TspSkinLink FSD{{}, [this] { ReskinShown(); }};
   std::unique_ptr<TspSkinHintWindow> HW;
   bool FAlphaBlendSupport = true;
   platform::TFont FDefaultFont;

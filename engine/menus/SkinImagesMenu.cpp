@@ -48,18 +48,22 @@ void StretchPiece(TCanvas& c, const TBitmap& pic, const TRect& src, int lo, int 
 
 }  // namespace
 
+// ---------------------------------------------------------------- an item
+
+void TspImagesMenuItem::Changed(bool shape) { FMenu->ItemChanged(shape); }
+
 // ---------------------------------------------------------------- the window
 
 TspSkinImagesMenuPopupWindow::TspSkinImagesMenuPopupWindow(TspSkinImagesMenu* menu)
     : TCustomControl(nullptr), FMenu(menu) {
   TspSkinData* sd = menu->SkinData();
   if (sd && !sd->Empty() && sd->Content().PopupWindow.WindowPictureIndex != -1) {
-    WindowPicture = sd->ActivePicture(sd->Content().PopupWindow.WindowPictureIndex);
+    FWindowPicture = sd->ActivePicture(sd->Content().PopupWindow.WindowPictureIndex);
     // A frame whose items area lies outside its picture is no frame.
-    if (WindowPicture && !WindowPicture->Empty() && PieceInPicture(WindowPicture, sd->Content().PopupWindow.ItemsRect))
-      PW = &sd->Content().PopupWindow;
+    if (FWindowPicture && !FWindowPicture->Empty() && PieceInPicture(FWindowPicture, sd->Content().PopupWindow.ItemsRect))
+      FPW = &sd->Content().PopupWindow;
     else
-      WindowPicture = nullptr;
+      FWindowPicture = nullptr;
   }
   SetVisible(false);
 }
@@ -75,7 +79,7 @@ void TspSkinImagesMenuPopupWindow::CreateParams(TCreateParams& p) {
 }
 
 TRect TspSkinImagesMenuPopupWindow::ItemsOrigin() const {
-  if (PW) return PW->ItemsRect;
+  if (FPW) return FPW->ItemsRect;
   return {5, 5, 5, 5};
 }
 
@@ -98,18 +102,18 @@ void TspSkinImagesMenuPopupWindow::Layout(int& w, int& h) {
   int y = y0, col = 0;
   for (int i = 0; i < FMenu->ItemCount(); ++i) {
     TspImagesMenuItem& item = FMenu->Item(i);
-    if (item.Button || item.Header) {
+    if (item.Button() || item.Header()) {
       // A whole row of its own.
       if (col > 0) {
         y += rowStep;
         col = 0;
       }
-      const int rh = item.Header ? headerH : cellH;
-      item.ItemRect = {x0, y, x0 + rowW, y + rh};
+      const int rh = item.Header() ? headerH : cellH;
+      item.FItemRect = {x0, y, x0 + rowW, y + rh};
       y += rh + 1;
       continue;
     }
-    item.ItemRect = {x0 + col * cellW, y, x0 + (col + 1) * cellW, y + cellH};
+    item.FItemRect = {x0 + col * cellW, y, x0 + (col + 1) * cellW, y + cellH};
     if (++col == cols) {
       col = 0;
       y += rowStep;
@@ -117,13 +121,13 @@ void TspSkinImagesMenuPopupWindow::Layout(int& w, int& h) {
   }
   if (col > 0) y += rowStep;
   const int contentH = std::max(0, y - y0 - 1);
-  if (PW) {
-    const int pw = WindowPicture->Width(), ph = WindowPicture->Height();
-    w = origin.Left + rowW + (pw - PW->ItemsRect.Right);
-    h = origin.Top + contentH + (ph - PW->ItemsRect.Bottom);
+  if (FPW) {
+    const int pw = FWindowPicture->Width(), ph = FWindowPicture->Height();
+    w = origin.Left + rowW + (pw - FPW->ItemsRect.Right);
+    h = origin.Top + contentH + (ph - FPW->ItemsRect.Bottom);
     // Room for the picture's fixed corners.
-    w = std::max(w, std::clamp(PW->LTPoint.X, 0, pw) + std::clamp(pw - PW->RTPoint.X, 0, pw));
-    h = std::max(h, std::clamp(PW->LTPoint.Y, 0, ph) + std::clamp(ph - PW->LBPoint.Y, 0, ph));
+    w = std::max(w, std::clamp(FPW->LTPoint.X, 0, pw) + std::clamp(pw - FPW->RTPoint.X, 0, pw));
+    h = std::max(h, std::clamp(FPW->LTPoint.Y, 0, ph) + std::clamp(ph - FPW->LBPoint.Y, 0, ph));
   } else {
     w = x0 + rowW + 5;
     h = y0 + contentH + 5;
@@ -144,19 +148,19 @@ void TspSkinImagesMenuPopupWindow::Open(const TRect& r) {
   HWND wnd = Handle();
   if (!wnd) return;
   SetBounds(x, y, w, h);
-  const bool layered = FMenu->AlphaBlend && WindowCapabilityAvailable(TWindowCapability::LayeredWindows);
-  const bool fade = layered && FMenu->AlphaBlendAnimation;
+  const bool layered = FMenu->AlphaBlend() && WindowCapabilityAvailable(TWindowCapability::LayeredWindows);
+  const bool fade = layered && FMenu->AlphaBlendAnimation();
   if (layered) {
     SetWindowLongPtr(wnd, GWL_EXSTYLE, GetWindowLongPtr(wnd, GWL_EXSTYLE) | WS_EX_LAYERED);
-    FOpacity = fade ? 0 : FMenu->AlphaBlendValue;
+    FOpacity = fade ? 0 : FMenu->AlphaBlendValue();
     SetLayeredWindowAttributes(wnd, 0, FOpacity, LWA_ALPHA);
   }
   SetWindowPos(wnd, HWND_TOPMOST, x, y, w, h, SWP_SHOWWINDOW | SWP_NOACTIVATE);
-  if (fade && FOpacity < FMenu->AlphaBlendValue) {
+  if (fade && FOpacity < FMenu->AlphaBlendValue()) {
     FFading = true;
     SetTimer(wnd, kFadeTimer, kFadeInterval);
   }
-  FHot = FMenu->ShowSelectedItem && FMenu->Selectable(FMenu->ItemIndex()) ? FMenu->ItemIndex() : -1;
+  FHot = FMenu->ShowSelectedItem() && FMenu->Selectable(FMenu->ItemIndex()) ? FMenu->ItemIndex() : -1;
 }
 
 void TspSkinImagesMenuPopupWindow::HideWindow() {
@@ -171,8 +175,19 @@ void TspSkinImagesMenuPopupWindow::HideWindow() {
 
 int TspSkinImagesMenuPopupWindow::ItemAt(TPoint p) const {
   for (int i = 0; i < FMenu->ItemCount(); ++i)
-    if (FMenu->Selectable(i) && FMenu->Item(i).ItemRect.Contains(p)) return i;
+    if (FMenu->Selectable(i) && FMenu->Item(i).ItemRect().Contains(p)) return i;
   return -1;
+}
+
+void TspSkinImagesMenuPopupWindow::ItemsChanged(bool layout) {
+  if (!HandleAllocated()) return;
+  if (layout) {
+    int w = 0, h = 0;
+    Layout(w, h);
+    SetBounds(Left(), Top(), w, h);
+    if (!FMenu->Selectable(FHot)) FHot = -1;  // a lit cell that became a header
+  }
+  InvalidateRect(WindowHandle(), nullptr, false);
 }
 
 void TspSkinImagesMenuPopupWindow::SetHot(int index) {
@@ -184,12 +199,12 @@ void TspSkinImagesMenuPopupWindow::SetHot(int index) {
 
 void TspSkinImagesMenuPopupWindow::DrawFrame(TBitmap& b) {
   const int W = b.Width(), H = b.Height();
-  if (PW) {
-    const TRect pic{0, 0, WindowPicture->Width(), WindowPicture->Height()};
-    const TspSkinGeometry g{PW->LTPoint, PW->RTPoint, PW->LBPoint, PW->RBPoint, PW->ItemsRect};
+  if (FPW) {
+    const TRect pic{0, 0, FWindowPicture->Width(), FWindowPicture->Height()};
+    const TspSkinGeometry g{FPW->LTPoint, FPW->RTPoint, FPW->LBPoint, FPW->RBPoint, FPW->ItemsRect};
     const TspSkinGeometry ng = MoveSkinGeometry(g, pic, W, H);
-    CreateSkinImage(g, ng, b, *WindowPicture, pic, W, H, true, PW->LeftStretch, PW->TopStretch,
-                    PW->RightStretch, PW->BottomStretch, PW->StretchEffect, PW->StretchType);
+    CreateSkinImage(g, ng, b, *FWindowPicture, pic, W, H, true, FPW->LeftStretch, FPW->TopStretch,
+                    FPW->RightStretch, FPW->BottomStretch, FPW->StretchEffect, FPW->StretchType);
     b.SetPixelFormat(TPixelFormat::pf24bit);
     return;
   }
@@ -214,7 +229,7 @@ bool TspSkinImagesMenuPopupWindow::DrawSkinCell(TCanvas& c, const TRect& r) {
 
 bool TspSkinImagesMenuPopupWindow::DrawHeader(TCanvas& c, const TspImagesMenuItem& item) {
   TspSkinData* sd = FMenu->SkinData();
-  const TRect& r = item.ItemRect;
+  const TRect& r = item.ItemRect();
   const TspDataSkinLabelControl* rec = nullptr;
   if (sd && !sd->Empty()) {
     rec = sd->FindControl<TspDataSkinLabelControl>("menuheader");
@@ -228,13 +243,13 @@ bool TspSkinImagesMenuPopupWindow::DrawHeader(TCanvas& c, const TspImagesMenuIte
   c.Font().SetStyle(rec->FontStyle);
   c.Font().SetColor(rec->FontColor);
   c.SetBkMode(TRANSPARENT);
-  DrawCenteredText(c, item.Caption, r, DT_CENTER | DT_NOPREFIX);
+  DrawCenteredText(c, item.Caption(), r, DT_CENTER | DT_NOPREFIX);
   return true;
 }
 
 void TspSkinImagesMenuPopupWindow::DrawCell(TCanvas& c, const TspImagesMenuItem& item, int index) {
-  const TRect& r = item.ItemRect;
-  if (item.Header) {
+  const TRect& r = item.ItemRect();
+  if (item.Header()) {
     if (DrawHeader(c, item)) return;
     c.Brush().SetColor(ColorToRGB(clBtnFace));
     c.FillRect(r);
@@ -242,11 +257,11 @@ void TspSkinImagesMenuPopupWindow::DrawCell(TCanvas& c, const TspImagesMenuItem&
     c.Font().SetStyle(fsBold);
     c.Font().SetColor(ColorToRGB(clBtnText));
     c.SetBkMode(TRANSPARENT);
-    DrawCenteredText(c, item.Caption, r, DT_CENTER | DT_NOPREFIX);
+    DrawCenteredText(c, item.Caption(), r, DT_CENTER | DT_NOPREFIX);
     return;
   }
   const bool hot = index == FHot;
-  const bool selected = FMenu->ShowSelectedItem && index == FMenu->ItemIndex();
+  const bool selected = FMenu->ShowSelectedItem() && index == FMenu->ItemIndex();
   if (hot && !DrawSkinCell(c, r)) {
     c.Brush().SetColor(kPlainHotFill);
     c.FillRect(r);
@@ -260,10 +275,10 @@ void TspSkinImagesMenuPopupWindow::DrawCell(TCanvas& c, const TspImagesMenuItem&
   const TImageList* images = FMenu->Images();
   const int iw = images && images->Width() > 0 ? images->Width() : 16;
   const int ih = images && images->Height() > 0 ? images->Height() : 16;
-  if (item.Button) {
+  if (item.Button()) {
     // The caption in the row, the picture (if any) before it.
     c.Font() = FMenu->DefaultFont();
-    if (FMenu->UseSkinFont)
+    if (FMenu->UseSkinFont())
       if (TspSkinData* sd = FMenu->SkinData(); sd && !sd->Empty()) {
         const auto* mi = sd->FindObject<TspDataSkinMenuItem>("MENUITEM");
         if (!mi) mi = sd->FindObject<TspDataSkinMenuItem>("menuitem");
@@ -274,26 +289,26 @@ void TspSkinImagesMenuPopupWindow::DrawCell(TCanvas& c, const TspImagesMenuItem&
             c.Font().SetColor(hot ? mi->ActiveFontColor : mi->FontColor);
           }
       }
-    if (!FMenu->UseSkinFont || !FMenu->SkinData() || FMenu->SkinData()->Empty())
+    if (!FMenu->UseSkinFont() || !FMenu->SkinData() || FMenu->SkinData()->Empty())
       c.Font().SetColor(ColorToRGB(clWindowText));
     TRect tr = r;
-    if (images && item.ImageIndex >= 0 && item.ImageIndex < images->Count()) {
-      images->Draw(c, r.Left + 5, r.Top + (r.Height() - ih) / 2, item.ImageIndex);
+    if (images && item.ImageIndex() >= 0 && item.ImageIndex() < images->Count()) {
+      images->Draw(c, r.Left + 5, r.Top + (r.Height() - ih) / 2, item.ImageIndex());
       tr.Left += iw + 5;
     }
     c.SetBkMode(TRANSPARENT);
-    DrawCenteredText(c, item.Caption, tr, DT_CENTER);
+    DrawCenteredText(c, item.Caption(), tr, DT_CENTER);
     return;
   }
-  if (item.Color != clNone) {
+  if (item.Color() != clNone) {
     const TRect swatch{r.Left + 4, r.Top + 4, r.Right - 4, r.Bottom - 4};
-    c.Brush().SetColor(ColorToRGB(item.Color));
+    c.Brush().SetColor(ColorToRGB(item.Color()));
     c.FillRect(swatch);
     c.Brush().SetColor(ColorToRGB(clBtnShadow));
     c.FrameRect(swatch);
   }
-  if (images && item.ImageIndex >= 0 && item.ImageIndex < images->Count())
-    images->Draw(c, r.Left + (r.Width() - iw) / 2, r.Top + (r.Height() - ih) / 2, item.ImageIndex);
+  if (images && item.ImageIndex() >= 0 && item.ImageIndex() < images->Count())
+    images->Draw(c, r.Left + (r.Width() - iw) / 2, r.Top + (r.Height() - ih) / 2, item.ImageIndex());
 }
 
 TBitmap TspSkinImagesMenuPopupWindow::RenderBuffer() {
@@ -311,7 +326,7 @@ void TspSkinImagesMenuPopupWindow::WndProc(TMessage& m) {
   switch (m.Msg) {
     case WM_TIMER:
       if (m.WParam == kFadeTimer) {
-        const int target = FMenu->AlphaBlendValue;
+        const int target = FMenu->AlphaBlendValue();
         FOpacity = static_cast<uint8_t>(std::min(target, FOpacity + std::max(1, target / 15)));
         SetLayeredWindowAttributes(WindowHandle(), 0, FOpacity, LWA_ALPHA);
         if (FOpacity >= target) {
@@ -364,7 +379,7 @@ TspSkinImagesMenu::~TspSkinImagesMenu() {
 }
 
 TspImagesMenuItem& TspSkinImagesMenu::AddItem() {
-  FItems.push_back(std::make_unique<TspImagesMenuItem>());
+  FItems.push_back(std::make_unique<TspImagesMenuItem>(this));
   return *FItems.back();
 }
 
@@ -393,6 +408,10 @@ void TspSkinImagesMenu::SetItemIndex(int value) {
   FItemIndex = value >= 0 && value < ItemCount() ? value : -1;
   if (FPopupWindow && FPopupWindow->HandleAllocated())
     InvalidateRect(FPopupWindow->WindowHandle(), nullptr, false);
+}
+
+void TspSkinImagesMenu::ItemChanged(bool layout) {
+  if (FPopupWindow) FPopupWindow->ItemsChanged(layout);
 }
 
 void TspSkinImagesMenu::SetSkinData(TspSkinData* value) {
@@ -491,11 +510,11 @@ void TspSkinImagesMenu::Choose(int index) {
 void TspSkinImagesMenu::ShowHint(int index) {
   TspSkinHint* hint = FSkinHint;
   if (!hint) return;
-  if (!ShowHints || !Selectable(index) || Item(index).Hint.empty()) {
+  if (!FShowHints || !Selectable(index) || Item(index).Hint().empty()) {
     hint->HideHint();
     return;
   }
-  hint->ActivateHint2(Item(index).Hint);
+  hint->ActivateHint2(Item(index).Hint());
 }
 
 void TspSkinImagesMenu::PointerMessage(UINT msg, TPoint screen) {
@@ -551,12 +570,12 @@ int TspSkinImagesMenu::Neighbour(int from, int dx, int dy) const {
   }
   // Up and down: the nearest cell of the next row in that direction that overlaps the
   // column, else the nearest one of that row.
-  const TRect& f = Item(from).ItemRect;
+  const TRect& f = Item(from).ItemRect();
   const int cx = (f.Left + f.Right) / 2;
   int best = -1, bestRow = INT_MAX, bestDist = INT_MAX;
   for (int i = 0; i < ItemCount(); ++i) {
     if (!Selectable(i) || i == from) continue;
-    const TRect& r = Item(i).ItemRect;
+    const TRect& r = Item(i).ItemRect();
     const int rowDist = dy > 0 ? r.Top - f.Top : f.Top - r.Top;
     if (rowDist <= 0) continue;
     const int dist = r.Left <= cx && cx < r.Right ? 0 : std::min(std::abs(r.Left - cx), std::abs(r.Right - 1 - cx));

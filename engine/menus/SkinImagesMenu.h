@@ -9,7 +9,7 @@
 //   auto* m = new TspSkinImagesMenu(form);
 //   m->SetImages(swatches);            // 16 x 16 pictures
 //   m->SetColumnsCount(4);
-//   for (int i = 0; i < 12; ++i) m->AddItem().ImageIndex = i;
+//   for (int i = 0; i < 12; ++i) m->AddItem().SetImageIndex(i);
 //   m->OnItemClick = [](TObject*) { ... m->GetSelectedItem() ... };
 //   m->PopupFromRect(buttonScreenRect);
 //
@@ -35,15 +35,54 @@ namespace velvora::engine {
 class TspSkinHint;
 class TspSkinImagesMenu;
 
-struct TspImagesMenuItem {
-  int ImageIndex = -1;
-  std::string Caption;  // shown by buttons and headers
+// One cell of the menu (or a button or header row). Changes show at once in an open menu: a
+// new picture, colour or caption repaints it, a cell turned into a row (or back) lays the
+// window out again.
+class TspImagesMenuItem {
+ public:
+  explicit TspImagesMenuItem(TspSkinImagesMenu* menu) : FMenu(menu) {}
+
+  int ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(int value) { Change(FImageIndex, value, false); }
+  // Shown by buttons and headers.
+  const std::string& Caption() const { return FCaption; }
+  void SetCaption(const std::string& value) { Change(FCaption, value, false); }
+  // A whole row with its caption.
+  bool Button() const { return FButton; }
+  void SetButton(bool value) { Change(FButton, value, true); }
+  // A whole row, never chosen.
+  bool Header() const { return FHeader; }
+  void SetHeader(bool value) { Change(FHeader, value, true); }
+  // Shown when the cell lights next.
+  const std::string& Hint() const { return FHint; }
+  void SetHint(const std::string& value) { FHint = value; }
+  // A cell filled with this colour under its picture (clNone: none).
+  TColor Color() const { return FColor; }
+  void SetColor(TColor value) { Change(FColor, value, false); }
+  // In the popup window, set when it opens.
+  const TRect& ItemRect() const { return FItemRect; }
+
   platform::TNotifyEvent OnClick;
-  bool Button = false;  // a whole row with its caption
-  bool Header = false;  // a whole row, never chosen
-  std::string Hint;
-  TColor Color = platform::clNone;  // a cell filled with this colour under its picture
-  TRect ItemRect;                   // in the popup window, set when it opens
+
+ private:
+  friend class TspSkinImagesMenuPopupWindow;
+  // Sets field; an open menu shows the change (laid out again when the item's shape changed).
+  template <typename T>
+  void Change(T& field, const T& value, bool shape) {
+    if (field == value) return;
+    field = value;
+    Changed(shape);
+  }
+  void Changed(bool shape);
+
+  TspSkinImagesMenu* FMenu;
+  int FImageIndex = -1;
+  std::string FCaption;
+  bool FButton = false;
+  bool FHeader = false;
+  std::string FHint;
+  TColor FColor = platform::clNone;
+  TRect FItemRect;
 };
 
 class TspSkinImagesMenuPopupWindow : public platform::TCustomControl {
@@ -63,6 +102,9 @@ class TspSkinImagesMenuPopupWindow : public platform::TCustomControl {
   int HotItem() const { return FHot; }
   void SetHot(int index);
   int ItemAt(TPoint client) const;
+  // An item changed: lays the cells out again (the window keeps its top-left corner) or
+  // repaints.
+  void ItemsChanged(bool layout);
   uint8_t Opacity() const { return FOpacity; }
   bool Fading() const { return FFading; }
 
@@ -81,8 +123,8 @@ class TspSkinImagesMenuPopupWindow : public platform::TCustomControl {
   TRect ItemsOrigin() const;
 
   TspSkinImagesMenu* FMenu;
-  const TspDataSkinPopupWindow* PW = nullptr;  // null: plain frame
-  const TBitmap* WindowPicture = nullptr;
+  const TspDataSkinPopupWindow* FPW = nullptr;  // null: plain frame
+  const TBitmap* FWindowPicture = nullptr;
   int FHot = -1;
   bool FFading = false;
   uint8_t FOpacity = 255;
@@ -111,7 +153,7 @@ class TspSkinImagesMenu : public platform::TComponent {
   // The item at ItemIndex, or null.
   TspImagesMenuItem* GetSelectedItem();
   // A header cannot be chosen.
-  bool Selectable(int i) const { return i >= 0 && i < ItemCount() && !Item(i).Header; }
+  bool Selectable(int i) const { return i >= 0 && i < ItemCount() && !Item(i).Header(); }
 
   // --- Properties
   int ItemIndex() const { return FItemIndex; }
@@ -126,13 +168,20 @@ class TspSkinImagesMenu : public platform::TComponent {
   TspSkinHint* SkinHint() const { return FSkinHint.Get(); }
   void SetSkinHint(TspSkinHint* value) { FSkinHint = value; }
   platform::TFont& DefaultFont() { return FDefaultFont; }
-  bool UseSkinFont = true;
-  bool ShowHints = true;
+  // Options read when the menu opens (ShowHints when a cell lights).
+  bool UseSkinFont() const { return FUseSkinFont; }
+  void SetUseSkinFont(bool value) { FUseSkinFont = value; }
+  bool ShowHints() const { return FShowHints; }
+  void SetShowHints(bool value) { FShowHints = value; }
   // The chosen item is framed when the menu opens again (and lit first).
-  bool ShowSelectedItem = true;
-  bool AlphaBlend = false;
-  bool AlphaBlendAnimation = false;
-  uint8_t AlphaBlendValue = 200;
+  bool ShowSelectedItem() const { return FShowSelectedItem; }
+  void SetShowSelectedItem(bool value) { FShowSelectedItem = value; }
+  bool AlphaBlend() const { return FAlphaBlend; }
+  void SetAlphaBlend(bool value) { FAlphaBlend = value; }
+  bool AlphaBlendAnimation() const { return FAlphaBlendAnimation; }
+  void SetAlphaBlendAnimation(bool value) { FAlphaBlendAnimation = value; }
+  uint8_t AlphaBlendValue() const { return FAlphaBlendValue; }
+  void SetAlphaBlendValue(uint8_t value) { FAlphaBlendValue = value; }
 
   platform::TNotifyEvent OnItemClick, OnChange, OnMenuPopup, OnMenuClose;
 
@@ -144,7 +193,10 @@ class TspSkinImagesMenu : public platform::TComponent {
 
  private:
   friend class TspSkinImagesMenuPopupWindow;
+  friend class TspImagesMenuItem;
   void Open(const TRect& r);
+  // An item's look (or, with layout, its shape) changed.
+  void ItemChanged(bool layout);
   // Closes; OnMenuClose once. False when the menu is gone afterwards.
   bool Close();
   void ShowHint(int index);
@@ -163,6 +215,12 @@ class TspSkinImagesMenu : public platform::TComponent {
   platform::TMessageFilter FKeyFilter;
   TRect FWorkArea;
   bool FArmed = false;  // a press inside since opening: its release may choose
+  bool FUseSkinFont = true;
+  bool FShowHints = true;
+  bool FShowSelectedItem = true;
+  bool FAlphaBlend = false;
+  bool FAlphaBlendAnimation = false;
+  uint8_t FAlphaBlendValue = 200;
   platform::TLiveness FLife;
 };
 

@@ -80,117 +80,117 @@ GlyphFn CommandGlyph(const std::string& name) {
 
 TspSkinMenuItem::TspSkinMenuItem(TspSkinPopupWindow* parent, const TspDataSkinMenuItem* data,
                                  TMenuItem* menuItem)
-    : Parent(parent), MI(data), ActivePicture(nullptr), MenuItem([this] { Active = Down = false; }) {
-  MenuItem = menuItem;
-  if (MI && parent->SD) {
-    ActivePicture = parent->SD->ActivePicture(MI->ActivePictureIndex);
-    if (ActivePicture && ActivePicture->Empty()) ActivePicture = nullptr;
-    if (ActivePicture) {
-      if (PieceInPicture(ActivePicture, MI->SkinRect)) FSkinRect = MI->SkinRect;
-      if (PieceInPicture(ActivePicture, MI->ActiveSkinRect)) FActiveSkinRect = MI->ActiveSkinRect;
+    : FParent(parent), FData(data), FPicture(nullptr), FMenuItem([this] { FActive = FDown = false; }) {
+  FMenuItem = menuItem;
+  if (FData && parent->FSD) {
+    FPicture = parent->FSD->ActivePicture(FData->ActivePictureIndex);
+    if (FPicture && FPicture->Empty()) FPicture = nullptr;
+    if (FPicture) {
+      if (PieceInPicture(FPicture, FData->SkinRect)) FSkinRect = FData->SkinRect;
+      if (PieceInPicture(FPicture, FData->ActiveSkinRect)) FActiveSkinRect = FData->ActiveSkinRect;
     }
   }
   // Without both item pictures the item has the plain look.
-  if (FSkinRect.IsEmpty() || FActiveSkinRect.IsEmpty()) MI = nullptr;
+  if (FSkinRect.IsEmpty() || FActiveSkinRect.IsEmpty()) FData = nullptr;
 }
 
-bool TspSkinMenuItem::IsSeparator() const { return !MenuItem || MenuItem->IsLine(); }
+bool TspSkinMenuItem::IsSeparator() const { return !FMenuItem || FMenuItem->IsLine(); }
 
 bool TspSkinMenuItem::Selectable() const {
-  return MenuItem && !MenuItem->IsLine() && MenuItem->Enabled() && !IsHeader(MenuItem);
+  return FMenuItem && !FMenuItem->IsLine() && FMenuItem->Enabled() && !IsHeader(FMenuItem);
 }
 
 int TspSkinMenuItem::Height() const {
-  TspSkinMenu* m = Parent->ParentMenu;
-  if (MI && Parent->PW) {
-    if (IsSeparator()) return PieceInPicture(ActivePicture, MI->DividerRect) ? MI->DividerRect.Height() : 4;
-    return m->UseSkinSize ? FSkinRect.Height() : m->DefaultMenuItemHeight();
+  TspSkinMenu* m = FParent->FMenu;
+  if (FData && FParent->FPW) {
+    if (IsSeparator()) return PieceInPicture(FPicture, FData->DividerRect) ? FData->DividerRect.Height() : 4;
+    return m->UseSkinSize() ? FSkinRect.Height() : m->DefaultMenuItemHeight();
   }
   return IsSeparator() ? 4 : m->DefaultMenuItemHeight();
 }
 
 bool TspSkinMenuItem::CanMorph() const {
-  return MI && MI->Morphing && Parent->SD && Parent->SD->EnableSkinEffects() && !IsSeparator();
+  return FData && FData->Morphing && FParent->FSD && FParent->FSD->EnableSkinEffects() && !IsSeparator();
 }
 
 bool TspSkinMenuItem::CanAnimate() const {
-  return MI && MI->FrameCount > 0 && PieceInPicture(ActivePicture, MI->AnimateSkinRect) &&
-         Parent->SD && Parent->SD->EnableSkinEffects() && !IsSeparator() && Parent->PW;
+  return FData && FData->FrameCount > 0 && PieceInPicture(FPicture, FData->AnimateSkinRect) &&
+         FParent->FSD && FParent->FSD->EnableSkinEffects() && !IsSeparator() && FParent->FPW;
 }
 
 void TspSkinMenuItem::StartEffect() {
   if (CanAnimate()) {
-    if (Active || Down || MI->InActiveAnimation) {
-      SetTimer(Parent->WindowHandle(), TspSkinPopupWindow::kMorphTimer,
-               static_cast<unsigned>(std::max(MI->AnimateInterval, 1)));
+    if (FActive || FDown || FData->InActiveAnimation) {
+      SetTimer(FParent->WindowHandle(), TspSkinPopupWindow::kMorphTimer,
+               static_cast<unsigned>(std::max(FData->AnimateInterval, 1)));
       return;
     }
-    CurrentFrame = 0;
+    FCurrentFrame = 0;
   } else if (CanMorph()) {
-    SetTimer(Parent->WindowHandle(), TspSkinPopupWindow::kMorphTimer, 20);
+    SetTimer(FParent->WindowHandle(), TspSkinPopupWindow::kMorphTimer, 20);
   } else {
-    FMorphKf = (Active || Down) ? 1 : 0;
+    FMorphKf = (FActive || FDown) ? 1 : 0;
   }
-  Parent->RedrawItem(this);
+  FParent->RedrawItem(this);
 }
 
 void TspSkinMenuItem::MouseEnter(bool kb) {
-  Active = true;
-  if (CanAnimate()) CurrentFrame = 0;
-  for (auto& other : Parent->ItemList)
-    if (other.get() != this && other->Down) {
-      other->Down = false;
-      Parent->RedrawItem(other.get());
+  FActive = true;
+  if (CanAnimate()) FCurrentFrame = 0;
+  for (auto& other : FParent->ItemList)
+    if (other.get() != this && other->FDown) {
+      other->FDown = false;
+      FParent->RedrawItem(other.get());
     }
-  TspSkinMenu* menu = Parent->ParentMenu;
-  if (WaitCommand && !kb) {
+  TspSkinMenu* menu = FParent->FMenu;
+  if (FWaitCommand && !kb) {
     StartEffect();
-  } else if (Down) {
+  } else if (FDown) {
     // Its sub-menu is open: close what that one opened.
     const int level = menu->FPopupList.empty() ? -1 : [&] {
       for (size_t i = 0; i < menu->FPopupList.size(); ++i)
-        if (menu->FPopupList[i].get() == Parent) return static_cast<int>(i);
+        if (menu->FPopupList[i].get() == FParent) return static_cast<int>(i);
       return -1;
     }();
     if (level >= 0 && level + 2 < menu->PopupCount()) menu->CloseFrom(level + 2);
     if (level >= 0 && level + 1 < menu->PopupCount())
       for (auto& sub : menu->PopupWindow(level + 1)->ItemList)
-        if (sub->Down) {
-          sub->Down = false;
+        if (sub->FDown) {
+          sub->FDown = false;
           menu->PopupWindow(level + 1)->RedrawItem(sub.get());
         }
   } else {
     StartEffect();
-    menu->ProcessMenuItem(Parent, this, kb, false);
+    menu->ProcessMenuItem(FParent, this, kb, false);
   }
 }
 
 void TspSkinMenuItem::MouseLeave() {
-  WaitCommand = false;
-  Active = false;
-  if (CanAnimate()) CurrentFrame = MI->FrameCount + 1;
-  if (!Down) StartEffect();
-  if (Parent->ParentMenu->WItem == this) Parent->ParentMenu->CancelWait();
+  FWaitCommand = false;
+  FActive = false;
+  if (CanAnimate()) FCurrentFrame = FData->FrameCount + 1;
+  if (!FDown) StartEffect();
+  if (FParent->FMenu->WItem == this) FParent->FMenu->CancelWait();
 }
 
 void TspSkinMenuItem::MouseDown() {
-  WaitCommand = false;
-  if (!Down && Selectable()) Parent->ParentMenu->ProcessMenuItem(Parent, this, false, true);
+  FWaitCommand = false;
+  if (!FDown && Selectable()) FParent->FMenu->ProcessMenuItem(FParent, this, false, true);
 }
 
 void TspSkinMenuItem::Draw(TCanvas& c) {
-  if (!FVisible || ObjectRect.IsEmpty()) return;
-  TBitmap b(ObjectRect.Width(), ObjectRect.Height(), TPixelFormat::pf24bit);
-  if (MI && Parent->PW)
-    DrawSkinned(b, !Parent->ParentMenu->UseSkinSize);
+  if (!FVisible || FObjectRect.IsEmpty()) return;
+  TBitmap b(FObjectRect.Width(), FObjectRect.Height(), TPixelFormat::pf24bit);
+  if (FData && FParent->FPW)
+    DrawSkinned(b, !FParent->FMenu->UseSkinSize());
   else
     DefaultDraw(b);
-  c.Draw(ObjectRect.Left, ObjectRect.Top, b);
+  c.Draw(FObjectRect.Left, FObjectRect.Top, b);
 }
 
 bool TspSkinMenuItem::DrawHeader(TBitmap& b) {
-  TspSkinData* sd = Parent->SD;
-  if (!sd || !MenuItem) return false;
+  TspSkinData* sd = FParent->FSD;
+  if (!sd || !FMenuItem) return false;
   // The skin's "menuheader" label record, else its "label".
   const TspDataSkinLabelControl* rec = sd->FindControl<TspDataSkinLabelControl>("menuheader");
   if (!rec) rec = sd->FindControl<TspDataSkinLabelControl>("label");
@@ -214,7 +214,7 @@ bool TspSkinMenuItem::DrawHeader(TBitmap& b) {
   c.Font().SetStyle(rec->FontStyle);
   c.Font().SetColor(rec->FontColor);
   c.SetBkMode(TRANSPARENT);
-  const std::string& caption = MenuItem->Caption();
+  const std::string& caption = FMenuItem->Caption();
   DrawCenteredText(c, caption.substr(1, caption.size() - 2), {0, 0, W, H},
                    DT_CENTER | DT_NOPREFIX);
   return true;
@@ -222,14 +222,14 @@ bool TspSkinMenuItem::DrawHeader(TBitmap& b) {
 
 void TspSkinMenuItem::DrawSkinned(TBitmap& b, bool resize) {
   const int W = b.Width(), H = b.Height();
-  const TspDataSkinMenuItem& r = *MI;
-  const bool selected = (Active || Down) && !IsSeparator();
+  const TspDataSkinMenuItem& r = *FData;
+  const bool selected = (FActive || FDown) && !IsSeparator();
   // A header shows the skin's header picture across the item.
-  if (IsHeader(MenuItem) && DrawHeader(b)) return;
+  if (IsHeader(FMenuItem) && DrawHeader(b)) return;
   if (IsSeparator()) {
-    if (PieceInPicture(ActivePicture, r.DividerRect)) {
+    if (PieceInPicture(FPicture, r.DividerRect)) {
       TBitmap strip;
-      CreateHSkinImage(r.DividerLO, r.DividerRO, strip, *ActivePicture, r.DividerRect, W, H,
+      CreateHSkinImage(r.DividerLO, r.DividerRO, strip, *FPicture, r.DividerRect, W, H,
                        r.DividerStretchEffect);
       TCanvas(b).StretchDraw({0, 0, W, H}, strip);
     } else {
@@ -244,38 +244,38 @@ void TspSkinMenuItem::DrawSkinned(TBitmap& b, bool resize) {
       const int lo = std::clamp<int>(r.ItemLO, 0, src.Width()),
                 ro = std::clamp<int>(r.ItemRO, 0, src.Width() - lo);
       const int q = src.Height() / 4;
-      CreateStretchImage(out, *ActivePicture, src, {lo, q, src.Width() - ro, src.Height() - q},
+      CreateStretchImage(out, *FPicture, src, {lo, q, src.Width() - ro, src.Height() - q},
                          true);
     } else {
       TBitmap strip;
-      CreateHSkinImage(r.ItemLO, r.ItemRO, strip, *ActivePicture, src, W, H,
+      CreateHSkinImage(r.ItemLO, r.ItemRO, strip, *FPicture, src, W, H,
                        active ? r.StretchEffect : r.InActiveStretchEffect);
       out.SetSize(W, H);
       TCanvas(out).StretchDraw({0, 0, W, H}, strip);
     }
   };
   const bool animating = CanAnimate();
-  if (animating && CurrentFrame >= 1 && CurrentFrame <= r.FrameCount) {
+  if (animating && FCurrentFrame >= 1 && FCurrentFrame <= r.FrameCount) {
     // Frame k of n: the k-th of n equal parts, stacked when taller than the item picture.
     const TRect& a = r.AnimateSkinRect;
     TRect frame;
     if (a.Height() > FSkinRect.Height()) {
       const int fh = a.Height() / r.FrameCount;
-      frame = {a.Left, a.Top + (CurrentFrame - 1) * fh, a.Right, a.Top + CurrentFrame * fh};
+      frame = {a.Left, a.Top + (FCurrentFrame - 1) * fh, a.Right, a.Top + FCurrentFrame * fh};
     } else {
       const int fw = a.Width() / r.FrameCount;
-      frame = {a.Left + (CurrentFrame - 1) * fw, a.Top, a.Left + CurrentFrame * fw, a.Bottom};
+      frame = {a.Left + (FCurrentFrame - 1) * fw, a.Top, a.Left + FCurrentFrame * fw, a.Bottom};
     }
     TBitmap strip;
-    CreateHSkinImage(r.ItemLO, r.ItemRO, strip, *ActivePicture, frame, W, H, r.StretchEffect);
+    CreateHSkinImage(r.ItemLO, r.ItemRO, strip, *FPicture, frame, W, H, r.StretchEffect);
     b.SetSize(W, H);
     TCanvas(b).StretchDraw({0, 0, W, H}, strip);
   } else if (animating) {
-    statePicture(CurrentFrame > r.FrameCount, b);
+    statePicture(FCurrentFrame > r.FrameCount, b);
   } else if (!selected && r.InActiveTransparent && FMorphKf <= 0) {
     // The window picture shows through.
-    const TBitmap& under = Parent->FPaintBuffer;
-    TCanvas(b).CopyRect({0, 0, W, H}, under, ObjectRect);
+    const TBitmap& under = FParent->FPaintBuffer;
+    TCanvas(b).CopyRect({0, 0, W, H}, under, FObjectRect);
   } else if (CanMorph() && FMorphKf > 0 && FMorphKf < 1) {
     TBitmap normal, active;
     statePicture(false, normal);
@@ -290,19 +290,19 @@ void TspSkinMenuItem::DrawSkinned(TBitmap& b, bool resize) {
   TRect text = r.TextRct;
   text.Right += W - FSkinRect.Width();
   if (resize) text.Bottom += H - FSkinRect.Height();
-  const bool enabled = MenuItem->Enabled();
+  const bool enabled = FMenuItem->Enabled();
   const TColor color = selected ? r.ActiveFontColor : enabled ? r.FontColor : r.UnEnabledFontColor;
   TCanvas c(b);
-  c.Font() = Parent->ItemFont;
+  c.Font() = FParent->FItemFont;
   c.Font().SetColor(color);
-  const int glyph = r.ImageRct.IsEmpty() ? Parent->GlyphWidth : 0;
+  const int glyph = r.ImageRct.IsEmpty() ? FParent->FGlyphWidth : 0;
   DrawContent(c, text, glyph, r.ImageRct, color, false);
 }
 
 void TspSkinMenuItem::DefaultDraw(TBitmap& b) {
   const int W = b.Width(), H = b.Height();
-  const bool selected = (Active || Down) && !IsSeparator();
-  const bool enabled = MenuItem && MenuItem->Enabled();
+  const bool selected = (FActive || FDown) && !IsSeparator();
+  const bool enabled = FMenuItem && FMenuItem->Enabled();
   TCanvas c(b);
   c.Brush().SetColor(selected ? kPlainSelected : ColorToRGB(clWindow));
   c.FillRect({0, 0, W, H});
@@ -313,17 +313,17 @@ void TspSkinMenuItem::DefaultDraw(TBitmap& b) {
     return;
   }
   const TColor color = (enabled || selected) ? ColorToRGB(clWindowText) : ColorToRGB(clGrayText);
-  c.Font() = Parent->ParentMenu->DefaultMenuItemFont();
+  c.Font() = FParent->FMenu->DefaultMenuItemFont();
   c.Font().SetColor(color);
-  const int glyph = Parent->ImgL ? Parent->ImgL->Width() + 5 : 19;
+  const int glyph = FParent->FImages ? FParent->FImages->Width() + 5 : 19;
   DrawContent(c, {2, 2, W - 2, H - 2}, glyph, {}, color, true);
 }
 
 void TspSkinMenuItem::DrawContent(TCanvas& c, const TRect& text, int glyphWidth,
                                   const TRect& imageRect, TColor color, bool plain) {
-  TMenuItem* m = MenuItem;
+  TMenuItem* m = FMenuItem;
   if (!m) return;
-  const bool selected = Active || Down;
+  const bool selected = FActive || FDown;
   if (m->OnDrawItem) {
     m->OnDrawItem(m, c, text, selected);
     return;
@@ -346,15 +346,15 @@ void TspSkinMenuItem::DrawContent(TCanvas& c, const TRect& text, int glyphWidth,
   }
   // Sub-menu arrow.
   if (m->Count() > 0) {
-    const TRect& pr = selected ? MI ? MI->ActiveArrowImageRect : TRect{} : MI ? MI->ArrowImageRect : TRect{};
-    if (!plain && PieceInPicture(ActivePicture, pr)) {
-      DrawPicCentred(c, ActivePicture, pr, {text.Right - 5 - pr.Width(), text.Top, text.Right, text.Bottom});
+    const TRect& pr = selected ? FData ? FData->ActiveArrowImageRect : TRect{} : FData ? FData->ArrowImageRect : TRect{};
+    if (!plain && PieceInPicture(FPicture, pr)) {
+      DrawPicCentred(c, FPicture, pr, {text.Right - 5 - pr.Width(), text.Top, text.Right, text.Bottom});
     } else {
       DrawArrowImage(c, {text.Right - 10, cy - 4, text.Right - 2, cy + 5}, color, 2);
     }
   }
   // Image, or the check, radio and window-command glyphs.
-  TImageList* il = Parent->ImgL;
+  TImageList* il = FParent->FImages;
   const bool listImage = il && m->ImageIndex() >= 0 && m->ImageIndex() < il->Count();
   if (listImage || m->HasBitmap()) {
     const int iw = listImage ? il->Width() : m->Bitmap().Width();
@@ -374,7 +374,7 @@ void TspSkinMenuItem::DrawContent(TCanvas& c, const TRect& text, int glyphWidth,
     return;
   }
   TColor glyphColor = color;
-  if (!plain && MI && MI->UseImageColor) glyphColor = selected ? MI->ActiveImageColor : MI->ImageColor;
+  if (!plain && FData && FData->UseImageColor) glyphColor = selected ? FData->ActiveImageColor : FData->ImageColor;
   if (GlyphFn fn = CommandGlyph(m->Name())) {
     const int gx = (!plain && !imageRect.IsEmpty()) ? (imageRect.Left + imageRect.Right) / 2 - 4 : text.Left + 2;
     c.Pen().SetColor(glyphColor);
@@ -384,10 +384,10 @@ void TspSkinMenuItem::DrawContent(TCanvas& c, const TRect& text, int glyphWidth,
   if (!m->Checked()) return;
   const TRect area = (!plain && !imageRect.IsEmpty()) ? imageRect
                                                       : TRect{text.Left + 2, text.Top, text.Left + 16, text.Bottom};
-  if (!plain && MI && PieceInPicture(ActivePicture, MI->RadioImageRect)) {
-    const TRect& src = m->RadioItem() ? (selected ? MI->ActiveRadioImageRect : MI->RadioImageRect)
-                                      : (selected ? MI->ActiveCheckImageRect : MI->CheckImageRect);
-    DrawPicCentred(c, ActivePicture, src, area);
+  if (!plain && FData && PieceInPicture(FPicture, FData->RadioImageRect)) {
+    const TRect& src = m->RadioItem() ? (selected ? FData->ActiveRadioImageRect : FData->RadioImageRect)
+                                      : (selected ? FData->ActiveCheckImageRect : FData->CheckImageRect);
+    DrawPicCentred(c, FPicture, src, area);
     return;
   }
   const int gx = area.Left + std::max(0, (area.Width() - 8) / 2);
@@ -403,26 +403,26 @@ void TspSkinMenuItem::DrawContent(TCanvas& c, const TRect& text, int glyphWidth,
 // --- TspSkinPopupWindow
 
 TspSkinPopupWindow::TspSkinPopupWindow(TspSkinMenu* menu, const TspDataSkinPopupWindow* pw)
-    : TCustomControl(nullptr), ParentMenu(menu), SD(menu->SkinData()), PW(pw) {
-  if (PW && SD) {
-    WindowPicture = SD->ActivePicture(PW->WindowPictureIndex);
-    const TRect pic = WindowPicture ? TRect{0, 0, WindowPicture->Width(), WindowPicture->Height()} : TRect{};
+    : TCustomControl(nullptr), FMenu(menu), FSD(menu->SkinData()), FPW(pw) {
+  if (FPW && FSD) {
+    FWindowPicture = FSD->ActivePicture(FPW->WindowPictureIndex);
+    const TRect pic = FWindowPicture ? TRect{0, 0, FWindowPicture->Width(), FWindowPicture->Height()} : TRect{};
     // A frame whose items area lies outside its picture is no frame.
-    if (!WindowPicture || WindowPicture->Empty() || !PieceInPicture(WindowPicture, PW->ItemsRect)) {
-      PW = nullptr;
-      WindowPicture = nullptr;
+    if (!FWindowPicture || FWindowPicture->Empty() || !PieceInPicture(FWindowPicture, FPW->ItemsRect)) {
+      FPW = nullptr;
+      FWindowPicture = nullptr;
     } else {
-      MaskPicture = SD->ActivePicture(PW->MaskPictureIndex);
-      if (MaskPicture && (MaskPicture->Width() != pic.Width() || MaskPicture->Height() != pic.Height()))
-        MaskPicture = nullptr;
-      FGeometry = {PW->LTPoint, PW->RTPoint, PW->LBPoint, PW->RBPoint, PW->ItemsRect};
+      FMaskPicture = FSD->ActivePicture(FPW->MaskPictureIndex);
+      if (FMaskPicture && (FMaskPicture->Width() != pic.Width() || FMaskPicture->Height() != pic.Height()))
+        FMaskPicture = nullptr;
+      FGeometry = {FPW->LTPoint, FPW->RTPoint, FPW->LBPoint, FPW->RBPoint, FPW->ItemsRect};
     }
   } else {
-    PW = nullptr;
+    FPW = nullptr;
   }
-  AlphaBlend = menu->AlphaBlend && WindowCapabilityAvailable(TWindowCapability::LayeredWindows);
-  AlphaBlendValue = menu->AlphaBlendValue;
-  AlphaBlendAnimation = menu->AlphaBlendAnimation;
+  FAlphaBlend = menu->AlphaBlend() && WindowCapabilityAvailable(TWindowCapability::LayeredWindows);
+  FAlphaBlendValue = menu->AlphaBlendValue();
+  FAlphaBlendAnimation = menu->AlphaBlendAnimation();
   SetVisible(false);
 }
 
@@ -443,28 +443,28 @@ int TspSkinPopupWindow::IndexOfItem(const TspSkinMenuItem* item) const {
 }
 
 void TspSkinPopupWindow::RedrawItem(TspSkinMenuItem* item) {
-  if (HandleAllocated() && item->FVisible) InvalidateRect(WindowHandle(), &item->ObjectRect, false);
+  if (HandleAllocated() && item->FVisible) InvalidateRect(WindowHandle(), &item->FObjectRect, false);
 }
 
 TRect TspSkinPopupWindow::ScreenRectOf(const TspSkinMenuItem* item) {
   TRect w;
   GetWindowRect(WindowHandle(), w);
-  const TRect& r = item->ObjectRect;
+  const TRect& r = item->FObjectRect;
   return {w.Left + r.Left, w.Top + r.Top, w.Left + r.Right, w.Top + r.Bottom};
 }
 
 void TspSkinPopupWindow::CreateItems(const std::vector<TMenuItem*>& items, int startIndex) {
-  if (SD && PW) {
-    DSMI = SD->FindObject<TspDataSkinMenuItem>("MENUITEM");
-    if (!DSMI) DSMI = SD->FindObject<TspDataSkinMenuItem>("menuitem");
+  if (FSD && FPW) {
+    FItemRecord = FSD->FindObject<TspDataSkinMenuItem>("MENUITEM");
+    if (!FItemRecord) FItemRecord = FSD->FindObject<TspDataSkinMenuItem>("menuitem");
   }
-  if (DSMI && ParentMenu->UseSkinFont) {
-    ItemFont = TFont();
-    ItemFont.SetName(DSMI->FontName);
-    ItemFont.SetHeight(DSMI->FontHeight);
-    ItemFont.SetStyle(DSMI->FontStyle);
+  if (FItemRecord && FMenu->UseSkinFont()) {
+    FItemFont = TFont();
+    FItemFont.SetName(FItemRecord->FontName);
+    FItemFont.SetHeight(FItemRecord->FontHeight);
+    FItemFont.SetStyle(FItemRecord->FontStyle);
   } else {
-    ItemFont = ParentMenu->DefaultMenuItemFont();
+    FItemFont = FMenu->DefaultMenuItemFont();
   }
   int index = 0;
   for (TMenuItem* m : items) {
@@ -472,92 +472,92 @@ void TspSkinPopupWindow::CreateItems(const std::vector<TMenuItem*>& items, int s
     if (index++ < startIndex) continue;
     m->InitiateAction();
     if (!m->Visible()) continue;
-    ItemList.push_back(std::make_unique<TspSkinMenuItem>(this, DSMI, m));
+    ItemList.push_back(std::make_unique<TspSkinMenuItem>(this, FItemRecord, m));
   }
 }
 
 void TspSkinPopupWindow::SizeWindow(int& w, int& h) {
-  const bool skinned = PW != nullptr;
-  VisibleStartIndex = 0;
-  VisibleCount = ItemCount();
-  Scroll = Scroll2 = false;
+  const bool skinned = FPW != nullptr;
+  FVisibleStartIndex = 0;
+  FVisibleCount = ItemCount();
+  FScroll = FScrollByCount = false;
   // Width from the widest text.
-  TCanvas& mc = MeasureCanvas(ItemFont);
+  TCanvas& mc = MeasureCanvas(FItemFont);
   int a = 0;
   for (auto& item : ItemList)
-    if (item->MenuItem && !item->IsSeparator()) a = std::max(a, GetTextWidth(mc, ItemText(item->MenuItem)) + 2);
-  GlyphWidth = ImgL ? ImgL->Width() + 5 : 16;
-  a += GlyphWidth + 16;
-  const TspDataSkinMenuItem* rec = DSMI;
+    if (item->FMenuItem && !item->IsSeparator()) a = std::max(a, GetTextWidth(mc, ItemText(item->FMenuItem)) + 2);
+  FGlyphWidth = FImages ? FImages->Width() + 5 : 16;
+  a += FGlyphWidth + 16;
+  const TspDataSkinMenuItem* rec = FItemRecord;
   if (!skinned || !rec) {
     // The plain items keep a 19-pixel column each side and 2 pixels inside the 3-pixel frame,
     // so the window is made wide enough for them (a + 10 alone would cut captions).
-    w = (a - GlyphWidth - 16) + (ImgL ? ImgL->Width() + 5 : 19) + 19 + 10;
-    if (skinned) w += WindowPicture->Width() - PW->ItemsRect.Width() - 6;
+    w = (a - FGlyphWidth - 16) + (FImages ? FImages->Width() + 5 : 19) + 19 + 10;
+    if (skinned) w += FWindowPicture->Width() - FPW->ItemsRect.Width() - 6;
   } else {
-    w = a + (WindowPicture->Width() - PW->ItemsRect.Width());
+    w = a + (FWindowPicture->Width() - FPW->ItemsRect.Width());
     w += std::max(0, rec->TextRct.Left) + std::max(0, rec->SkinRect.Width() - rec->TextRct.Right);
   }
   // Height.
-  const int frame = skinned ? WindowPicture->Height() - PW->ItemsRect.Height() : 6;
+  const int frame = skinned ? FWindowPicture->Height() - FPW->ItemsRect.Height() : 6;
   int sum = 0;
   for (auto& item : ItemList) sum += std::max(1, item->Height());
-  const int maxItems = ParentMenu->MaxMenuItemsInWindow;
+  const int maxItems = FMenu->MaxMenuItemsInWindow();
   if (maxItems > 0 && ItemCount() > maxItems) {
-    int itemH = ParentMenu->DefaultMenuItemHeight();
+    int itemH = FMenu->DefaultMenuItemHeight();
     for (auto& item : ItemList)
       if (!item->IsSeparator()) {
         itemH = std::max(1, item->Height());
         break;
       }
     h = maxItems * itemH + frame + 2 * kMarker;
-    Scroll = Scroll2 = true;
+    FScroll = FScrollByCount = true;
   } else {
     h = sum + frame;
   }
   if (h > FWorkArea.Height() && FWorkArea.Height() > 0) {
     h = FWorkArea.Height();
-    Scroll = true;
+    FScroll = true;
   }
   if (skinned) {
     // Room for the fixed corners of the picture, so the target corner points never cross.
-    const int pw = WindowPicture->Width(), ph = WindowPicture->Height();
-    w = std::max(w, std::clamp(PW->LTPoint.X, 0, pw) + std::clamp(pw - PW->RTPoint.X, 0, pw));
-    h = std::max(h, std::clamp(PW->LTPoint.Y, 0, ph) + std::clamp(ph - PW->LBPoint.Y, 0, ph));
+    const int pw = FWindowPicture->Width(), ph = FWindowPicture->Height();
+    w = std::max(w, std::clamp(FPW->LTPoint.X, 0, pw) + std::clamp(pw - FPW->RTPoint.X, 0, pw));
+    h = std::max(h, std::clamp(FPW->LTPoint.Y, 0, ph) + std::clamp(ph - FPW->LBPoint.Y, 0, ph));
     FNewGeometry = MoveSkinGeometry(FGeometry, {0, 0, pw, ph}, w, h);
-    NewItemsRect = FNewGeometry.ClRect;
+    FItemsRect = FNewGeometry.ClRect;
   } else {
-    NewItemsRect = {3, 3, w - 3, h - 3};
+    FItemsRect = {3, 3, w - 3, h - 3};
   }
   ArrangeItems();
 }
 
 void TspSkinPopupWindow::ArrangeItems() {
-  int y = NewItemsRect.Top + (Scroll ? kMarker : 0);
-  const int bottom = NewItemsRect.Bottom - (Scroll ? kMarker : 0);
-  VisibleCount = 0;
+  int y = FItemsRect.Top + (FScroll ? kMarker : 0);
+  const int bottom = FItemsRect.Bottom - (FScroll ? kMarker : 0);
+  FVisibleCount = 0;
   bool full = false;
   for (int i = 0; i < ItemCount(); ++i) {
     TspSkinMenuItem* item = Item(i);
-    if (i < VisibleStartIndex || full) {
-      item->FVisible = !Scroll;
+    if (i < FVisibleStartIndex || full) {
+      item->FVisible = !FScroll;
       continue;
     }
     const int ih = std::max(1, item->Height());
-    item->ObjectRect = {NewItemsRect.Left, y, NewItemsRect.Right, y + ih};
-    if (y + ih > bottom && Scroll) {
+    item->FObjectRect = {FItemsRect.Left, y, FItemsRect.Right, y + ih};
+    if (y + ih > bottom && FScroll) {
       full = true;
       item->FVisible = false;
       continue;
     }
     item->FVisible = true;
-    ++VisibleCount;
+    ++FVisibleCount;
     y += ih;
   }
 }
 
 int TspSkinPopupWindow::LastStartIndex() const {
-  const int room = NewItemsRect.Height() - 2 * kMarker;
+  const int room = FItemsRect.Height() - 2 * kMarker;
   int used = 0, i = ItemCount();
   while (i > 0) {
     const int ih = std::max(1, Item(i - 1)->Height());
@@ -569,32 +569,32 @@ int TspSkinPopupWindow::LastStartIndex() const {
 }
 
 bool TspSkinPopupWindow::CanScrollDown() const {
-  return Scroll && VisibleStartIndex + VisibleCount < ItemCount();
+  return FScroll && FVisibleStartIndex + FVisibleCount < ItemCount();
 }
 
 TRect TspSkinPopupWindow::UpMarker() const {
-  return {NewItemsRect.Left, NewItemsRect.Top, NewItemsRect.Right, NewItemsRect.Top + kMarker};
+  return {FItemsRect.Left, FItemsRect.Top, FItemsRect.Right, FItemsRect.Top + kMarker};
 }
 TRect TspSkinPopupWindow::DownMarker() const {
-  return {NewItemsRect.Left, NewItemsRect.Bottom - kMarker, NewItemsRect.Right, NewItemsRect.Bottom};
+  return {FItemsRect.Left, FItemsRect.Bottom - kMarker, FItemsRect.Right, FItemsRect.Bottom};
 }
 
 void TspSkinPopupWindow::CalcPopupPosition(const TRect& r, bool popupUp, bool popupByItem, int W,
                                            int H) {
   const TRect& wa = FWorkArea;
   const int WH = wa.Height();
-  const bool tallScroll = Scroll && !Scroll2;
+  const bool tallScroll = FScroll && !FScrollByCount;
   bool displaced = false;
   int y;
   if (tallScroll) {
     y = wa.Top;
   } else if (popupByItem) {
-    if (r.Top - NewItemsRect.Top + H <= wa.Bottom)
-      y = r.Top - NewItemsRect.Top;
+    if (r.Top - FItemsRect.Top + H <= wa.Bottom)
+      y = r.Top - FItemsRect.Top;
     else if (r.Top < wa.Top + WH / 2)
       y = wa.Bottom - H;
     else
-      y = std::max(r.Bottom + NewItemsRect.Top - H, wa.Top);
+      y = std::max(r.Bottom + FItemsRect.Top - H, wa.Top);
   } else if (popupUp) {
     if (r.Top - H >= wa.Top) {
       y = r.Top - H;
@@ -630,15 +630,15 @@ void TspSkinPopupWindow::CalcPopupPosition(const TRect& r, bool popupUp, bool po
     x = r.Right + 1;
     if (r.Right + W + 1 > wa.Right) x = r.Left - W - 1;
   }
-  ShowX = x;
-  ShowY = y;
+  FShowX = x;
+  FShowY = y;
 }
 
 bool TspSkinPopupWindow::Show(const TRect& r, TMenuItem* item, bool popupUp, bool popupByItem,
                               int startIndex) {
   TMenu* menu = item->GetParentMenu();
   if (!menu || !menu->AutoLineReduction()) item->RethinkLines();
-  ImgL = menu ? menu->Images() : nullptr;
+  FImages = menu ? menu->Images() : nullptr;
   std::vector<TMenuItem*> items;
   for (int i = 0; i < item->Count(); ++i) items.push_back(item->Items(i));
   CreateItems(items, startIndex);
@@ -648,7 +648,7 @@ bool TspSkinPopupWindow::Show(const TRect& r, TMenuItem* item, bool popupUp, boo
 bool TspSkinPopupWindow::Show2(const TRect& r, TMenuItem* item, TMenuItem* item2, bool popupUp,
                                bool popupByItem, int startIndex) {
   TMenu* menu = item->GetParentMenu();
-  ImgL = menu ? menu->Images() : nullptr;
+  FImages = menu ? menu->Images() : nullptr;
   std::vector<TMenuItem*> items;
   for (int i = 0; i < item->Count(); ++i) {
     bool taken = false;
@@ -665,37 +665,37 @@ bool TspSkinPopupWindow::Show2(const TRect& r, TMenuItem* item, TMenuItem* item2
 
 bool TspSkinPopupWindow::Open(const TRect& r, bool popupUp, bool popupByItem) {
   if (ItemList.empty()) return false;
-  FWorkArea = ParentMenu->WorkArea();
+  FWorkArea = FMenu->WorkArea();
   int w = 0, h = 0;
   SizeWindow(w, h);
   CalcPopupPosition(r, popupUp, popupByItem, w, h);
   HWND wnd = Handle();
   if (!wnd) return false;
-  SetBounds(ShowX, ShowY, w, h);
-  if (PW && PW->CursorIndex != -1) {
+  SetBounds(FShowX, FShowY, w, h);
+  if (FPW && FPW->CursorIndex != -1) {
     // Skin cursors are not loaded from skin files; the standard arrow stays.
   }
-  if (MaskPicture) {
-    std::optional<TRegion> rgn = CreateSkinRegion(FGeometry, FNewGeometry, w, h, *MaskPicture);
+  if (FMaskPicture) {
+    std::optional<TRegion> rgn = CreateSkinRegion(FGeometry, FNewGeometry, w, h, *FMaskPicture);
     SetWindowRgn(wnd, rgn ? &*rgn : nullptr, false);
   }
-  const bool fade = AlphaBlend && AlphaBlendAnimation && ParentMenu->First();
-  if (AlphaBlend) {
+  const bool fade = FAlphaBlend && FAlphaBlendAnimation && FMenu->First();
+  if (FAlphaBlend) {
     SetWindowLongPtr(wnd, GWL_EXSTYLE, GetWindowLongPtr(wnd, GWL_EXSTYLE) | WS_EX_LAYERED);
-    FOpacity = fade ? 0 : AlphaBlendValue;
+    FOpacity = fade ? 0 : FAlphaBlendValue;
     SetLayeredWindowAttributes(wnd, 0, FOpacity, LWA_ALPHA);
   }
-  SetWindowPos(wnd, HWND_TOPMOST, ShowX, ShowY, w, h, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  SetWindowPos(wnd, HWND_TOPMOST, FShowX, FShowY, w, h, SWP_SHOWWINDOW | SWP_NOACTIVATE);
   FVisible = true;
-  if (fade && FOpacity < AlphaBlendValue) {
+  if (fade && FOpacity < FAlphaBlendValue) {
     FFading = true;
     SetTimer(wnd, kFadeTimer, kFadeInterval);
   }
-  ActiveItem = -1;
+  FActiveItem = -1;
   for (int i = 0; i < ItemCount(); ++i)
     if (Item(i)->Selectable() && Item(i)->FVisible) {
-      Item(i)->WaitCommand = true;
-      ActiveItem = i;
+      Item(i)->FWaitCommand = true;
+      FActiveItem = i;
       Item(i)->MouseEnter(true);
       break;
     }
@@ -716,10 +716,10 @@ void TspSkinPopupWindow::HideWindow() {
 }
 
 void TspSkinPopupWindow::FadeStep() {
-  const int step = std::max(1, AlphaBlendValue / 15);
-  FOpacity = static_cast<uint8_t>(std::min<int>(AlphaBlendValue, FOpacity + step));
+  const int step = std::max(1, FAlphaBlendValue / 15);
+  FOpacity = static_cast<uint8_t>(std::min<int>(FAlphaBlendValue, FOpacity + step));
   SetLayeredWindowAttributes(WindowHandle(), 0, FOpacity, LWA_ALPHA);
-  if (FOpacity >= AlphaBlendValue) {
+  if (FOpacity >= FAlphaBlendValue) {
     FFading = false;
     KillTimer(WindowHandle(), kFadeTimer);
   }
@@ -727,16 +727,16 @@ void TspSkinPopupWindow::FadeStep() {
 
 void TspSkinPopupWindow::DrawFrame(TBitmap& b) {
   const int W = b.Width(), H = b.Height();
-  if (PW) {
-    const TRect pic{0, 0, WindowPicture->Width(), WindowPicture->Height()};
-    CreateSkinImage(FGeometry, FNewGeometry, b, *WindowPicture, pic, W, H, true, PW->LeftStretch,
-                    PW->TopStretch, PW->RightStretch, PW->BottomStretch, PW->StretchEffect,
-                    PW->StretchType);
+  if (FPW) {
+    const TRect pic{0, 0, FWindowPicture->Width(), FWindowPicture->Height()};
+    CreateSkinImage(FGeometry, FNewGeometry, b, *FWindowPicture, pic, W, H, true, FPW->LeftStretch,
+                    FPW->TopStretch, FPW->RightStretch, FPW->BottomStretch, FPW->StretchEffect,
+                    FPW->StretchType);
     b.SetPixelFormat(TPixelFormat::pf24bit);
     return;
   }
   TCanvas c(b);
-  const int column = ImgL ? GlyphWidth + 3 : 22;
+  const int column = FImages ? FGlyphWidth + 3 : 22;
   c.Brush().SetColor(ColorToRGB(clBtnFace));
   c.FillRect({0, 0, column, H});
   c.Brush().SetColor(ColorToRGB(clWindow));
@@ -750,16 +750,16 @@ void TspSkinPopupWindow::DrawFrame(TBitmap& b) {
 void TspSkinPopupWindow::DrawMarker(TCanvas& c, const TRect& r, bool up, const TBitmap& frame) {
   // Background: the item picture, else the frame.
   TspSkinMenuItem* sample = ItemList.empty() ? nullptr : ItemList.front().get();
-  if (sample && sample->MI && PW && !sample->MI->InActiveTransparent) {
+  if (sample && sample->FData && FPW && !sample->FData->InActiveTransparent) {
     TBitmap strip;
-    CreateHSkinImage(sample->MI->ItemLO, sample->MI->ItemRO, strip, *sample->ActivePicture,
-                     sample->FSkinRect, r.Width(), r.Height(), sample->MI->InActiveStretchEffect);
+    CreateHSkinImage(sample->FData->ItemLO, sample->FData->ItemRO, strip, *sample->FPicture,
+                     sample->FSkinRect, r.Width(), r.Height(), sample->FData->InActiveStretchEffect);
     c.StretchDraw(r, strip);
   } else {
     c.CopyRect(r, frame, r);
   }
-  const bool active = ScrollCode == (up ? 1 : 2);
-  TColor color = PW ? (active ? PW->ScrollMarkerActiveColor : PW->ScrollMarkerColor)
+  const bool active = FScrollCode == (up ? 1 : 2);
+  TColor color = FPW ? (active ? FPW->ScrollMarkerActiveColor : FPW->ScrollMarkerColor)
                     : ColorToRGB(active ? clBtnText : clBtnShadow);
   DrawArrowImage(c, r, color, up ? 3 : 4);
 }
@@ -771,14 +771,14 @@ TBitmap TspSkinPopupWindow::RenderBuffer() {
   FPaintBuffer = b;
   TCanvas c(b);
   for (auto& item : ItemList) item->Draw(c);
-  if (Scroll) {
+  if (FScroll) {
     const TRect down = DownMarker();
     // Fill the gap between the last visible item and the down marker.
-    int last = NewItemsRect.Top + kMarker;
+    int last = FItemsRect.Top + kMarker;
     for (auto& item : ItemList)
-      if (item->FVisible) last = std::max(last, item->ObjectRect.Bottom);
-    if (last < down.Top) c.CopyRect({NewItemsRect.Left, last, NewItemsRect.Right, down.Top}, FPaintBuffer,
-                                    {NewItemsRect.Left, last, NewItemsRect.Right, down.Top});
+      if (item->FVisible) last = std::max(last, item->FObjectRect.Bottom);
+    if (last < down.Top) c.CopyRect({FItemsRect.Left, last, FItemsRect.Right, down.Top}, FPaintBuffer,
+                                    {FItemsRect.Left, last, FItemsRect.Right, down.Top});
     DrawMarker(c, UpMarker(), true, FPaintBuffer);
     DrawMarker(c, down, false, FPaintBuffer);
   }
@@ -788,36 +788,36 @@ TBitmap TspSkinPopupWindow::RenderBuffer() {
 void TspSkinPopupWindow::Paint() { Canvas().Draw(0, 0, RenderBuffer()); }
 
 void TspSkinPopupWindow::SetActive(int index, bool kb) {
-  const int old = ActiveItem;
+  const int old = FActiveItem;
   if (index == old) return;
-  ActiveItem = index;
+  FActiveItem = index;
   if (old >= 0 && old < ItemCount()) Item(old)->MouseLeave();
   if (index >= 0 && index < ItemCount()) Item(index)->MouseEnter(kb);
 }
 
 void TspSkinPopupWindow::TrackPoint(TPoint p) {
-  if (Scroll) {
+  if (FScroll) {
     if (UpMarker().Contains(p) && CanScrollUp()) {
-      if (ScrollCode != 1) {
-        ScrollCode = 1;
+      if (FScrollCode != 1) {
+        FScrollCode = 1;
         Invalidate();
         const int level = [&] {
-          for (int i = 0; i < ParentMenu->PopupCount(); ++i)
-            if (ParentMenu->PopupWindow(i) == this) return i;
+          for (int i = 0; i < FMenu->PopupCount(); ++i)
+            if (FMenu->PopupWindow(i) == this) return i;
           return -1;
         }();
-        if (level >= 0) ParentMenu->CloseFrom(level + 1);
+        if (level >= 0) FMenu->CloseFrom(level + 1);
         SetTimer(WindowHandle(), kScrollTimer, 100);
       }
       return;
     }
     if (DownMarker().Contains(p) && CanScrollDown()) {
-      if (ScrollCode != 2) {
-        ScrollCode = 2;
+      if (FScrollCode != 2) {
+        FScrollCode = 2;
         Invalidate();
-        for (int i = 0; i < ParentMenu->PopupCount(); ++i)
-          if (ParentMenu->PopupWindow(i) == this) {
-            ParentMenu->CloseFrom(i + 1);
+        for (int i = 0; i < FMenu->PopupCount(); ++i)
+          if (FMenu->PopupWindow(i) == this) {
+            FMenu->CloseFrom(i + 1);
             break;
           }
         SetTimer(WindowHandle(), kScrollTimer, 100);
@@ -828,45 +828,45 @@ void TspSkinPopupWindow::TrackPoint(TPoint p) {
   }
   int hit = -1;
   for (int i = 0; i < ItemCount(); ++i)
-    if (Item(i)->FVisible && Item(i)->ObjectRect.Contains(p)) {
+    if (Item(i)->FVisible && Item(i)->FObjectRect.Contains(p)) {
       hit = i;
       break;
     }
   if (hit < 0) return;
   TspSkinMenuItem* item = Item(hit);
-  if (hit == ActiveItem) {
-    if (item->WaitCommand) {
-      item->WaitCommand = false;
-      if (item->MenuItem && item->MenuItem->Count() > 0 && item->Selectable()) item->MouseEnter(false);
+  if (hit == FActiveItem) {
+    if (item->FWaitCommand) {
+      item->FWaitCommand = false;
+      if (item->FMenuItem && item->FMenuItem->Count() > 0 && item->Selectable()) item->MouseEnter(false);
     }
     return;
   }
-  const int old = ActiveItem;
-  ActiveItem = hit;
+  const int old = FActiveItem;
+  FActiveItem = hit;
   if (old >= 0 && old < ItemCount() && Item(old)->Selectable()) Item(old)->MouseLeave();
-  else if (old >= 0 && old < ItemCount()) Item(old)->Active = false;
+  else if (old >= 0 && old < ItemCount()) Item(old)->FActive = false;
   if (item->Selectable()) item->MouseEnter(false);
 }
 
 void TspSkinPopupWindow::ReleaseAt(TPoint p) {
   TrackPoint(p);
-  if (ActiveItem < 0 || ActiveItem >= ItemCount()) return;
-  TspSkinMenuItem* item = Item(ActiveItem);
-  if (item->FVisible && item->ObjectRect.Contains(p) && item->Selectable()) item->MouseDown();
+  if (FActiveItem < 0 || FActiveItem >= ItemCount()) return;
+  TspSkinMenuItem* item = Item(FActiveItem);
+  if (item->FVisible && item->FObjectRect.Contains(p) && item->Selectable()) item->MouseDown();
 }
 
 void TspSkinPopupWindow::StopScroll() {
-  if (ScrollCode == 0) return;
-  ScrollCode = 0;
+  if (FScrollCode == 0) return;
+  FScrollCode = 0;
   KillTimer(WindowHandle(), kScrollTimer);
   Invalidate();
 }
 
 void TspSkinPopupWindow::ScrollStep() {
-  if (ScrollCode == 1 && CanScrollUp())
-    --VisibleStartIndex;
-  else if (ScrollCode == 2 && CanScrollDown())
-    ++VisibleStartIndex;
+  if (FScrollCode == 1 && CanScrollUp())
+    --FVisibleStartIndex;
+  else if (FScrollCode == 2 && CanScrollDown())
+    ++FVisibleStartIndex;
   else {
     StopScroll();
     return;
@@ -880,22 +880,22 @@ void TspSkinPopupWindow::MorphStep() {
   for (auto& item : ItemList) {
     if (!item->FVisible) {
       if (item->FMorphKf != 0) {
-        item->Active = item->Down = false;
+        item->FActive = item->FDown = false;
         item->FMorphKf = 0;
       }
       continue;
     }
     if (item->CanAnimate()) {
       // Active: through the frames to the active picture; inactive: back to the normal one.
-      const bool on = item->Active || item->Down;
-      if (on ? item->CurrentFrame > item->MI->FrameCount : item->CurrentFrame <= 0) continue;
-      item->CurrentFrame += on ? 1 : -1;
+      const bool on = item->FActive || item->FDown;
+      if (on ? item->FCurrentFrame > item->FData->FrameCount : item->FCurrentFrame <= 0) continue;
+      item->FCurrentFrame += on ? 1 : -1;
       RedrawItem(item.get());
       changed = true;
       continue;
     }
     if (!item->CanMorph()) continue;
-    const double target = (item->Active || item->Down) ? 1 : 0;
+    const double target = (item->FActive || item->FDown) ? 1 : 0;
     if (item->FMorphKf == target) continue;
     item->FMorphKf = target > item->FMorphKf ? std::min(1.0, item->FMorphKf + 0.2)
                                              : std::max(0.0, item->FMorphKf - 0.2);
@@ -907,15 +907,15 @@ void TspSkinPopupWindow::MorphStep() {
 }
 
 void TspSkinPopupWindow::EnsureVisible(int index, bool wrapped) {
-  if (!Scroll) return;
-  if (index < VisibleStartIndex) {
-    VisibleStartIndex = wrapped ? 0 : index;
+  if (!FScroll) return;
+  if (index < FVisibleStartIndex) {
+    FVisibleStartIndex = wrapped ? 0 : index;
   } else {
     const int last = LastStartIndex();
-    if (wrapped) VisibleStartIndex = last;
+    if (wrapped) FVisibleStartIndex = last;
     ArrangeItems();
-    while (!Item(index)->FVisible && VisibleStartIndex < last) {
-      ++VisibleStartIndex;
+    while (!Item(index)->FVisible && FVisibleStartIndex < last) {
+      ++FVisibleStartIndex;
       ArrangeItems();
     }
   }
@@ -924,7 +924,7 @@ void TspSkinPopupWindow::EnsureVisible(int index, bool wrapped) {
 }
 
 void TspSkinPopupWindow::PopupKeyDown(unsigned charCode, uint32_t character) {
-  TspSkinMenu* menu = ParentMenu;
+  TspSkinMenu* menu = FMenu;
   // Accelerator letters.
   uint32_t ch = character;
   if (!ch && ((charCode >= 'A' && charCode <= 'Z') || (charCode >= '0' && charCode <= '9'))) ch = charCode;
@@ -932,8 +932,8 @@ void TspSkinPopupWindow::PopupKeyDown(unsigned charCode, uint32_t character) {
   if (ch && charCode != VK_RETURN && charCode != VK_ESCAPE && IsWindowEnabled(WindowHandle())) {
     for (int i = 0; i < ItemCount(); ++i) {
       TspSkinMenuItem* item = Item(i);
-      if (!item->Selectable() || GetHotkey(item->MenuItem->Caption()) != ch) continue;
-      if (Scroll && !item->FVisible) EnsureVisible(i, false);
+      if (!item->Selectable() || GetHotkey(item->FMenuItem->Caption()) != ch) continue;
+      if (FScroll && !item->FVisible) EnsureVisible(i, false);
       SetActive(i, false);
       item->MouseDown();
       return;
@@ -941,7 +941,7 @@ void TspSkinPopupWindow::PopupKeyDown(unsigned charCode, uint32_t character) {
   }
   switch (charCode) {
     case VK_RETURN:
-      if (ActiveItem >= 0 && ActiveItem < ItemCount()) Item(ActiveItem)->MouseDown();
+      if (FActiveItem >= 0 && FActiveItem < ItemCount()) Item(FActiveItem)->MouseDown();
       return;
     case VK_ESCAPE:
     case VK_LEFT: {
@@ -949,8 +949,8 @@ void TspSkinPopupWindow::PopupKeyDown(unsigned charCode, uint32_t character) {
       if (n >= 2) {
         TspSkinPopupWindow* parent = menu->PopupWindow(n - 2);
         for (auto& item : parent->ItemList)
-          if (item->Down) {
-            item->Down = false;
+          if (item->FDown) {
+            item->FDown = false;
             parent->RedrawItem(item.get());
           }
         menu->CloseFrom(n - 1);
@@ -966,7 +966,7 @@ void TspSkinPopupWindow::PopupKeyDown(unsigned charCode, uint32_t character) {
       if (n == 0) return;
       // On towards the end of the list; round to the other end only from the last item (or
       // with none active). With nothing selectable on the way the selection stays.
-      const int start = ActiveItem;
+      const int start = FActiveItem;
       const bool atEnd = start < 0 || start >= n || (down ? start == n - 1 : start == 0);
       const bool wrapped = atEnd && start >= 0 && start < n;
       int found = -1;
@@ -977,15 +977,15 @@ void TspSkinPopupWindow::PopupKeyDown(unsigned charCode, uint32_t character) {
         for (int i = atEnd ? n - 1 : start - 1; i >= 0 && found < 0; --i)
           if (Item(i)->Selectable()) found = i;
       }
-      if (found < 0 || found == ActiveItem) return;
-      if (Scroll && !Item(found)->FVisible) EnsureVisible(found, wrapped);
+      if (found < 0 || found == FActiveItem) return;
+      if (FScroll && !Item(found)->FVisible) EnsureVisible(found, wrapped);
       SetActive(found, true);
       return;
     }
     case VK_RIGHT:
-      if (ActiveItem >= 0 && ActiveItem < ItemCount()) {
-        TspSkinMenuItem* item = Item(ActiveItem);
-        if (item->MenuItem && item->MenuItem->Count() > 0) item->MouseDown();
+      if (FActiveItem >= 0 && FActiveItem < ItemCount()) {
+        TspSkinMenuItem* item = Item(FActiveItem);
+        if (item->FMenuItem && item->FMenuItem->Count() > 0) item->MouseDown();
       }
       return;
     default: return;
@@ -1020,18 +1020,18 @@ void TspSkinPopupWindow::WndProc(TMessage& m) {
       if (!HandleAllocated()) return;
       TPoint p = PointFromLParam(m.LParam);
       platform::ClientToScreen(WindowHandle(), p);
-      ParentMenu->PointerMessage(m.Msg, p);  // may close this window: nothing of it is used after
+      FMenu->PointerMessage(m.Msg, p);  // may close this window: nothing of it is used after
       return;
     }
     case WM_CAPTURECHANGED:
-      ParentMenu->CaptureChanged(LParamToHandle(m.LParam));
+      FMenu->CaptureChanged(LParamToHandle(m.LParam));
       return;
     case WM_ACTIVATEAPP:
       // The program lost the user to another one: the whole menu closes (every window hears
       // it; the first shown one closes them all; closed ones are hidden until freed).
       if (!m.WParam && HandleAllocated() && IsWindowVisible(WindowHandle()) &&
-          ParentMenu->Visible())
-        ParentMenu->Hide();
+          FMenu->Visible())
+        FMenu->Hide();
       return;
     default: break;
   }
@@ -1200,7 +1200,7 @@ void TspSkinMenu::WaitTimerFired() {
 
 void TspSkinMenu::ProcessMenuItem(TspSkinPopupWindow* window, TspSkinMenuItem* item, bool kb,
                                   bool click) {
-  TMenuItem* mi = item->MenuItem;
+  TMenuItem* mi = item->FMenuItem;
   if (!mi) return;
   int level = -1;
   for (size_t i = 0; i < FPopupList.size(); ++i)
@@ -1238,9 +1238,9 @@ void TspSkinMenu::ProcessMenuItem(TspSkinPopupWindow* window, TspSkinMenuItem* i
   }
   CancelWait();
   CloseFrom(level + 1);
-  item->Down = true;
+  item->FDown = true;
   window->RedrawItem(item);
-  if (!OpenWindow(window->ScreenRectOf(item), mi, nullptr, false, true, 0)) item->Down = false;
+  if (!OpenWindow(window->ScreenRectOf(item), mi, nullptr, false, true, 0)) item->FDown = false;
 }
 
 void TspSkinMenu::PopupKeyDown(unsigned charCode, uint32_t character) {
@@ -1298,7 +1298,7 @@ void TspSkinMenu::CaptureChanged(HWND newCapture) {
 }
 
 void TspSkinMenu::InstallHook() {
-  if (!HookKeyboard || FKeyFilter.Installed()) return;
+  if (!FHookKeyboard || FKeyFilter.Installed()) return;
   // Removed when the menu closes or goes, whatever other filters came and went meanwhile.
   FKeyFilter = Application().AddMessageFilter([this](MSG& msg, bool& handled) {
     switch (msg.message) {

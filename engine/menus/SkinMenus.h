@@ -61,23 +61,30 @@ class TspSkinMenuItem {
   bool Selectable() const;
   int Height() const;
 
-  TspSkinPopupWindow* Parent;
-  const TspDataSkinMenuItem* MI;       // null: plain look
-  const TBitmap* ActivePicture;  // the record's picture, null when its index is bad
-  platform::TComponentRef<platform::TMenuItem> MenuItem;  // null once the program freed it
-  TRect ObjectRect;
-  bool Active = false;
-  bool Down = false;
+  TspSkinPopupWindow* Parent() const { return FParent; }
+  // The skin's item record, null for the plain look.
+  const TspDataSkinMenuItem* Record() const { return FData; }
+  // Null once the program freed it.
+  platform::TMenuItem* MenuItem() const { return FMenuItem.Get(); }
+  // Where the window shows it (client coordinates).
+  const TRect& ObjectRect() const { return FObjectRect; }
+  // Under the pointer or the keyboard selection.
+  bool Active() const { return FActive; }
+  // Its sub-menu is open.
+  bool Down() const { return FDown; }
   // Inside the window's visible rows (the popup window scrolls them).
   bool Visible() const { return FVisible; }
-  bool WaitCommand = false;
+  // Selected by the keyboard (or on opening) and not yet entered by the pointer: the first
+  // move onto it opens its sub-menu.
+  bool WaitCommand() const { return FWaitCommand; }
   // Animation frame: 1..FrameCount show frames of the record's AnimateSkinRect; 0 is the
   // normal picture, FrameCount + 1 the active one.
-  int CurrentFrame = 0;
+  int CurrentFrame() const { return FCurrentFrame; }
   bool CanAnimate() const;
 
  private:
   friend class TspSkinPopupWindow;
+  friend class TspSkinMenu;
   void DrawSkinned(TBitmap& b, bool resize);
   // A header item ("-word-", disabled) from the skin's header record; false without one.
   bool DrawHeader(TBitmap& b);
@@ -86,6 +93,16 @@ class TspSkinMenuItem {
                    TColor textColor, bool plain);
   bool CanMorph() const;
   void StartEffect();
+
+  TspSkinPopupWindow* FParent;
+  const TspDataSkinMenuItem* FData;  // null: plain look
+  const TBitmap* FPicture;           // the record's picture, null when its index is bad
+  platform::TComponentRef<platform::TMenuItem> FMenuItem;
+  TRect FObjectRect;
+  bool FActive = false;
+  bool FDown = false;
+  bool FWaitCommand = false;
+  int FCurrentFrame = 0;
   // Copies of the record's rectangles (emptied when the picture is missing): the shared skin
   // record is never changed.
   TRect FSkinRect, FActiveSkinRect;
@@ -125,26 +142,23 @@ class TspSkinPopupWindow : public platform::TCustomControl {
   TRect ScreenRectOf(const TspSkinMenuItem* item);
   void RedrawItem(TspSkinMenuItem* item);
 
-  int ActiveItem = -1;
-  int VisibleStartIndex = 0;
-  int VisibleCount = 0;
-  bool Scroll = false;
-  bool Scroll2 = false;
-  int ScrollCode = 0;
-  TRect NewItemsRect;
-  int ShowX = 0, ShowY = 0;
-  int GlyphWidth = 16;
-  TspSkinMenu* ParentMenu;
-  TspSkinData* SD;
-  const TspDataSkinPopupWindow* PW;  // null: plain frame
-  const TspDataSkinMenuItem* DSMI = nullptr;
-  const TBitmap* WindowPicture = nullptr;
-  const TBitmap* MaskPicture = nullptr;
-  platform::TImageList* ImgL = nullptr;
-  platform::TFont ItemFont;
-  bool AlphaBlend = false;
-  uint8_t AlphaBlendValue = 200;
-  bool AlphaBlendAnimation = false;
+  // The keyboard or pointer selection, -1 for none.
+  int ActiveItem() const { return FActiveItem; }
+  // The rows shown when the window scrolls: from VisibleStartIndex, VisibleCount of them.
+  int VisibleStartIndex() const { return FVisibleStartIndex; }
+  int VisibleCount() const { return FVisibleCount; }
+  // Too many items for the window: scroll markers above and below the rows.
+  bool Scrolling() const { return FScroll; }
+  // 0, or the marker the pointer rests on (1 up, 2 down) while the rows scroll.
+  int ScrollCode() const { return FScrollCode; }
+  // Where the items go (client coordinates).
+  const TRect& ItemsRect() const { return FItemsRect; }
+  TspSkinMenu* Menu() const { return FMenu; }
+  // The skin's frame and item records in use; null for the plain look.
+  const TspDataSkinPopupWindow* FrameRecord() const { return FPW; }
+  const TspDataSkinMenuItem* ItemRecord() const { return FItemRecord; }
+  const platform::TFont& ItemFont() const { return FItemFont; }
+  bool AlphaBlend() const { return FAlphaBlend; }
   bool Fading() const { return FFading; }
   uint8_t Opacity() const { return FOpacity; }
 
@@ -161,7 +175,7 @@ class TspSkinPopupWindow : public platform::TCustomControl {
   void SizeWindow(int& w, int& h);
   void ArrangeItems();
   int LastStartIndex() const;
-  bool CanScrollUp() const { return Scroll && VisibleStartIndex > 0; }
+  bool CanScrollUp() const { return FScroll && FVisibleStartIndex > 0; }
   bool CanScrollDown() const;
   TRect UpMarker() const;
   TRect DownMarker() const;
@@ -175,6 +189,26 @@ class TspSkinPopupWindow : public platform::TCustomControl {
   void FadeStep();
 
   std::vector<std::unique_ptr<TspSkinMenuItem>> ItemList;
+  TspSkinMenu* FMenu;
+  TspSkinData* FSD;
+  const TspDataSkinPopupWindow* FPW;  // null: plain frame
+  const TspDataSkinMenuItem* FItemRecord = nullptr;
+  const TBitmap* FWindowPicture = nullptr;
+  const TBitmap* FMaskPicture = nullptr;
+  platform::TImageList* FImages = nullptr;
+  platform::TFont FItemFont;
+  int FActiveItem = -1;
+  int FVisibleStartIndex = 0;
+  int FVisibleCount = 0;
+  bool FScroll = false;
+  bool FScrollByCount = false;  // scrolls because of the menu's item limit, not the screen
+  int FScrollCode = 0;
+  TRect FItemsRect;
+  int FShowX = 0, FShowY = 0;
+  int FGlyphWidth = 16;
+  bool FAlphaBlend = false;
+  uint8_t FAlphaBlendValue = 200;
+  bool FAlphaBlendAnimation = false;
   TspSkinGeometry FGeometry, FNewGeometry;
   TBitmap FPaintBuffer;  // the frame without items, under transparent items
   TRect FWorkArea;
@@ -232,15 +266,24 @@ class TspSkinMenu : public platform::TComponent {
   platform::TFont& DefaultMenuItemFont() { return FDefaultMenuItemFont; }
   int DefaultMenuItemHeight() const { return FDefaultMenuItemHeight; }
   void SetDefaultMenuItemHeight(int h) { FDefaultMenuItemHeight = std::max(1, h); }
-  bool UseSkinFont = true;
-  bool UseSkinSize = true;
-  bool AlphaBlend = false;
-  uint8_t AlphaBlendValue = 200;
-  bool AlphaBlendAnimation = false;
-  int MaxMenuItemsInWindow = 0;
+  // Options read when a window opens.
+  bool UseSkinFont() const { return FUseSkinFont; }
+  void SetUseSkinFont(bool v) { FUseSkinFont = v; }
+  bool UseSkinSize() const { return FUseSkinSize; }
+  void SetUseSkinSize(bool v) { FUseSkinSize = v; }
+  bool AlphaBlend() const { return FAlphaBlend; }
+  void SetAlphaBlend(bool v) { FAlphaBlend = v; }
+  uint8_t AlphaBlendValue() const { return FAlphaBlendValue; }
+  void SetAlphaBlendValue(uint8_t v) { FAlphaBlendValue = v; }
+  bool AlphaBlendAnimation() const { return FAlphaBlendAnimation; }
+  void SetAlphaBlendAnimation(bool v) { FAlphaBlendAnimation = v; }
+  // More items than this (when positive) scroll inside the window.
+  int MaxMenuItemsInWindow() const { return FMaxMenuItemsInWindow; }
+  void SetMaxMenuItemsInWindow(int n) { FMaxMenuItemsInWindow = n; }
   // Install the application message hook for keys while open (off when the form's menu mode
-  // feeds PopupKeyDown itself).
-  bool HookKeyboard = true;
+  // feeds PopupKeyDown itself); read when the menu opens.
+  bool HookKeyboard() const { return FHookKeyboard; }
+  void SetHookKeyboard(bool v) { FHookKeyboard = v; }
 
   platform::TControl* PopupCtrl() const { return FPopupCtrl.Get(); }
   platform::TForm* Form() const { return FForm.Get(); }
@@ -286,6 +329,13 @@ class TspSkinMenu : public platform::TComponent {
   platform::TMessageFilter FKeyFilter;
   platform::TFont FDefaultMenuItemFont;
   int FDefaultMenuItemHeight = 20;
+  bool FUseSkinFont = true;
+  bool FUseSkinSize = true;
+  bool FAlphaBlend = false;
+  uint8_t FAlphaBlendValue = 200;
+  bool FAlphaBlendAnimation = false;
+  int FMaxMenuItemsInWindow = 0;
+  bool FHookKeyboard = true;
   platform::TLiveness FLife;
 };
 

@@ -454,19 +454,9 @@ bool TspTrayIcon::ShowBalloonHint(const std::string& title, const std::string& t
   FBalloon->ActivateHintEx({at.Left, at.Top}, FirstChars(title, kMaxBalloonTitleChars),
                            glyph >= 0 ? FBalloonGlyphs.get() : nullptr, glyph,
                            Wrap(FirstChars(text, kMaxBalloonTextChars), kBalloonLineChars));
+  FBalloonSkin = FBalloon->SkinData();
+  if (!PlaceBalloon()) return false;
   TspSkinHintWindow* w = FBalloon->HintWindow();
-  TRect r;
-  if (!w || !w->HandleAllocated() || !GetWindowRect(w->WindowHandle(), r)) return false;
-  // Beside the icon, inside its monitor.
-  MONITORINFO mi;
-  GetMonitorInfo(MonitorFromRect(at, MONITOR_DEFAULTTONEAREST), mi);
-  const TRect& m = mi.rcMonitor;
-  const bool above = (at.Top + at.Bottom) / 2 > (m.Top + m.Bottom) / 2;
-  const int x = std::clamp(at.Left + at.Width() / 2 - r.Width() / 2, m.Left,
-                           std::max(m.Left, m.Right - r.Width()));
-  const int y = above ? std::max(m.Top, at.Top - r.Height() - 2)
-                      : std::min(at.Bottom + 2, std::max(m.Top, m.Bottom - r.Height()));
-  SetWindowPos(w->WindowHandle(), HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
   // A hint lets the pointer through; the balloon takes a click.
   auto alive = FLife.Watch();
   SetWindowSubclass(
@@ -489,6 +479,33 @@ bool TspTrayIcon::ShowBalloonHint(const std::string& title, const std::string& t
   FBalloonTimer->SetInterval(kBalloonTimeoutMs);
   FBalloonTimer->SetEnabled(true);
   return true;
+}
+
+bool TspTrayIcon::PlaceBalloon() {
+  TspSkinHintWindow* w = FBalloon ? FBalloon->HintWindow() : nullptr;
+  const HWND iconWindow = FWindowHandle ? GetTrayIconWindow(FWindowHandle, kIconId) : nullptr;
+  TRect at, r;
+  if (!w || !w->HandleAllocated() || !GetWindowRect(w->WindowHandle(), r) || !iconWindow ||
+      !GetWindowRect(iconWindow, at))
+    return false;
+  // Beside the icon, inside its monitor.
+  MONITORINFO mi;
+  GetMonitorInfo(MonitorFromRect(at, MONITOR_DEFAULTTONEAREST), mi);
+  const TRect& m = mi.rcMonitor;
+  const bool above = (at.Top + at.Bottom) / 2 > (m.Top + m.Bottom) / 2;
+  const int x = std::clamp(at.Left + at.Width() / 2 - r.Width() / 2, m.Left,
+                           std::max(m.Left, m.Right - r.Width()));
+  const int y = above ? std::max(m.Top, at.Top - r.Height() - 2)
+                      : std::min(at.Bottom + 2, std::max(m.Top, m.Bottom - r.Height()));
+  SetWindowPos(w->WindowHandle(), HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  return true;
+}
+
+void TspTrayIcon::PlaceBalloonLater() {
+  auto alive = FLife.Watch();
+  PostCall([this, alive] {
+    if (alive && !FBalloonNotified && BalloonVisible()) PlaceBalloon();
+  });
 }
 
 bool TspTrayIcon::HideBalloonHint() {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/skindata/SkinLink.h"
 #include "platform/base/Component.h"
 #include "platform/base/Liveness.h"
 #include "platform/graphics/Bitmap.h"
@@ -161,6 +162,9 @@ class TspTrayIcon : public platform::TComponent {
   void ClickTimerFired();
   void AnimateTick();
   void OpenMenu();
+  // The skinned balloon beside the icon, inside its monitor; false without an icon window.
+  bool PlaceBalloon();
+  void PlaceBalloonLater();
   void TakeListIcon(int index);
 
   bool FEnabled = true;
@@ -193,6 +197,11 @@ class TspTrayIcon : public platform::TComponent {
   platform::TComponentRef<platform::TTimer> FBalloonTimer;     // owned
   std::unique_ptr<platform::TImageList> FBalloonGlyphs;
   bool FBalloonNotified = false;  // the balloon is a desktop notification showing now
+  // The skin of the skinned balloon. Its window measures itself anew when the skin changes or
+  // goes; the balloon is put beside the icon again once that is over (a posted call, so the
+  // order of the two reactions does not matter).
+  TspSkinLink FBalloonSkin{{}, [this] { PlaceBalloonLater(); }, TspSkinListenerRank::slrComponent,
+                           [this] { PlaceBalloonLater(); }};
   platform::TLiveness FLife;
 };
 

@@ -7,42 +7,35 @@ namespace velvora::engine {
 namespace {
 const char kSection[] = "SKINCOLORS";
 
+// The colours with their keys and their defaults (system colours).
 template <typename Self, typename F>
 void ForEachColor(Self& c, F&& f) {
-  f("cbtnface", c.cBtnFace);
-  f("cbtntext", c.cBtnText);
-  f("cwindow", c.cWindow);
-  f("cwindowtext", c.cWindowText);
-  f("chighlight", c.cHighLight);
-  f("chighlighttext", c.cHighLightText);
-  f("cbtnhighlight", c.cBtnHighLight);
-  f("cbtnshadow", c.cBtnShadow);
-  f("c3dlight", c.c3DLight);
-  f("c3ddkshadow", c.c3DDkShadow);
+  f("cbtnface", c.cBtnFace, 0xFF00000F);
+  f("cbtntext", c.cBtnText, 0xFF000012);
+  f("cwindow", c.cWindow, 0xFF000005);
+  f("cwindowtext", c.cWindowText, 0xFF000008);
+  f("chighlight", c.cHighLight, 0xFF00000D);
+  f("chighlighttext", c.cHighLightText, 0xFF00000E);
+  f("cbtnhighlight", c.cBtnHighLight, 0xFF000014);
+  f("cbtnshadow", c.cBtnShadow, 0xFF000010);
+  f("c3dlight", c.c3DLight, 0xFF000016);
+  f("c3ddkshadow", c.c3DDkShadow, 0xFF000015);
 }
 }  // namespace
 
 void TspSkinColors::SetColorsToDefault() {
-  cBtnFace = 0xFF00000F;
-  cBtnText = 0xFF000012;
-  cWindow = 0xFF000005;
-  cWindowText = 0xFF000008;
-  cHighLight = 0xFF00000D;
-  cHighLightText = 0xFF00000E;
-  cBtnHighLight = 0xFF000014;
-  cBtnShadow = 0xFF000010;
-  c3DLight = 0xFF000016;
-  c3DDkShadow = 0xFF000015;
+  ForEachColor(*this, [](const char*, TColor& c, TColor def) { c = def; });
 }
 
 void TspSkinColors::LoadFromFile(const platform::TCustomIniFile& f) {
-  ForEachColor(*this, [&](const char* key, TColor& c) {
+  // A missing key reads 0, not the default.
+  ForEachColor(*this, [&](const char* key, TColor& c, TColor) {
     c = static_cast<TColor>(f.ReadInteger(kSection, key, 0));
   });
 }
 
 void TspSkinColors::SaveToFile(platform::TCustomIniFile& f) const {
-  ForEachColor(*this, [&](const char* key, const TColor& c) {
+  ForEachColor(*this, [&](const char* key, const TColor& c, TColor) {
     f.WriteInteger(kSection, key, static_cast<int32_t>(c));
   });
 }

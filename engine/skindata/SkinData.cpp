@@ -7,6 +7,7 @@
 #include "engine/skindata/PackedSkin.h"
 #include "engine/skindata/ResourceStrings.h"
 #include "engine/skindata/SkinIniValues.h"
+#include "engine/skindata/SkinRecordKeys.h"
 #include "engine/skindata/SkinRecordTypes.h"
 #include "platform/base/Exception.h"
 #include "platform/base/FormDirectory.h"
@@ -340,34 +341,57 @@ void TspSkinData::SaveToCompressedFile(const std::string& fileName) {
 
 // --- FORMINFO ---
 
+namespace {
+
+// The FORMINFO keys with their fields, in file order: reading and writing are visitors over
+// this one list.
+void VisitFormInfoKeys(TspRecordKeyVisitor& v, TspSkinContent& c) {
+  v.Point("lefttoppoint", c.LTPoint);
+  v.Point("righttoppoint", c.RTPoint);
+  v.Point("leftbottompoint", c.LBPoint);
+  v.Point("rightbottompoint", c.RBPoint);
+  v.Area("clientrect", c.ClRect);
+  v.Picture("bgpictureindex", c.BGPictureIndex);
+  v.Picture("mdibgpictureindex", c.MDIBGPictureIndex);
+  v.Area("maskrectarea", c.MaskRectArea);
+  v.Bool("leftstretch", c.LeftStretch);
+  v.Bool("rightstretch", c.RightStretch);
+  v.Bool("topstretch", c.TopStretch);
+  v.Bool("bottomstretch", c.BottomStretch);
+  v.Bool("stretcheffect", c.StretchEffect);
+  v.StretchType("stretchtype", c.StretchType);
+  v.Bool("mdibgstretcheffect", c.MDIBGStretchEffect);
+  v.StretchType("mdibgstretchtype", c.MDIBGStretchType);
+  v.Area("buttonsrect", c.ButtonsRect);
+  v.Area("captionrect", c.CaptionRect);
+  v.Int("buttonsoffset", c.ButtonsOffset, 0);
+  v.Bool("buttonsinleft", c.CapButtonsInLeft);
+  v.Point("hittestlefttoppoint", c.HitTestLTPoint);
+  v.Point("hittestrighttoppoint", c.HitTestRTPoint);
+  v.Point("hittestleftbottompoint", c.HitTestLBPoint);
+  v.Point("hittestrightbottompoint", c.HitTestRBPoint);
+  v.Point("rollupleftpoint", c.RollUpLeftPoint);
+  v.Point("rolluprightpoint", c.RollUpRightPoint);
+  v.Area("mainmenurect", c.MainMenuRect);
+  v.Area("iconrect", c.IconRect);
+  v.Bool("mainmenupopupup", c.MainMenuPopupUp);
+  v.Int("borderwidth", c.BorderW, 0);
+  v.Int("cursorindex", c.CursorIndex, -1);
+  v.Bool("autorenderinginactiveimage", c.AutoRenderingInActiveImage);
+  v.InActiveEffect("inactiveeffect", c.InActiveEffect);
+  v.Int("formminwidth", c.FormMinWidth, 0);
+  v.Int("formminheight", c.FormMinHeight, 0);
+  v.Area("sizegriparea", c.SizeGripArea);
+  v.Str("statusbarname", c.StatusBarName, "");
+  v.Bool("mditabstransparent", c.MDITabsTransparent);
+  v.Bool("mainmenubartransparent", c.MainMenuBarTransparent);
+}
+
+}  // namespace
+
 void TspSkinData::LoadFormInfo(const TCustomIniFile& f) {
-  const char* s = kFormInfo;
-  FContent.LTPoint = ReadPoint(f, s, "lefttoppoint");
-  FContent.RTPoint = ReadPoint(f, s, "righttoppoint");
-  FContent.LBPoint = ReadPoint(f, s, "leftbottompoint");
-  FContent.RBPoint = ReadPoint(f, s, "rightbottompoint");
-  FContent.ClRect = ReadRect(f, s, "clientrect");
-  FContent.BGPictureIndex = f.ReadInteger(s, "bgpictureindex", -1);
-  FContent.MDIBGPictureIndex = f.ReadInteger(s, "mdibgpictureindex", -1);
-  FContent.LeftStretch = ReadBoolean(f, s, "leftstretch");
-  FContent.RightStretch = ReadBoolean(f, s, "rightstretch");
-  FContent.TopStretch = ReadBoolean(f, s, "topstretch");
-  FContent.BottomStretch = ReadBoolean(f, s, "bottomstretch");
-  FContent.StretchEffect = ReadBoolean(f, s, "stretcheffect");
-  FContent.StretchType = ReadStretchType(f, s, "stretchtype");
-  FContent.MDIBGStretchEffect = ReadBoolean(f, s, "mdibgstretcheffect");
-  FContent.MDIBGStretchType = ReadStretchType(f, s, "mdibgstretchtype");
-  FContent.ButtonsRect = ReadRect(f, s, "buttonsrect");
-  FContent.CaptionRect = ReadRect(f, s, "captionrect");
-  FContent.ButtonsOffset = f.ReadInteger(s, "buttonsoffset", 0);
-  FContent.CapButtonsInLeft = ReadBoolean(f, s, "buttonsinleft");
-  FContent.MaskRectArea = ReadRect(f, s, "maskrectarea");
-  FContent.HitTestLTPoint = ReadPoint(f, s, "hittestlefttoppoint");
-  FContent.HitTestRTPoint = ReadPoint(f, s, "hittestrighttoppoint");
-  FContent.HitTestLBPoint = ReadPoint(f, s, "hittestleftbottompoint");
-  FContent.HitTestRBPoint = ReadPoint(f, s, "hittestrightbottompoint");
-  FContent.RollUpLeftPoint = ReadPoint(f, s, "rollupleftpoint");
-  FContent.RollUpRightPoint = ReadPoint(f, s, "rolluprightpoint");
+  TspIniKeyReader reader(f, kFormInfo);
+  VisitFormInfoKeys(reader, FContent);
   if (!FContent.MaskName.empty()) {
     FContent.MaskRectArea = FContent.MaskRectArea.IsEmpty() ? FContent.ClRect : Union(FContent.MaskRectArea, FContent.ClRect);
     FillPoint(FContent.HitTestLTPoint, FContent.LTPoint);
@@ -375,72 +399,19 @@ void TspSkinData::LoadFormInfo(const TCustomIniFile& f) {
     FillPoint(FContent.HitTestLBPoint, FContent.LBPoint);
     FillPoint(FContent.HitTestRBPoint, FContent.RBPoint);
   }
-  FContent.MainMenuRect = ReadRect(f, s, "mainmenurect");
-  FContent.IconRect = ReadRect(f, s, "iconrect");
-  FContent.MainMenuPopupUp = ReadBoolean(f, s, "mainmenupopupup");
-  FContent.BorderW = f.ReadInteger(s, "borderwidth", 0);
-  FContent.FormMinWidth = f.ReadInteger(s, "formminwidth", 0);
-  FContent.FormMinHeight = f.ReadInteger(s, "formminheight", 0);
-  FContent.MDITabsTransparent = ReadBoolean(f, s, "mditabstransparent");
-  FContent.MainMenuBarTransparent = ReadBoolean(f, s, "mainmenubartransparent");
-  FContent.CursorIndex = f.ReadInteger(s, "cursorindex", -1);
-  FContent.AutoRenderingInActiveImage = ReadBoolean(f, s, "autorenderinginactiveimage");
-  FContent.InActiveEffect = ReadInActiveEffect(f, s, "inactiveeffect");
-  if (FContent.RBPoint.X != FContent.LTPoint.X && FContent.RBPoint.Y != FContent.LTPoint.Y) {
-    FContent.LTPoint.X = std::max(FContent.LTPoint.X, FContent.ClRect.Left);
-    FContent.LBPoint.X = std::max(FContent.LBPoint.X, FContent.ClRect.Left);
-    FContent.LTPoint.Y = std::max(FContent.LTPoint.Y, FContent.ClRect.Top);
-    FContent.RTPoint.Y = std::max(FContent.RTPoint.Y, FContent.ClRect.Top);
-    FContent.RTPoint.X = std::min(FContent.RTPoint.X, FContent.ClRect.Right);
-    FContent.RBPoint.X = std::min(FContent.RBPoint.X, FContent.ClRect.Right);
-    FContent.LBPoint.Y = std::min(FContent.LBPoint.Y, FContent.ClRect.Bottom);
-    FContent.RBPoint.Y = std::min(FContent.RBPoint.Y, FContent.ClRect.Bottom);
+  TspSkinContent& c = FContent;
+  if (c.RBPoint.X != c.LTPoint.X && c.RBPoint.Y != c.LTPoint.Y) {
+    // The corner points move onto the client rectangle's edges where they lie outside it.
+    for (TPoint* p : {&c.LTPoint, &c.LBPoint}) p->X = std::max(p->X, c.ClRect.Left);
+    for (TPoint* p : {&c.LTPoint, &c.RTPoint}) p->Y = std::max(p->Y, c.ClRect.Top);
+    for (TPoint* p : {&c.RTPoint, &c.RBPoint}) p->X = std::min(p->X, c.ClRect.Right);
+    for (TPoint* p : {&c.LBPoint, &c.RBPoint}) p->Y = std::min(p->Y, c.ClRect.Bottom);
   }
-  FContent.SizeGripArea = ReadRect(f, s, "sizegriparea");
-  FContent.StatusBarName = f.ReadString(s, "statusbarname", "");
 }
 
 void TspSkinData::SaveFormInfo(TCustomIniFile& f) const {
-  const char* s = kFormInfo;
-  WritePoint(f, s, "lefttoppoint", FContent.LTPoint);
-  WritePoint(f, s, "righttoppoint", FContent.RTPoint);
-  WritePoint(f, s, "leftbottompoint", FContent.LBPoint);
-  WritePoint(f, s, "rightbottompoint", FContent.RBPoint);
-  WriteRect(f, s, "clientrect", FContent.ClRect);
-  f.WriteInteger(s, "bgpictureindex", FContent.BGPictureIndex);
-  f.WriteInteger(s, "mdibgpictureindex", FContent.MDIBGPictureIndex);
-  WriteRect(f, s, "maskrectarea", FContent.MaskRectArea);
-  WriteBoolean(f, s, "leftstretch", FContent.LeftStretch);
-  WriteBoolean(f, s, "rightstretch", FContent.RightStretch);
-  WriteBoolean(f, s, "topstretch", FContent.TopStretch);
-  WriteBoolean(f, s, "bottomstretch", FContent.BottomStretch);
-  WriteBoolean(f, s, "stretcheffect", FContent.StretchEffect);
-  WriteStretchType(f, s, "stretchtype", FContent.StretchType);
-  WriteBoolean(f, s, "mdibgstretcheffect", FContent.MDIBGStretchEffect);
-  WriteStretchType(f, s, "mdibgstretchtype", FContent.MDIBGStretchType);
-  WriteRect(f, s, "buttonsrect", FContent.ButtonsRect);
-  WriteRect(f, s, "captionrect", FContent.CaptionRect);
-  f.WriteInteger(s, "buttonsoffset", FContent.ButtonsOffset);
-  WriteBoolean(f, s, "buttonsinleft", FContent.CapButtonsInLeft);
-  WritePoint(f, s, "hittestlefttoppoint", FContent.HitTestLTPoint);
-  WritePoint(f, s, "hittestrighttoppoint", FContent.HitTestRTPoint);
-  WritePoint(f, s, "hittestleftbottompoint", FContent.HitTestLBPoint);
-  WritePoint(f, s, "hittestrightbottompoint", FContent.HitTestRBPoint);
-  WritePoint(f, s, "rollupleftpoint", FContent.RollUpLeftPoint);
-  WritePoint(f, s, "rolluprightpoint", FContent.RollUpRightPoint);
-  WriteRect(f, s, "mainmenurect", FContent.MainMenuRect);
-  WriteRect(f, s, "iconrect", FContent.IconRect);
-  WriteBoolean(f, s, "mainmenupopupup", FContent.MainMenuPopupUp);
-  f.WriteInteger(s, "borderwidth", FContent.BorderW);
-  f.WriteInteger(s, "cursorindex", FContent.CursorIndex);
-  WriteBoolean(f, s, "autorenderinginactiveimage", FContent.AutoRenderingInActiveImage);
-  WriteInActiveEffect(f, s, "inactiveeffect", FContent.InActiveEffect);
-  f.WriteInteger(s, "formminwidth", FContent.FormMinWidth);
-  f.WriteInteger(s, "formminheight", FContent.FormMinHeight);
-  WriteRect(f, s, "sizegriparea", FContent.SizeGripArea);
-  f.WriteString(s, "statusbarname", FContent.StatusBarName);
-  WriteBoolean(f, s, "mditabstransparent", FContent.MDITabsTransparent);
-  WriteBoolean(f, s, "mainmenubartransparent", FContent.MainMenuBarTransparent);
+  TspIniKeyWriter writer(f, kFormInfo);
+  VisitFormInfoKeys(writer, const_cast<TspSkinContent&>(FContent));  // the writer only reads
 }
 
 // --- areas, objects, controls ---

@@ -55,6 +55,9 @@ void TspIniKeyReader::FontStyle(const char* key, TFontStyles& v) { v = ReadFontS
 void TspIniKeyReader::Alignment(const char* key, TAlignment& v) { v = ReadAlignment(f_, s_, key); }
 void TspIniKeyReader::StretchType(const char* key, TspStretchType& v) { v = ReadStretchType(f_, s_, key); }
 void TspIniKeyReader::MorphKind(const char* key, TMorphKind& v) { v = ReadMorphKind(f_, s_, key); }
+void TspIniKeyReader::InActiveEffect(const char* key, TspInActiveEffect& v) {
+  v = ReadInActiveEffect(f_, s_, key);
+}
 void TspIniKeyReader::Lines(const char* key, TStringList& v) { ReadLineStrings(f_, s_, key, v); }
 void TspIniKeyReader::Word(const char* key, int& v, TspWordList words, int def, int fallback) {
   const std::string value = f_.ReadString(s_, key, words.words[def]);
@@ -77,6 +80,9 @@ void TspIniKeyWriter::FontStyle(const char* key, TFontStyles& v) { WriteFontStyl
 void TspIniKeyWriter::Alignment(const char* key, TAlignment& v) { WriteAlignment(f_, s_, key, v); }
 void TspIniKeyWriter::StretchType(const char* key, TspStretchType& v) { WriteStretchType(f_, s_, key, v); }
 void TspIniKeyWriter::MorphKind(const char* key, TMorphKind& v) { WriteMorphKind(f_, s_, key, v); }
+void TspIniKeyWriter::InActiveEffect(const char* key, TspInActiveEffect& v) {
+  WriteInActiveEffect(f_, s_, key, v);
+}
 void TspIniKeyWriter::Lines(const char* key, TStringList& v) { WriteLineStrings(f_, s_, key, v); }
 void TspIniKeyWriter::Word(const char* key, int& v, TspWordList words, int, int fallback) {
   f_.WriteString(s_, key, words.words[v >= 0 && v < words.count ? v : fallback]);

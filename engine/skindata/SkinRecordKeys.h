@@ -47,6 +47,7 @@ class TspRecordKeyVisitor {
   virtual void Alignment(const char* key, TAlignment& v) = 0;
   virtual void StretchType(const char* key, TspStretchType& v) = 0;
   virtual void MorphKind(const char* key, TMorphKind& v) = 0;
+  virtual void InActiveEffect(const char* key, TspInActiveEffect& v) = 0;
   virtual void Lines(const char* key, TStringList& v) = 0;
   // An enumeration word: `def` when the key is missing, `fallback` for an unknown word.
   virtual void Word(const char* key, int& v, TspWordList words, int def, int fallback) = 0;
@@ -81,6 +82,7 @@ class TspIniKeyReader : public TspRecordKeyVisitor {
   void Alignment(const char* key, TAlignment& v) override;
   void StretchType(const char* key, TspStretchType& v) override;
   void MorphKind(const char* key, TMorphKind& v) override;
+  void InActiveEffect(const char* key, TspInActiveEffect& v) override;
   void Lines(const char* key, TStringList& v) override;
   void Word(const char* key, int& v, TspWordList words, int def, int fallback) override;
 
@@ -103,6 +105,7 @@ class TspIniKeyWriter : public TspRecordKeyVisitor {
   void Alignment(const char* key, TAlignment& v) override;
   void StretchType(const char* key, TspStretchType& v) override;
   void MorphKind(const char* key, TMorphKind& v) override;
+  void InActiveEffect(const char* key, TspInActiveEffect& v) override;
   void Lines(const char* key, TStringList& v) override;
   void Word(const char* key, int& v, TspWordList words, int def, int fallback) override;
 
@@ -125,6 +128,7 @@ class TspPictureKeyVisitor : public TspRecordKeyVisitor {
   void Alignment(const char*, TAlignment&) override {}
   void StretchType(const char*, TspStretchType&) override {}
   void MorphKind(const char*, TMorphKind&) override {}
+  void InActiveEffect(const char*, TspInActiveEffect&) override {}
   void Lines(const char*, TStringList&) override {}
   void Word(const char*, int&, TspWordList, int, int) override {}
   void Picture(const char* key, int32_t& v) override = 0;

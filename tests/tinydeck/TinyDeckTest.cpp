@@ -117,7 +117,7 @@ class DeckTest : public velvora::test::HeadlessWorld {
   std::vector<std::string> TrayMenuCaptions() const {
     std::vector<std::string> out;
     if (TspSkinPopupWindow* w = TrayMenuWindow())
-      for (int i = 0; i < w->ItemCount(); ++i) out.push_back(w->Item(i)->MenuItem->Caption());
+      for (int i = 0; i < w->ItemCount(); ++i) out.push_back(w->Item(i)->MenuItem()->Caption());
     return out;
   }
 

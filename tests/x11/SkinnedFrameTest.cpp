@@ -265,7 +265,7 @@ TEST_F(X11SkinnedFrame, DragSizeMaximizeRollUpMinimizeAndSystemMenu) {
   // Over the first item: its hover look is part of the picture.
   int maxItem = -1;
   for (int i = 0; i < popup->ItemCount(); ++i)
-    if (popup->Item(i)->MenuItem && popup->Item(i)->MenuItem->Name() == "VEL_MAXITEM") maxItem = i;
+    if (popup->Item(i)->MenuItem() && popup->Item(i)->MenuItem()->Name() == "VEL_MAXITEM") maxItem = i;
   ASSERT_GE(maxItem, 0);
   const TPoint itemAt = Centre(popup->ScreenRectOf(popup->Item(maxItem)));
   MoveTo(itemAt);

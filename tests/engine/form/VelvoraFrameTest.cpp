@@ -586,7 +586,7 @@ TEST_F(FrameTest, AltSpaceOpensTheProgramsSystemMenuWithTheFormsCommands) {
     std::vector<std::string> out;
     if (!menu->Visible()) return out;
     TspSkinPopupWindow* w = menu->PopupWindow(0);
-    for (int i = 0; i < w->ItemCount(); ++i) out.push_back(w->Item(i)->MenuItem->Caption());
+    for (int i = 0; i < w->ItemCount(); ++i) out.push_back(w->Item(i)->MenuItem()->Caption());
     return out;
   };
   auto programItems = [&] {

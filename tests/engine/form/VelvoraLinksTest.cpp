@@ -208,7 +208,7 @@ TEST_F(MenuLinksTest, KeysGoToTheOpenMenuAndEscapeReleasesTheButton) {
   ASSERT_TRUE(Menu()->Visible());
   log.clear();
   Key(VK_DOWN);
-  EXPECT_EQ(Menu()->PopupWindow(0)->ActiveItem, 1);  // it opened on the first
+  EXPECT_EQ(Menu()->PopupWindow(0)->ActiveItem(), 1);  // it opened on the first
   Key(VK_ESCAPE);
   EXPECT_FALSE(Menu()->Visible());
   EXPECT_FALSE(v->ButtonGetDown("MenuButton"));

@@ -126,7 +126,7 @@ class MainMenuTest : public velvora::test::HeadlessWorld {
     if (!MenuOpen()) return c;
     TspSkinPopupWindow* w = Menu()->PopupWindow(0);
     for (int i = 0; i < w->ItemCount(); ++i)
-      if (TMenuItem* mi = w->Item(i)->MenuItem) c.push_back(mi->Caption());
+      if (TMenuItem* mi = w->Item(i)->MenuItem()) c.push_back(mi->Caption());
     return c;
   }
   // Keys reach the application's message filters through its own loop.
@@ -303,7 +303,7 @@ TEST_F(MainMenuTest, ChoosingASubItemRunsItAndLeavesTheMode) {
   TspSkinPopupWindow* w = Menu()->PopupWindow(0);
   TRect pr;
   GetWindowRect(w->WindowHandle(), pr);
-  const TRect copy = w->Item(1)->ObjectRect;
+  const TRect copy = w->Item(1)->ObjectRect();
   hb->MouseMove(pr.Left + Centre(copy).X, pr.Top + Centre(copy).Y);
   hb->Advance(60);
   hb->Click(pr.Left + Centre(copy).X, pr.Top + Centre(copy).Y);

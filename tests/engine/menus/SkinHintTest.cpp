@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "engine/menus/SkinHint.h"
 #include "engine/skindata/SkinData.h"
@@ -17,6 +19,7 @@
 #include "platform/vcl/Form.h"
 #include "platform/win/WinApi.h"
 #include "skins/generator/Skins.h"
+#include "tests/support/GeneratedSkins.h"
 #include "tests/support/TestOutput.h"
 
 namespace velvora::engine {
@@ -341,6 +344,65 @@ TEST_F(SkinHintTest, ApplicationHintsUseTheSkinnedWindow) {
   EXPECT_EQ(w->Serving(), hint);
   EXPECT_EQ(w->Text(), "Box hint");
   EXPECT_TRUE(IsWindowVisible(w->WindowHandle()));
+}
+
+// A hint shown while its skin changes stays where it is and takes the new look: the size and
+// the picture of the same hint shown afresh, whether a skin was loaded, the record edited, its
+// picture taken away (the plain look) or given to a hint shown plain, or the skin data freed.
+TEST_F(SkinHintTest, ShownHintTakesTheNewLookOfItsSkin) {
+  const std::string linen = (velvora::test::GeneratedSkinsDir() / "linen/skin.ini").string();
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    bool skinned;  // afterwards
+    bool plainFirst = false;
+  } cases[] = {
+      {"a skin loaded", [&] { skin->LoadFromFile(linen); }, true},
+      {"the record edited",
+       [&] { skin->ChangeContent([](TspSkinContent& c) { c.HintWindow.ClRect = {10, 8, 30, 20}; }); },
+       true},
+      {"its picture taken away",
+       [&] { skin->ChangeContent([](TspSkinContent& c) { c.HintWindow.WindowPictureIndex = -1; }); },
+       false},
+      {"a picture for a hint shown plain",
+       [&] { skin->ChangeContent([](TspSkinContent& c) { c.HintWindow.WindowPictureIndex = 0; }); },
+       true, true},
+      {"the skin data freed", [&] { skin.reset(); }, false},
+  };
+  auto pixels = [&] {
+    hb->Run();
+    return hb->SnapshotWindow(Native());
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeSkin();
+    if (c.plainFirst)
+      skin->ChangeContent([](TspSkinContent& content) { content.HintWindow.WindowPictureIndex = -1; });
+    hint->ActivateHint({100, 100}, "Volume@drag it");
+    ASSERT_EQ(W().SkinInUse(), c.plainFirst ? nullptr : skin.get());
+    const TRect before = Bounds();
+    c.change();
+    ASSERT_TRUE(hint->IsVisible());
+    EXPECT_EQ(W().SkinInUse(), c.skinned ? skin.get() : nullptr);
+    const TRect changed = Bounds();
+    EXPECT_NE(changed, before);
+    EXPECT_EQ(changed.Left, 100);
+    EXPECT_EQ(changed.Top, 100);
+    const TBitmap shown = pixels();
+
+    hint->HideHint();
+    hint->ActivateHint({100, 100}, "Volume@drag it");
+    EXPECT_EQ(Bounds(), changed);
+    const TBitmap fresh = pixels();
+    ASSERT_EQ(shown.Width(), fresh.Width());
+    ASSERT_EQ(shown.Height(), fresh.Height());
+    int differ = 0;
+    for (int y = 0; y < fresh.Height(); ++y)
+      for (int x = 0; x < fresh.Width(); ++x) differ += shown.Pixel(x, y) != fresh.Pixel(x, y);
+    EXPECT_EQ(differ, 0);
+    if (std::string(c.name) == "a skin loaded") Save(shown, "velvora-hint-reskinned.png");
+    hint->HideHint();
+  }
 }
 
 TEST_F(SkinHintTest, DestroyedSkinIsDroppedNotDrawn) {

@@ -53,8 +53,8 @@ class ImagesMenuTest : public velvora::test::HeadlessWorld {
   void Pictures(int n) {
     for (int i = 0; i < n; ++i) {
       TspImagesMenuItem& it = menu->AddItem();
-      it.ImageIndex = i % images->Count();
-      it.Hint = i == 0 ? "Red" : "";
+      it.SetImageIndex(i % images->Count());
+      it.SetHint(i == 0 ? "Red" : "");
       it.OnClick = [this, i](TObject*) { events.push_back("item " + std::to_string(i)); };
     }
   }
@@ -65,7 +65,7 @@ class ImagesMenuTest : public velvora::test::HeadlessWorld {
   }
   TPoint ScreenOfItem(int i) const {
     const TRect w = WindowRect();
-    const TPoint c = Centre(menu->Item(i).ItemRect);
+    const TPoint c = Centre(menu->Item(i).ItemRect());
     return {w.Left + c.X, w.Top + c.Y};
   }
   void Key(unsigned vk) {
@@ -89,13 +89,13 @@ class ImagesMenuTest : public velvora::test::HeadlessWorld {
 TEST_F(ImagesMenuTest, CellsAreLaidOutInRowsOfColumnsCount) {
   Pictures(5);
   TspImagesMenuItem& button = menu->AddItem();
-  button.Button = true;
-  button.Caption = "More colours...";
+  button.SetButton(true);
+  button.SetCaption("More colours...");
   TspImagesMenuItem& header = menu->AddItem();
-  header.Header = true;
-  header.Caption = "Recent";
-  menu->AddItem().ImageIndex = 7;
-  menu->AddItem().ImageIndex = 8;
+  header.SetHeader(true);
+  header.SetCaption("Recent");
+  menu->AddItem().SetImageIndex(7);
+  menu->AddItem().SetImageIndex(8);
   menu->SetColumnsCount(3);
   menu->Popup(200, 150);
   ASSERT_TRUE(menu->Visible());
@@ -104,11 +104,52 @@ TEST_F(ImagesMenuTest, CellsAreLaidOutInRowsOfColumnsCount) {
                             {5, 86, 83, 112}, {5, 113, 31, 139},  {31, 113, 57, 139}};
   for (int i = 0; i < menu->ItemCount(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(menu->Item(i).ItemRect, expected[i]);
+    EXPECT_EQ(menu->Item(i).ItemRect(), expected[i]);
   }
   // Three columns and 5 + 3 + 5 pixels of frame; rows down to 139 and 5 below.
   EXPECT_EQ(WindowRect(), (TRect{200, 150, 200 + 88, 150 + 144}));
   Shot("plain");
+}
+
+// An item changed while the menu is open shows at once: a new picture or colour repaints its
+// cell, a cell turned into a row lays the window out again (its corner kept), and a lit cell
+// that became a header is no longer lit.
+TEST_F(ImagesMenuTest, ChangesToItemsShowInTheOpenMenu) {
+  Pictures(4);
+  menu->SetColumnsCount(2);
+  menu->Popup(200, 150);
+  ASSERT_TRUE(menu->Visible());
+  hb->Run();
+  auto cellColour = [&](int i) {
+    const TPoint p = ScreenOfItem(i);
+    return hb->SnapshotScreen().Pixel(p.X, p.Y) & 0xFFFFFF;
+  };
+  EXPECT_EQ(cellColour(1), ColorToPixel(0x00FF00) & 0xFFFFFF);
+  menu->Item(1).SetImageIndex(2);
+  hb->Run();
+  EXPECT_EQ(cellColour(1), ColorToPixel(0xFF0000) & 0xFFFFFF);
+  // Without a picture the cell shows its colour.
+  menu->Item(0).SetImageIndex(-1);
+  menu->Item(0).SetColor(0x00FFFF);
+  hb->Run();
+  EXPECT_EQ(cellColour(0), ColorToPixel(0x00FFFF) & 0xFFFFFF);
+
+  // Two rows of two cells; the fourth becomes a header row of its own below the third.
+  menu->PopupWindow()->SetHot(3);
+  const TRect before = WindowRect();
+  menu->Item(3).SetHeader(true);
+  menu->Item(3).SetCaption("Recent");
+  hb->Run();
+  EXPECT_EQ(menu->Item(3).ItemRect(), (TRect{5, 59, 57, 85}));
+  EXPECT_EQ(WindowRect(), (TRect{before.Left, before.Top, before.Right, before.Bottom + 27}));
+  EXPECT_EQ(menu->PopupWindow()->HotItem(), -1);
+  // The third becomes a button row: it fills its row alone, the window keeps its size.
+  menu->Item(2).SetButton(true);
+  menu->Item(2).SetCaption("More...");
+  hb->Run();
+  EXPECT_EQ(menu->Item(2).ItemRect(), (TRect{5, 32, 57, 58}));
+  EXPECT_EQ(WindowRect().Height(), before.Height() + 27);
+  Shot("items-changed");
 }
 
 // The window opens at the rectangle's bottom-left and stays in the work area (1024 x 728):
@@ -183,8 +224,8 @@ TEST_F(ImagesMenuTest, PointerLightsACellAndAClickChoosesIt) {
 TEST_F(ImagesMenuTest, PressOutsideEscAndHeadersChooseNothing) {
   Pictures(2);
   TspImagesMenuItem& header = menu->AddItem();
-  header.Header = true;
-  header.Caption = "Header";
+  header.SetHeader(true);
+  header.SetCaption("Header");
   const struct {
     const char* what;
     int action;  // 0 press outside, 1 Esc, 2 click on the header
@@ -217,8 +258,8 @@ TEST_F(ImagesMenuTest, PressOutsideEscAndHeadersChooseNothing) {
 TEST_F(ImagesMenuTest, ArrowKeysWalkTheGrid) {
   Pictures(7);  // rows: 0 1 2 / 3 4 5 / 6
   TspImagesMenuItem& button = menu->AddItem();  // 7: its own row
-  button.Button = true;
-  button.Caption = "More...";
+  button.SetButton(true);
+  button.SetCaption("More...");
   button.OnClick = [this](TObject*) { events.push_back("more"); };
   menu->SetColumnsCount(3);
   menu->Popup(200, 150);
@@ -244,9 +285,9 @@ TEST_F(ImagesMenuTest, ArrowKeysWalkTheGrid) {
 // Translucent with a fade-in: from 0 in steps of value / 15 every 5 ms.
 TEST_F(ImagesMenuTest, FadesInToItsOpacity) {
   Pictures(3);
-  menu->AlphaBlend = true;
-  menu->AlphaBlendAnimation = true;
-  menu->AlphaBlendValue = 150;
+  menu->SetAlphaBlend(true);
+  menu->SetAlphaBlendAnimation(true);
+  menu->SetAlphaBlendValue(150);
   menu->Popup(200, 150);
   ASSERT_TRUE(menu->Visible());
   EXPECT_TRUE(menu->PopupWindow()->Fading());
@@ -265,17 +306,17 @@ TEST_F(ImagesMenuTest, SkinnedLookAndSkinChangeClosesIt) {
   sd->LoadFromFile((velvora::test::GeneratedSkinsDir() / "linen/skin.ini").string());
   menu->SetSkinData(sd);
   TspImagesMenuItem& header = menu->AddItem();
-  header.Header = true;
-  header.Caption = "Palette";
+  header.SetHeader(true);
+  header.SetCaption("Palette");
   Pictures(6);
   menu->SetColumnsCount(3);
   menu->Popup(200, 150);
   ASSERT_TRUE(menu->Visible());
   const TRect items = sd->Content().PopupWindow.ItemsRect;
   const int headerH = sd->Content().CtrlList[static_cast<size_t>(sd->GetControlIndex("menuheader"))]->SkinRect.Height();
-  EXPECT_EQ(menu->Item(0).ItemRect, (TRect{items.Left, items.Top, items.Left + 78, items.Top + headerH}));
-  EXPECT_EQ(menu->Item(1).ItemRect.Top, items.Top + headerH + 1);
-  EXPECT_EQ(menu->Item(1).ItemRect.Left, items.Left);
+  EXPECT_EQ(menu->Item(0).ItemRect(), (TRect{items.Left, items.Top, items.Left + 78, items.Top + headerH}));
+  EXPECT_EQ(menu->Item(1).ItemRect().Top, items.Top + headerH + 1);
+  EXPECT_EQ(menu->Item(1).ItemRect().Left, items.Left);
   Key(VK_RIGHT);
   Key(VK_DOWN);
   Shot("linen");

@@ -103,7 +103,7 @@ class SkinMenusTest : public velvora::test::HeadlessWorld {
     return r;
   }
   TPoint Centre(int window, int item) {
-    const TRect r = W(window).Item(item)->ObjectRect, b = Bounds(window);
+    const TRect r = W(window).Item(item)->ObjectRect(), b = Bounds(window);
     return {b.Left + (r.Left + r.Right) / 2, b.Top + (r.Top + r.Bottom) / 2};
   }
   void Key(unsigned vk, uint32_t ch = 0) {
@@ -145,8 +145,8 @@ TEST_F(SkinMenusTest, PlainLayoutSizesFromTheTextAndDefaultHeight) {
   TspSkinPopupWindow& w = W(0);
   ASSERT_EQ(w.ItemCount(), 5);
   // Items 20 high, the separator 4, three pixels of frame around them.
-  EXPECT_EQ(w.Item(0)->ObjectRect, (TRect{3, 3, Bounds(0).Width() - 3, 23}));
-  EXPECT_EQ(w.Item(1)->ObjectRect.Height(), 4);
+  EXPECT_EQ(w.Item(0)->ObjectRect(), (TRect{3, 3, Bounds(0).Width() - 3, 23}));
+  EXPECT_EQ(w.Item(1)->ObjectRect().Height(), 4);
   EXPECT_EQ(Bounds(0).Height(), 4 * 20 + 4 + 6);
   EXPECT_EQ(Bounds(0).Left, 100);
   EXPECT_EQ(Bounds(0).Top, 100);
@@ -157,10 +157,10 @@ TEST_F(SkinMenusTest, PlainLayoutSizesFromTheTextAndDefaultHeight) {
   c.Font() = M().DefaultMenuItemFont();
   const int text = GetTextWidth(c, "E&xit  Ctrl+Q");
   EXPECT_EQ(Bounds(0).Width(), text + 2 + 19 + 19 + 10);
-  EXPECT_GE(w.Item(4)->ObjectRect.Width() - 4 - 19 - 19, text);
+  EXPECT_GE(w.Item(4)->ObjectRect().Width() - 4 - 19 - 19, text);
   // The first selectable item waits for the keyboard.
-  EXPECT_EQ(w.ActiveItem, 0);
-  EXPECT_TRUE(w.Item(0)->WaitCommand);
+  EXPECT_EQ(w.ActiveItem(), 0);
+  EXPECT_TRUE(w.Item(0)->WaitCommand());
 }
 
 TEST_F(SkinMenusTest, ClickRunsTheCommandOnceAfterTheMenuClosedThenTellsTheOpener) {
@@ -169,8 +169,8 @@ TEST_F(SkinMenusTest, ClickRunsTheCommandOnceAfterTheMenuClosedThenTellsTheOpene
   const TPoint p = Centre(0, 0);
   hb->MouseMove(p.X, p.Y);
   hb->Run();
-  EXPECT_EQ(W(0).ActiveItem, 0);
-  EXPECT_TRUE(W(0).Item(0)->Active);
+  EXPECT_EQ(W(0).ActiveItem(), 0);
+  EXPECT_TRUE(W(0).Item(0)->Active());
   hb->Click(p.X, p.Y);
   hb->Run();
   EXPECT_FALSE(M().Visible());
@@ -207,11 +207,11 @@ TEST_F(SkinMenusTest, SubMenuOpensAfterTheHoverDelayAndAnotherHoverCancelsIt) {
   hb->MouseMove(p.X, p.Y);
   hb->Advance(TspSkinMenu::kSubMenuDelay);
   ASSERT_EQ(M().PopupCount(), 2);
-  EXPECT_TRUE(W(0).Item(3)->Down);
+  EXPECT_TRUE(W(0).Item(3)->Down());
   // Beside its item, first sub-item level with it.
   const TRect item = W(0).ScreenRectOf(W(0).Item(3));
   EXPECT_EQ(Bounds(1).Left, item.Right + 1);
-  EXPECT_EQ(Bounds(1).Top + W(1).NewItemsRect.Top, item.Top);
+  EXPECT_EQ(Bounds(1).Top + W(1).ItemsRect().Top, item.Top);
   // Into the sub-menu and click "Two".
   p = Centre(1, 1);
   hb->MouseMove(p.X, p.Y);
@@ -234,25 +234,25 @@ TEST_F(SkinMenusTest, ClickOnAnItemWithSubItemsOpensItAtOnce) {
 TEST_F(SkinMenusTest, KeyboardSkipsSeparatorsAndDisabledItemsAndWraps) {
   BuildMenu();
   menu->Popup(100, 100);
-  EXPECT_EQ(W(0).ActiveItem, 0);
+  EXPECT_EQ(W(0).ActiveItem(), 0);
   Key(VK_DOWN);
-  EXPECT_EQ(W(0).ActiveItem, 3);  // past the separator and the disabled item
+  EXPECT_EQ(W(0).ActiveItem(), 3);  // past the separator and the disabled item
   Key(VK_DOWN);
-  EXPECT_EQ(W(0).ActiveItem, 4);
+  EXPECT_EQ(W(0).ActiveItem(), 4);
   Key(VK_DOWN);
-  EXPECT_EQ(W(0).ActiveItem, 0);  // wraps
+  EXPECT_EQ(W(0).ActiveItem(), 0);  // wraps
   Key(VK_UP);
-  EXPECT_EQ(W(0).ActiveItem, 4);
+  EXPECT_EQ(W(0).ActiveItem(), 4);
   Key(VK_UP);
-  EXPECT_EQ(W(0).ActiveItem, 3);
+  EXPECT_EQ(W(0).ActiveItem(), 3);
   EXPECT_EQ(M().PopupCount(), 1);  // keyboard selection opens nothing
   // Right opens the sub-menu with its first item selected, Left closes it, Enter in it runs.
   Key(VK_RIGHT);
   ASSERT_EQ(M().PopupCount(), 2);
-  EXPECT_EQ(W(1).ActiveItem, 0);
+  EXPECT_EQ(W(1).ActiveItem(), 0);
   Key(VK_LEFT);
   EXPECT_EQ(M().PopupCount(), 1);
-  EXPECT_FALSE(W(0).Item(3)->Down);
+  EXPECT_FALSE(W(0).Item(3)->Down());
   Key(VK_RIGHT);
   Key(VK_DOWN);
   Key(VK_RETURN);
@@ -270,7 +270,7 @@ TEST_F(SkinMenusTest, ArrowKeysKeepTheSelectionWhenNothingFurtherOnCanBeSelected
   Add(&root, "&Later")->SetEnabled(false);
   Add(&root, "L&ast")->SetEnabled(false);
   menu->Popup(100, 100);
-  ASSERT_EQ(W(0).ActiveItem, 0);
+  ASSERT_EQ(W(0).ActiveItem(), 0);
   const struct {
     unsigned key;
     int expected;
@@ -284,7 +284,7 @@ TEST_F(SkinMenusTest, ArrowKeysKeepTheSelectionWhenNothingFurtherOnCanBeSelected
   };
   for (const auto& s : steps) {
     Key(s.key);
-    EXPECT_EQ(W(0).ActiveItem, s.expected) << s.why;
+    EXPECT_EQ(W(0).ActiveItem(), s.expected) << s.why;
   }
   EXPECT_TRUE(M().Visible());
 }
@@ -372,43 +372,43 @@ TEST_F(SkinMenusTest, HandlerThatFreesTheFormIsSafe) {
 
 TEST_F(SkinMenusTest, LongMenusScrollWithMarkers) {
   for (int i = 0; i < 30; ++i) Add(&menu->Items(), "Item " + std::to_string(i));
-  menu->OwnSkinMenu().MaxMenuItemsInWindow = 10;
+  menu->OwnSkinMenu().SetMaxMenuItemsInWindow(10);
   menu->Popup(100, 100);
   TspSkinPopupWindow& w = W(0);
   EXPECT_EQ(Bounds(0).Height(), 10 * 20 + 6 + 20);
-  EXPECT_TRUE(w.Scroll);
-  EXPECT_EQ(w.VisibleStartIndex, 0);
-  EXPECT_EQ(w.VisibleCount, 10);
+  EXPECT_TRUE(w.Scrolling());
+  EXPECT_EQ(w.VisibleStartIndex(), 0);
+  EXPECT_EQ(w.VisibleCount(), 10);
   // The up marker does nothing at the start; the down marker scrolls every 100 ms.
   const TRect b = Bounds(0);
   hb->MouseMove(b.Left + 20, b.Top + 5);
   hb->Advance(300);
-  EXPECT_EQ(w.VisibleStartIndex, 0);
-  EXPECT_EQ(w.ScrollCode, 0);
+  EXPECT_EQ(w.VisibleStartIndex(), 0);
+  EXPECT_EQ(w.ScrollCode(), 0);
   hb->MouseMove(b.Left + 20, b.Bottom - 5);
   hb->Run();
-  EXPECT_EQ(w.ScrollCode, 2);
+  EXPECT_EQ(w.ScrollCode(), 2);
   hb->Advance(300);
-  EXPECT_EQ(w.VisibleStartIndex, 3);
+  EXPECT_EQ(w.VisibleStartIndex(), 3);
   hb->MouseMove(b.Left + 20, b.Top + 60);  // leaving the marker stops
   hb->Advance(300);
-  EXPECT_EQ(w.VisibleStartIndex, 3);
+  EXPECT_EQ(w.VisibleStartIndex(), 3);
   // Up past the first item wraps to the end and moves the range there; down wraps back.
   Key(VK_ESCAPE);
   menu->Popup(100, 100);
   Key(VK_UP);
-  EXPECT_EQ(W(0).ActiveItem, 29);
+  EXPECT_EQ(W(0).ActiveItem(), 29);
   EXPECT_TRUE(W(0).Item(29)->Visible());
-  EXPECT_EQ(W(0).VisibleStartIndex, 20);
+  EXPECT_EQ(W(0).VisibleStartIndex(), 20);
   Key(VK_DOWN);
-  EXPECT_EQ(W(0).ActiveItem, 0);
-  EXPECT_EQ(W(0).VisibleStartIndex, 0);
+  EXPECT_EQ(W(0).ActiveItem(), 0);
+  EXPECT_EQ(W(0).VisibleStartIndex(), 0);
 }
 
 TEST_F(SkinMenusTest, MenuTallerThanTheWorkAreaStartsAtItsTopAndScrolls) {
   for (int i = 0; i < 40; ++i) Add(&menu->Items(), "Row " + std::to_string(i));
   menu->Popup(100, 300);
-  EXPECT_TRUE(W(0).Scroll);
+  EXPECT_TRUE(W(0).Scrolling());
   EXPECT_EQ(Bounds(0).Top, 0);
   EXPECT_EQ(Bounds(0).Height(), 560);
 }
@@ -428,9 +428,9 @@ TEST_F(SkinMenusTest, PlacementKeepsTheMenuInsideTheWorkArea) {
 TEST_F(SkinMenusTest, TranslucentMenuFadesInOnTheTimerThenStays) {
   BuildMenu();
   TspSkinMenu& own = menu->OwnSkinMenu();
-  own.AlphaBlend = true;
-  own.AlphaBlendValue = 150;
-  own.AlphaBlendAnimation = true;
+  own.SetAlphaBlend(true);
+  own.SetAlphaBlendValue(150);
+  own.SetAlphaBlendAnimation(true);
   menu->Popup(100, 100);
   const TNativeId native = GetNativeWindow(W(0).WindowHandle());
   EXPECT_EQ(hb->Opacity(native), 0);
@@ -453,15 +453,15 @@ TEST_F(SkinMenusTest, LinenSkinSizesItemsFromTheRecordAndDrawsThem) {
   recent->Items(0)->SetChecked(true);
   menu->Popup(60, 60);
   TspSkinPopupWindow& w = W(0);
-  ASSERT_NE(w.PW, nullptr);
-  ASSERT_NE(w.DSMI, nullptr);
-  const auto& rec = *w.DSMI;
-  EXPECT_EQ(w.Item(0)->ObjectRect.Height(), rec.SkinRect.Height());
-  EXPECT_EQ(w.Item(1)->ObjectRect.Height(), rec.DividerRect.Height());
+  ASSERT_NE(w.FrameRecord(), nullptr);
+  ASSERT_NE(w.ItemRecord(), nullptr);
+  const auto& rec = *w.ItemRecord();
+  EXPECT_EQ(w.Item(0)->ObjectRect().Height(), rec.SkinRect.Height());
+  EXPECT_EQ(w.Item(1)->ObjectRect().Height(), rec.DividerRect.Height());
   const TBitmap& pic = *skin->ActivePicture(skin->Content().PopupWindow.WindowPictureIndex);
   const TRect& items = skin->Content().PopupWindow.ItemsRect;
   int sum = 0;
-  for (int i = 0; i < w.ItemCount(); ++i) sum += w.Item(i)->ObjectRect.Height();
+  for (int i = 0; i < w.ItemCount(); ++i) sum += w.Item(i)->ObjectRect().Height();
   EXPECT_EQ(Bounds(0).Height(), sum + pic.Height() - items.Height());
   Key(VK_DOWN);
   Key(VK_RIGHT);
@@ -487,7 +487,7 @@ TEST_F(SkinMenusTest, HeaderItemsShowTheSkinsHeaderPicture) {
   menu->Popup(60, 60);
   hb->Run();
   TspSkinPopupWindow& w = W(0);
-  ASSERT_NE(w.DSMI, nullptr);
+  ASSERT_NE(w.ItemRecord(), nullptr);
   const int idx = skin->GetControlIndex("menuheader");
   ASSERT_GE(idx, 0);
   const auto& rec = dynamic_cast<const TspDataSkinLabelControl&>(*skin->Content().CtrlList[size_t(idx)]);
@@ -509,9 +509,9 @@ TEST_F(SkinMenusTest, HeaderItemsShowTheSkinsHeaderPicture) {
     return n;
   };
   const auto header = row(0, rec.FontColor), plain = row(2, rec.FontColor);
-  EXPECT_GT(header.face, w.Item(0)->ObjectRect.Width() / 2);  // the header picture across
+  EXPECT_GT(header.face, w.Item(0)->ObjectRect().Width() / 2);  // the header picture across
   EXPECT_GT(header.text, 0);                                   // the word in its colour
-  EXPECT_LT(plain.face, w.Item(2)->ObjectRect.Width() / 2);
+  EXPECT_LT(plain.face, w.Item(2)->ObjectRect().Width() / 2);
   // The word alone, centred.
   const TRect r0 = w.ScreenRectOf(w.Item(0));
   int left = r0.Right, right = r0.Left;
@@ -548,31 +548,31 @@ TEST_F(SkinMenusTest, AnimatedItemsStepThroughTheirFrames) {
   hb->Run();
   TspSkinPopupWindow& w = W(0);
   TspSkinMenuItem* open = w.Item(0);  // selected on opening (by keyboard)
-  EXPECT_EQ(open->CurrentFrame, 0);
+  EXPECT_EQ(open->CurrentFrame(), 0);
   std::vector<int> frames;
   for (int i = 0; i < 5; ++i) {
     hb->Advance(40);
-    frames.push_back(open->CurrentFrame);
+    frames.push_back(open->CurrentFrame());
   }
   EXPECT_EQ(frames, (std::vector<int>{1, 2, 3, 4, 4}));  // 4: the active picture, and it stays
   Save(hb->SnapshotScreen(), "velvora-menu-animated.png");
   // Leaving without InActiveAnimation: the normal picture at once.
   Key(VK_DOWN);
   Key(VK_DOWN);
-  EXPECT_EQ(open->CurrentFrame, 0);
+  EXPECT_EQ(open->CurrentFrame(), 0);
   // With it: back down through the frames.
   rec->InActiveAnimation = true;
   Key(VK_UP);
   Key(VK_UP);
   hb->Advance(200);
-  ASSERT_EQ(open->CurrentFrame, 4);
+  ASSERT_EQ(open->CurrentFrame(), 4);
   Key(VK_DOWN);
   Key(VK_DOWN);
-  EXPECT_EQ(open->CurrentFrame, 4);
+  EXPECT_EQ(open->CurrentFrame(), 4);
   frames.clear();
   for (int i = 0; i < 5; ++i) {
     hb->Advance(40);
-    frames.push_back(open->CurrentFrame);
+    frames.push_back(open->CurrentFrame());
   }
   EXPECT_EQ(frames, (std::vector<int>{3, 2, 1, 0, 0}));
 }
@@ -595,7 +595,7 @@ TEST_F(SkinMenusTest, GraphiteSnapshotAndPlainSnapshot) {
   hb->Run();
   const TBitmap shot = hb->SnapshotScreen();
   Save(shot, "velvora-menu-plain.png");
-  EXPECT_EQ(W(0).PW, nullptr);
+  EXPECT_EQ(W(0).FrameRecord(), nullptr);
   const TRect b = Bounds(0);
   EXPECT_EQ(shot.Pixel(b.Left, b.Top) & 0xFFFFFFu, ColorToPixel(ColorToRGB(clBtnShadow)) & 0xFFFFFFu);
   const TRect sel = W(0).ScreenRectOf(W(0).Item(3));
@@ -608,7 +608,7 @@ TEST_F(SkinMenusTest, BadSkinIndicesFallBackToThePlainLook) {
   skin->ChangeContent([](TspSkinContent& s) { s.PopupWindow.ItemsRect = {0, 0, 5000, 5000}; });
   BuildMenu();
   menu->Popup(60, 60);
-  EXPECT_EQ(W(0).PW, nullptr);
+  EXPECT_EQ(W(0).FrameRecord(), nullptr);
   hb->Run();
   Key(VK_ESCAPE);
   LoadSkin(0);
@@ -618,7 +618,7 @@ TEST_F(SkinMenusTest, BadSkinIndicesFallBackToThePlainLook) {
   rec->ActivePictureIndex = 99;
   rec->DividerRect = {-5, -5, 9000, 3};
   menu->Popup(60, 60);
-  EXPECT_EQ(W(0).Item(0)->MI, nullptr);
+  EXPECT_EQ(W(0).Item(0)->Record(), nullptr);
   hb->Run();  // draws without reading outside any picture
   EXPECT_EQ(rec->SkinRect.IsEmpty(), false);  // the shared record is left alone
 }
@@ -646,7 +646,7 @@ TEST_F(SkinMenusTest, ASkinChangeClosesTheOpenMenuBeforeItsPicturesGo) {
   // Opening it again draws from the new skin.
   menu->Popup(60, 60);
   ASSERT_TRUE(M().Visible());
-  EXPECT_EQ(W(0).PW, &skin->Content().PopupWindow);
+  EXPECT_EQ(W(0).FrameRecord(), &skin->Content().PopupWindow);
   (void)W(0).RenderBuffer();
   Key(VK_ESCAPE);
 }
@@ -675,10 +675,10 @@ TEST_F(SkinMenusTest, TwoMenusLeaveTheProgramsOnMessageAlone) {
   EXPECT_FALSE(a.Visible());  // B's capture closed A
   ASSERT_TRUE(b.Visible());
   Key(VK_DOWN);
-  const int afterOne = b.PopupWindow(0)->ActiveItem;
+  const int afterOne = b.PopupWindow(0)->ActiveItem();
   Key(VK_DOWN);
   EXPECT_GE(afterOne, 0);  // B got both keys
-  EXPECT_NE(b.PopupWindow(0)->ActiveItem, afterOne);
+  EXPECT_NE(b.PopupWindow(0)->ActiveItem(), afterOne);
   EXPECT_TRUE(programKeys.empty());
   Key(VK_ESCAPE);
   EXPECT_FALSE(b.Visible());

@@ -18,6 +18,7 @@
 #include "platform/vcl/PopupMenu.h"
 #include "platform/win/WinApi.h"
 #include "engine/menus/SkinHint.h"
+#include "tests/support/GeneratedSkins.h"
 #include "tests/support/HeadlessWorld.h"
 #include "tests/support/TestOutput.h"
 
@@ -474,6 +475,49 @@ TEST_F(TrayIconTest, BalloonHintShowsBesideTheIconAndGoesOnClickOrTime) {
   tray->SetIconVisible(false);
   EXPECT_FALSE(tray->ShowBalloonHint("Done", "gone", spbitError));
   EXPECT_FALSE(tray->BalloonVisible());
+}
+
+// A skinned balloon (the owner form's active skinned hint gives its skin) takes the new look
+// when the skin changes while it shows, and stays beside the icon; a balloon shown afresh has
+// the same place and size.
+TEST_F(TrayIconTest, SkinnedBalloonStaysBesideTheIconWhenItsSkinChanges) {
+  TspSkinData skin(nullptr);
+  skin.LoadFromFile((velvora::test::GeneratedSkinsDir() / "linen/skin.ini").string());
+  ASSERT_NE(skin.ActivePicture(skin.Content().HintWindow.WindowPictureIndex), nullptr);
+  auto* skinned = new TspSkinHint(form);
+  skinned->SetSkinData(&skin);
+  auto* tray = new TspTrayIcon(form);
+  hb->Run();
+  ASSERT_TRUE(tray->ShowBalloonHint("Done", "Converted 3 files", spbitInfo));
+  hb->Run();
+  TspSkinHintWindow* w = tray->BalloonHint()->HintWindow();
+  EXPECT_EQ(w->SkinInUse(), &skin);
+  TRect icon, before;
+  ASSERT_TRUE(GetWindowRect(IconWindow(tray), icon));
+  ASSERT_TRUE(GetWindowRect(w->WindowHandle(), before));
+  ASSERT_EQ(before.Bottom, icon.Top - 2);
+
+  // Wider margins around the text: a larger balloon.
+  skin.ChangeContent([](TspSkinContent& c) {
+    TRect& r = c.HintWindow.ClRect;
+    r = {r.Left + 6, r.Top + 6, r.Right - 6, r.Bottom - 6};
+  });
+  hb->Run();
+  ASSERT_TRUE(tray->BalloonVisible());
+  TRect changed;
+  ASSERT_TRUE(GetWindowRect(w->WindowHandle(), changed));
+  EXPECT_GT(changed.Width(), before.Width());
+  EXPECT_GT(changed.Height(), before.Height());
+  EXPECT_EQ(changed.Bottom, icon.Top - 2);
+  SavePngToFile(hb->SnapshotScreen(), velvora::test::SnapshotPath("tray-balloon-reskinned.png"));
+
+  ASSERT_TRUE(tray->ShowBalloonHint("Done", "Converted 3 files", spbitInfo));
+  hb->Run();
+  TRect fresh;
+  ASSERT_TRUE(GetWindowRect(w->WindowHandle(), fresh));
+  EXPECT_EQ(fresh, changed);
+  delete tray;
+  delete skinned;
 }
 
 // Where the desktop runs a notification server the balloon is a desktop notification (no
