@@ -1,0 +1,340 @@
+// Skinned push buttons on the headless core with the Linen skin: the states the pointer, the
+// keyboard and the clock drive, the pictures chosen for them, and a skin change under a hot
+// button.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/controls/SkinButton.h"
+#include "platform/backends/KeyCodes.h"
+#include "platform/base/SysColors.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Form.h"
+#include "platform/win/WinApi.h"
+#include "tests/support/GeneratedSkins.h"
+#include "tests/support/HeadlessWorld.h"
+#include "tests/support/TestOutput.h"
+
+using namespace velvora;
+using namespace velvora::engine;
+using namespace velvora::platform;
+
+namespace {
+
+std::string SkinFile(const char* name) {
+  return (velvora::test::GeneratedSkinsDir() / name / "skin.ini").string();
+}
+
+class SkinButtonTest : public velvora::test::HeadlessWorld {
+ protected:
+  void SetUp() override {
+    HeadlessWorld::SetUp();
+    form = new TForm(&Application());
+    form->SetBorderStyle(bsNone);
+    form->SetBounds(100, 80, 300, 120);
+    sd = new TspSkinData(form);
+    sd->LoadFromFile(SkinFile("linen"));
+  }
+  TspSkinButton* NewButton(int x, int y, const std::string& caption = "OK") {
+    auto* b = new TspSkinButton(form);
+    b->SetParent(form);
+    b->SetBounds(x, y, 90, 24);
+    b->SetCaption(caption);
+    b->SetSkinData(sd);
+    b->OnClick = [this, b](TObject*) { ++clicks[b]; };
+    return b;
+  }
+  void ShowForm() {
+    form->Show();
+    hb->Run();
+  }
+  TPoint Screen(TControl* c, TPoint p) const { return c->ClientToScreen(p); }
+  void MoveTo(TControl* c, TPoint p) {
+    const TPoint s = Screen(c, p);
+    hb->MouseMove(s.X, s.Y);
+    hb->Run();
+  }
+  void Away() { MoveTo(form, {295, 115}); }
+  TColor ScreenPixel(TControl* c, TPoint p) {
+    hb->Run();
+    FlushWindows();
+    const TBitmap shot = hb->SnapshotScreen();
+    const TPoint s = Screen(c, p);
+    return PixelToColor(shot.Pixel(s.X, s.Y));
+  }
+  const TspDataSkinButtonControl& Record() const {
+    return *sd->FindControl<TspDataSkinButtonControl>("button");
+  }
+  // The colour of the record's picture two rows into piece r, across its middle.
+  TColor SkinPixel(const TRect& r) const {
+    return PixelToColor(sd->ActivePicture(Record().PictureIndex)->Pixel(r.Left + r.Width() / 2, r.Top + 2));
+  }
+  void Shot(const std::string& name) {
+    hb->Run();
+    SavePngToFile(hb->SnapshotWindow(GetNativeWindow(form->WindowHandle())),
+                  (velvora::test::TestOutputDir() / ("skin-button-" + name + ".png")).string());
+  }
+
+  TForm* form = nullptr;
+  TspSkinData* sd = nullptr;
+  std::map<TspSkinButton*, int> clicks;
+};
+
+TEST_F(SkinButtonTest, TakesTheSkinsHeightAndItsPictureForEachState) {
+  TspSkinButton* b = NewButton(10, 10);
+  b->SetBounds(10, 10, 120, 40);
+  ShowForm();
+  ASSERT_NE(b->SkinIndex(), -1);
+  EXPECT_EQ(b->Width(), 120);   // nine parts: the size asked for
+  EXPECT_EQ(b->Height(), 40);
+  const TPoint top{60, 2};
+  EXPECT_EQ(ScreenPixel(b, top), SkinPixel(Record().SkinRect));
+  MoveTo(b, {20, 20});
+  hb->Advance(200);  // the fade is over
+  EXPECT_EQ(b->MorphKf(), 1.0);
+  EXPECT_EQ(ScreenPixel(b, top), SkinPixel(Record().ActiveSkinRect));
+  Shot("hot");
+  hb->MouseDown();
+  hb->Run();
+  EXPECT_EQ(ScreenPixel(b, top), SkinPixel(Record().DownSkinRect));
+  Shot("pressed");
+  hb->MouseUp();
+  b->SetEnabled(false);
+  Away();
+  hb->Advance(200);
+  EXPECT_EQ(ScreenPixel(b, top), SkinPixel(Record().DisabledSkinRect));
+  Shot("disabled");
+}
+
+TEST_F(SkinButtonTest, CrossFadesInFiveTicksEachWay) {
+  TspSkinButton* b = NewButton(10, 10);
+  ShowForm();
+  MoveTo(b, {20, 10});
+  for (double want : {0.2, 0.4, 0.6, 0.8, 1.0}) {
+    hb->Advance(20);
+    EXPECT_NEAR(b->MorphKf(), want, 1e-9);
+  }
+  Away();
+  for (double want : {0.8, 0.6, 0.4, 0.2, 0.0}) {
+    hb->Advance(20);
+    EXPECT_NEAR(b->MorphKf(), want, 1e-9);
+  }
+}
+
+TEST_F(SkinButtonTest, ClicksOnReleaseOverItself) {
+  const struct {
+    const char* name;
+    std::vector<TPoint> path;  // moves while held, after a press at (20, 10)
+    int clicks;
+  } cases[] = {
+      {"released over it", {}, 1},
+      {"released outside", {{200, 10}}, 0},
+      {"out and back in", {{200, 10}, {30, 12}}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TspSkinButton* b = NewButton(10, 10);
+    ShowForm();
+    MoveTo(b, {20, 10});
+    hb->MouseDown();
+    hb->Run();
+    EXPECT_TRUE(b->Down());
+    for (TPoint p : c.path) MoveTo(b, p);
+    hb->MouseUp();
+    hb->Run();
+    EXPECT_EQ(clicks[b], c.clicks);
+    EXPECT_FALSE(b->Down());
+    delete b;
+    clicks.clear();
+    Away();
+  }
+}
+
+TEST_F(SkinButtonTest, RepeatsAfterHalfASecondThenEveryInterval) {
+  TspSkinButton* b = NewButton(10, 10);
+  b->SetRepeatMode(true);
+  b->SetRepeatInterval(100);
+  ShowForm();
+  MoveTo(b, {20, 10});
+  hb->MouseDown();
+  hb->Run();
+  const struct {
+    int advance, clicks;
+  } steps[] = {{499, 0}, {1, 0}, {99, 0}, {1, 1}, {100, 2}, {100, 3}};
+  for (const auto& s : steps) {
+    hb->Advance(s.advance);
+    EXPECT_EQ(clicks[b], s.clicks);
+  }
+  // Leaving stops the repeat, coming back resumes it from the start.
+  MoveTo(b, {200, 10});
+  hb->Advance(1000);
+  EXPECT_EQ(clicks[b], 3);
+  MoveTo(b, {20, 10});
+  hb->Advance(600);
+  EXPECT_EQ(clicks[b], 4);
+  hb->MouseUp();
+  hb->Run();
+  EXPECT_EQ(clicks[b], 5);  // one more on the release over it
+  hb->Advance(1000);
+  EXPECT_EQ(clicks[b], 5);
+}
+
+TEST_F(SkinButtonTest, GroupsAllowAllUpAndCheckedMode) {
+  const struct {
+    const char* name;
+    bool allowAllUp, checked;
+    std::vector<int> presses;  // 0: first button, 1: second
+    bool down0, down1;
+    int clicks0, clicks1;
+  } cases[] = {
+      {"one down at a time", false, false, {0, 1}, false, true, 1, 1},
+      {"pressing a down one keeps it down", false, false, {0, 0}, true, false, 1, 0},
+      {"all up allowed", true, false, {0, 1}, true, true, 1, 1},
+      {"all up: a second press sets it up", true, false, {0, 0}, false, false, 2, 0},
+      {"checked mode toggles and clicks each time", false, true, {0, 0, 0}, true, false, 3, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TspSkinButton* b[2] = {NewButton(10, 10, "A"), NewButton(110, 10, "B")};
+    for (TspSkinButton* x : b) {
+      if (c.checked) {
+        x->SetCheckedMode(true);
+      } else {
+        x->SetGroupIndex(1);
+        x->SetAllowAllUp(c.allowAllUp);
+      }
+      EXPECT_FALSE(x->CanFocused());
+    }
+    ShowForm();
+    for (int i : c.presses) {
+      MoveTo(b[i], {20, 10});
+      hb->MouseDown();
+      hb->MouseUp();
+      hb->Run();
+    }
+    EXPECT_EQ(b[0]->Down(), c.down0);
+    EXPECT_EQ(b[1]->Down(), c.down1);
+    EXPECT_EQ(clicks[b[0]], c.clicks0);
+    EXPECT_EQ(clicks[b[1]], c.clicks1);
+    delete b[0];
+    delete b[1];
+    clicks.clear();
+  }
+}
+
+TEST_F(SkinButtonTest, DialogKeysAndAccelerators) {
+  const struct {
+    const char* name;
+    bool cancel, isDefault, canFocused;
+    unsigned key;
+    uint32_t ch;
+    int clicks;
+  } cases[] = {
+      {"Escape clicks the cancel button", true, false, true, VK_ESCAPE, 0, 1},
+      {"not when it cannot take the focus", true, false, false, VK_ESCAPE, 0, 0},
+      {"Enter clicks the default button", false, true, true, VK_RETURN, '\r', 1},
+      {"Enter leaves a plain button alone", false, false, true, VK_RETURN, '\r', 0},
+      {"its accelerator clicks it", false, false, true, 'K', 'k', 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* other = new TCustomControl(form);
+    other->SetParent(form);
+    other->SetBounds(10, 60, 50, 20);
+    other->SetTabStop(true);
+    TspSkinButton* b = NewButton(100, 10, "O&K");
+    b->SetCancel(c.cancel);
+    b->SetCanFocused(c.canFocused);
+    ShowForm();
+    b->SetDefault(c.isDefault);
+    other->SetFocus();
+    hb->Run();
+    ASSERT_TRUE(other->Focused());
+    hb->KeyDown(c.key, c.ch);
+    hb->KeyUp(c.key);
+    hb->Run();
+    EXPECT_EQ(clicks[b], c.clicks);
+    delete b;
+    delete other;
+    clicks.clear();
+  }
+}
+
+TEST_F(SkinButtonTest, DefaultLookWithoutASkin) {
+  TspSkinButton* b = NewButton(10, 10);
+  b->SetSkinData(nullptr);
+  ShowForm();
+  EXPECT_EQ(b->SkinIndex(), -1);
+  const TColor faceFrame = ColorToRGB(clBtnShadow), face = ColorToRGB(clBtnFace);
+  const struct {
+    const char* name;
+    bool hot, pressed;
+    TColor frame, fill;
+  } cases[] = {
+      {"normal", false, false, faceFrame, face},
+      {"hot", true, false, 0xB76B3B, 0xF3D4C1},
+      {"pressed", true, true, 0xB76B3B, 0xE4BCA2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.hot) MoveTo(b, {80, 20}); else Away();
+    if (c.pressed) hb->MouseDown();
+    EXPECT_EQ(ScreenPixel(b, {0, 0}), c.frame);
+    EXPECT_EQ(ScreenPixel(b, {2, 20}), c.fill);
+    if (c.pressed) hb->MouseUp();
+    Shot(std::string("default-") + c.name);
+  }
+}
+
+TEST_F(SkinButtonTest, PrintWindowDrawsWhatTheScreenShows) {
+  TspSkinButton* b = NewButton(10, 10, "Print me");
+  ShowForm();
+  MoveTo(b, {20, 10});
+  hb->Advance(60);  // half-way through the fade
+  FlushWindows();
+  TBitmap printed(b->Width(), b->Height());
+  {
+    TCanvas c(printed);
+    PrintWindow(b->Handle(), &c, PRF_CLIENT | PRF_ERASEBKGND);
+  }
+  const TBitmap shot = hb->SnapshotScreen();
+  const TPoint o = b->ClientToScreen({0, 0});
+  int differ = 0;
+  for (int y = 0; y < b->Height(); ++y)
+    for (int x = 0; x < b->Width(); ++x)
+      differ += PixelToColor(printed.Pixel(x, y)) != PixelToColor(shot.Pixel(o.X + x, o.Y + y));
+  EXPECT_EQ(differ, 0);
+}
+
+TEST_F(SkinButtonTest, ASecondSkinDataChangesUnderAHotButtonWithoutReadingTheOldRecord) {
+  auto* csd = new TspSkinData(form);
+  csd->LoadFromFile(SkinFile("linen"));
+  TspSkinButton* b = NewButton(10, 10);
+  b->SetSkinData(csd);
+  ShowForm();
+  MoveTo(b, {20, 10});
+  hb->Advance(200);
+  ASSERT_NE(b->SkinIndex(), -1);
+  int before = -2;
+  TBitmap between(b->Width(), b->Height());
+  auto listening = csd->Listen([&](TspSkinChange change) {
+    if (change != TspSkinChange::scBefore) return;
+    before = b->SkinIndex();
+    TCanvas c(between);
+    PrintWindow(b->Handle(), &c, PRF_CLIENT | PRF_ERASEBKGND);  // a paint in between draws the plain look
+  });
+  csd->LoadFromFile(SkinFile("graphite"));
+  EXPECT_EQ(before, -1);
+  EXPECT_EQ(PixelToColor(between.Pixel(2, 20)), 0xF3D4C1u);  // hot, plain
+  ASSERT_NE(b->SkinIndex(), -1);
+  const auto* r = csd->FindControl<TspDataSkinButtonControl>("button");
+  EXPECT_EQ(ScreenPixel(b, {45, 2}),
+            PixelToColor(csd->ActivePicture(r->PictureIndex)->Pixel(r->ActiveSkinRect.Left + 30,
+                                                                    r->ActiveSkinRect.Top + 2)));
+  Shot("graphite-hot");
+}
+
+}  // namespace
