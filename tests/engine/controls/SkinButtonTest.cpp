@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/controls/SkinButton.h"
+#include "engine/form/Velvora.h"
 #include "platform/backends/KeyCodes.h"
 #include "platform/base/SysColors.h"
 #include "platform/vcl/Application.h"
@@ -335,6 +336,27 @@ TEST_F(SkinButtonTest, ASecondSkinDataChangesUnderAHotButtonWithoutReadingTheOld
             PixelToColor(csd->ActivePicture(r->PictureIndex)->Pixel(r->ActiveSkinRect.Left + 30,
                                                                     r->ActiveSkinRect.Top + 2)));
   Shot("graphite-hot");
+}
+
+TEST_F(SkinButtonTest, TheFormsOnChangeSkinDataFindsItsControlsReskinned) {
+  auto* v = new TspVelvora(form);
+  v->SetSupportNCArea(false);
+  v->SetSkinData(sd);
+  TspSkinButton* b = NewButton(10, 10);
+  ShowForm();
+  std::vector<int> seen;
+  TRect seenRect;
+  v->OnChangeSkinData = [&](TObject*) {
+    seen.push_back(b->SkinIndex());
+    seenRect = b->Geometry().SkinRect;
+  };
+  sd->LoadFromFile(SkinFile("graphite"));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NE(seen[0], -1);
+  EXPECT_EQ(seenRect, sd->FindControl<TspDataSkinButtonControl>("button")->SkinRect);
+  // A cleared skin leaves the plain look.
+  sd->ClearSkin();
+  EXPECT_EQ(b->SkinIndex(), -1);
 }
 
 }  // namespace
