@@ -1,6 +1,7 @@
 #include "engine/controls/SkinCtrls.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/graphics/SkinPieces.h"
 #include "platform/base/SysColors.h"
@@ -214,6 +215,18 @@ void TileClientArea(TCanvas& c, const TRect& area, const TBitmap& tile, bool str
   for (int i = 0; i < cols; ++i)
     for (int j = 0; j < rows; ++j) c.Draw(area.Left + i * pw, area.Top + j * ph, *src);
   c.RestoreDC(saved);
+}
+
+double RangeFactor(double value, double lo, double hi) {
+  if (!(hi > lo)) return 0;
+  return std::clamp((value - lo) / (hi - lo), 0.0, 1.0);
+}
+
+int ClampToRange(int value, int lo, int hi) { return hi < lo ? lo : std::clamp(value, lo, hi); }
+
+int RoundEven(double v) {
+  const double r = std::nearbyint(std::clamp(v, -2147483648.0, 2147483647.0));
+  return static_cast<int>(r);
 }
 
 void DrawDefaultButtonFace(TCanvas& c, const TRect& r, TspDefaultFace face, TColor normalFrame) {

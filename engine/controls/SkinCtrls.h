@@ -59,6 +59,14 @@ void DrawImageAndText(platform::TCanvas& c, const TRect& r, const TspButtonConte
 void TileClientArea(platform::TCanvas& c, const TRect& area, const platform::TBitmap& tile,
                     bool stretch, TspStretchType stretchType);
 
+// --- Values in a range (track bars, scroll bars, gauges, sliders)
+// (value - lo) / (hi - lo) cut to 0..1; 0 for an empty or upside-down range.
+double RangeFactor(double value, double lo, double hi);
+// value inside lo..hi; lo when the range is upside down.
+int ClampToRange(int value, int lo, int hi);
+// Rounded half to even, as the controls' value arithmetic rounds.
+int RoundEven(double v);
+
 // The plain push-button face: a one-pixel frame and a fill, pressed, hot or normal.
 enum class TspDefaultFace { dfNormal, dfHot, dfPressed };
 // normalFrame: the frame's colour in the normal face.
