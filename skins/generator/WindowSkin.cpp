@@ -828,12 +828,15 @@ void BuildWindowSkin(SkinWriter& w, const WindowPalette& p, int menuStrip) {
     s.PictureIndex = c.pic;
     s.HRulerRect = Cell(c, 60, 8, p.Face);
     Fill(c.B(), s.HRulerRect, RoundRect(s.HRulerRect, 3, 1), Line(p));
-    s.HThumbRect = Cell(c, 12, 18, p.Face);
-    ButtonFace(c, s.HThumbRect, St::Normal, 3);
+    // Thumbs: the normal state on the left, the active one on the right.
+    s.HThumbRect = Cell(c, 24, 18, p.Face);
+    ButtonFace(c, TRect{s.HThumbRect.Left, s.HThumbRect.Top, s.HThumbRect.Left + 12, s.HThumbRect.Bottom}, St::Normal, 3);
+    ButtonFace(c, TRect{s.HThumbRect.Left + 12, s.HThumbRect.Top, s.HThumbRect.Right, s.HThumbRect.Bottom}, St::Hot, 3);
     s.VRulerRect = Cell(c, 8, 60, p.Face);
     Fill(c.B(), s.VRulerRect, RoundRect(s.VRulerRect, 3, 1), Line(p));
-    s.VThumbRect = Cell(c, 18, 12, p.Face);
-    ButtonFace(c, s.VThumbRect, St::Normal, 3);
+    s.VThumbRect = Cell(c, 36, 12, p.Face);
+    ButtonFace(c, TRect{s.VThumbRect.Left, s.VThumbRect.Top, s.VThumbRect.Left + 18, s.VThumbRect.Bottom}, St::Normal, 3);
+    ButtonFace(c, TRect{s.VThumbRect.Left + 18, s.VThumbRect.Top, s.VThumbRect.Right, s.VThumbRect.Bottom}, St::Hot, 3);
     s.EdgeSize = 3;
     s.BGColor = ToColor(p.Face);
     s.PointsColor = ToColor(Soft(p));
