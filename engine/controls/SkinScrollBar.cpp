@@ -81,6 +81,13 @@ void TspSkinScrollBar::SetPageSize(int value) {
 void TspSkinScrollBar::SetKind(TspScrollBarKind value) {
   if (value == FKind) return;
   FKind = value;
+  // The plain look's fixed thickness goes across the bar: a vertical bar made at run time (by
+  // a list, say) must not be squashed to the horizontal bar's height.
+  const int thickness = std::max(DefaultWidth(), DefaultHeight());
+  if (thickness > 0) {
+    SetDefaultWidth(Horizontal() ? 0 : thickness);
+    SetDefaultHeight(Horizontal() ? thickness : 0);
+  }
   if (IsDesigning() && !IsLoading()) {
     SetSkinDataName(Horizontal() ? "hscrollbar" : "vscrollbar");
     if ((Horizontal() && Height() > Width()) || (!Horizontal() && Width() > Height()))

@@ -176,6 +176,15 @@ TEST_F(RangeControlsTest, ScrollBarPlainLayout) {
   }
 }
 
+TEST_F(RangeControlsTest, AVerticalScrollBarMadeAtRunTimeKeepsItsLengthWithoutASkin) {
+  auto* s = Place<TspSkinScrollBar>(10, 10, 200, 19);
+  s->SetKind(TspScrollBarKind::sbVertical);
+  s->SetBounds(10, 10, 19, 150);
+  s->SetSkinData(nullptr);  // the plain look: its width, not its height, is fixed
+  EXPECT_EQ(s->Width(), 19);
+  EXPECT_EQ(s->Height(), 150);
+}
+
 TEST_F(RangeControlsTest, ScrollBarPositionsWithAPageSizeAndAMinimumAboveZero) {
   auto* s = Place<TspSkinScrollBar>(10, 10, 200, 19);
   const struct {
