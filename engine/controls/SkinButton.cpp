@@ -53,21 +53,12 @@ TRect AnimationFrameRect(const TRect& strip, int count, int n, int pictureWidth)
 
 // ---------------------------------------------------------------- TspButtonControl
 
-namespace {
-std::unique_ptr<TTimer> StoppedTimer(std::function<void()> tick) {
-  auto t = std::make_unique<TTimer>(nullptr);
-  t->SetEnabled(false);
-  t->OnTimer = [tick = std::move(tick)](TObject*) { tick(); };
-  return t;
-}
-}  // namespace
-
 template <class B>
 TspButtonControl<B>::TspButtonControl(TComponent* owner)
     : B(owner),
-      FMorphTimer(StoppedTimer([this] { MorphTick(); })),
-      FAnimateTimer(StoppedTimer([this] { AnimationTick(); })),
-      FRepeatTimer(StoppedTimer([this] { RepeatTick(); })) {
+      FMorphTimer(MakeIdleTimer([this] { MorphTick(); })),
+      FAnimateTimer(MakeIdleTimer([this] { AnimationTick(); })),
+      FRepeatTimer(MakeIdleTimer([this] { RepeatTick(); })) {
   // Clicks come from the state machine, not from the class library's release.
   this->SetControlStyle(this->ControlStyle() & ~csClickEvents);
 }

@@ -8,6 +8,7 @@
 #include "platform/vcl/Form.h"
 #include "platform/vcl/GraphicControl.h"
 #include "platform/vcl/ImageList.h"
+#include "platform/backends/KeyCodes.h"
 #include "platform/win/WinApi.h"
 
 namespace velvora::engine {
@@ -216,6 +217,17 @@ void TileClientArea(TCanvas& c, const TRect& area, const TBitmap& tile, bool str
     for (int j = 0; j < rows; ++j) c.Draw(area.Left + i * pw, area.Top + j * ph, *src);
   c.RestoreDC(saved);
 }
+
+std::unique_ptr<TTimer> MakeIdleTimer(std::function<void()> tick) {
+  auto t = std::make_unique<TTimer>(nullptr);
+  t->SetEnabled(false);
+  t->OnTimer = [tick = std::move(tick)](TObject*) { tick(); };
+  return t;
+}
+
+bool IsArrowKey(WPARAM key) { return key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN; }
+
+int WheelDelta(WPARAM wParam) { return static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(wParam))); }
 
 double RangeFactor(double value, double lo, double hi) {
   if (!(hi > lo)) return 0;

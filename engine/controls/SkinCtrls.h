@@ -3,12 +3,15 @@
 // dotted focus frame, the glyph-and-caption layout of buttons, the client area filled from a
 // tile of the skin, and the plain looks of the default (unskinned) controls.
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/graphics/SPUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/vcl/Control.h"
+#include "platform/vcl/Timer.h"
 
 namespace velvora::platform {
 class TImageList;
@@ -58,6 +61,15 @@ void DrawImageAndText(platform::TCanvas& c, const TRect& r, const TspButtonConte
 // nothing.
 void TileClientArea(platform::TCanvas& c, const TRect& area, const platform::TBitmap& tile,
                     bool stretch, TspStretchType stretchType);
+
+// A stopped timer that calls tick: controls start and stop it, never free it in its own tick.
+std::unique_ptr<platform::TTimer> MakeIdleTimer(std::function<void()> tick);
+
+// --- Keys and the wheel
+// The four arrow keys (what a control that steps by them claims through CM_WANTSPECIALKEY).
+bool IsArrowKey(platform::WPARAM key);
+// The signed wheel turn in a WM_MOUSEWHEEL's WParam.
+int WheelDelta(platform::WPARAM wParam);
 
 // --- Values in a range (track bars, scroll bars, gauges, sliders)
 // (value - lo) / (hi - lo) cut to 0..1; 0 for an empty or upside-down range.

@@ -12,19 +12,13 @@ namespace velvora::engine {
 using namespace platform;
 
 namespace {
-std::unique_ptr<TTimer> IdleTimer(std::function<void()> tick) {
-  auto t = std::make_unique<TTimer>(nullptr);
-  t->SetEnabled(false);
-  t->OnTimer = [tick = std::move(tick)](TObject*) { tick(); };
-  return t;
-}
 constexpr TColor kProgressGreen = 0 | 178 << 8 | 19 << 16;
 }  // namespace
 
 TspSkinGauge::TspSkinGauge(TComponent* owner)
     : TspSkinCustomControl(owner),
-      FPauseTimer(IdleTimer([this] { PauseTick(); })),
-      FFrameTimer(IdleTimer([this] { FrameTick(); })) {
+      FPauseTimer(MakeIdleTimer([this] { PauseTick(); })),
+      FFrameTimer(MakeIdleTimer([this] { FrameTick(); })) {
   SetSkinDataName("gauge");
   FWidth = 100;
   FHeight = 20;

@@ -25,9 +25,7 @@ TspSkinScrollBar::TspSkinScrollBar(TComponent* owner) : TspSkinCustomControl(own
   FHeight = 19;
   SetDefaultHeight(19);
   SetTabStop(false);
-  FTimer = std::make_unique<TTimer>(nullptr);
-  FTimer->SetEnabled(false);
-  FTimer->OnTimer = [this](TObject*) { TimerTick(); };
+  FTimer = MakeIdleTimer([this] { TimerTick(); });
 }
 
 TspSkinScrollBar::~TspSkinScrollBar() {
@@ -500,16 +498,14 @@ void TspSkinScrollBar::KeyDown(uint16_t& key, TShiftState shift) {
 void TspSkinScrollBar::WndProc(TMessage& m) {
   switch (m.Msg) {
     case CM_WANTSPECIALKEY:
-      if (FCanFocused && (m.WParam == VK_LEFT || m.WParam == VK_RIGHT || m.WParam == VK_UP ||
-                          m.WParam == VK_DOWN)) {
+      if (FCanFocused && IsArrowKey(m.WParam)) {
         m.Result = 1;
         return;
       }
       break;
     case WM_MOUSEWHEEL:
       if (FCanFocused && Focused()) {
-        const int delta = static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(m.WParam)));
-        SetPosition(FPosition + (delta <= 0 ? FSmallChange : -FSmallChange));
+        SetPosition(FPosition + (WheelDelta(m.WParam) <= 0 ? FSmallChange : -FSmallChange));
         return;
       }
       break;

@@ -24,9 +24,7 @@ TspSkinCustomSlider::TspSkinCustomSlider(TComponent* owner) : TspSkinControl(own
   FWidth = 150;
   FHeight = 40;
   SetTabStop(true);
-  FTimer = std::make_unique<TTimer>(nullptr);
-  FTimer->SetEnabled(false);
-  FTimer->OnTimer = [this](TObject*) { JumpTick(); };
+  FTimer = MakeIdleTimer([this] { JumpTick(); });
 }
 
 TspSkinCustomSlider::~TspSkinCustomSlider() {

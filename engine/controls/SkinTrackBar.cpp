@@ -233,15 +233,14 @@ void TspSkinTrackBar::KeyDown(uint16_t& key, TShiftState shift) {
 void TspSkinTrackBar::WndProc(TMessage& m) {
   switch (m.Msg) {
     case CM_WANTSPECIALKEY:
-      if (FCanFocused && (m.WParam == VK_LEFT || m.WParam == VK_RIGHT || m.WParam == VK_UP ||
-                          m.WParam == VK_DOWN)) {
+      if (FCanFocused && IsArrowKey(m.WParam)) {
         m.Result = 1;
         return;
       }
       break;
     case WM_MOUSEWHEEL:
       if (FCanFocused && Focused()) {
-        const int delta = static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(m.WParam)));
+        const int delta = WheelDelta(m.WParam);
         Step(FVertical ? (delta > 0 ? 1 : -1) : (delta > 0 ? -1 : 1));
         m.Result = 0;
         return;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,9 +15,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
 #include "platform/win/WinApi.h"
-#include "tests/support/GeneratedSkins.h"
-#include "tests/support/HeadlessWorld.h"
-#include "tests/support/TestOutput.h"
+#include "tests/engine/controls/ControlsWorld.h"
 
 using namespace velvora;
 using namespace velvora::engine;
@@ -25,19 +23,12 @@ using namespace velvora::platform;
 
 namespace {
 
-std::string SkinFile(const char* name) {
-  return (velvora::test::GeneratedSkinsDir() / name / "skin.ini").string();
-}
-
-class SkinButtonTest : public velvora::test::HeadlessWorld {
+class SkinButtonTest : public velvora::test::ControlsWorld {
  protected:
   void SetUp() override {
-    HeadlessWorld::SetUp();
-    form = new TForm(&Application());
-    form->SetBorderStyle(bsNone);
-    form->SetBounds(100, 80, 300, 120);
-    sd = new TspSkinData(form);
-    sd->LoadFromFile(SkinFile("linen"));
+    ControlsWorld::SetUp();
+    MakeForm(300, 120, "skin-button");
+    sd = LoadSkin("linen");
   }
   TspSkinButton* NewButton(int x, int y, const std::string& caption = "OK") {
     auto* b = new TspSkinButton(form);
@@ -48,24 +39,7 @@ class SkinButtonTest : public velvora::test::HeadlessWorld {
     b->OnClick = [this, b](TObject*) { ++clicks[b]; };
     return b;
   }
-  void ShowForm() {
-    form->Show();
-    hb->Run();
-  }
-  TPoint Screen(TControl* c, TPoint p) const { return c->ClientToScreen(p); }
-  void MoveTo(TControl* c, TPoint p) {
-    const TPoint s = Screen(c, p);
-    hb->MouseMove(s.X, s.Y);
-    hb->Run();
-  }
   void Away() { MoveTo(form, {295, 115}); }
-  TColor ScreenPixel(TControl* c, TPoint p) {
-    hb->Run();
-    FlushWindows();
-    const TBitmap shot = hb->SnapshotScreen();
-    const TPoint s = Screen(c, p);
-    return PixelToColor(shot.Pixel(s.X, s.Y));
-  }
   const TspDataSkinButtonControl& Record() const {
     return *sd->FindControl<TspDataSkinButtonControl>("button");
   }
@@ -73,13 +47,6 @@ class SkinButtonTest : public velvora::test::HeadlessWorld {
   TColor SkinPixel(const TRect& r) const {
     return PixelToColor(sd->ActivePicture(Record().PictureIndex)->Pixel(r.Left + r.Width() / 2, r.Top + 2));
   }
-  void Shot(const std::string& name) {
-    hb->Run();
-    SavePngToFile(hb->SnapshotWindow(GetNativeWindow(form->WindowHandle())),
-                  (velvora::test::TestOutputDir() / ("skin-button-" + name + ".png")).string());
-  }
-
-  TForm* form = nullptr;
   TspSkinData* sd = nullptr;
   std::map<TspSkinButton*, int> clicks;
 };
@@ -87,7 +54,7 @@ class SkinButtonTest : public velvora::test::HeadlessWorld {
 TEST_F(SkinButtonTest, TakesTheSkinsHeightAndItsPictureForEachState) {
   TspSkinButton* b = NewButton(10, 10);
   b->SetBounds(10, 10, 120, 40);
-  ShowForm();
+  Show();
   ASSERT_NE(b->SkinIndex(), -1);
   EXPECT_EQ(b->Width(), 120);   // nine parts: the size asked for
   EXPECT_EQ(b->Height(), 40);
@@ -112,7 +79,7 @@ TEST_F(SkinButtonTest, TakesTheSkinsHeightAndItsPictureForEachState) {
 
 TEST_F(SkinButtonTest, CrossFadesInFiveTicksEachWay) {
   TspSkinButton* b = NewButton(10, 10);
-  ShowForm();
+  Show();
   MoveTo(b, {20, 10});
   for (double want : {0.2, 0.4, 0.6, 0.8, 1.0}) {
     hb->Advance(20);
@@ -138,7 +105,7 @@ TEST_F(SkinButtonTest, ClicksOnReleaseOverItself) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TspSkinButton* b = NewButton(10, 10);
-    ShowForm();
+    Show();
     MoveTo(b, {20, 10});
     hb->MouseDown();
     hb->Run();
@@ -158,7 +125,7 @@ TEST_F(SkinButtonTest, RepeatsAfterHalfASecondThenEveryInterval) {
   TspSkinButton* b = NewButton(10, 10);
   b->SetRepeatMode(true);
   b->SetRepeatInterval(100);
-  ShowForm();
+  Show();
   MoveTo(b, {20, 10});
   hb->MouseDown();
   hb->Run();
@@ -209,7 +176,7 @@ TEST_F(SkinButtonTest, GroupsAllowAllUpAndCheckedMode) {
       }
       EXPECT_FALSE(x->CanFocused());
     }
-    ShowForm();
+    Show();
     for (int i : c.presses) {
       MoveTo(b[i], {20, 10});
       hb->MouseDown();
@@ -249,7 +216,7 @@ TEST_F(SkinButtonTest, DialogKeysAndAccelerators) {
     TspSkinButton* b = NewButton(100, 10, "O&K");
     b->SetCancel(c.cancel);
     b->SetCanFocused(c.canFocused);
-    ShowForm();
+    Show();
     b->SetDefault(c.isDefault);
     other->SetFocus();
     hb->Run();
@@ -267,7 +234,7 @@ TEST_F(SkinButtonTest, DialogKeysAndAccelerators) {
 TEST_F(SkinButtonTest, DefaultLookWithoutASkin) {
   TspSkinButton* b = NewButton(10, 10);
   b->SetSkinData(nullptr);
-  ShowForm();
+  Show();
   EXPECT_EQ(b->SkinIndex(), -1);
   const TColor faceFrame = ColorToRGB(clBtnShadow), face = ColorToRGB(clBtnFace);
   const struct {
@@ -292,7 +259,7 @@ TEST_F(SkinButtonTest, DefaultLookWithoutASkin) {
 
 TEST_F(SkinButtonTest, PrintWindowDrawsWhatTheScreenShows) {
   TspSkinButton* b = NewButton(10, 10, "Print me");
-  ShowForm();
+  Show();
   MoveTo(b, {20, 10});
   hb->Advance(60);  // half-way through the fade
   FlushWindows();
@@ -315,7 +282,7 @@ TEST_F(SkinButtonTest, ASecondSkinDataChangesUnderAHotButtonWithoutReadingTheOld
   csd->LoadFromFile(SkinFile("linen"));
   TspSkinButton* b = NewButton(10, 10);
   b->SetSkinData(csd);
-  ShowForm();
+  Show();
   MoveTo(b, {20, 10});
   hb->Advance(200);
   ASSERT_NE(b->SkinIndex(), -1);
@@ -343,7 +310,7 @@ TEST_F(SkinButtonTest, TheFormsOnChangeSkinDataFindsItsControlsReskinned) {
   v->SetSupportNCArea(false);
   v->SetSkinData(sd);
   TspSkinButton* b = NewButton(10, 10);
-  ShowForm();
+  Show();
   std::vector<int> seen;
   TRect seenRect;
   v->OnChangeSkinData = [&](TObject*) {

@@ -14,9 +14,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
 #include "platform/win/WinApi.h"
-#include "tests/support/GeneratedSkins.h"
-#include "tests/support/HeadlessWorld.h"
-#include "tests/support/TestOutput.h"
+#include "tests/engine/controls/ControlsWorld.h"
 
 using namespace velvora;
 using namespace velvora::engine;
@@ -24,19 +22,14 @@ using namespace velvora::platform;
 
 namespace {
 
-class RangeControlsTest : public velvora::test::HeadlessWorld {
+class RangeControlsTest : public velvora::test::ControlsWorld {
  protected:
   void SetUp() override {
-    HeadlessWorld::SetUp();
-    form = new TForm(&Application());
-    form->SetBorderStyle(bsNone);
-    form->SetBounds(100, 80, 320, 160);
+    ControlsWorld::SetUp();
+    MakeForm(320, 160, "range");
   }
   TspSkinData* Linen() {
-    if (!sd) {
-      sd = new TspSkinData(form);
-      sd->LoadFromFile((velvora::test::GeneratedSkinsDir() / "linen" / "skin.ini").string());
-    }
+    if (!sd) sd = LoadSkin("linen");
     return sd;
   }
   template <class T>
@@ -47,32 +40,9 @@ class RangeControlsTest : public velvora::test::HeadlessWorld {
     c->SetBounds(x, y, w, h);
     return c;
   }
-  void Show() {
-    form->Show();
-    hb->Run();
-  }
-  void MoveTo(TControl* c, TPoint p) {
-    const TPoint s = c->ClientToScreen(p);
-    hb->MouseMove(s.X, s.Y);
-    hb->Run();
-  }
-  TColor ScreenPixel(TControl* c, TPoint p) {
-    hb->Run();
-    FlushWindows();
-    const TBitmap shot = hb->SnapshotScreen();
-    const TPoint s = c->ClientToScreen(p);
-    return PixelToColor(shot.Pixel(s.X, s.Y));
-  }
   TColor PicturePixel(int pictureIndex, int x, int y) const {
     return PixelToColor(sd->ActivePicture(pictureIndex)->Pixel(x, y));
   }
-  void Shot(const std::string& name) {
-    hb->Run();
-    SavePngToFile(hb->SnapshotWindow(GetNativeWindow(form->WindowHandle())),
-                  (velvora::test::TestOutputDir() / ("range-" + name + ".png")).string());
-  }
-
-  TForm* form = nullptr;
   TspSkinData* sd = nullptr;
 };
 

@@ -11,9 +11,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
 #include "platform/win/WinApi.h"
-#include "tests/support/GeneratedSkins.h"
-#include "tests/support/HeadlessWorld.h"
-#include "tests/support/TestOutput.h"
+#include "tests/engine/controls/ControlsWorld.h"
 
 using namespace velvora;
 using namespace velvora::engine;
@@ -21,30 +19,19 @@ using namespace velvora::platform;
 
 namespace {
 
-class SliderTest : public velvora::test::HeadlessWorld {
+class SliderTest : public velvora::test::ControlsWorld {
  protected:
   void SetUp() override {
-    HeadlessWorld::SetUp();
-    form = new TForm(&Application());
-    form->SetBorderStyle(bsNone);
-    form->SetBounds(100, 80, 260, 120);
+    ControlsWorld::SetUp();
+    MakeForm(260, 120, "slider");
     s = new TspSkinSlider(form);
     s->SetParent(form);
     s->SetBounds(10, 10, 223, 40);  // a plain 11-pixel thumb: a ruler length of 200
     s->OnChange = [this](TObject*) { ++changes; };
     s->OnChanged = [this](TObject*) { ++changed; };
   }
-  void Show() {
-    form->Show();
-    hb->Run();
-  }
-  void MoveTo(TPoint p) {
-    const TPoint q = s->ClientToScreen(p);
-    hb->MouseMove(q.X, q.Y);
-    hb->Run();
-  }
+  void MoveTo(TPoint p) { ControlsWorld::MoveTo(s, p); }
 
-  TForm* form = nullptr;
   TspSkinSlider* s = nullptr;
   int changes = 0, changed = 0;
 };
@@ -158,8 +145,7 @@ TEST_F(SliderTest, DraggingSnapsToTheIncrementWithoutSmooth) {
 }
 
 TEST_F(SliderTest, LinenDrawsItsRulerAndThumb) {
-  auto* sd = new TspSkinData(form);
-  sd->LoadFromFile((velvora::test::GeneratedSkinsDir() / "linen" / "skin.ini").string());
+  TspSkinData* sd = LoadSkin("linen");
   s->SetSkinData(sd);
   s->SetValue(50);
   Show();
@@ -173,8 +159,7 @@ TEST_F(SliderTest, LinenDrawsItsRulerAndThumb) {
   const TBitmap* pic = sd->ActivePicture(r->PictureIndex);
   EXPECT_EQ(PixelToColor(shot.Pixel(o.X, o.Y)),
             PixelToColor(pic->Pixel(r->HThumbRect.Left + t.Width() / 2, r->HThumbRect.Top + t.Height() / 2)));
-  SavePngToFile(hb->SnapshotWindow(GetNativeWindow(form->WindowHandle())),
-                (velvora::test::TestOutputDir() / "slider-linen.png").string());
+  Shot("linen");
 }
 
 }  // namespace

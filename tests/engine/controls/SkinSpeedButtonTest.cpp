@@ -12,9 +12,7 @@
 #include "platform/vcl/Form.h"
 #include "platform/vcl/MenuItem.h"
 #include "platform/win/WinApi.h"
-#include "tests/support/GeneratedSkins.h"
-#include "tests/support/HeadlessWorld.h"
-#include "tests/support/TestOutput.h"
+#include "tests/engine/controls/ControlsWorld.h"
 
 using namespace velvora;
 using namespace velvora::engine;
@@ -22,15 +20,12 @@ using namespace velvora::platform;
 
 namespace {
 
-class SpeedButtonTest : public velvora::test::HeadlessWorld {
+class SpeedButtonTest : public velvora::test::ControlsWorld {
  protected:
   void SetUp() override {
-    HeadlessWorld::SetUp();
-    form = new TForm(&Application());
-    form->SetBorderStyle(bsNone);
-    form->SetBounds(100, 80, 240, 80);
-    sd = new TspSkinData(form);
-    sd->LoadFromFile((velvora::test::GeneratedSkinsDir() / "linen" / "skin.ini").string());
+    ControlsWorld::SetUp();
+    MakeForm(240, 80, "speed-button");
+    sd = LoadSkin("linen");
   }
   template <class T = TspSkinSpeedButton>
   T* NewButton(int x, const std::string& caption) {
@@ -42,40 +37,17 @@ class SpeedButtonTest : public velvora::test::HeadlessWorld {
     b->OnClick = [this, b](TObject*) { ++clicks[b]; };
     return b;
   }
-  void Show() {
-    form->Show();
-    hb->Run();
-  }
-  void MoveTo(TControl* c, TPoint p) {
-    const TPoint s = c->ClientToScreen(p);
-    hb->MouseMove(s.X, s.Y);
-    hb->Run();
-  }
   void ClickOn(TControl* c) {
     MoveTo(c, {10, 10});
     hb->MouseDown();
     hb->MouseUp();
     hb->Run();
   }
-  TColor ScreenPixel(TControl* c, TPoint p) {
-    hb->Run();
-    FlushWindows();
-    const TBitmap shot = hb->SnapshotScreen();
-    const TPoint s = c->ClientToScreen(p);
-    return PixelToColor(shot.Pixel(s.X, s.Y));
-  }
   TColor SkinPixel(const char* name, bool active) const {
     const auto* r = sd->FindControl<TspDataSkinButtonControl>(name);
     const TRect q = active ? r->ActiveSkinRect : r->SkinRect;
     return PixelToColor(sd->ActivePicture(r->PictureIndex)->Pixel(q.Left + q.Width() / 2, q.Top + 2));
   }
-  void Shot(const std::string& name) {
-    hb->Run();
-    SavePngToFile(hb->SnapshotWindow(GetNativeWindow(form->WindowHandle())),
-                  (velvora::test::TestOutputDir() / ("speed-button-" + name + ".png")).string());
-  }
-
-  TForm* form = nullptr;
   TspSkinData* sd = nullptr;
   std::map<TControl*, int> clicks;
 };
