@@ -77,6 +77,28 @@ TEST_F(SkinButtonTest, TakesTheSkinsHeightAndItsPictureForEachState) {
   Shot("disabled");
 }
 
+TEST_F(SkinButtonTest, HoveringOneButtonRedrawsNothingOutsideIt) {
+  TspSkinButton* a = NewButton(10, 10, "One");
+  NewButton(110, 10, "Two");
+  Show();
+  Away();
+  FlushWindows();
+  const TBitmap before = hb->SnapshotScreen();
+  MoveTo(a, {20, 10});
+  hb->Advance(200);
+  FlushWindows();
+  const TBitmap after = hb->SnapshotScreen();
+  const TRect inside{a->ClientToScreen({0, 0}).X, a->ClientToScreen({0, 0}).Y,
+                     a->ClientToScreen({a->Width(), a->Height()}).X,
+                     a->ClientToScreen({a->Width(), a->Height()}).Y};
+  int changedInside = 0, changedOutside = 0;
+  for (int y = 0; y < after.Height(); ++y)
+    for (int x = 0; x < after.Width(); ++x)
+      if (before.Pixel(x, y) != after.Pixel(x, y)) (inside.Contains({x, y}) ? changedInside : changedOutside)++;
+  EXPECT_GT(changedInside, 0);
+  EXPECT_EQ(changedOutside, 0);
+}
+
 TEST_F(SkinButtonTest, CrossFadesInFiveTicksEachWay) {
   TspSkinButton* b = NewButton(10, 10);
   Show();
