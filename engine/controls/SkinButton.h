@@ -129,7 +129,7 @@ class TspButtonControl : public B {
   // Glyph, image and caption of the button inside r on c, in the current font.
   void DrawButtonContent(platform::TCanvas& c, const TRect& r, bool active, bool down);
   bool Morph() const;
-  bool HasRecord() const { return this->FIndex != -1 && FHasButtonRecord; }
+  bool HasRecord() const { return this->SkinUsable() && FHasButtonRecord; }
 
   void StartMorph();
   void StopMorph();

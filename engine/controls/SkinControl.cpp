@@ -23,9 +23,10 @@ TspControlSkinGeometry ReadControlGeometry(const TspSkinData& sd, const TspDataS
   TspControlSkinGeometry g;
   const auto* r = dynamic_cast<const TspDataSkinCustomControl*>(&rec);
   if (!r) return g;
-  g.LTPt = r->LTPoint, g.RTPt = r->RTPoint, g.LBPt = r->LBPoint, g.RBPt = r->RBPoint;
-  g.SkinRect = r->SkinRect;
-  g.ClRect = r->ClRect;
+  g.LTPt = SanePoint(r->LTPoint), g.RTPt = SanePoint(r->RTPoint);
+  g.LBPt = SanePoint(r->LBPoint), g.RBPt = SanePoint(r->RBPoint);
+  g.SkinRect = SaneRect(r->SkinRect);
+  g.ClRect = SaneRect(r->ClRect);
   g.StretchEffect = r->StretchEffect;
   g.LeftStretch = r->LeftStretch, g.TopStretch = r->TopStretch;
   g.RightStretch = r->RightStretch, g.BottomStretch = r->BottomStretch;
@@ -33,6 +34,8 @@ TspControlSkinGeometry ReadControlGeometry(const TspSkinData& sd, const TspDataS
   g.Picture = sd.ActivePicture(r->PictureIndex);
   if (withMask) g.MaskPicture = sd.ActivePicture(r->MaskPictureIndex);
   g.ResizeMode = GetResizeMode(g.SkinRect, g.RTPt, g.LBPt, g.RBPt);
+  // A rectangle that is not in its picture sizes nothing.
+  if (!PieceInPicture(g.Picture, g.SkinRect)) g.ResizeMode = -1;
   g.NewLTPoint = g.LTPt, g.NewRTPoint = g.RTPt, g.NewLBPoint = g.LBPt, g.NewRBPoint = g.RBPt;
   g.NewClRect = g.ClRect;
   return g;
@@ -200,7 +203,7 @@ void TspSkinControlBase<B>::Paint() {
   if (this->Width() <= 0 || this->Height() <= 0) return;
   GetSkinData();
   TBitmap b(this->Width(), this->Height());
-  if (FIndex != -1)
+  if (SkinUsable())
     CreateControlSkinImage(b);
   else if (FDrawDefault)
     CreateControlDefaultImage(b);
@@ -294,6 +297,11 @@ void TspSkinCustomControlBase<B>::GetSkinData() {
 }
 
 template <class B>
+bool TspSkinCustomControlBase<B>::SkinUsable() const {
+  return this->FIndex != -1 && FGeo.ResizeMode != -1;
+}
+
+template <class B>
 void TspSkinCustomControlBase<B>::CalcSize(int& w, int& h) {
   CalcSkinSize(FGeo, this->FIndex != -1, w, h);
 }
@@ -371,18 +379,17 @@ void TspSkinCustomControl::GetSkinData() { TspSkinCustomControlBase::GetSkinData
 void TspSkinCustomControl::SetControlRegion() {
   if (!Parent() || !HandleAllocated()) return;
   const TBitmap* mask = FGeo.MaskPicture;
-  if (!mask || FIndex == -1) {
+  // The mask is laid out like the picture: its piece at the record's rectangle, or the whole
+  // mask when that is the rectangle's size. A rectangle outside the mask gives no region.
+  const bool sameSize = mask && mask->Width() == FGeo.SkinRect.Width() && mask->Height() == FGeo.SkinRect.Height();
+  if (!mask || FIndex == -1 || (!sameSize && !PieceInPicture(mask, FGeo.SkinRect))) {
     if (FHasRgn) {
       SetWindowRgn(WindowHandle(), nullptr, true);
       FHasRgn = false;
     }
     return;
   }
-  // The mask laid out like the picture: its piece at the record's rectangle.
-  const TBitmap piece = mask->Width() == FGeo.SkinRect.Width() && mask->Height() == FGeo.SkinRect.Height()
-                            ? *mask
-                            : SizedPiece(mask, ClipPiece(FGeo.SkinRect, mask), FGeo.SkinRect.Width(),
-                                         FGeo.SkinRect.Height());
+  const TBitmap piece = sameSize ? *mask : SizedPiece(mask, FGeo.SkinRect, FGeo.SkinRect.Width(), FGeo.SkinRect.Height());
   int w = Width(), h = Height();
   TspControlSkinGeometry g = FGeo;
   CalcSkinSize(g, true, w, h);
@@ -397,8 +404,8 @@ void TspSkinCustomControl::SetControlRegion() {
 
 void TspSkinCustomControl::Paint() {
   GetSkinData();
-  if (FIndex != -1 && FForceBackground && FGeo.ResizeMode == 1 && !AlphaBlend() && Width() > 0 &&
-      Height() > 0 && FGeo.Picture) {
+  if (SkinUsable() && FForceBackground && FGeo.ResizeMode == 1 && !AlphaBlend() && Width() > 0 &&
+      Height() > 0) {
     PaintDirect();
     return;
   }

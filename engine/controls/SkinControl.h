@@ -121,6 +121,8 @@ class TspSkinControlBase : public B, public IspSkinControl {
  protected:
   // Finds the record: FIndex.
   virtual void GetSkinData();
+  // A record was found and its pictures can be drawn (else the default look shows).
+  virtual bool SkinUsable() const { return FIndex != -1; }
   virtual void CreateControlDefaultImage(platform::TBitmap&) {}
   virtual void CreateControlSkinImage(platform::TBitmap&) {}
   void Paint() override;
@@ -185,6 +187,8 @@ class TspSkinCustomControlBase : public B {
   void CreateControlSkinImage(platform::TBitmap& b) override;
   void CreateControlDefaultImage(platform::TBitmap& b) override;
   virtual bool DrawsNinePartImage() const { return true; }
+  // A missing picture or a picture rectangle outside it is no skin: the default look.
+  bool SkinUsable() const override;
 
   TspControlSkinGeometry FGeo;
 

@@ -225,6 +225,12 @@ std::unique_ptr<TTimer> MakeIdleTimer(std::function<void()> tick) {
   return t;
 }
 
+int SaneCoord(int v) { return std::clamp(v, -(1 << 24), 1 << 24); }
+TPoint SanePoint(TPoint p) { return {SaneCoord(p.X), SaneCoord(p.Y)}; }
+TRect SaneRect(const TRect& r) {
+  return {SaneCoord(r.Left), SaneCoord(r.Top), SaneCoord(r.Right), SaneCoord(r.Bottom)};
+}
+
 bool IsArrowKey(WPARAM key) { return key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN; }
 
 int WheelDelta(WPARAM wParam) { return static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(wParam))); }

@@ -65,6 +65,13 @@ void TileClientArea(platform::TCanvas& c, const TRect& area, const platform::TBi
 // A stopped timer that calls tick: controls start and stop it, never free it in its own tick.
 std::unique_ptr<platform::TTimer> MakeIdleTimer(std::function<void()> tick);
 
+// --- Geometry from skins
+// Skin coordinates cut to +-2^24 (no picture or window comes near), so that sums and products
+// of two of them cannot overflow.
+int SaneCoord(int v);
+TPoint SanePoint(TPoint p);
+TRect SaneRect(const TRect& r);
+
 // --- Keys and the wheel
 // The four arrow keys (what a control that steps by them claims through CM_WANTSPECIALKEY).
 bool IsArrowKey(platform::WPARAM key);

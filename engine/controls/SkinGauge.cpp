@@ -110,14 +110,14 @@ void TspSkinGauge::GetSkinData() {
   if (!r) return;
   FHasGaugeRecord = true;
   FVertical = r->Vertical;
-  FProgressRect = r->ProgressRect, FProgressArea = r->ProgressArea;
-  FBeginOffset = std::max(0, r->BeginOffset), FEndOffset = std::max(0, r->EndOffset);
+  FProgressRect = SaneRect(r->ProgressRect), FProgressArea = SaneRect(r->ProgressArea);
+  FBeginOffset = SaneCoord(std::max(0, r->BeginOffset)), FEndOffset = SaneCoord(std::max(0, r->EndOffset));
   FFontName = r->FontName, FFontHeight = r->FontHeight, FFontStyle = r->FontStyle;
   FFontColor = r->FontColor;
   FProgressTransparent = r->ProgressTransparent;
   FProgressTransparentColor = r->ProgressTransparentColor;
   FProgressStretch = r->ProgressStretch;
-  FAnimationRect = r->ProgressAnimationSkinRect;
+  FAnimationRect = SaneRect(r->ProgressAnimationSkinRect);
   FAnimationCount = r->ProgressAnimationCountFrames;
   FAnimationInterval = r->ProgressAnimationTimerInterval;
 }
@@ -133,7 +133,7 @@ void TspSkinGauge::CalcSize(int& w, int& h) {
 }
 
 TRect TspSkinGauge::ProgressArea() const {
-  if (!FHasGaugeRecord) return {1, 1, Width() - 1, Height() - 1};
+  if (!FHasGaugeRecord || !SkinUsable()) return {1, 1, Width() - 1, Height() - 1};
   TRect a = FProgressArea;
   if (FGeo.ResizeMode >= 1 && FUseSkinSize) {
     if (FVertical)
@@ -145,12 +145,14 @@ TRect TspSkinGauge::ProgressArea() const {
 }
 
 void TspSkinGauge::DrawProgress(TBitmap& b, const TRect& area) {
-  const TRect p = CalcProgressRect(area);
+  TRect p = CalcProgressRect(area);
   TCanvas c(b);
   if (OnGaugePaint) {
     OnGaugePaint(c, area, p);
     return;
   }
+  // Only what lies on the picture is drawn (a skin's area may reach far beyond it).
+  p = {std::max(p.Left, 0), std::max(p.Top, 0), std::min(p.Right, b.Width()), std::min(p.Bottom, b.Height())};
   if (p.Width() <= 0 || p.Height() <= 0) return;
   const TBitmap* pic = FGeo.Picture;
   // The current frame of a running animation, else the progress piece.
@@ -246,7 +248,7 @@ void TspSkinGauge::CreateControlDefaultImage(TBitmap& b) {
 void TspSkinGauge::Paint() {
   if (Width() <= 0 || Height() <= 0) return;
   GetSkinData();
-  if (FIndex == -1 || FUseSkinSize || !FHasGaugeRecord || FGeo.SkinRect.IsEmpty()) {
+  if (!SkinUsable() || FUseSkinSize || !FHasGaugeRecord) {
     TspSkinCustomControl::Paint();
     return;
   }

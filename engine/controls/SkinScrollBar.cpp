@@ -133,19 +133,20 @@ void TspSkinScrollBar::GetSkinData() {
   if (!r) return;
   FHasBarRecord = true;
   TBarSkin& s = FRec;
-  s.TrackArea = r->TrackArea;
-  s.UpButtonRect = r->UpButtonRect, s.ActiveUpButtonRect = r->ActiveUpButtonRect;
-  s.DownUpButtonRect = Or(r->DownUpButtonRect, r->ActiveUpButtonRect);
-  s.DownButtonRect = r->DownButtonRect, s.ActiveDownButtonRect = r->ActiveDownButtonRect;
-  s.DownDownButtonRect = Or(r->DownDownButtonRect, r->ActiveDownButtonRect);
-  s.ThumbRect = r->ThumbRect;
-  s.ActiveThumbRect = Or(r->ActiveThumbRect, r->ThumbRect);
-  s.DownThumbRect = Or(r->DownThumbRect, s.ActiveThumbRect);
-  s.GlyphRect = r->GlyphRect;
-  s.ActiveGlyphRect = Or(r->ActiveGlyphRect, r->GlyphRect);
-  s.DownGlyphRect = Or(r->DownGlyphRect, s.ActiveGlyphRect);
-  s.ThumbOffset1 = std::max(0, r->ThumbOffset1), s.ThumbOffset2 = std::max(0, r->ThumbOffset2);
-  s.ThumbMinSize = r->ThumbMinSize, s.ThumbMinPageSize = r->ThumbMinPageSize;
+  s.TrackArea = SaneRect(r->TrackArea);
+  s.UpButtonRect = SaneRect(r->UpButtonRect), s.ActiveUpButtonRect = SaneRect(r->ActiveUpButtonRect);
+  s.DownUpButtonRect = SaneRect(Or(r->DownUpButtonRect, r->ActiveUpButtonRect));
+  s.DownButtonRect = SaneRect(r->DownButtonRect), s.ActiveDownButtonRect = SaneRect(r->ActiveDownButtonRect);
+  s.DownDownButtonRect = SaneRect(Or(r->DownDownButtonRect, r->ActiveDownButtonRect));
+  s.ThumbRect = SaneRect(r->ThumbRect);
+  s.ActiveThumbRect = SaneRect(Or(r->ActiveThumbRect, r->ThumbRect));
+  s.DownThumbRect = Or(SaneRect(r->DownThumbRect), s.ActiveThumbRect);
+  s.GlyphRect = SaneRect(r->GlyphRect);
+  s.ActiveGlyphRect = SaneRect(Or(r->ActiveGlyphRect, r->GlyphRect));
+  s.DownGlyphRect = Or(SaneRect(r->DownGlyphRect), s.ActiveGlyphRect);
+  s.ThumbOffset1 = SaneCoord(std::max(0, r->ThumbOffset1));
+  s.ThumbOffset2 = SaneCoord(std::max(0, r->ThumbOffset2));
+  s.ThumbMinSize = SaneCoord(r->ThumbMinSize), s.ThumbMinPageSize = SaneCoord(r->ThumbMinPageSize);
   s.ThumbTransparent = r->ThumbTransparent, s.ThumbTransparentColor = r->ThumbTransparentColor;
   s.ThumbStretchEffect = r->ThumbStretchEffect;
   s.GlyphTransparent = r->GlyphTransparent, s.GlyphTransparentColor = r->GlyphTransparentColor;
@@ -205,8 +206,10 @@ TspScrollBarLayout TspSkinScrollBar::Layout() const {
       len = std::max(len, range == 0 ? 0 : RoundEven(trackLen * FPageSize / range));
     }
   }
-  const int half = len / 2;
   const int start = h ? l.Track.Left : l.Track.Top, end = h ? l.Track.Right : l.Track.Bottom;
+  // A thumb is never longer than its track (a skin may ask for any length).
+  len = std::clamp(len, 0, std::max(0, end - start));
+  const int half = len / 2;
   l.Offset1 = start + half;
   l.Offset2 = end - half;
   l.BOffset = RoundEven((l.Offset2 - l.Offset1) * k);

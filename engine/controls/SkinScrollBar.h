@@ -83,7 +83,7 @@ class TspSkinScrollBar : public TspSkinCustomControl {
     bool MouseIn = false, Down = false;
   };
   bool Horizontal() const { return FKind == TspScrollBarKind::sbHorizontal; }
-  bool HasBarRecord() const { return FIndex != -1 && FHasBarRecord; }
+  bool HasBarRecord() const { return SkinUsable() && FHasBarRecord; }
   void Arrow(int button);  // 1 increases, 2 decreases
   bool PageStep(bool up);  // false when the thumb has reached the pointer
   void TimerTick();

@@ -107,10 +107,16 @@ TSize TspSkinCustomSlider::ThumbSize() const {
   const TspDataSkinSlider* r = FUseSkinThumb ? Record() : nullptr;
   if (Horizontal()) {
     // The record's thumb holds its two states side by side.
-    if (r && !r->HThumbRect.IsEmpty()) return {r->HThumbRect.Width() / 2, r->HThumbRect.Height()};
+    if (r && !r->HThumbRect.IsEmpty()) {
+      const TRect t = SaneRect(r->HThumbRect);
+      return {t.Width() / 2, t.Height()};
+    }
     return kPlainThumb;
   }
-  if (r && !r->VThumbRect.IsEmpty()) return {r->VThumbRect.Width() / 2, r->VThumbRect.Height()};
+  if (r && !r->VThumbRect.IsEmpty()) {
+    const TRect t = SaneRect(r->VThumbRect);
+    return {t.Width() / 2, t.Height()};
+  }
   return {kPlainThumb.cy, kPlainThumb.cx};
 }
 
@@ -118,11 +124,11 @@ TRect TspSkinCustomSlider::RulerRect() const {
   const TSize t = ThumbSize();
   const TspDataSkinSlider* r = Record();
   if (Horizontal()) {
-    const int h = r && !r->HRulerRect.IsEmpty() ? r->HRulerRect.Height() : kPlainRuler;
+    const int h = r && !r->HRulerRect.IsEmpty() ? SaneRect(r->HRulerRect).Height() : kPlainRuler;
     const int y = 4 + t.cy / 2 - h / 2;
     return {kOrigin, y, Width() - kOrigin, y + h};
   }
-  const int w = r && !r->VRulerRect.IsEmpty() ? r->VRulerRect.Width() : kPlainRuler;
+  const int w = r && !r->VRulerRect.IsEmpty() ? SaneRect(r->VRulerRect).Width() : kPlainRuler;
   const int x = 4 + t.cx / 2 - w / 2;
   return {x, kOrigin, x + w, Height() - kOrigin};
 }

@@ -57,11 +57,11 @@ void TspSkinTrackBar::GetSkinData() {
       SkinData()->Content().CtrlList[size_t(FIndex)].get());
   if (!r) return;
   FHasTrackRecord = true;
-  ActiveSkinRect = r->ActiveSkinRect;
+  ActiveSkinRect = SaneRect(r->ActiveSkinRect);
   FVertical = r->Vertical;
-  ButtonRect = r->ButtonRect;
-  ActiveButtonRect = r->ActiveButtonRect.IsEmpty() ? r->ButtonRect : r->ActiveButtonRect;
-  TrackArea = r->TrackArea;
+  ButtonRect = SaneRect(r->ButtonRect);
+  ActiveButtonRect = r->ActiveButtonRect.IsEmpty() ? ButtonRect : SaneRect(r->ActiveButtonRect);
+  TrackArea = SaneRect(r->TrackArea);
   ButtonTransparent = r->ButtonTransparent;
   ButtonTransparentColor = r->ButtonTransparentColor;
 }

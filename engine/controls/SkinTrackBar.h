@@ -56,7 +56,7 @@ class TspSkinTrackBar : public TspSkinCustomControl {
  private:
   TRect TrackRect() const;
   void Step(int delta);
-  bool HasTrackRecord() const { return FIndex != -1 && FHasTrackRecord; }
+  bool HasTrackRecord() const { return SkinUsable() && FHasTrackRecord; }
 
   bool FCanFocused = false;
   int FMinValue = 0, FMaxValue = 100, FValue = 50;

@@ -279,6 +279,34 @@ TEST_F(SkinButtonTest, DefaultLookWithoutASkin) {
   }
 }
 
+TEST_F(SkinButtonTest, ARecordWhosePictureRectangleIsNotInItsPictureDrawsTheDefaultLook) {
+  TspSkinButton* b = NewButton(10, 10);
+  const struct {
+    const char* name;
+    TRect skinRect;
+    int pictureIndex;
+  } cases[] = {
+      {"past the picture", {0, 0, 1 << 20, 24}, -2},
+      {"negative", {-40, -40, 20, 10}, -2},
+      {"no picture", {0, 0, 60, 24}, 99},
+  };
+  Show();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sd->ChangeContent([&](TspSkinContent& content) {
+      for (auto& r : content.CtrlList)
+        if (r->IDName == "button") {
+          r->SkinRect = c.skinRect;
+          if (c.pictureIndex != -2) r->PictureIndex = c.pictureIndex;
+        }
+    });
+    EXPECT_NE(b->SkinIndex(), -1);
+    EXPECT_EQ(b->Width(), 90);  // the size stays as asked
+    EXPECT_EQ(ScreenPixel(b, {0, 0}), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(ScreenPixel(b, {2, 20}), ColorToRGB(clBtnFace));
+  }
+}
+
 TEST_F(SkinButtonTest, PrintWindowDrawsWhatTheScreenShows) {
   TspSkinButton* b = NewButton(10, 10, "Print me");
   Show();
