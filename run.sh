@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # ./run.sh PROGRAM [ARGS...]: installs what is missing, builds, and starts a program.
-# Programs: velvora-skin (the skin tool), shapes (the window sample), tinydeck (the player demo), skinform (a form in our window skins), wavemill-cli (the batch sound converter), imaging-sheet (the imaging kit's contact sheet). With no program, the skin tool shows a built-in sample.
+# Programs: velvora-skin (the skin tool), shapes (the window sample), tinydeck (the player demo), skinform (a form in our window skins), controls (every skinned control), wavemill-cli (the batch sound converter), imaging-sheet (the imaging kit's contact sheet). With no program, the skin tool shows a built-in sample.
 set -euo pipefail
 caller="$PWD"
 cd "$(dirname "$0")"
@@ -28,10 +28,12 @@ case "$program" in
     exec scripts/tinydeck-shot.sh build/programs/tinydeck/tinydeck "$@" ;;
   # With no display the skinned form runs headless: a short script and its snapshots.
   skinform) exec build/examples/skinform/skinform "$@" ;;
+  # Every skinned control; with no display a short headless script and a snapshot per skin.
+  controls) exec build/examples/controls/controls "$@" ;;
   # The batch converter: ./run.sh wavemill-cli -f ogg -o ~/converted FILES...
   # It runs in the caller's directory: relative files and folders are taken from there.
   wavemill-cli) cd "$caller" && exec "$OLDPWD/build/programs/wavemill/wavemill-cli" "$@" ;;
   # Every imaging filter applied to one picture; writes docs/imaging (or the folder given).
   imaging-sheet) exec build/tools/velvora-imaging-sheet "${1:-docs/imaging}" ;;
-  *) echo "run.sh: unknown program '$program' (known: velvora-skin, sample, shapes, tinydeck, skinform, wavemill-cli, imaging-sheet)" >&2; exit 2 ;;
+  *) echo "run.sh: unknown program '$program' (known: velvora-skin, sample, shapes, tinydeck, skinform, controls, wavemill-cli, imaging-sheet)" >&2; exit 2 ;;
 esac

@@ -1312,6 +1312,9 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         TakeWindowSize();
         // A rolled-up strip with fixed ends stretches with the width: its objects follow.
         UpdateFormSkin(FSupportNCArea || IsResizableSkin() || FRollUpState);
+        // Alpha-blended controls take the stretched background again.
+        if (alive && FSD->Content().StretchEffect)
+          for (HWND child : GetChildWindows(FHandle)) SendMessage(child, WM_CHECKPARENTBG, 0, 0);
       }
       return r;
     }

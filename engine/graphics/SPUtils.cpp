@@ -553,24 +553,6 @@ void DrawDropDownArrowImage(TCanvas& c, const TRect& q, TColor color) {
   for (int n = 2; n >= 0; --n) Line(c, cx - n, cy - n + 2, cx + n + 1, cy - n + 2);
 }
 
-void DrawSkinDottedFocusRect(TCanvas& c, const TRect& rect) {
-  const int l = rect.Left, t = rect.Top, r = rect.Right - 1, b = rect.Bottom - 1;
-  if (r < l || b < t) return;
-  const TColor color = c.Font().Color();
-  bool draw = !((r - l) % 2 == 0 && (b - t) % 2 == 0);
-  auto dot = [&](int x, int y) {
-    if (draw) c.SetPixel(x, y, color);
-    draw = !draw;
-  };
-  for (int x = l; x < r; ++x) dot(x, t);
-  draw = !draw;
-  for (int y = t; y < b; ++y) dot(r, y);
-  draw = !draw;
-  for (int x = r; x > l; --x) dot(x, b);
-  draw = !draw;
-  for (int y = b; y > t; --y) dot(l, y);
-}
-
 // --- Text
 
 void DrawSkinText(TCanvas& c, std::string_view text, TRect& rect, unsigned flags) {

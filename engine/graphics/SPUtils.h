@@ -126,8 +126,6 @@ void DrawArrowImage(TCanvas& c, const TRect& q, TColor color, int direction);
 void DrawTrackArrowImage(TCanvas& c, const TRect& q, TColor color, int direction);
 // A small triangle pointing down, just below the centre of q.
 void DrawDropDownArrowImage(TCanvas& c, const TRect& q, TColor color);
-// Dotted frame in the font colour, alternating pixels clockwise around the rectangle.
-void DrawSkinDottedFocusRect(TCanvas& c, const TRect& rect);
 
 // --- Text in the canvas's font
 void DrawSkinText(TCanvas& c, std::string_view text, TRect& rect, unsigned flags);

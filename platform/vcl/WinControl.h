@@ -90,6 +90,9 @@ class TWinControl : public TControl {
   // Paints the windowless children intersecting the canvas's clip (each in its own
   // coordinates, clipped to its bounds).
   void PaintControls(TCanvas& canvas, TControl* first = nullptr);
+  // Paints this control's own client (what its WM_PAINT draws before the windowless
+  // children) into canvas: for pictures of what lies behind a child.
+  void PaintClientInto(TCanvas& canvas) { PaintWindow(canvas); }
 
   TKeyEvent OnKeyDown, OnKeyUp;
   TKeyPressEvent OnKeyPress;

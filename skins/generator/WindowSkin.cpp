@@ -263,21 +263,39 @@ void ScrollBar(Ctx& c, const std::string& name, bool vertical) {
   const int w = vertical ? t : len, h = vertical ? len : t;
   const Argb trough = c.p.Dark ? Darker(c.p.Face, 0.15) : Darker(c.p.Face, 0.03);
   r.SkinRect = Cell(c, w, h, trough);
-  Nine(r, w, h, t + 2);
-  r.TrackArea = vertical ? TRect{0, t, w, h - t} : TRect{t, 0, w - t, h};
+  // Three parts along the bar: the arrow ends stay, the track between them stretches.
+  r.LTPoint = vertical ? TPoint{0, t} : TPoint{t, 0};
+  if (vertical)
+    r.LBPoint = TPoint{0, len - t};
+  else
+    r.RTPoint = TPoint{len - t, 0};
+  r.ClRect = vertical ? TRect{0, t, w, h - t} : TRect{t, 0, w - t, h};
+  r.StretchEffect = true;
+  r.TrackArea = r.ClRect;
   const Glyph dec = vertical ? Glyph::ArrowUp : Glyph::ArrowLeft, inc = vertical ? Glyph::ArrowDown : Glyph::ArrowRight;
-  // Arrow buttons: flat on the trough, tinted when hot or pressed.
-  auto arrow = [&](TRect& rc, Glyph g, St st) {
-    rc = Cell(c, t, t, trough);
+  // Arrow buttons: flat on the trough, tinted when hot or pressed. The normal ones are part of
+  // the bar's picture; the "up" button increases the position (right or bottom), the "down"
+  // one decreases it; their places are in the bar's own coordinates.
+  auto face = [&](const TRect& rc, Glyph g, St st) {
     if (st != St::Normal) Fill(c.B(), rc, RoundRect(rc, 3, 1), st == St::Hot ? Mix(trough, c.p.Accent, 0.25) : Mix(trough, c.p.Accent, 0.5));
     DrawGlyph(c.B(), rc, g, st == St::Down ? c.p.AccentText : Mix(c.p.Text, trough, 0.25), 0.8);
   };
-  arrow(r.UpButtonRect, dec, St::Normal);
-  arrow(r.ActiveUpButtonRect, dec, St::Hot);
-  arrow(r.DownUpButtonRect, dec, St::Down);
-  arrow(r.DownButtonRect, inc, St::Normal);
-  arrow(r.ActiveDownButtonRect, inc, St::Hot);
-  arrow(r.DownDownButtonRect, inc, St::Down);
+  auto arrow = [&](TRect& rc, Glyph g, St st) {
+    rc = Cell(c, t, t, trough);
+    face(rc, g, st);
+  };
+  const TRect decAt = TRect{0, 0, t, t};
+  const TRect incAt = vertical ? TRect{0, h - t, t, h} : TRect{w - t, 0, w, t};
+  face(TRect{r.SkinRect.Left + decAt.Left, r.SkinRect.Top + decAt.Top, r.SkinRect.Left + decAt.Right,
+             r.SkinRect.Top + decAt.Bottom}, dec, St::Normal);
+  face(TRect{r.SkinRect.Left + incAt.Left, r.SkinRect.Top + incAt.Top, r.SkinRect.Left + incAt.Right,
+             r.SkinRect.Top + incAt.Bottom}, inc, St::Normal);
+  r.UpButtonRect = incAt;
+  arrow(r.ActiveUpButtonRect, inc, St::Hot);
+  arrow(r.DownUpButtonRect, inc, St::Down);
+  r.DownButtonRect = decAt;
+  arrow(r.ActiveDownButtonRect, dec, St::Hot);
+  arrow(r.DownDownButtonRect, dec, St::Down);
   const int tl = 30;
   auto thumb = [&](TRect& rc, St st) {
     rc = vertical ? Cell(c, t, tl, trough) : Cell(c, tl, t, trough);
@@ -810,12 +828,15 @@ void BuildWindowSkin(SkinWriter& w, const WindowPalette& p, int menuStrip) {
     s.PictureIndex = c.pic;
     s.HRulerRect = Cell(c, 60, 8, p.Face);
     Fill(c.B(), s.HRulerRect, RoundRect(s.HRulerRect, 3, 1), Line(p));
-    s.HThumbRect = Cell(c, 12, 18, p.Face);
-    ButtonFace(c, s.HThumbRect, St::Normal, 3);
+    // Thumbs: the normal state on the left, the active one on the right.
+    s.HThumbRect = Cell(c, 24, 18, p.Face);
+    ButtonFace(c, TRect{s.HThumbRect.Left, s.HThumbRect.Top, s.HThumbRect.Left + 12, s.HThumbRect.Bottom}, St::Normal, 3);
+    ButtonFace(c, TRect{s.HThumbRect.Left + 12, s.HThumbRect.Top, s.HThumbRect.Right, s.HThumbRect.Bottom}, St::Hot, 3);
     s.VRulerRect = Cell(c, 8, 60, p.Face);
     Fill(c.B(), s.VRulerRect, RoundRect(s.VRulerRect, 3, 1), Line(p));
-    s.VThumbRect = Cell(c, 18, 12, p.Face);
-    ButtonFace(c, s.VThumbRect, St::Normal, 3);
+    s.VThumbRect = Cell(c, 36, 12, p.Face);
+    ButtonFace(c, TRect{s.VThumbRect.Left, s.VThumbRect.Top, s.VThumbRect.Left + 18, s.VThumbRect.Bottom}, St::Normal, 3);
+    ButtonFace(c, TRect{s.VThumbRect.Left + 18, s.VThumbRect.Top, s.VThumbRect.Right, s.VThumbRect.Bottom}, St::Hot, 3);
     s.EdgeSize = 3;
     s.BGColor = ToColor(p.Face);
     s.PointsColor = ToColor(Soft(p));

@@ -1,0 +1,234 @@
+#pragma once
+// Skinned push buttons. TspButtonControl holds what the windowed TspSkinButton and the
+// windowless TspSkinSpeedButton (SkinSpeedButton.h) share: the states (normal, hot, pressed,
+// focused, disabled) and the picture chosen from them, the cross-fade between the normal and
+// the hot picture (five 20 ms steps), the skin's frame animation, the repeat while held (the
+// first click 500 ms after the press, then every RepeatInterval), groups (GroupIndex,
+// AllowAllUp), CheckedMode, and glyph, image and caption inside the skin's client rectangle.
+// TspSkinButton adds the focus, the keyboard, default and cancel buttons, accelerators and the
+// glow frame around a hot button.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/controls/SkinControl.h"
+#include "engine/controls/SkinCtrls.h"
+#include "engine/graphics/LayerManager.h"
+#include "platform/vcl/Timer.h"
+
+namespace velvora::engine {
+
+// Called before a button draws its glyph and caption; clearing drawDefault leaves them out.
+using TspButtonPaintEvent = std::function<void(platform::TObject* sender, platform::TCanvas& canvas,
+                                               const TRect& r, bool down, bool mouseIn,
+                                               bool& drawDefault)>;
+
+// The look a button record gives: copied from it when the button looks it up.
+struct TspButtonSkin {
+  std::string FontName = "Tahoma";
+  int FontHeight = 13;
+  platform::TFontStyles FontStyle = 0;
+  TColor FontColor = 0, ActiveFontColor = 0, DownFontColor = 0, DisabledFontColor = 0;
+  TRect ActiveSkinRect, DownSkinRect, DisabledSkinRect, FocusedSkinRect;
+  bool Morphing = false;
+  TMorphKind MorphKind = TMorphKind::mkDefault;
+  TRect AnimateSkinRect;
+  int FrameCount = 0, AnimateInterval = 25;
+  bool ShowFocus = false;
+  TRect MenuMarkerFlatRect, MenuMarkerRect, MenuMarkerActiveRect, MenuMarkerDownRect;
+  TColor MenuMarkerTransparentColor = 0;
+  int GlowLayerPictureIndex = -1, GlowLayerMaskPictureIndex = -1;
+  int GlowLayerOffsetLeft = 0, GlowLayerOffsetRight = 0, GlowLayerOffsetTop = 0,
+      GlowLayerOffsetBottom = 0;
+  int GlowLayerShowOffsetX = 0, GlowLayerShowOffsetY = 0, GlowLayerAlphaBlendValue = 255;
+};
+// The record's look with its fallbacks (an empty hot picture is the normal one, ...).
+TspButtonSkin ReadButtonSkin(const TspDataSkinButtonControl& r);
+// Frame n (1-based) of count frames of strip: side by side when the strip is wider than one
+// picture of width pictureWidth, else stacked. Empty for a count of 0 or less.
+TRect AnimationFrameRect(const TRect& strip, int count, int n, int pictureWidth);
+
+template <class B>
+class TspButtonControl : public B {
+ public:
+  explicit TspButtonControl(platform::TComponent* owner);
+  ~TspButtonControl() override;
+
+  bool Down() const { return FDown; }
+  void SetDown(bool value);
+  int GroupIndex() const { return FGroupIndex; }
+  virtual void SetGroupIndex(int value);
+  bool AllowAllUp() const { return FAllowAllUp; }
+  void SetAllowAllUp(bool value) { FAllowAllUp = value; }
+  bool CheckedMode() const { return FCheckedMode; }
+  virtual void SetCheckedMode(bool value);
+  bool RepeatMode() const { return FRepeatMode; }
+  void SetRepeatMode(bool value) { FRepeatMode = value; }
+  int RepeatInterval() const { return FRepeatInterval; }
+  void SetRepeatInterval(int value) { FRepeatInterval = std::max(1, value); }
+  bool UseSkinSize() const { return FUseSkinSize; }
+  void SetUseSkinSize(bool value);
+  bool UseSkinFontColor() const { return FUseSkinFontColor; }
+  void SetUseSkinFontColor(bool value);
+  const platform::TBitmap& Glyph() const { return FGlyph; }
+  void SetGlyph(const platform::TBitmap& value);
+  int NumGlyphs() const { return FNumGlyphs; }
+  void SetNumGlyphs(int value);
+  int Margin() const { return FMargin; }
+  void SetMargin(int value);
+  int Spacing() const { return FSpacing; }
+  void SetSpacing(int value);
+  TspButtonLayout Layout() const { return FLayout; }
+  void SetLayout(TspButtonLayout value);
+  platform::TImageList* ImageList() const { return FImageList.Get(); }
+  void SetImageList(platform::TImageList* value);
+  int ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(int value);
+
+  // Read-only looks of the state machine, for whoever draws or tests the button.
+  bool MouseIn() const { return FMouseIn; }
+  double MorphKf() const { return FMorphKf; }
+  int CurrentFrame() const { return FCurrentFrame; }
+  // Frame of the glyph strip for a state: 3 pressed and hot, 4 hot, 2 disabled, else 1
+  // (within NumGlyphs).
+  int GetGlyphNum(bool down, bool mouseIn) const;
+
+  // Clears hot and pressed, stops the fade and the animation, repaints.
+  void RefreshButton();
+  // The click: OnClick (or the linked action).
+  virtual void ButtonClick();
+
+  void BeforeChangeSkinData() override;
+  void ChangeSkinData() override;
+
+  TspButtonPaintEvent OnPaint;
+
+ protected:
+  void GetSkinData() override;
+  void CalcSize(int& w, int& h) override;
+  void Paint() override;
+  void CreateControlSkinImage(platform::TBitmap&) override {}
+  void CreateControlDefaultImage(platform::TBitmap& b) override;
+  void WndProc(platform::TMessage& m) override;
+  void MouseDown(platform::TMouseButton button, platform::TShiftState shift, int x, int y) override;
+  void MouseMove(platform::TShiftState shift, int x, int y) override;
+  void MouseUp(platform::TMouseButton button, platform::TShiftState shift, int x, int y) override;
+
+  // The picture of state piece r into b (active: hot colours; down: pressed colours).
+  virtual void CreateButtonImage(platform::TBitmap& b, const TRect& r, bool active, bool down);
+  // Focused and able to take the focus (never for windowless buttons).
+  virtual bool FocusedLook() const { return false; }
+  virtual bool ShowsHotWhenUnfocused() const { return false; }
+  virtual void MouseEntered() {}
+  virtual void MouseLeft() {}
+  // The picture the state machine chooses, drawn into b at the control's size.
+  void DrawStatePicture(platform::TBitmap& b);
+  // What the button shows besides its picture: caption, layout, marker.
+  virtual TspButtonContent ButtonContent() const;
+  // Glyph, image and caption of the button inside r on c, in the current font.
+  void DrawButtonContent(platform::TCanvas& c, const TRect& r, bool active, bool down);
+  bool Morph() const;
+  bool HasRecord() const { return this->SkinUsable() && FHasButtonRecord; }
+
+  void StartMorph();
+  void StopMorph();
+  void MorphTick();
+  void StartAnimation(bool forward);
+  void StopAnimation();
+  void AnimationTick();
+  void StartRepeat();
+  void StopRepeat();
+  void RepeatTick();
+  void SetDownSilently(bool value) { FDown = value; }
+  void SetMouseInFlag(bool value) { FMouseIn = value; }
+  void SetMorphKf(double value) { FMorphKf = value; }
+  bool MouseIsDown() const { return FMouseDown; }
+  bool AnimationRunning() const { return FAnimateTimer->Enabled(); }
+  const TspButtonSkin& ButtonSkin() const { return FSkin; }
+
+ private:
+  void ApplyGroup();
+  void Enter();
+  void Leave();
+
+  TspButtonSkin FSkin;
+  bool FHasButtonRecord = false;
+  bool FDown = false, FMouseIn = false, FMouseDown = false;
+  bool FCheckedMode = false, FStopMouseUp = false;
+  bool FAllowAllUp = false, FAllowAllUpCheck = false;
+  bool FRepeatMode = false, FRepeatWaiting = false;
+  int FRepeatInterval = 100;
+  bool FUseSkinSize = true, FUseSkinFontColor = true;
+  int FGroupIndex = 0;
+  double FMorphKf = 0;
+  int FCurrentFrame = 0;
+  bool FAnimateInc = true;
+  platform::TBitmap FGlyph;
+  int FNumGlyphs = 1;
+  int FMargin = -1, FSpacing = 1;
+  TspButtonLayout FLayout = TspButtonLayout::blGlyphLeft;
+  platform::TComponentRef<platform::TImageList> FImageList{[this] { this->Invalidate(); }};
+  int FImageIndex = -1;
+  // Stopped, never freed, in their own ticks.
+  std::unique_ptr<platform::TTimer> FMorphTimer, FAnimateTimer, FRepeatTimer;
+};
+
+extern template class TspButtonControl<TspSkinCustomControl>;
+extern template class TspButtonControl<TspGraphicSkinCustomControl>;
+
+class TspSkinButton : public TspButtonControl<TspSkinCustomControl> {
+ public:
+  explicit TspSkinButton(platform::TComponent* owner);
+  ~TspSkinButton() override;
+
+  bool CanFocused() const { return FCanFocused; }
+  void SetCanFocused(bool value);
+  bool Default() const { return FDefault; }
+  void SetDefault(bool value);
+  bool Cancel() const { return FCancel; }
+  void SetCancel(bool value) { FCancel = value; }
+  platform::TModalResult ModalResult() const { return FModalResult; }
+  void SetModalResult(platform::TModalResult value) { FModalResult = value; }
+  bool Transparent() const { return FTransparent; }
+  void SetTransparent(bool value);
+  bool SpaceSupport() const { return FSpaceSupport; }
+  void SetSpaceSupport(bool value) { FSpaceSupport = value; }
+  bool AlwaysShowLayeredFrame() const { return FAlwaysShowGlowFrame; }
+  void SetAlwaysShowLayeredFrame(bool value) { FAlwaysShowGlowFrame = value; }
+  // The button that Enter clicks: the default one, or the focused button.
+  bool Active() const { return FActive; }
+  void SetGroupIndex(int value) override;
+  void SetCheckedMode(bool value) override;
+
+  void ButtonClick() override;
+  void BeforeChangeSkinData() override;
+  void ChangeSkinData() override;
+  // The glow frame around the hot button, from the skin's glow pictures.
+  void ShowLayer();
+  void HideLayer();
+  TspLayerManager* LayerManager() const { return FLayerManager.get(); }
+
+ protected:
+  void CreateWnd() override;
+  void WndProc(platform::TMessage& m) override;
+  void CreateButtonImage(platform::TBitmap& b, const TRect& r, bool active, bool down) override;
+  bool FocusedLook() const override;
+  bool ShowsHotWhenUnfocused() const override;
+  void MouseEntered() override;
+  void MouseLeft() override;
+
+ private:
+  bool CanTakeFocus() const;
+  bool HandleKey(platform::TMessage& m);
+  bool FCanFocused = true;
+  bool FDefault = false, FCancel = false, FActive = false;
+  platform::TModalResult FModalResult = 0;
+  bool FTransparent = false;
+  bool FSpaceSupport = true;
+  bool FAlwaysShowGlowFrame = false;
+  bool FClicksDisabled = false;
+  std::unique_ptr<TspLayerManager> FLayerManager;
+};
+
+}  // namespace velvora::engine

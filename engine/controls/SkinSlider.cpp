@@ -1,0 +1,392 @@
+#include "engine/controls/SkinSlider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/controls/SkinCtrls.h"
+#include "engine/graphics/SkinPieces.h"
+#include "platform/backends/KeyCodes.h"
+#include "platform/win/WinApi.h"
+
+namespace velvora::engine {
+
+using namespace platform;
+
+namespace {
+constexpr int kOrigin = 6;            // the thumb's first offset from the slider's start
+constexpr unsigned kJumpRepeat = 400;
+constexpr TSize kPlainThumb{11, 20};  // the plain thumb, lying across a horizontal slider
+constexpr int kPlainRuler = 6;
+}  // namespace
+
+TspSkinCustomSlider::TspSkinCustomSlider(TComponent* owner) : TspSkinControl(owner) {
+  SetSkinDataName("slider");
+  FWidth = 150;
+  FHeight = 40;
+  SetTabStop(true);
+  FTimer = MakeIdleTimer([this] { JumpTick(); });
+}
+
+TspSkinCustomSlider::~TspSkinCustomSlider() {
+  FLife.Kill();
+  FTimer->SetEnabled(false);
+}
+
+// ---------------------------------------------------------------- values
+
+void TspSkinCustomSlider::Changed() {
+  if (OnChanged) OnChanged(this);
+}
+
+void TspSkinCustomSlider::SetValue(int value) {
+  value = ClampToRange(value, FMinValue, FMaxValue);
+  if (value == FValue) return;
+  FValue = value;
+  Invalidate();
+  if (OnChange) OnChange(this);
+}
+
+void TspSkinCustomSlider::SetMinValue(int value) {
+  if (!(value < FMaxValue) && !IsLoading()) return;
+  FMinValue = value;
+  const int64_t range = int64_t(FMaxValue) - FMinValue;
+  if (range < FIncrement) FIncrement = int(std::max<int64_t>(1, range));
+  SetValue(FValue);
+  Invalidate();
+}
+
+void TspSkinCustomSlider::SetMaxValue(int value) {
+  if (!(FMinValue < value) && !IsLoading()) return;
+  FMaxValue = value;
+  const int64_t range = int64_t(FMaxValue) - FMinValue;
+  if (range < FIncrement) FIncrement = int(std::max<int64_t>(1, range));
+  SetValue(FValue);
+  Invalidate();
+}
+
+void TspSkinCustomSlider::SetIncrement(int value) {
+  if (value <= 0) return;
+  FIncrement = value;
+  Invalidate();
+}
+
+void TspSkinCustomSlider::SetOrientation(TspSliderOrientation value) {
+  FOrientation = value;
+  Invalidate();
+}
+
+void TspSkinCustomSlider::SetOptions(TspSliderOptions value) {
+  FOptions = value;
+  Invalidate();
+}
+
+void TspSkinCustomSlider::SetUseSkinThumb(bool value) {
+  FUseSkinThumb = value;
+  Invalidate();
+}
+
+void TspSkinCustomSlider::SetEdgeSize(int value) {
+  FEdgeSize = std::max(0, value);
+  Invalidate();
+}
+
+void TspSkinCustomSlider::SetNumThumbStates(int value) {
+  FNumThumbStates = std::clamp(value, 1, 2);
+  Invalidate();
+}
+
+// ---------------------------------------------------------------- geometry
+
+const TspDataSkinSlider* TspSkinCustomSlider::Record() const {
+  const TspSkinData* sd = SkinData();
+  if (!sd || sd->Empty() || FIndex == -1) return nullptr;
+  return sd->FindControl<TspDataSkinSlider>(SkinDataName());
+}
+
+TSize TspSkinCustomSlider::ThumbSize() const {
+  const TspDataSkinSlider* r = FUseSkinThumb ? Record() : nullptr;
+  if (Horizontal()) {
+    // The record's thumb holds its two states side by side.
+    if (r && !r->HThumbRect.IsEmpty()) {
+      const TRect t = SaneRect(r->HThumbRect);
+      return {t.Width() / 2, t.Height()};
+    }
+    return kPlainThumb;
+  }
+  if (r && !r->VThumbRect.IsEmpty()) {
+    const TRect t = SaneRect(r->VThumbRect);
+    return {t.Width() / 2, t.Height()};
+  }
+  return {kPlainThumb.cy, kPlainThumb.cx};
+}
+
+TRect TspSkinCustomSlider::RulerRect() const {
+  const TSize t = ThumbSize();
+  const TspDataSkinSlider* r = Record();
+  if (Horizontal()) {
+    const int h = r && !r->HRulerRect.IsEmpty() ? SaneRect(r->HRulerRect).Height() : kPlainRuler;
+    const int y = 4 + t.cy / 2 - h / 2;
+    return {kOrigin, y, Width() - kOrigin, y + h};
+  }
+  const int w = r && !r->VRulerRect.IsEmpty() ? SaneRect(r->VRulerRect).Width() : kPlainRuler;
+  const int x = 4 + t.cx / 2 - w / 2;
+  return {x, kOrigin, x + w, Height() - kOrigin};
+}
+
+int TspSkinCustomSlider::RulerLength() const {
+  const TRect ruler = RulerRect();
+  const TSize t = ThumbSize();
+  return Horizontal() ? ruler.Width() - t.cx : ruler.Height() - t.cy;
+}
+
+int TspSkinCustomSlider::OffsetOfValue(int value) const {
+  const int l = RulerLength();
+  const double range = double(FMaxValue) - FMinValue;
+  // A ruler without room or an empty range keeps the thumb at its start.
+  int o = kOrigin + (l <= 0 || range <= 0 ? 0 : RoundEven(l * (double(value) - FMinValue) / range));
+  if (!Horizontal()) o = Height() - o - ThumbSize().cy;
+  return std::max(o, kOrigin);
+}
+
+int TspSkinCustomSlider::ValueOfOffset(int x) const {
+  const int l = RulerLength();
+  if (!Horizontal()) x = Height() - x - ThumbSize().cy;
+  double v = l <= 0 ? 0 : std::nearbyint(double(x - kOrigin) * (double(FMaxValue) - FMinValue) / l);
+  if (!(FOptions & soSmooth)) v = std::nearbyint(v / FIncrement) * FIncrement;
+  return int(std::min(double(FMinValue) + std::max(v, 0.0), double(FMaxValue)));
+}
+
+TRect TspSkinCustomSlider::ThumbRect() const {
+  const TSize t = ThumbSize();
+  const int o = OffsetOfValue(FValue);
+  return Horizontal() ? TRect{o, 4, o + t.cx, 4 + t.cy} : TRect{4, o, 4 + t.cx, o + t.cy};
+}
+
+TRect TspSkinCustomSlider::PointsRect() const {
+  const TRect ruler = RulerRect();
+  const TSize t = ThumbSize();
+  if (Horizontal())
+    return {kOrigin + t.cx / 2, 4 + t.cy + 2, kOrigin + t.cx / 2 + std::max(0, RulerLength()),
+            std::max(4 + t.cy + 2, Height() - 2)};
+  return {ruler.Right + 7, kOrigin + t.cy / 2, std::max(ruler.Right + 7, Width() - 2),
+          kOrigin + t.cy / 2 + std::max(0, RulerLength())};
+}
+
+int TspSkinCustomSlider::JumpValue(TspJumpMode mode) const {
+  const double steps = std::nearbyint(double(FValue) / FIncrement);
+  int v = FValue;
+  switch (mode) {
+    case TspJumpMode::jmHome: v = FMinValue; break;
+    case TspJumpMode::jmEnd: v = FMaxValue; break;
+    case TspJumpMode::jmNext: v = FIncrement + FIncrement * int(steps); break;
+    case TspJumpMode::jmPrior: v = FIncrement * int(steps) - FIncrement; break;
+    case TspJumpMode::jmNone: break;
+  }
+  return ClampToRange(v, FMinValue, FMaxValue);
+}
+
+// ---------------------------------------------------------------- drawing
+
+void TspSkinCustomSlider::DrawPoints(TCanvas& c, TColor color) {
+  if (!(FOptions & soShowPoints)) return;
+  const TRect pr = PointsRect();
+  if (OnDrawPoints) {
+    OnDrawPoints(c, pr);
+    return;
+  }
+  const int l = RulerLength();
+  const double range = double(FMaxValue) - FMinValue;
+  if (l <= 0 || range <= 0) return;
+  // As many ticks as keep them at least 4 pixels apart, at whole increments; the search
+  // starts near the answer, so a huge range costs no more than a small one.
+  double h = std::max(1.0, std::floor(range * 4 / (double(FIncrement) * l)));
+  int count = 0;
+  for (int tries = 0; tries < 64; ++tries, h += 1) {
+    count = RoundEven(range / (double(FIncrement) * h));
+    if (count <= 0) return;  // no tick fits: none drawn
+    if (l / count >= 4 || l / count >= l) break;
+  }
+  if (count <= 0 || l / count < 4) return;
+  c.Pen().SetColor(color);
+  const double step = std::max(1.0, std::floor(range / count));
+  for (double v = FMinValue;; v = std::min(v + step, double(FMaxValue))) {
+    const int o = RoundEven(l * (v - FMinValue) / range);
+    const bool end = v == FMinValue || v == FMaxValue;
+    if (Horizontal()) {
+      const int x = pr.Left + o;
+      c.MoveTo(x, pr.Top);
+      c.LineTo(x, pr.Top + (end ? 6 : 3));
+    } else {
+      const int y = pr.Bottom - o;
+      c.MoveTo(pr.Left, y);
+      c.LineTo(pr.Left + (end ? 6 : 3), y);
+    }
+    if (v == FMaxValue) break;
+  }
+}
+
+void TspSkinCustomSlider::DrawSlider(TCanvas& c, const TspDataSkinSlider* r) {
+  const TBitmap* pic = r ? SkinData()->ActivePicture(r->PictureIndex) : nullptr;
+  c.Brush().SetStyle(TBrushStyle::bsSolid);
+  c.Brush().SetColor(r ? r->BGColor : clBtnFace);
+  c.FillRect(ClientRect());
+  const TRect ruler = RulerRect();
+  const TRect rulerSrc = r ? (Horizontal() ? r->HRulerRect : r->VRulerRect) : TRect{};
+  if (PieceInPicture(pic, rulerSrc)) {
+    TBitmap rb;
+    const int edge = std::max(0, r->EdgeSize);
+    if (Horizontal())
+      CreateHSkinImage(edge, edge, rb, *pic, rulerSrc, ruler.Width(), 0, true);
+    else
+      CreateVSkinImage(edge, edge, rb, *pic, rulerSrc, 0, ruler.Height(), true);
+    c.Draw(ruler.Left, ruler.Top, rb);
+  } else {
+    c.Brush().SetColor(clWindow);
+    c.FillRect(ruler);
+    c.Brush().SetColor(clBtnShadow);
+    c.FrameRect(ruler);
+  }
+  DrawPoints(c, r ? r->PointsColor : clBtnShadow);
+  const TRect thumb = ThumbRect();
+  const bool active = FSliding || (Focused() && (FOptions & soShowFocus));
+  const TRect thumbSrc = r && FUseSkinThumb ? (Horizontal() ? r->HThumbRect : r->VThumbRect) : TRect{};
+  if (PieceInPicture(pic, thumbSrc)) {
+    const int half = thumbSrc.Width() / 2;
+    const int sx = thumbSrc.Left + (active && FNumThumbStates > 1 ? half : 0);
+    c.CopyRect(thumb, *pic, TRect{sx, thumbSrc.Top, sx + half, thumbSrc.Bottom});
+  } else {
+    DrawDefaultButtonFace(c, thumb, FSliding ? TspDefaultFace::dfPressed
+                                    : active ? TspDefaultFace::dfHot
+                                             : TspDefaultFace::dfNormal);
+  }
+  if ((FOptions & soShowFocus) && Focused()) {
+    c.Font().SetColor(clBtnText);
+    DrawSkinFocusRect(c, ClientRect());
+  }
+}
+
+void TspSkinCustomSlider::CreateControlSkinImage(TBitmap& b) {
+  TCanvas c(b);
+  DrawSlider(c, Record());
+}
+
+void TspSkinCustomSlider::CreateControlDefaultImage(TBitmap& b) {
+  TCanvas c(b);
+  DrawSlider(c, nullptr);
+}
+
+// ---------------------------------------------------------------- input
+
+void TspSkinCustomSlider::Jump(TspJumpMode mode) { SetValue(JumpValue(mode)); }
+
+void TspSkinCustomSlider::JumpTick() {
+  if (!FTracking) {
+    FTimer->SetEnabled(false);
+    return;
+  }
+  // Only while the pointer stays on the side the press was on.
+  const TRect t = ThumbRect();
+  const bool before = Horizontal() ? FMousePos.X < t.Left : FMousePos.Y < t.Top;
+  const bool after = Horizontal() ? FMousePos.X >= t.Right : FMousePos.Y >= t.Bottom;
+  const bool towardPrior = Horizontal() ? before : after;
+  const bool towardNext = Horizontal() ? after : before;
+  if ((FStartJump == TspJumpMode::jmPrior && towardPrior) || (FStartJump == TspJumpMode::jmNext && towardNext))
+    Jump(FStartJump);
+}
+
+void TspSkinCustomSlider::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  auto alive = FLife.LocalWatch();
+  if (button == mbLeft && !(shift & ssDouble)) {
+    if (CanFocus() && !Focused()) {
+      SetFocus();
+      if (!alive) return;
+    }
+    if (!FReadOnly && CanModify()) {
+      GetSkinData();
+      const TRect t = ThumbRect();
+      TRect ruler = RulerRect();
+      if (Horizontal())
+        ruler.Top -= 3, ruler.Bottom += 3;
+      else
+        ruler.Left -= 3, ruler.Right += 3;
+      FMousePos = {x, y};
+      if (t.Contains({x, y})) {
+        FSliding = true;
+        FHit = Horizontal() ? x - t.Left : y - t.Top;
+        Invalidate();
+      } else if (ruler.Contains({x, y})) {
+        FTracking = true;
+        const bool before = Horizontal() ? x < t.Left : y < t.Top;
+        FStartJump = Horizontal() ? (before ? TspJumpMode::jmPrior : TspJumpMode::jmNext)
+                                  : (before ? TspJumpMode::jmNext : TspJumpMode::jmPrior);
+        Jump(FStartJump);
+        if (!alive) return;
+        FTimer->SetInterval(kJumpRepeat);
+        FTimer->SetEnabled(true);
+      }
+    }
+  }
+  TspSkinControl::MouseDown(button, shift, x, y);
+}
+
+void TspSkinCustomSlider::MouseMove(TShiftState shift, int x, int y) {
+  FMousePos = {x, y};
+  if (FSliding) {
+    auto alive = FLife.LocalWatch();
+    SetValue(ValueOfOffset((Horizontal() ? x : y) - FHit));
+    if (!alive) return;
+  }
+  TspSkinControl::MouseMove(shift, x, y);
+}
+
+void TspSkinCustomSlider::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  auto alive = FLife.LocalWatch();
+  if (FSliding || FTracking) {
+    FSliding = FTracking = false;
+    FTimer->SetEnabled(false);
+    FStartJump = TspJumpMode::jmNone;
+    Invalidate();
+    Changed();
+    if (!alive) return;
+  }
+  TspSkinControl::MouseUp(button, shift, x, y);
+}
+
+void TspSkinCustomSlider::KeyDown(uint16_t& key, TShiftState shift) {
+  if (shift == 0 && !FReadOnly && CanModify()) {
+    TspJumpMode mode = TspJumpMode::jmNone;
+    switch (key) {
+      case VK_HOME: mode = TspJumpMode::jmHome; break;
+      case VK_END: mode = TspJumpMode::jmEnd; break;
+      case VK_LEFT: if (Horizontal()) mode = TspJumpMode::jmPrior; break;
+      case VK_RIGHT: if (Horizontal()) mode = TspJumpMode::jmNext; break;
+      case VK_UP: if (!Horizontal()) mode = TspJumpMode::jmNext; break;
+      case VK_DOWN: if (!Horizontal()) mode = TspJumpMode::jmPrior; break;
+      default: break;
+    }
+    if (mode != TspJumpMode::jmNone) {
+      auto alive = FLife.LocalWatch();
+      Jump(mode);
+      if (alive) Changed();
+      return;
+    }
+  }
+  TspSkinControl::KeyDown(key, shift);
+}
+
+void TspSkinCustomSlider::WndProc(TMessage& m) {
+  switch (m.Msg) {
+    case WM_GETDLGCODE:
+      m.Result = DLGC_WANTARROWS;
+      return;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      Invalidate();
+      break;
+    default:
+      break;
+  }
+  TspSkinControl::WndProc(m);
+}
+
+}  // namespace velvora::engine

@@ -1,0 +1,222 @@
+// controls: every skinned control so far on one form framed by Linen. F2 (or the right-click
+// menu) switches the controls' skin between Linen, Graphite, a player skin (it has no control
+// records: the controls draw their plain looks) and none. Under the headless backend it plays
+// a short script, writes a snapshot per skin and exits.
+//
+// controls [SKINS_DIR]: the skins folder defaults to the one the build draws.
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/controls/SkinButton.h"
+#include "engine/controls/SkinGauge.h"
+#include "engine/controls/SkinScrollBar.h"
+#include "engine/controls/SkinSlider.h"
+#include "engine/controls/SkinSpeedButton.h"
+#include "engine/controls/SkinTrackBar.h"
+#include "engine/form/Velvora.h"
+#include "engine/menus/SkinMenus.h"
+#include "engine/skindata/SkinData.h"
+#include "platform/backends/headless/HeadlessBackend.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Form.h"
+#include "platform/vcl/MenuItem.h"
+#include "platform/win/WinApi.h"
+
+using namespace velvora::platform;
+using namespace velvora::engine;
+
+namespace {
+
+constexpr unsigned kSwitchKey = VK_F1 + 1;  // F2
+
+struct TSkinChoice {
+  const char* name;
+  TspSkinData* data;
+};
+
+class TControlsForm : public TForm {
+ public:
+  TControlsForm(TComponent* owner, const std::filesystem::path& skins) : TForm(owner) {
+    SetBorderStyle(bsSizeable);
+    SetCaption("Velvora skinned controls");
+    SetBounds(120, 100, 560, 360);
+    auto load = [&](const std::filesystem::path& file) {
+      auto* sd = new TspSkinData(this);
+      sd->LoadFromFile(file.string());
+      return sd;
+    };
+    frame = load(skins / "linen/skin.ini");
+    choices = {{"linen", load(skins / "linen/skin.ini")},
+               {"graphite", load(skins / "graphite/skin.ini")},
+               {"player", load(skins / "TinyDeck/skins/default/skin.ini")},
+               {"none", nullptr}};
+    skin = new TspVelvora(this);
+    skin->SetSkinData(frame);
+
+    ok = Add<TspSkinButton>(16, 16, 100, 26, "&OK");
+    ok->SetDefault(true);
+    repeat = Add<TspSkinButton>(128, 16, 100, 26, "&Repeat");
+    repeat->SetRepeatMode(true);
+    repeat->OnClick = [this](TObject*) { gauge->SetValue((gauge->Value() + 2) % 101); };
+    for (int i = 0; i < 3; ++i) {
+      auto* tool = Add<TspSkinSpeedButton>(240 + i * 64, 16, 60, 26, std::string("Tool ") + char('1' + i));
+      tool->SetGroupIndex(1);
+      tool->SetFlat(i == 2);
+      if (i == 0) tool->SetDown(true);
+    }
+    auto* menuButton = Add<TspSkinMenuSpeedButton>(440, 16, 90, 26, "Menu");
+    menuButton->SetTrackButtonMode(true);
+    popup = new TspSkinPopupMenu(this);
+    for (const char* caption : {"First", "Second", "Third"}) {
+      auto* item = new TMenuItem(this);
+      item->SetCaption(caption);
+      popup->Items().Add(item);
+    }
+    menuButton->SetSkinPopupMenu(popup);
+
+    track = Add<TspSkinTrackBar>(16, 60, 250, 22, "");
+    track->SetValue(60);
+    track->OnChange = [this](TObject*) { slider->SetValue(track->Value()); };
+    hbar = Add<TspSkinScrollBar>(16, 96, 250, 16, "");
+    hbar->SetRange(0, 100, 20, 30);
+    vbar = Add<TspSkinScrollBar>(500, 60, 16, 200, "");
+    vbar->SetKind(TspScrollBarKind::sbVertical);
+    vbar->SetSkinDataName("vscrollbar");
+    vbar->SetRange(0, 50, 0, 10);
+    gauge = Add<TspSkinGauge>(16, 128, 250, 20, "");
+    gauge->SetValue(45);
+    gauge->SetShowPercent(true);
+    slider = Add<TspSkinSlider>(16, 160, 250, 40, "");
+    slider->SetValue(60);
+
+    menu = new TspSkinPopupMenu(this);
+    for (const TSkinChoice& c : choices) {
+      auto* item = new TMenuItem(this);
+      item->SetCaption(std::string("Controls: ") + c.name);
+      TspSkinData* data = c.data;
+      item->OnClick = [this, data](TObject*) { UseSkin(data); };
+      menu->Items().Add(item);
+    }
+    SetPopupMenu(menu);
+    SetKeyPreview(true);
+    OnKeyDown = [this](TObject*, uint16_t& key, TShiftState) {
+      if (key != kSwitchKey) return;
+      UseSkin(choices[(Current() + 1) % choices.size()].data);
+      key = 0;
+    };
+    UseSkin(choices[0].data);
+  }
+
+  size_t Current() const {
+    for (size_t i = 0; i < choices.size(); ++i)
+      if (choices[i].data == controlSkin) return i;
+    return 0;
+  }
+  void UseSkin(TspSkinData* data) {
+    controlSkin = data;
+    for (IspSkinControl* c : controls) SetSkin(c, data);
+    popup->SetSkinData(data ? data : frame);
+    Invalidate();
+  }
+
+  std::vector<TSkinChoice> choices;
+  TspSkinData* frame = nullptr;
+  TspSkinData* controlSkin = nullptr;
+  TspVelvora* skin = nullptr;
+  TspSkinPopupMenu* menu = nullptr;
+  TspSkinPopupMenu* popup = nullptr;
+  TspSkinButton* ok = nullptr;
+  TspSkinButton* repeat = nullptr;
+  TspSkinTrackBar* track = nullptr;
+  TspSkinScrollBar* hbar = nullptr;
+  TspSkinScrollBar* vbar = nullptr;
+  TspSkinGauge* gauge = nullptr;
+  TspSkinSlider* slider = nullptr;
+
+ private:
+  template <class T>
+  T* Add(int x, int y, int w, int h, const std::string& caption) {
+    auto* c = new T(this);
+    c->SetParent(this);
+    c->SetBounds(x, y, w, h);
+    if (!caption.empty()) c->SetCaption(caption);
+    controls.push_back(c);
+    setters.push_back([c](TspSkinData* sd) { c->SetSkinData(sd); });
+    return c;
+  }
+  void SetSkin(IspSkinControl* c, TspSkinData* sd) {
+    for (size_t i = 0; i < controls.size(); ++i)
+      if (controls[i] == c) setters[i](sd);
+  }
+  std::vector<IspSkinControl*> controls;
+  std::vector<std::function<void(TspSkinData*)>> setters;
+};
+
+int RunScripted(THeadlessBackend& hb, TControlsForm* form) {
+  hb.SetMonitors({{{0, 0, 900, 640}, {0, 0, 900, 600}, true}});
+  form->Show();
+  hb.Run();
+  const std::filesystem::path out = std::filesystem::temp_directory_path();
+  int faults = 0;
+  auto expect = [&](bool ok, const char* what) {
+    if (!ok) {
+      std::printf("controls: %s failed\n", what);
+      ++faults;
+    }
+  };
+  for (size_t i = 0; i < form->choices.size(); ++i) {
+    form->UseSkin(form->choices[i].data);
+    // Hover the OK button and hold the repeat button for a moment.
+    const TPoint hot = form->ok->ClientToScreen({50, 12});
+    hb.MouseMove(hot.X, hot.Y);
+    hb.QueueAdvance(300);
+    hb.Run();
+    const TPoint rep = form->repeat->ClientToScreen({50, 12});
+    const int before = form->gauge->Value();
+    hb.MouseMove(rep.X, rep.Y);
+    hb.MouseDown();
+    hb.QueueAdvance(800);
+    hb.Run();
+    hb.MouseUp();
+    hb.Run();
+    expect(form->gauge->Value() > before + 2, "repeat");
+    hb.MouseMove(hot.X, hot.Y);
+    hb.QueueAdvance(300);
+    hb.Run();
+    const std::string file =
+        (out / (std::string("controls-") + form->choices[i].name + ".png")).string();
+    SavePngToFile(hb.SnapshotScreen(), file);
+    std::printf("snapshot: %s\n", file.c_str());
+    expect((form->ok->SkinIndex() != -1) == (i < 2), "the skin's record");
+  }
+  std::printf("controls: %d fault(s)\n", faults);
+  return faults == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::filesystem::path skins = argc > 1 ? argv[1] : VELVORA_SKINS_DIR;
+  if (!std::filesystem::exists(skins / "linen/skin.ini")) {
+    std::fprintf(stderr, "controls: no Linen skin under %s (build the 'skins' target)\n",
+                 skins.string().c_str());
+    return 2;
+  }
+  Application().Initialize();
+  Application().SetTitle("controls");
+  auto* form = new TControlsForm(&Application(), skins);
+  Application().SetMainForm(form);
+  int code = 0;
+  if (auto* hb = dynamic_cast<THeadlessBackend*>(&WindowBackend())) {
+    code = RunScripted(*hb, form);
+  } else {
+    form->Show();
+    Application().Run();
+  }
+  Application().DestroyForms();
+  return code;
+}
