@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -329,21 +330,43 @@ TBackgroundTray::~TBackgroundTray() {
   FThread.join();
 }
 
-TOutsideClipboardOwner::TOutsideClipboardOwner(std::string text, std::string selection)
-    : FText(std::move(text)), FSelection(std::move(selection)) {
+namespace {
+
+// Waits (polling, up to limitMs) for the requestor to delete `property` on its window.
+bool AwaitDelete(Display* d, Window requestor, Atom property, const std::atomic<bool>& stop, int limitMs) {
+  for (int waited = 0; waited < limitMs && !stop; waited += 2) {
+    XEvent ev;
+    while (XCheckTypedWindowEvent(d, requestor, PropertyNotify, &ev))
+      if (ev.xproperty.atom == property && ev.xproperty.state == PropertyDelete) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+}  // namespace
+
+TOutsideClipboardOwner::TOutsideClipboardOwner(std::string text, std::string selection, TOwnerManners manners)
+    : FText(std::move(text)), FSelection(std::move(selection)), FManners(manners) {
   FThread = std::thread([this] {
     TXConnection x;
     Display* d = *x;
     Window w = XCreateSimpleWindow(d, x.Root(), 0, 0, 1, 1, 0, 0, 0);
     const Atom clipboard = XInternAtom(d, FSelection.c_str(), False);
     const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    const Atom incr = XInternAtom(d, "INCR", False);
     XSetSelectionOwner(d, clipboard, w, CurrentTime);
     XSync(d, False);
     FOwned = true;
+    auto put = [&](Window requestor, Atom property, Atom type, const char* bytes, size_t n) {
+      XChangeProperty(d, requestor, property, type, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(bytes), static_cast<int>(n));
+    };
     while (!FStop) {
       XEvent ev;
       if (XCheckTypedWindowEvent(d, w, SelectionRequest, &ev)) {
-        const XSelectionRequestEvent& req = ev.xselectionrequest;
+        ++FRequests;
+        if (FManners.silent) continue;
+        const XSelectionRequestEvent req = ev.xselectionrequest;
         XEvent reply{};
         reply.xselection.type = SelectionNotify;
         reply.xselection.requestor = req.requestor;
@@ -351,14 +374,34 @@ TOutsideClipboardOwner::TOutsideClipboardOwner(std::string text, std::string sel
         reply.xselection.target = req.target;
         reply.xselection.time = req.time;
         reply.xselection.property = None;
-        if (req.target == utf8) {
-          XChangeProperty(d, req.requestor, req.property, utf8, 8, PropModeReplace,
-                          reinterpret_cast<const unsigned char*>(FText.data()),
-                          static_cast<int>(FText.size()));
+        const bool chunked = FManners.chunk > 0 && req.target == utf8;
+        if (chunked) {
+          XSelectInput(d, req.requestor, PropertyChangeMask);
+          const unsigned long size = FManners.announceSize ? FText.size() : 0;
+          XChangeProperty(d, req.requestor, req.property, incr, 32, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(&size), 1);
+          reply.xselection.property = req.property;
+        } else if (req.target == utf8) {
+          put(req.requestor, req.property, utf8, FText.data(), FText.size());
           reply.xselection.property = req.property;
         }
         XSendEvent(d, req.requestor, False, NoEventMask, &reply);
         XFlush(d);
+        if (!chunked) continue;
+        // A chunk each time the requestor deletes the property; an empty one ends it.
+        for (size_t at = 0;;) {
+          if (!AwaitDelete(d, req.requestor, req.property, FStop, 3000)) break;
+          if (FManners.chunkDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(FManners.chunkDelayMs));
+          const size_t n = std::min(FManners.chunk, FText.size() - at);
+          put(req.requestor, req.property, utf8, FText.data() + at, n);
+          XFlush(d);
+          at += n;
+          if (n == 0) break;
+        }
+        XSelectInput(d, req.requestor, NoEventMask);
+        XSync(d, False);
+        while (XCheckTypedWindowEvent(d, req.requestor, PropertyNotify, &ev)) {
+        }  // nothing of this transfer is left over for the next one
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -379,22 +422,48 @@ std::string ReadSelectionAsOtherClient(const std::string& selection,
     TXConnection x;
     Display* d = *x;
     Window w = XCreateSimpleWindow(d, x.Root(), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(d, w, PropertyChangeMask);
     const Atom prop = XInternAtom(d, "TEST_PROP", False);
+    const Atom incr = XInternAtom(d, "INCR", False);
     XConvertSelection(d, XInternAtom(d, selection.c_str(), False), XInternAtom(d, "UTF8_STRING", False),
                       prop, w, CurrentTime);
     XFlush(d);
+    // Reads the property whole and deletes it; false when there is none.
+    auto take = [&](Atom& type, std::string& bytes) {
+      int format;
+      unsigned long items, after;
+      unsigned char* data = nullptr;
+      const bool ok = XGetWindowProperty(d, w, prop, 0, 1 << 24, True, AnyPropertyType, &type, &format,
+                                         &items, &after, &data) == Success && data;
+      if (ok) bytes.assign(reinterpret_cast<char*>(data), format == 8 ? items : 0);
+      if (data) XFree(data);
+      return ok;
+    };
     for (int i = 0; i < 500; ++i) {
       XEvent ev;
       if (XCheckTypedWindowEvent(d, w, SelectionNotify, &ev)) {
-        Atom type;
-        int format;
-        unsigned long items, after;
-        unsigned char* bytes = nullptr;
-        if (ev.xselection.property != None &&
-            XGetWindowProperty(d, w, prop, 0, 1 << 20, True, AnyPropertyType, &type, &format,
-                               &items, &after, &bytes) == Success && bytes)
-          received.assign(reinterpret_cast<char*>(bytes), items);
-        if (bytes) XFree(bytes);
+        Atom type = 0;
+        std::string bytes;
+        if (ev.xselection.property == None || !take(type, bytes)) break;
+        if (type != incr) {
+          received = bytes;
+          break;
+        }
+        XFlush(d);  // the deletion asks for the first chunk
+        for (int idle = 0; idle < 1000;) {
+          if (!XCheckTypedWindowEvent(d, w, PropertyNotify, &ev)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ++idle;
+            continue;
+          }
+          if (ev.xproperty.state != PropertyNewValue) continue;
+          idle = 0;
+          // (The INCR property's own notice comes first: it is gone by now.)
+          if (!take(type, bytes) || type == 0) continue;
+          XFlush(d);
+          if (bytes.empty()) break;
+          received += bytes;
+        }
         break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));

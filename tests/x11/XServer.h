@@ -5,6 +5,7 @@
 // Tests skip when no server could be started.
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <thread>
@@ -101,24 +102,38 @@ class TBackgroundTray {
   std::thread FThread;
 };
 
+// How an outside owner hands its text over.
+struct TOwnerManners {
+  size_t chunk = 0;          // > 0: in chunks (INCR) of this many bytes, whatever the size
+  bool announceSize = true;  // INCR carries the size (else 0, "unknown")
+  int chunkDelayMs = 0;      // waits this long before each chunk (a slow owner)
+  bool silent = false;       // takes requests and never answers
+};
+
 // Another client owning CLIPBOARD with `text` (UTF8_STRING) for as long as it lives; the
-// constructor returns once the selection is owned.
+// constructor returns once the selection is owned. A chunked transfer whose requestor stops
+// taking chunks (or whose window goes) is given up after a few seconds.
 class TOutsideClipboardOwner {
  public:
   // selection: "CLIPBOARD" or "PRIMARY".
-  explicit TOutsideClipboardOwner(std::string text, std::string selection = "CLIPBOARD");
+  explicit TOutsideClipboardOwner(std::string text, std::string selection = "CLIPBOARD",
+                                  TOwnerManners manners = {});
   ~TOutsideClipboardOwner();
   TOutsideClipboardOwner(const TOutsideClipboardOwner&) = delete;
   TOutsideClipboardOwner& operator=(const TOutsideClipboardOwner&) = delete;
+  int Requests() const { return FRequests; }  // selection requests seen so far
 
  private:
   std::string FText, FSelection;
+  TOwnerManners FManners;
   std::atomic<bool> FOwned{false}, FStop{false};
+  std::atomic<int> FRequests{0};
   std::thread FThread;
 };
 
-// What another client reads from a selection ("CLIPBOARD", "PRIMARY") as UTF8_STRING. Runs on
-// its own connection and thread while pump() lets the program answer; empty on no answer.
+// What another client reads from a selection ("CLIPBOARD", "PRIMARY") as UTF8_STRING, in one
+// piece or in chunks (INCR). Runs on its own connection and thread while pump() lets the
+// program answer; empty on no answer.
 std::string ReadSelectionAsOtherClient(const std::string& selection,
                                        const std::function<void(const std::function<bool()>&)>& pump);
 

@@ -30,6 +30,7 @@
 #include "platform/backends/KeyCodes.h"
 #include "platform/backends/x11/DesktopNotifier.h"
 #include "platform/backends/x11/X11Keys.h"
+#include "platform/backends/x11/X11Selection.h"
 #include "platform/backends/x11/X11TextInput.h"
 #include "platform/base/TextCodec.h"
 #include "platform/graphics/PixelOps.h"
@@ -67,7 +68,7 @@ struct TAtoms {
   Atom wmProtocols, wmDeleteWindow, netWmPing, netWmName, utf8String, netWmPid,
       netWmWindowType, typeNormal, typePopupMenu, typeDialog, netWmState, stateAbove, stateSkipTaskbar,
       motifHints, netWmOpacity, netWorkarea, netCurrentDesktop, netCmS, trayS, trayOpcode,
-      manager, xembedInfo, clipboard, targets, text, clipProperty, incr, wmState, wmChangeState,
+      manager, xembedInfo, wmState, wmChangeState,
       trayVisual,
       supportingWmCheck, stateHidden, netActiveWindow, typeDropDown, typeTooltip, typeDnd,
       bypassCompositor, comptonShadow, netWmIcon, stateMaxVert, stateMaxHorz;
@@ -147,28 +148,6 @@ TRect ClipTo(TRect r, int w, int h) {
   r.Right = std::min(r.Right, w);
   r.Bottom = std::min(r.Bottom, h);
   return r;
-}
-
-std::string Utf8FromLatin1(const unsigned char* s, size_t n) {
-  std::string out;
-  for (size_t i = 0; i < n; ++i) {
-    if (s[i] < 0x80) {
-      out += static_cast<char>(s[i]);
-    } else {
-      out += static_cast<char>(0xC0 | (s[i] >> 6));
-      out += static_cast<char>(0x80 | (s[i] & 0x3F));
-    }
-  }
-  return out;
-}
-
-std::string Latin1FromUtf8(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size();) {
-    const uint32_t cp = DecodeUtf8(s, i);
-    out += static_cast<char>(cp <= 0xFF ? cp : '?');
-  }
-  return out;
 }
 
 }  // namespace
@@ -253,21 +232,10 @@ struct TX11Backend::TImpl {
   mutable std::vector<TMonitorDesc> monitors;
 
   Window trayOwner = 0;
-  Window clipWindow = 0;
   int wmRunning = -1;  // a window manager announces itself on the root; -1: not read
   Window wmCheck = 0;  // its check window, watched so its end is noticed
 
-  // What we offer on a selection (CLIPBOARD, PRIMARY) while we own it.
-  struct TOffer {
-    bool owned = false;
-    std::string text;
-  };
-  TOffer clipboardOffer, primaryOffer;
-  TOffer* OfferFor(Atom selection) {
-    if (selection == atoms.clipboard) return &clipboardOffer;
-    if (selection == XA_PRIMARY) return &primaryOffer;
-    return nullptr;
-  }
+  std::unique_ptr<x11::TSelections> selections;  // CLIPBOARD and PRIMARY, both ways
 
   // Desktop notifications: the notifier is made on first use (a bus that is missing is tried
   // again after a while); its thread hands clicks and closings over through `reported`.
@@ -319,7 +287,7 @@ struct TX11Backend::TImpl {
       if (w.colormap) XFreeColormap(dpy, w.colormap);
     }
     for (auto& [id, c] : cursors) XFreeCursor(dpy, c);
-    if (clipWindow) XDestroyWindow(dpy, clipWindow);
+    selections.reset();
     if (gc) XFreeGC(dpy, gc);
     if (gc24) XFreeGC(dpy, gc24);
     if (colormap) XFreeColormap(dpy, colormap);
@@ -413,11 +381,6 @@ struct TX11Backend::TImpl {
     atoms.manager = Intern("MANAGER");
     atoms.trayVisual = Intern("_NET_SYSTEM_TRAY_VISUAL");
     atoms.xembedInfo = Intern("_XEMBED_INFO");
-    atoms.clipboard = Intern("CLIPBOARD");
-    atoms.targets = Intern("TARGETS");
-    atoms.text = Intern("TEXT");
-    atoms.clipProperty = Intern("VELVORA_CLIPBOARD");
-    atoms.incr = Intern("INCR");
     atoms.wmState = Intern("WM_STATE");
     atoms.wmChangeState = Intern("WM_CHANGE_STATE");
     atoms.supportingWmCheck = Intern("_NET_SUPPORTING_WM_CHECK");
@@ -438,10 +401,7 @@ struct TX11Backend::TImpl {
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) == 0) hostName = host;
 
-    XSetWindowAttributes a{};
-    a.event_mask = PropertyChangeMask;
-    clipWindow = XCreateWindow(dpy, root, -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent,
-                               CWEventMask, &a);
+    selections = std::make_unique<x11::TSelections>(dpy, root, &SteadyMs);
 
     wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     start = SteadyMs();
@@ -1043,44 +1003,6 @@ struct TX11Backend::TImpl {
     XFlush(dpy);
   }
 
-  // --- Selections (CLIPBOARD and PRIMARY)
-
-  void AnswerSelectionRequest(const XSelectionRequestEvent& req) {
-    XEvent reply{};
-    reply.xselection.type = SelectionNotify;
-    reply.xselection.requestor = req.requestor;
-    reply.xselection.selection = req.selection;
-    reply.xselection.target = req.target;
-    reply.xselection.time = req.time;
-    reply.xselection.property = None;
-    const Atom property = req.property != None ? req.property : req.target;  // old clients
-    // Transfers larger than one request would need INCR; they are refused.
-    const size_t limit = static_cast<size_t>(XMaxRequestSize(dpy)) * 4 - 256;
-    const TOffer* offer = OfferFor(req.selection);
-    if (offer && offer->owned && req.owner == clipWindow) {
-      const std::string& clipText = offer->text;
-      if (req.target == atoms.targets) {
-        Atom list[] = {atoms.targets, atoms.utf8String, XA_STRING, atoms.text};
-        XChangeProperty(dpy, req.requestor, property, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(list), 4);
-        reply.xselection.property = property;
-      } else if ((req.target == atoms.utf8String || req.target == atoms.text) && clipText.size() < limit) {
-        XChangeProperty(dpy, req.requestor, property, atoms.utf8String, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(clipText.data()),
-                        static_cast<int>(clipText.size()));
-        reply.xselection.property = property;
-      } else if (req.target == XA_STRING && clipText.size() < limit) {
-        const std::string latin1 = Latin1FromUtf8(clipText);
-        XChangeProperty(dpy, req.requestor, property, XA_STRING, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(latin1.data()),
-                        static_cast<int>(latin1.size()));
-        reply.xselection.property = property;
-      }
-    }
-    XSendEvent(dpy, req.requestor, False, NoEventMask, &reply);
-    XFlush(dpy);
-  }
-
   // --- Events
 
   void Push(TNativeEventKind kind, TNativeId id, TPoint screen) {
@@ -1212,6 +1134,8 @@ struct TX11Backend::TImpl {
       monitorsValid = false;
       return;
     }
+    if (ev.type == PropertyNotify) lastTime = ev.xproperty.time;
+    if (selections->Handle(ev)) return;
     const TNativeId id = IdOf(ev.xany.window);
     switch (ev.type) {
       case MotionNotify: {
@@ -1395,15 +1319,6 @@ struct TX11Backend::TImpl {
         // Another keyboard layout (setxkbmap): keys are looked up in the new one from now on.
         if (ev.xmapping.request == MappingKeyboard || ev.xmapping.request == MappingModifier)
           XRefreshKeyboardMapping(&ev.xmapping);
-        break;
-      case SelectionRequest:
-        AnswerSelectionRequest(ev.xselectionrequest);
-        break;
-      case SelectionClear:
-        if (TOffer* offer = OfferFor(ev.xselectionclear.selection)) {
-          offer->owned = false;
-          offer->text.clear();
-        }
         break;
       default:
         break;
@@ -1675,7 +1590,7 @@ void TX11Backend::SetTitle(TNativeId id, const std::string& title) {
   if (!w) return;
   XChangeProperty(d.dpy, w->xid, d.atoms.netWmName, d.atoms.utf8String, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
-  const std::string latin1 = Latin1FromUtf8(title);
+  const std::string latin1 = x11::Latin1FromUtf8(title);
   XChangeProperty(d.dpy, w->xid, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(latin1.data()), static_cast<int>(latin1.size()));
 }
@@ -2088,33 +2003,25 @@ bool TX11Backend::TrayAvailable() const {
 
 // --- Clipboard
 
-bool TX11Backend::OfferSelection(unsigned long selection, const std::string& text) {
-  TImpl& d = *FImpl;
-  TImpl::TOffer* offer = d.OfferFor(selection);
-  if (!offer) return false;
-  offer->text = text;
-  XSetSelectionOwner(d.dpy, selection, d.clipWindow, d.lastTime);
-  offer->owned = XGetSelectionOwner(d.dpy, selection) == d.clipWindow;
-  if (!offer->owned) offer->text.clear();
-  return offer->owned;
-}
-
 bool TX11Backend::SetClipboardText(const std::string& text) {
-  return OfferSelection(FImpl->atoms.clipboard, text);
+  return FImpl->selections->Offer(FImpl->selections->Clipboard(), text, FImpl->lastTime);
 }
 
-bool TX11Backend::SetPrimaryText(const std::string& text) { return OfferSelection(XA_PRIMARY, text); }
-
-std::string TX11Backend::ClipboardText(int timeoutMs) {
-  return SelectionText(FImpl->atoms.clipboard, timeoutMs);
+bool TX11Backend::SetPrimaryText(const std::string& text) {
+  return FImpl->selections->Offer(XA_PRIMARY, text, FImpl->lastTime);
 }
 
-std::string TX11Backend::PrimaryText(int timeoutMs) { return SelectionText(XA_PRIMARY, timeoutMs); }
+std::optional<std::string> TX11Backend::ClipboardText(int timeoutMs) {
+  return SelectionText(FImpl->selections->Clipboard(), timeoutMs);
+}
 
-std::string TX11Backend::SelectionText(unsigned long selection, int timeoutMs) {
+std::optional<std::string> TX11Backend::PrimaryText(int timeoutMs) { return SelectionText(XA_PRIMARY, timeoutMs); }
+
+std::optional<std::string> TX11Backend::SelectionText(unsigned long selection, int timeoutMs) {
   TImpl& d = *FImpl;
-  if (const TImpl::TOffer* offer = d.OfferFor(selection); offer && offer->owned) return offer->text;
-  if (XGetSelectionOwner(d.dpy, selection) == None) return {};
+  x11::TSelections& s = *d.selections;
+  if (const std::string* ours = s.Offered(selection)) return *ours;
+  if (XGetSelectionOwner(d.dpy, selection) == None) return std::nullopt;
   bool woken = false;
   struct TRewake {  // a wake that came while we waited is the core's, not ours
     TX11Backend* self;
@@ -2123,48 +2030,26 @@ std::string TX11Backend::SelectionText(unsigned long selection, int timeoutMs) {
       if (woken) self->Wake();
     }
   } rewake{this, woken};
-  for (Atom target : {d.atoms.utf8String, static_cast<Atom>(XA_STRING)}) {
-    XDeleteProperty(d.dpy, d.clipWindow, d.atoms.clipProperty);
-    XConvertSelection(d.dpy, selection, target, d.atoms.clipProperty, d.clipWindow, d.lastTime);
-    const uint64_t deadline = SteadyMs() + static_cast<uint64_t>(std::max(0, timeoutMs));
-    bool answered = false, refused = false;
-    while (!answered) {
-      // Everything else that arrives meanwhile is handled as usual and waits for the core.
-      while (XEventsQueued(d.dpy, QueuedAfterFlush)) {
-        XEvent ev;
-        XNextEvent(d.dpy, &ev);
-        if (ev.type == SelectionNotify && ev.xselection.requestor == d.clipWindow &&
-            ev.xselection.selection == selection) {
-          answered = true;
-          refused = ev.xselection.property == None;
-          break;
-        }
-        d.Handle(ev);
-      }
-      if (answered) break;
-      const uint64_t now = SteadyMs();
-      if (now >= deadline) return {};
-      if (d.PollFor(static_cast<int64_t>(deadline - now)) == TImpl::TPoll::Woken && d.TakeWake())
-        woken = true;
+  using TState = x11::TSelections::TReadState;
+  s.BeginRead(selection, d.lastTime);
+  while (s.ReadState() == TState::Waiting) {
+    // Everything else that arrives meanwhile is handled as usual and waits for the core.
+    while (s.ReadState() == TState::Waiting && XEventsQueued(d.dpy, QueuedAfterFlush)) {
+      XEvent ev;
+      XNextEvent(d.dpy, &ev);
+      d.Handle(ev);
     }
-    if (refused) continue;
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string text;
-    if (XGetWindowProperty(d.dpy, d.clipWindow, d.atoms.clipProperty, 0, 1 << 24, True,
-                           AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
-        data && format == 8) {
-      if (type == d.atoms.utf8String)
-        text.assign(reinterpret_cast<const char*>(data), items);
-      else if (type == XA_STRING)
-        text = Utf8FromLatin1(data, items);
+    if (s.ReadState() != TState::Waiting) break;
+    // The owner has timeoutMs to answer, and as long again for each next chunk.
+    const uint64_t now = SteadyMs(), deadline = s.LastProgressMs() + static_cast<uint64_t>(std::max(0, timeoutMs));
+    if (now >= deadline) {
+      s.Abandon();
+      return std::nullopt;
     }
-    if (data) XFree(data);
-    return text;  // INCR (type INCR, format 32) reads as empty
+    if (d.PollFor(static_cast<int64_t>(deadline - now)) == TImpl::TPoll::Woken && d.TakeWake()) woken = true;
   }
-  return {};
+  if (s.ReadState() != TState::Done) return std::nullopt;
+  return s.TakeText();
 }
 
 // --- For tests and benchmarks

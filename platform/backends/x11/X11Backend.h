@@ -42,13 +42,15 @@ class TX11Backend final : public IWindowBackend {
   void SetTextInputSpot(TNativeId id, TPoint windowPoint) override;
 
   // --- Clipboard (CLIPBOARD selection) and primary selection (PRIMARY), UTF-8 text, one
-  // code for both. Reading waits up to timeoutMs for the owner; large transfers (INCR) are
-  // not supported and read as empty.
+  // code for both (X11Selection.h), in one piece or in chunks (INCR) both ways. Reading waits
+  // up to timeoutMs for the owner's answer and as long again for each next chunk; nullopt
+  // when there is no owner, it refuses or does not answer in time, or the text is larger than
+  // x11::kMaxSelectionBytes (32 MiB).
   bool SetClipboardText(const std::string& text) override;
-  std::string ClipboardText(int timeoutMs = 1000);
+  std::optional<std::string> ClipboardText(int timeoutMs = 1000);
   std::optional<std::string> GetClipboardText() override { return ClipboardText(); }
   bool SetPrimaryText(const std::string& text) override;
-  std::string PrimaryText(int timeoutMs = 1000);
+  std::optional<std::string> PrimaryText(int timeoutMs = 1000);
   std::optional<std::string> GetPrimaryText() override { return PrimaryText(); }
 
   // --- Desktop notifications through the session bus's notification server (DesktopNotifier.h);
@@ -109,8 +111,7 @@ class TX11Backend final : public IWindowBackend {
   struct TImpl;
 
  private:
-  bool OfferSelection(unsigned long selection, const std::string& text);  // selection: an Atom
-  std::string SelectionText(unsigned long selection, int timeoutMs);
+  std::optional<std::string> SelectionText(unsigned long selection, int timeoutMs);  // selection: an Atom
   explicit TX11Backend(std::unique_ptr<TImpl> impl);
   std::vector<TMonitorDesc> DeviceMonitors() const;
   std::unique_ptr<TImpl> FImpl;
