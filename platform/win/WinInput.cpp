@@ -339,7 +339,8 @@ void HandleNativeEvent(const TNativeEvent& e) {
                      SWP_NOZORDER | SWP_NOACTIVATE);
       break;
     case TNativeEventKind::FocusLost: SetActive(nullptr, WA_INACTIVE); break;
-    case TNativeEventKind::TrayAppeared: BroadcastTaskbarCreated(); break;
+    case TNativeEventKind::TrayAppeared: BroadcastTrayChange(true); break;
+    case TNativeEventKind::TrayGone: BroadcastTrayChange(false); break;
     case TNativeEventKind::NotificationClicked: NotificationEnded(e.notification, true); break;
     case TNativeEventKind::NotificationClosed: NotificationEnded(e.notification, false); break;
     // The window manager's minimize and restore take the path of the window's own commands.

@@ -80,18 +80,7 @@ class X11WindowManager : public ::testing::Test {
   // WM_STATE as the window manager keeps it: 1 normal, 3 iconic, 0 withdrawn or none.
   long WmState(Window w) {
     xb->Sync();
-    const Atom prop = XInternAtom(*x, "WM_STATE", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    long state = 0;
-    if (XGetWindowProperty(*x, w, prop, 0, 2, False, prop, &type, &format, &items, &after, &data) ==
-            Success &&
-        data && items >= 1)
-      state = *reinterpret_cast<const long*>(data);
-    if (data) XFree(data);
-    return state;
+    return WmStateOf(*x, w);
   }
   std::vector<std::string> NetWmState(Window w) {
     const Atom prop = XInternAtom(*x, "_NET_WM_STATE", False);

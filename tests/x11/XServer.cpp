@@ -212,6 +212,20 @@ TXConnection::~TXConnection() {
   if (FDisplay) XCloseDisplay(FDisplay);
 }
 
+long WmStateOf(Display* d, Window w) {  // Window is Xlib's unsigned long
+  const Atom prop = XInternAtom(d, "WM_STATE", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  long state = 0;
+  if (XGetWindowProperty(d, w, prop, 0, 2, False, prop, &type, &format, &items, &after, &data) == Success &&
+      data && items >= 1)
+    state = *reinterpret_cast<const long*>(data);
+  if (data) XFree(data);
+  return state;
+}
+
 bool PumpUntil(const std::function<bool()>& done, int limitMs) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
   while (!done()) {

@@ -68,6 +68,10 @@ class TXConnection {
   Display* FDisplay = nullptr;
 };
 
+// WM_STATE as a window manager keeps it on a client window: 1 normal, 3 iconic, 0 withdrawn
+// or none.
+long WmStateOf(Display* d, unsigned long window);
+
 // Lets the window core run (and its backend read the server) until done() or about
 // limitMs of wall time; the limit only keeps a broken case from hanging.
 bool PumpUntil(const std::function<bool()>& done, int limitMs = 5000);

@@ -1282,6 +1282,7 @@ struct TX11Backend::TImpl {
           trayOwner = 0;
           for (auto& [wid, w] : windows)
             if (w.tray) w.docked = false, w.dockAskedOf = 0;
+          Push(TNativeEventKind::TrayGone, 0, {});
         }
         break;
       case PropertyNotify:
@@ -1996,6 +1997,8 @@ int TX11Backend::Depth(TNativeId id) const {
   const TImpl::TWin* w = FImpl->Find(id);
   return w ? FImpl->DepthOf(*w) : 0;
 }
+
+bool TX11Backend::TaskbarAvailable() const { return WindowManagerRunning(); }
 
 bool TX11Backend::TrayAvailable() const {
   return XGetSelectionOwner(FImpl->dpy, FImpl->atoms.trayS) != None;

@@ -38,6 +38,9 @@ class TX11Backend final : public IWindowBackend {
   bool TrayIconDocked(TNativeId id) const override;
   void SetClickThrough(TNativeId id, bool clickThrough) override;
   bool TrayAvailable() const override;  // someone owns _NET_SYSTEM_TRAY_S<screen>
+  // The tray owner's window going is reported as TrayGone. A minimized window is reachable
+  // while a window manager runs (it lists iconic windows).
+  bool TaskbarAvailable() const override;
   // The input method's pre-edit follows the caret (X11TextInput.cpp).
   void SetTextInputSpot(TNativeId id, TPoint windowPoint) override;
 
