@@ -531,6 +531,26 @@ TEST_F(X11Test, TrayIconDocksWhenATrayAppearsLater) {
   }));
 }
 
+TEST(X11ConnectionLost, TheProgramSaysSoNamingTheDisplayAndEndsWithItsStatus) {
+  VELVORA_REQUIRE_X();
+  // In a child: another client has the server close our connection while we wait for events.
+  const auto loseTheServer = [] {
+    auto backend = TX11Backend::Open(XServer().display);
+    if (!backend) std::exit(2);
+    TNativeWindowParams params;
+    params.bounds = {10, 10, 50, 50};
+    const TNativeId id = backend->CreateNativeWindow(params);
+    backend->Sync();
+    TXConnection other;
+    XKillClient(*other, static_cast<Window>(backend->XWindowOf(id)));
+    XSync(*other, False);
+    TNativeEvent event;
+    for (;;) backend->Wait(event, 1000, TWaitKind::Idle);
+  };
+  EXPECT_EXIT(loseTheServer(), ::testing::ExitedWithCode(TX11Backend::kDisplayLostExitStatus),
+              "lost the connection to the X server on " + XServer().display + "; ending");
+}
+
 TEST_F(X11Test, ClipboardRoundTrip) {
   // Ours to another client.
   const std::string text = "Grüße ✓ from the skin";

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -50,6 +51,20 @@ std::atomic<unsigned long> gXErrors{0};
 int CountXError(Display*, XErrorEvent*) {
   ++gXErrors;
   return 0;
+}
+
+// The connection to the server broke (the server ended, or closed us): nothing of ours can
+// show any more. Says so in the program's own words, naming the display, and ends with
+// kDisplayLostExitStatus; exit handlers that touch the dead connection come back here and end
+// at once.
+[[noreturn]] int DisplayLost(Display* dpy) {
+  static std::atomic<bool> ending{false};
+  if (ending.exchange(true)) _exit(TX11Backend::kDisplayLostExitStatus);
+  const char* name = dpy ? DisplayString(dpy) : nullptr;
+  std::fprintf(stderr, "%s: lost the connection to the X server on %s; ending\n", program_invocation_short_name,
+               name && *name ? name : "(unknown display)");
+  std::fflush(stderr);
+  std::exit(TX11Backend::kDisplayLostExitStatus);
 }
 
 // XEmbed and system-tray protocol numbers.
@@ -333,6 +348,7 @@ struct TX11Backend::TImpl {
     screen = DefaultScreen(dpy);
     root = RootWindow(dpy, screen);
     XSetErrorHandler(&CountXError);
+    XSetIOErrorHandler(&DisplayLost);
     XVisualInfo vi;
     if (XMatchVisualInfo(dpy, screen, 32, TrueColor, &vi)) {
       visual = vi.visual;

@@ -25,6 +25,10 @@ class TX11Backend final : public IWindowBackend {
   // it: the backend multiplies geometry, shapes, presented pixels and pictures (each pixel a
   // square, no blur) and divides positions and screen sizes it reports.
   static std::unique_ptr<TX11Backend> Open(const std::string& displayName = {}, int scale = 0);
+  // When the connection to the server breaks (the server ended or closed ours), the program
+  // says so on stderr ("NAME: lost the connection to the X server on DISPLAY; ending") and
+  // exits with this status.
+  static constexpr int kDisplayLostExitStatus = 69;
   int Scale() const;
   ~TX11Backend() override;
 
