@@ -42,7 +42,7 @@ struct TNativeWindowParams {
 enum class TNativeEventKind {
   MouseMove, ButtonDown, ButtonUp, Wheel,  // pointer events carry screen coordinates
   KeyDown, KeyUp,
-  PointerLeft,     // the pointer left every window of the program
+  PointerLeft,     // the pointer left every window of the program (screen: where it went)
   CloseRequest,    // the user asked a native window to close
   Moved,           // the window system moved or resized a native window (bounds)
   FocusLost,       // the program lost the keyboard to another program

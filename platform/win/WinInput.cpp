@@ -327,6 +327,8 @@ void HandleNativeEvent(const TNativeEvent& e) {
     case TNativeEventKind::KeyDown: KeyInput(true, e.key, e.character); break;
     case TNativeEventKind::KeyUp: KeyInput(false, e.key, 0); break;
     case TNativeEventKind::PointerLeft:
+      // Where it went: a form polling the pointer (hover, glows) sees it outside from now on.
+      c.cursorPos = e.screen;
       c.cursorKnown = false;
       UpdateTracking(e.screen, false);
       break;
