@@ -14,6 +14,7 @@
 #include "engine/graphics/LayerManager.h"
 #include "platform/backends/x11/X11Backend.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Form.h"
 #include "platform/vcl/HintWindow.h"
 #include "platform/win/WinApi.h"
 #include "skins/generator/Skins.h"
@@ -627,6 +628,58 @@ TEST_F(X11WindowManager, WindowTypesFollowWhatTheWindowIs) {
 
 // The bell rings through the server (an XKB bell notification reaches any client that listens),
 // and a cursor made from a picture shows that picture with its alpha and hot spot.
+// Minimized while no window manager runs, a form is out of sight with nobody to list it; a
+// window manager that starts later finds it iconic, in its list, and restores it on request.
+TEST(X11Desktop, AFormMinimizedBeforeAWindowManagerStartsIsListedIconicByIt) {
+  VELVORA_REQUIRE_X();
+  auto backend = TX11Backend::Open(XServer().display);
+  ASSERT_TRUE(backend);
+  TX11Backend* xb = backend.get();
+  InstallWindowBackend(std::move(backend));
+  ASSERT_FALSE(xb->WindowManagerRunning());
+  TXConnection x;
+  auto* form = new TForm(&Application());
+  form->SetBounds(200, 150, 300, 200);
+  form->SetCaption("minimized early");
+  Application().SetMainForm(form);
+  form->Show();
+  const TNativeId id = GetNativeWindow(form->WindowHandle());
+  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(id); }));
+  form->SetWindowState(wsMinimized);
+  ASSERT_TRUE(PumpUntil([&] { return !xb->IsMapped(id); }));
+  const Window xw = static_cast<Window>(xb->XWindowOf(id));
+
+  {
+    TWindowManager wm("openbox");
+    VELVORA_REQUIRE_WM(wm);
+    EXPECT_TRUE(PumpUntil([&] { return WmStateOf(*x, xw) == 3; }))
+        << "not managed as iconic; WM_STATE " << WmStateOf(*x, xw);
+    // In the window manager's list of clients.
+    const Atom list = XInternAtom(*x, "_NET_CLIENT_LIST", False);
+    EXPECT_TRUE(PumpUntil([&] {
+      Atom type = 0;
+      int format = 0;
+      unsigned long items = 0, after = 0;
+      unsigned char* data = nullptr;
+      bool found = false;
+      if (XGetWindowProperty(*x, x.Root(), list, 0, 1024, False, XA_WINDOW, &type, &format, &items, &after,
+                             &data) == Success && data) {
+        const auto* ids = reinterpret_cast<const unsigned long*>(data);
+        found = std::find(ids, ids + items, xw) != ids + items;
+      }
+      if (data) XFree(data);
+      return found;
+    })) << "not in _NET_CLIENT_LIST";
+    EXPECT_TRUE(IsIconic(form->WindowHandle()));
+    // Restored through the program, it shows.
+    form->SetWindowState(wsNormal);
+    EXPECT_TRUE(PumpUntil([&] { return xb->IsMapped(id) && WmStateOf(*x, xw) == 1; }));
+  }
+  Application().SetMainForm(nullptr);
+  Application().DestroyForms();
+  ResetWindowCore();
+}
+
 TEST(X11Desktop, BeepAndPictureCursors) {
   VELVORA_REQUIRE_X();
   auto backend = TX11Backend::Open(XServer().display);

@@ -63,6 +63,24 @@ void Stop(pid_t& pid) {
   pid = 0;
 }
 
+pid_t gPicom = 0;
+
+// Starts picom and waits (up to five seconds) until it owns _NET_WM_CM_S0.
+bool StartPicom(Display* d) {
+  gPicom = Spawn({"picom", "--config", "/dev/null", "--backend", "xrender"});
+  const Atom cm = XInternAtom(d, "_NET_WM_CM_S0", False);
+  for (int i = 0; i < 250 && gPicom > 0; ++i) {
+    if (XGetSelectionOwner(d, cm) != None) return true;
+    if (waitpid(gPicom, nullptr, WNOHANG) == gPicom) {
+      gPicom = 0;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  Stop(gPicom);
+  return false;
+}
+
 class XServerEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -100,32 +118,18 @@ class XServerEnvironment : public ::testing::Environment {
     }
     gServer.available = true;
 
-    FPicom = Spawn({"picom", "--config", "/dev/null", "--backend", "xrender"});
-    const Atom cm = XInternAtom(d, "_NET_WM_CM_S0", False);
-    for (int i = 0; i < 250 && FPicom > 0; ++i) {  // up to five seconds to take the selection
-      if (XGetSelectionOwner(d, cm) != None) {
-        gServer.compositor = true;
-        break;
-      }
-      if (waitpid(FPicom, nullptr, WNOHANG) == FPicom) {
-        FPicom = 0;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (!gServer.compositor) Stop(FPicom);
+    gServer.compositor = StartPicom(d);
     XCloseDisplay(d);
   }
 
   void TearDown() override {
     InstallWindowBackend(nullptr);  // closes the core's connection before the server goes
-    Stop(FPicom);
+    Stop(gPicom);
     Stop(FXvfb);
   }
 
  private:
   pid_t FXvfb = 0;
-  pid_t FPicom = 0;
 };
 
 [[maybe_unused]] ::testing::Environment* const gEnvironment =
@@ -210,6 +214,25 @@ unsigned long TXConnection::Root() const { return DefaultRootWindow(FDisplay); }
 
 TXConnection::~TXConnection() {
   if (FDisplay) XCloseDisplay(FDisplay);
+}
+
+TCompositorOutage::TCompositorOutage() {
+  if (gPicom <= 0) return;
+  kill(gPicom, SIGKILL);
+  waitpid(gPicom, nullptr, 0);
+  gPicom = 0;
+  FStopped = true;
+}
+
+TCompositorOutage::~TCompositorOutage() {
+  if (FStopped) Restart();
+}
+
+bool TCompositorOutage::Restart() {
+  if (!FStopped) return gPicom > 0;
+  FStopped = false;
+  TXConnection x;
+  return *x && StartPicom(*x);
 }
 
 long WmStateOf(Display* d, Window w) {  // Window is Xlib's unsigned long

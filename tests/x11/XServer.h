@@ -68,6 +68,21 @@ class TXConnection {
   Display* FDisplay = nullptr;
 };
 
+// The test server's compositor killed (as by a crash) for as long as the object lives, or
+// until Restart(); started again at the end. Stopped() is false when none ran.
+class TCompositorOutage {
+ public:
+  TCompositorOutage();
+  ~TCompositorOutage();
+  TCompositorOutage(const TCompositorOutage&) = delete;
+  TCompositorOutage& operator=(const TCompositorOutage&) = delete;
+  bool Stopped() const { return FStopped; }
+  bool Restart();  // true once a compositor owns the selection again
+
+ private:
+  bool FStopped = false;
+};
+
 // WM_STATE as a window manager keeps it on a client window: 1 normal, 3 iconic, 0 withdrawn
 // or none.
 long WmStateOf(Display* d, unsigned long window);

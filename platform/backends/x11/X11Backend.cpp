@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/Xrender.h>
 #include <X11/extensions/shape.h>
@@ -228,6 +229,10 @@ struct TX11Backend::TImpl {
   bool shmInFlight = false;  // a shared-memory put the server may still be reading
   bool randr = false;
   int randrEventBase = 0;
+  // XFixes tells when the compositor's selection (_NET_WM_CM_S<screen>) changes hands.
+  bool fixes = false;
+  int fixesEventBase = 0;
+  bool compositing = false;  // a compositor owns the selection
   TAtoms atoms{};
   int wakeFd = -1;
   uint64_t start = 0;
@@ -371,6 +376,7 @@ struct TX11Backend::TImpl {
     int errorBase = 0;
     randr = XRRQueryExtension(dpy, &randrEventBase, &errorBase) == True;
     if (randr) XRRSelectInput(dpy, root, RRScreenChangeNotifyMask);
+    fixes = XFixesQueryExtension(dpy, &fixesEventBase, &errorBase) == True;
     XSelectInput(dpy, root, PropertyChangeMask | StructureNotifyMask);
 
     const std::string sn = std::to_string(screen);
@@ -418,6 +424,11 @@ struct TX11Backend::TImpl {
     if (gethostname(host, sizeof host - 1) == 0) hostName = host;
 
     selections = std::make_unique<x11::TSelections>(dpy, root, &SteadyMs);
+    compositing = XGetSelectionOwner(dpy, atoms.netCmS) != None;
+    if (fixes)
+      XFixesSelectSelectionInput(dpy, root, atoms.netCmS,
+                                 XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                     XFixesSelectionClientCloseNotifyMask);
 
     wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     start = SteadyMs();
@@ -815,9 +826,20 @@ struct TX11Backend::TImpl {
     XSetWMHints(dpy, w.xid, &hints);
   }
 
+  // Shadow and glow pieces (click-through decorations) show only while a compositor blends
+  // them: without one their transparent pixels would show black. They come back when one
+  // appears. Pieces that take input (a layered border carrying the caption) stay.
+  bool HeldBack(const TWin& w) const {
+    return w.kind == TNativeWindowKind::Decoration && w.clickThrough && !compositing;
+  }
+
   // Puts a window that should show into its state: normal, or iconic when minimized. Without
   // a window manager nobody keeps an icon, so a minimized window is simply not mapped.
   void ApplyShownState(TWin& w) {
+    if (HeldBack(w)) {
+      XUnmapWindow(dpy, w.xid);
+      return;
+    }
     if (w.popup) {
       if (w.wantMinimized)
         XUnmapWindow(dpy, w.xid);
@@ -848,6 +870,31 @@ struct TX11Backend::TImpl {
     SetInitialState(w, NormalState);
     XMapWindow(dpy, w.xid);
     w.mapRequested = true;
+  }
+
+  void OnCompositorChange(bool on) {
+    if (on == compositing) return;
+    compositing = on;
+    for (auto& [id, w] : windows)
+      if (w.kind == TNativeWindowKind::Decoration && w.clickThrough && w.wantVisible && !w.tray)
+        ApplyShownState(w);
+    if (on) ApplyStacking();
+    XFlush(dpy);
+  }
+
+  // A window manager announced itself: windows minimized while none ran were unmapped (there
+  // was nobody to list them); mapped now in the iconic state, they show in its task bar.
+  void OnWindowManagerAppeared() {
+    for (auto& [id, w] : windows) {
+      if (w.popup || w.tray || !w.wantVisible || !w.wantMinimized || w.mapped || w.iconic || HeldBack(w))
+        continue;  // (an iconic one is in a window manager's hands already)
+      SetInitialState(w, IconicState);
+      w.awaitIconic = true;
+      w.awaitNormal = false;
+      XMapWindow(dpy, w.xid);
+      w.mapRequested = true;
+    }
+    XFlush(dpy);
   }
 
   void OnWmState(TNativeId id, TWin& w) {
@@ -1150,6 +1197,11 @@ struct TX11Backend::TImpl {
       monitorsValid = false;
       return;
     }
+    if (fixes && ev.type == fixesEventBase + XFixesSelectionNotify) {
+      const auto& sn = reinterpret_cast<const XFixesSelectionNotifyEvent&>(ev);
+      if (sn.selection == atoms.netCmS) OnCompositorChange(sn.owner != None);
+      return;
+    }
     if (ev.type == PropertyNotify) lastTime = ev.xproperty.time;
     if (selections->Handle(ev)) return;
     const TNativeId id = IdOf(ev.xany.window);
@@ -1305,8 +1357,11 @@ struct TX11Backend::TImpl {
         if (ev.xproperty.window == root && (ev.xproperty.atom == atoms.netWorkarea ||
                                             ev.xproperty.atom == atoms.netCurrentDesktop))
           monitorsValid = false;
-        if (ev.xproperty.window == root && ev.xproperty.atom == atoms.supportingWmCheck)
+        if (ev.xproperty.window == root && ev.xproperty.atom == atoms.supportingWmCheck) {
+          const bool before = wmRunning == 1;
           wmRunning = -1;
+          if (!before && WindowManagerRunning()) OnWindowManagerAppeared();
+        }
         if (ev.xproperty.atom == atoms.wmState && id)
           if (TWin* w = Find(id)) OnWmState(id, *w);
         if (ev.xproperty.atom == atoms.netWmState && id)
@@ -1882,6 +1937,7 @@ std::vector<TMonitorDesc> TX11Backend::DeviceMonitors() const {
 }
 
 bool TX11Backend::CompositionAvailable() const {
+  if (FImpl->fixes) return FImpl->compositing;  // kept up to date by XFixes
   return XGetSelectionOwner(FImpl->dpy, FImpl->atoms.netCmS) != None;
 }
 
