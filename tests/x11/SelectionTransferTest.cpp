@@ -99,6 +99,23 @@ TEST_F(SelectionTransfer, AGivenUpReadNeverLeaksIntoTheNextOne) {
   first.reset();
 }
 
+TEST_F(SelectionTransfer, AnOwnerThatNeverAnsweredIsNotAskedAgainForAWhile) {
+  // The first read waits for it and gives up; the next ones fail without asking it (pastes in
+  // a row from a hung program wait once). Another owner is asked as usual.
+  std::optional<TOutsideClipboardOwner> silent(std::in_place, "unheard", "CLIPBOARD",
+                                               TOwnerManners{0, true, 0, true});
+  PumpFor(20);
+  EXPECT_FALSE(xb->ClipboardText(150).has_value());
+  ASSERT_TRUE(PumpUntil([&] { return silent->Requests() == 1; }));
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(xb->ClipboardText(150).has_value());
+  PumpFor(100);
+  EXPECT_EQ(silent->Requests(), 1) << "the silent owner was asked again";
+  silent.reset();
+  TOutsideClipboardOwner speaking("heard");
+  PumpFor(20);
+  EXPECT_EQ(xb->ClipboardText(3000), std::optional<std::string>("heard"));
+}
+
 TEST_F(SelectionTransfer, OurLargeTextGoesOutInChunks) {
   const struct {
     const char* name;

@@ -425,10 +425,12 @@ struct TX11Backend::TImpl {
 
     selections = std::make_unique<x11::TSelections>(dpy, root, &SteadyMs);
     compositing = XGetSelectionOwner(dpy, atoms.netCmS) != None;
+    // The compositor's selection, and who owns the ones we paste from.
     if (fixes)
-      XFixesSelectSelectionInput(dpy, root, atoms.netCmS,
-                                 XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
-                                     XFixesSelectionClientCloseNotifyMask);
+      for (Atom watched : {atoms.netCmS, selections->Clipboard(), static_cast<Atom>(XA_PRIMARY)})
+        XFixesSelectSelectionInput(dpy, root, watched,
+                                   XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                       XFixesSelectionClientCloseNotifyMask);
 
     wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     start = SteadyMs();
@@ -1199,7 +1201,10 @@ struct TX11Backend::TImpl {
     }
     if (fixes && ev.type == fixesEventBase + XFixesSelectionNotify) {
       const auto& sn = reinterpret_cast<const XFixesSelectionNotifyEvent&>(ev);
-      if (sn.selection == atoms.netCmS) OnCompositorChange(sn.owner != None);
+      if (sn.selection == atoms.netCmS)
+        OnCompositorChange(sn.owner != None);
+      else
+        selections->OwnerChanged(sn.selection);
       return;
     }
     if (ev.type == PropertyNotify) lastTime = ev.xproperty.time;
@@ -2106,6 +2111,13 @@ std::optional<std::string> TX11Backend::SelectionText(unsigned long selection, i
     }
   } rewake{this, woken};
   using TState = x11::TSelections::TReadState;
+  // Whatever the server said before answering who owns the selection (a change of owner
+  // among it) is heard before the read starts.
+  while (XEventsQueued(d.dpy, QueuedAlready)) {
+    XEvent ev;
+    XNextEvent(d.dpy, &ev);
+    d.Handle(ev);
+  }
   s.BeginRead(selection, d.lastTime);
   while (s.ReadState() == TState::Waiting) {
     // Everything else that arrives meanwhile is handled as usual and waits for the core.
@@ -2118,7 +2130,7 @@ std::optional<std::string> TX11Backend::SelectionText(unsigned long selection, i
     // The owner has timeoutMs to answer, and as long again for each next chunk.
     const uint64_t now = SteadyMs(), deadline = s.LastProgressMs() + static_cast<uint64_t>(std::max(0, timeoutMs));
     if (now >= deadline) {
-      s.Abandon();
+      s.TimedOut();
       return std::nullopt;
     }
     if (d.PollFor(static_cast<int64_t>(deadline - now)) == TImpl::TPoll::Woken && d.TakeWake()) woken = true;

@@ -52,7 +52,8 @@ class TX11Backend final : public IWindowBackend {
   // code for both (X11Selection.h), in one piece or in chunks (INCR) both ways. Reading waits
   // up to timeoutMs for the owner's answer and as long again for each next chunk; nullopt
   // when there is no owner, it refuses or does not answer in time, or the text is larger than
-  // x11::kMaxSelectionBytes (32 MiB).
+  // x11::kMaxSelectionBytes (32 MiB). An owner that did not answer is not asked again for a
+  // few seconds (x11::TSelections::kSilentOwnerMs): reads of it fail at once meanwhile.
   bool SetClipboardText(const std::string& text) override;
   std::optional<std::string> ClipboardText(int timeoutMs = 1000);
   std::optional<std::string> GetClipboardText() override { return ClipboardText(); }

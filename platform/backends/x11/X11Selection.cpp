@@ -214,7 +214,22 @@ void TSelections::BeginRead(Atom selection, Time time) {
   FRead = TRead{};
   FRead.selection = selection;
   FRead.time = time;
+  if (FSilent.owner && FSilent.selection == selection && FNow() < FSilent.untilMs &&
+      XGetSelectionOwner(FDpy, selection) == FSilent.owner) {
+    FRead.state = TReadState::Failed;  // it did not answer a moment ago
+    return;
+  }
   Request();
+}
+
+void TSelections::OwnerChanged(Atom selection) {
+  if (selection == FSilent.selection) FSilent = TSilentOwner{};
+}
+
+void TSelections::TimedOut() {
+  const Atom selection = FRead.selection;
+  Abandon();
+  FSilent = {selection, XGetSelectionOwner(FDpy, selection), FNow() + kSilentOwnerMs};
 }
 
 void TSelections::Request() {

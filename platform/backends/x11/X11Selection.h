@@ -46,8 +46,11 @@ class TSelections {
   static constexpr uint64_t kSendIdleMs = 10000;
 
   // --- Reading another client's selection, one read at a time (a new one gives up the one
-  // before). UTF8_STRING is asked first, STRING when the owner refuses it.
+  // before). UTF8_STRING is asked first, STRING when the owner refuses it. An owner that let a
+  // read time out (TimedOut) is not asked again for kSilentOwnerMs: reads of it fail at once
+  // (ten quick pastes from a hung program wait once, not ten times).
   enum class TReadState { Idle, Waiting, Done, Failed };
+  static constexpr uint64_t kSilentOwnerMs = 5000;
   void BeginRead(Atom selection, Time time);
   TReadState ReadState() const { return FRead.state; }
   // When the owner last answered (its reply or a chunk): a read times out counting from there.
@@ -56,6 +59,10 @@ class TSelections {
   std::string TakeText();
   // Gives up a read that waits: nothing the owner sends for it later is ever read.
   void Abandon();
+  // Gives up a read whose owner did not answer in time, and remembers that owner as silent
+  // until the selection changes hands (OwnerChanged; window ids are reused) or the time is up.
+  void TimedOut();
+  void OwnerChanged(Atom selection);
 
   // Every event passes here first: true when it belonged to a selection (requests for our
   // text and its chunks, answers and chunks of our read, losing a selection).
@@ -107,6 +114,11 @@ class TSelections {
   Window FOwner = 0;              // the window that owns our selections
   Window FReader = 0;             // the window reads go into; 0 until the next read makes one
   TOffer FClipboardOffer, FPrimaryOffer;
+  struct TSilentOwner {
+    Atom selection = 0;
+    Window owner = 0;
+    uint64_t untilMs = 0;
+  } FSilent;
   std::vector<TSend> FSends;
   TRead FRead;
 };
