@@ -249,6 +249,7 @@ struct TX11Backend::TImpl {
   std::map<int, Cursor> cursors;
 
   mutable bool monitorsValid = false;
+  bool screenChanged = false;  // the screen's size or monitors changed: windows are checked
   mutable std::vector<TMonitorDesc> monitors;
 
   Window trayOwner = 0;
@@ -1197,6 +1198,7 @@ struct TX11Backend::TImpl {
     if (randr && ev.type == randrEventBase + RRScreenChangeNotify) {
       XRRUpdateConfiguration(&ev);
       monitorsValid = false;
+      screenChanged = true;
       return;
     }
     if (fixes && ev.type == fixesEventBase + XFixesSelectionNotify) {
@@ -1332,6 +1334,7 @@ struct TX11Backend::TImpl {
       case ConfigureNotify:
         if (ev.xconfigure.window == root) {
           monitorsValid = false;
+          screenChanged = true;
         } else if (const TNativeId cid = IdOf(ev.xconfigure.window)) {
           OnConfigure(cid, ev.xconfigure);
         }
@@ -1941,6 +1944,34 @@ std::vector<TMonitorDesc> TX11Backend::DeviceMonitors() const {
   return list;
 }
 
+void TX11Backend::BringBackOffScreenWindows() {
+  TImpl& d = *FImpl;
+  const std::vector<TMonitorDesc> monitors = DeviceMonitors();
+  if (monitors.empty()) return;
+  auto area = [](const TRect& r) { return int64_t{std::max(0, r.Width())} * std::max(0, r.Height()); };
+  for (auto& [id, w] : d.windows) {
+    if (w.popup || w.tray || w.kind != TNativeWindowKind::Normal || !w.wantVisible || w.wantMinimized) continue;
+    const TRect b = w.bounds;
+    int64_t shown = 0;
+    for (const TMonitorDesc& m : monitors) {
+      const TRect cut{std::max(b.Left, m.bounds.Left), std::max(b.Top, m.bounds.Top),
+                      std::min(b.Right, m.bounds.Right), std::min(b.Bottom, m.bounds.Bottom)};
+      shown = std::max(shown, area(cut));
+    }
+    if (shown * 2 >= area(b)) continue;
+    // Into the primary monitor's work area, as little moved as can be; its top-left corner
+    // stays inside when it is the larger.
+    const TRect& wa = monitors.front().workArea;
+    const int left = std::max(wa.Left, std::min(b.Left, wa.Right - b.Width()));
+    const int top = std::max(wa.Top, std::min(b.Top, wa.Bottom - b.Height()));
+    TNativeEvent e;
+    e.kind = TNativeEventKind::Moved;  // the core moves it, and the window follows
+    e.window = id;
+    e.bounds = {left, top, left + b.Width(), top + b.Height()};
+    d.pending.push_back(e);
+  }
+}
+
 bool TX11Backend::CompositionAvailable() const {
   if (FImpl->fixes) return FImpl->compositing;  // kept up to date by XFixes
   return XGetSelectionOwner(FImpl->dpy, FImpl->atoms.netCmS) != None;
@@ -1966,6 +1997,10 @@ TWaitResult TX11Backend::Wait(TNativeEvent& event, int64_t timeoutMs, TWaitKind)
     }
     if (d.TakeWake()) return TWaitResult::Woken;
     d.Drain();
+    if (d.screenChanged) {
+      d.screenChanged = false;
+      BringBackOffScreenWindows();
+    }
     if (!d.pending.empty()) {
       event = d.ToLogical(d.pending.front());
       d.pending.pop_front();

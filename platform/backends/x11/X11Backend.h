@@ -122,6 +122,9 @@ class TX11Backend final : public IWindowBackend {
   std::optional<std::string> SelectionText(unsigned long selection, int timeoutMs);  // selection: an Atom
   explicit TX11Backend(std::unique_ptr<TImpl> impl);
   std::vector<TMonitorDesc> DeviceMonitors() const;
+  // After the screen changed (RandR): forms more than half outside every monitor are moved
+  // into the primary monitor's work area.
+  void BringBackOffScreenWindows();
   std::unique_ptr<TImpl> FImpl;
 };
 
