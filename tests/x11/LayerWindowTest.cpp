@@ -44,10 +44,8 @@ Window BlueWindowBelow(Display* d) {
 TEST(X11LayerWindow, GlowFadesInOverTheWindowBelow) {
   VELVORA_REQUIRE_X();
   if (!XServer().compositor) GTEST_SKIP() << "picom could not run here: no compositor to blend";
-  auto backend = TX11Backend::Open(XServer().display);
-  ASSERT_TRUE(backend);
-  TX11Backend* xb = backend.get();
-  InstallWindowBackend(std::move(backend));
+  TX11Backend* xb = InstallX11Backend();
+  ASSERT_TRUE(xb);
   ASSERT_TRUE(engine::IsLayeredWindowsAvailable());
 
   TXConnection x;
@@ -113,10 +111,8 @@ TEST(X11LayerWindow, GlowGoesWhileNoCompositorRunsAndComesBackWithOne) {
   // on the screen: while the compositor is gone, what is below shows instead.
   VELVORA_REQUIRE_X();
   if (!XServer().compositor) GTEST_SKIP() << "picom could not run here: no compositor to blend";
-  auto backend = TX11Backend::Open(XServer().display);
-  ASSERT_TRUE(backend);
-  TX11Backend* xb = backend.get();
-  InstallWindowBackend(std::move(backend));
+  TX11Backend* xb = InstallX11Backend();
+  ASSERT_TRUE(xb);
   TXConnection x;
   const Window below = BlueWindowBelow(*x);
   auto blueAt = [&](int px, int py) {

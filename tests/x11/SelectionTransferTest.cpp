@@ -33,10 +33,8 @@ class SelectionTransfer : public ::testing::Test {
  protected:
   void SetUp() override {
     VELVORA_REQUIRE_X();
-    auto backend = TX11Backend::Open(XServer().display);
-    ASSERT_TRUE(backend);
-    xb = backend.get();
-    InstallWindowBackend(std::move(backend));
+    xb = InstallX11Backend();
+    ASSERT_TRUE(xb);
   }
   void TearDown() override {
     if (xb) ResetWindowCore();

@@ -21,10 +21,8 @@ namespace {
 
 TEST(X11TrayIcon, IconDocksAndAClickOnItRestoresTheForm) {
   VELVORA_REQUIRE_X();
-  auto backend = TX11Backend::Open(XServer().display);
-  ASSERT_TRUE(backend);
-  TX11Backend* xb = backend.get();
-  InstallWindowBackend(std::move(backend));
+  TX11Backend* xb = InstallX11Backend();
+  ASSERT_TRUE(xb);
   TXConnection x;
   const Window trayOwner = StartTestTray(*x, x.Root());
   XSelectInput(*x, trayOwner, StructureNotifyMask);
@@ -97,10 +95,8 @@ TEST(X11TrayIcon, AFormHiddenInTheTrayComesBackWhenTheTrayDies) {
         continue;
       }
     }
-    auto backend = TX11Backend::Open(XServer().display);
-    ASSERT_TRUE(backend);
-    TX11Backend* xb = backend.get();
-    InstallWindowBackend(std::move(backend));
+    TX11Backend* xb = InstallX11Backend();
+    ASSERT_TRUE(xb);
     TXConnection x;
     const Window trayOwner = StartTestTray(*x, x.Root());
     ASSERT_TRUE(PumpUntil([] { return TrayAvailable(); }));

@@ -632,10 +632,8 @@ TEST_F(X11WindowManager, WindowTypesFollowWhatTheWindowIs) {
 // window manager that starts later finds it iconic, in its list, and restores it on request.
 TEST(X11Desktop, AFormMinimizedBeforeAWindowManagerStartsIsListedIconicByIt) {
   VELVORA_REQUIRE_X();
-  auto backend = TX11Backend::Open(XServer().display);
-  ASSERT_TRUE(backend);
-  TX11Backend* xb = backend.get();
-  InstallWindowBackend(std::move(backend));
+  TX11Backend* xb = InstallX11Backend();
+  ASSERT_TRUE(xb);
   ASSERT_FALSE(xb->WindowManagerRunning());
   TXConnection x;
   auto* form = new TForm(&Application());

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/backends/x11/X11Backend.h"
 #include "platform/win/WinApi.h"
 
 #include <X11/Xatom.h>  // last: Xlib's macros clash with names above
@@ -214,6 +215,13 @@ unsigned long TXConnection::Root() const { return DefaultRootWindow(FDisplay); }
 
 TXConnection::~TXConnection() {
   if (FDisplay) XCloseDisplay(FDisplay);
+}
+
+TX11Backend* InstallX11Backend() {
+  auto backend = TX11Backend::Open(gServer.display);
+  TX11Backend* xb = backend.get();
+  if (xb) InstallWindowBackend(std::move(backend));
+  return xb;
 }
 
 TCompositorOutage::TCompositorOutage() {

@@ -13,6 +13,10 @@
 // Xlib's own declaration, without its macros (None, Bool, Status) in every test.
 typedef struct _XDisplay Display;
 
+namespace velvora::platform {
+class TX11Backend;
+}
+
 namespace velvora::platform::test {
 
 struct TXServer {
@@ -30,6 +34,10 @@ inline constexpr int kScreenWidth = 1280, kScreenHeight = 800;
     if (!::velvora::platform::test::XServer().available)                           \
       GTEST_SKIP() << "no X server: " << ::velvora::platform::test::XServer().why; \
   } while (0)
+
+// A fresh x11 backend on the test's server, installed as the core's (the core owns it);
+// nullptr when none opens.
+TX11Backend* InstallX11Backend();
 
 // A reparenting window manager (openbox, xfwm4) on the test's server for as long as the
 // object lives; it is stopped at the end, and the windows it managed go back to the root.
