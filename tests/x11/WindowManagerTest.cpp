@@ -626,8 +626,6 @@ TEST_F(X11WindowManager, WindowTypesFollowWhatTheWindowIs) {
   DestroyWindow(menu);
 }
 
-// The bell rings through the server (an XKB bell notification reaches any client that listens),
-// and a cursor made from a picture shows that picture with its alpha and hot spot.
 // Minimized while no window manager runs, a form is out of sight with nobody to list it; a
 // window manager that starts later finds it iconic, in its list, and restores it on request.
 TEST(X11Desktop, AFormMinimizedBeforeAWindowManagerStartsIsListedIconicByIt) {
@@ -678,6 +676,8 @@ TEST(X11Desktop, AFormMinimizedBeforeAWindowManagerStartsIsListedIconicByIt) {
   ResetWindowCore();
 }
 
+// The bell rings through the server (an XKB bell notification reaches any client that listens),
+// and a cursor made from a picture shows that picture with its alpha and hot spot.
 TEST(X11Desktop, BeepAndPictureCursors) {
   VELVORA_REQUIRE_X();
   auto backend = TX11Backend::Open(XServer().display);
