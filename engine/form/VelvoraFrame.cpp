@@ -715,6 +715,7 @@ void TspVelvoraFrame::FadeTick() {
 bool TspVelvoraFrame::Message(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   if (!FHost.WindowAlive()) return false;
   if (!FTaskbarCreated) FTaskbarCreated = RegisterWindowMessage("TaskbarCreated");
+  if (!FTrayGone) FTrayGone = RegisterWindowMessage("TrayGone");
   auto alive = FLife.Watch();
   const bool skinnable = FForm.SkinnableFrame();
   result = 0;
@@ -730,6 +731,16 @@ bool TspVelvoraFrame::Message(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
       d.hIcon = &FTrayPicture;
       d.szTip = FForm.Form()->Caption();
       Shell_NotifyIcon(NIM_ADD, d);
+    }
+    return false;
+  }
+  if (msg == FTrayGone) {
+    // The tray ended with the form hidden in it: the form comes back rather than stay out of
+    // reach, minimized where a task bar lists it.
+    TspTrayIcon* tray = TrayIcon();
+    if (FInTray && !(tray && tray->FormHidden())) {
+      RestoreFromTray();
+      if (alive && FHost.WindowAlive() && TaskbarAvailable()) SetWindowState(wsMinimized);
     }
     return false;
   }

@@ -132,7 +132,7 @@ class TspVelvoraFrame {
   bool FAlwaysShowInTray = false;
   bool FStartShow = true;
   int FFadeAlpha = 255, FFadeTarget = 255, FFadeStep = 0;  // step < 0: fading out
-  platform::UINT FTaskbarCreated = 0;
+  platform::UINT FTaskbarCreated = 0, FTrayGone = 0;
   platform::TPopupMenu* FSysMenu = nullptr;  // owned by the form component
   platform::TComponentRef<platform::TPopupMenu> FSystemMenu;
   bool FDefaultSysItemsShown = false;        // in the program's system menu while it is open

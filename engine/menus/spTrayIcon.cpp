@@ -50,6 +50,7 @@ HWND CreateMessageWindow() {
 
 TspTrayIcon::TspTrayIcon(TComponent* owner) : TComponent(owner) {
   FTaskbarCreated = RegisterWindowMessage("TaskbarCreated");
+  FTrayGone = RegisterWindowMessage("TrayGone");
   FWindowHandle = CreateMessageWindow();
   if (FWindowHandle) {
     SetWindowProc(FWindowHandle, [this](HWND h, UINT m, WPARAM w, LPARAM l) { return WindowProc(h, m, w, l); });
@@ -271,6 +272,15 @@ void TspTrayIcon::ShowMainForm() {
   if (!alive || !IsWindow(h)) return;
   SetForegroundWindow(h);
   PostMessage(h, kTrayShowMainFormMessage, 0, 0);
+}
+
+void TspTrayIcon::BringBackFromLostTray() {
+  auto alive = FLife.Watch();
+  ShowMainForm();
+  if (!alive || !TaskbarAvailable()) return;
+  TForm* form = MainForm();
+  const HWND h = form ? form->WindowHandle() : nullptr;
+  if (h && IsWindow(h) && !IsIconic(h)) ShowWindow(h, SW_MINIMIZE);
 }
 
 bool TspTrayIcon::HideMainForm() {
@@ -599,6 +609,12 @@ LRESULT TspTrayIcon::WindowProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     // A new tray knows nothing of the icon.
     FInTray = false;
     if (FIconVisible) AddIcon();
+    return 0;
+  }
+  if (FTrayGone && msg == FTrayGone) {
+    // No icon shows now (it docks again in the next tray): a form hidden behind it would be
+    // out of reach.
+    if (FFormHidden) BringBackFromLostTray();
     return 0;
   }
   switch (msg) {

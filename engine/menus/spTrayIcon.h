@@ -110,7 +110,9 @@ class TspTrayIcon : public platform::TComponent {
   void ShowMainForm();
   // Puts the icon in the tray and hides the main form. Without a tray the form is minimized
   // instead and false is answered: a hidden form with no icon could never come back. An icon
-  // that was off goes again when ShowMainForm brings the form back.
+  // that was off goes again when ShowMainForm brings the form back. When the tray ends while
+  // the form is hidden, the form comes back by itself: minimized where a task bar lists it,
+  // else shown.
   bool HideMainForm();
   // A balloon: title (at most 63 characters), the icon type and the text (at most 255). Where
   // the desktop runs a notification server it is a desktop notification; else a skinned hint
@@ -143,6 +145,7 @@ class TspTrayIcon : public platform::TComponent {
   void Loaded() override;
 
  private:
+  void BringBackFromLostTray();  // the tray ended with the main form hidden in it
   bool ShellAllowed() const { return !IsDesigning() || FDesignPreview; }
   platform::NOTIFYICONDATA Data(platform::UINT flags) const;
   bool AddIcon();
@@ -189,7 +192,7 @@ class TspTrayIcon : public platform::TComponent {
   platform::HWND FAppHandle = nullptr;
   platform::HWND FOwnerHandle = nullptr;  // the owner form's window, subclassed
   platform::TComponentRef<platform::TWinControl> FOwnerFocus;  // focused when it went inactive
-  platform::UINT FTaskbarCreated = 0;
+  platform::UINT FTaskbarCreated = 0, FTrayGone = 0;
   bool FInTray = false;
   bool FFormHidden = false;     // we hid the main form
   bool FIconForHiding = false;  // the icon shows only while the form is hidden

@@ -42,11 +42,12 @@ struct TNativeWindowParams {
 enum class TNativeEventKind {
   MouseMove, ButtonDown, ButtonUp, Wheel,  // pointer events carry screen coordinates
   KeyDown, KeyUp,
-  PointerLeft,     // the pointer left every window of the program
+  PointerLeft,     // the pointer left every window of the program (screen: where it went)
   CloseRequest,    // the user asked a native window to close
   Moved,           // the window system moved or resized a native window (bounds)
   FocusLost,       // the program lost the keyboard to another program
   TrayAppeared,    // a system tray started (again); icons waiting for one are docked
+  TrayGone,        // the system tray ended: no icon shows until one appears again
   // The window manager, not the program, changed a window's state: minimized it (task bar,
   // keyboard) or brought a minimized window back. The core answers as to the matching
   // system command, so a form minimizes or restores the way it does for its own button.
@@ -186,10 +187,13 @@ class IWindowBackend {
   virtual std::optional<std::string> GetPrimaryText() { return std::nullopt; }
   // System tray. A tray icon is a native window that the tray embeds and places (moves come
   // back as Moved events). While no tray runs it shows nowhere and docks when one appears
-  // (TrayAppeared is reported then).
+  // (TrayAppeared is reported then); a tray that ends is reported as TrayGone.
   virtual bool TrayAvailable() const { return false; }
   virtual void SetTrayIcon(TNativeId /*id*/, bool /*dock*/) {}
   virtual bool TrayIconDocked(TNativeId /*id*/) const { return false; }
+  // A minimized window stays reachable: something (a window manager's task bar) lists it and
+  // brings it back. Without, a minimized window is out of reach.
+  virtual bool TaskbarAvailable() const { return true; }
   // Desktop notifications. ShowNotification answers the notification's id, or 0 when there is
   // no notification server (the caller shows its own bubble instead); it replaces nothing.
   // Clicks and closings come back as events; CloseNotification takes one away without a

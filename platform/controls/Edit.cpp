@@ -1089,8 +1089,11 @@ LRESULT TCustomEdit::EditMessage(TMessage& m, bool& handled) {
     }
     case WM_PASTE: {
       if (FReadOnly) return 0;
-      const std::string text = Clean(PastedText(GetClipboardText()));
-      if (!alive) return 0;
+      const std::string pasted = GetClipboardText();
+      // Nothing came (an empty clipboard, an owner that refused or did not answer): the
+      // selection stays.
+      if (!alive || pasted.empty()) return 0;
+      const std::string text = Clean(PastedText(pasted));
       if (ReplaceSelection(text, false, true) && alive) TextChanged();
       return 0;
     }

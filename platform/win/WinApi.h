@@ -309,9 +309,13 @@ std::string GetPrimarySelectionText();
 // again on the "TaskbarCreated" message) or for a stale hWnd. Adding a known icon updates it.
 // NIM_MODIFY changes what uFlags names, NIM_DELETE removes it. An icon goes with its window.
 // Every top-level window gets RegisterWindowMessage("TaskbarCreated") (posted) whenever a tray
-// appears, so icons can be added again.
+// appears, so icons can be added again, and RegisterWindowMessage("TrayGone") when the tray
+// ends: no icon shows then, and a window hidden into the tray has to come back by itself.
 bool Shell_NotifyIcon(DWORD message, const NOTIFYICONDATA& data);
 bool TrayAvailable();
+// A minimized window stays reachable (a window manager's task bar lists it); without, a
+// window put out of sight should stay shown instead.
+bool TaskbarAvailable();
 // True once a tray shows the icon (has embedded it); waits up to waitMs of the core's clock
 // for that, letting messages run. A program hides a window into the tray only after this.
 bool TrayIconShown(HWND owner, UINT id, uint32_t waitMs = 0);

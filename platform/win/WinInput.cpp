@@ -327,6 +327,8 @@ void HandleNativeEvent(const TNativeEvent& e) {
     case TNativeEventKind::KeyDown: KeyInput(true, e.key, e.character); break;
     case TNativeEventKind::KeyUp: KeyInput(false, e.key, 0); break;
     case TNativeEventKind::PointerLeft:
+      // Where it went: a form polling the pointer (hover, glows) sees it outside from now on.
+      c.cursorPos = e.screen;
       c.cursorKnown = false;
       UpdateTracking(e.screen, false);
       break;
@@ -339,7 +341,8 @@ void HandleNativeEvent(const TNativeEvent& e) {
                      SWP_NOZORDER | SWP_NOACTIVATE);
       break;
     case TNativeEventKind::FocusLost: SetActive(nullptr, WA_INACTIVE); break;
-    case TNativeEventKind::TrayAppeared: BroadcastTaskbarCreated(); break;
+    case TNativeEventKind::TrayAppeared: BroadcastTrayChange(true); break;
+    case TNativeEventKind::TrayGone: BroadcastTrayChange(false); break;
     case TNativeEventKind::NotificationClicked: NotificationEnded(e.notification, true); break;
     case TNativeEventKind::NotificationClosed: NotificationEnded(e.notification, false); break;
     // The window manager's minimize and restore take the path of the window's own commands.

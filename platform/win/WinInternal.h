@@ -318,7 +318,7 @@ void ForgetTrayIcons();
 // The desktop notification of a tray icon's balloon was clicked or closed: the icon's owner
 // hears NIN_BALLOONUSERCLICK or NIN_BALLOONTIMEOUT through the icon's callback message.
 void NotificationEnded(uint32_t notification, bool clicked);
-void BroadcastTaskbarCreated();
+void BroadcastTrayChange(bool appeared);  // "TaskbarCreated" or "TrayGone" to every top level
 
 
 // Metrics used by default processing.

@@ -191,8 +191,8 @@ void NotificationEnded(uint32_t notification, bool clicked) {
   }
 }
 
-void BroadcastTaskbarCreated() {
-  const UINT msg = RegisterWindowMessage("TaskbarCreated");
+void BroadcastTrayChange(bool appeared) {
+  const UINT msg = RegisterWindowMessage(appeared ? "TaskbarCreated" : "TrayGone");
   for (HWND h : std::vector<HWND>(Core().topLevels)) {
     TWnd* w = Find(h);
     if (w && !w->trayIcon && !w->destroying) PostMessage(h, msg, 0, 0);
@@ -296,6 +296,8 @@ bool Shell_NotifyIcon(DWORD message, const NOTIFYICONDATA& data) {
 }
 
 bool TrayAvailable() { return WindowBackend().TrayAvailable(); }
+
+bool TaskbarAvailable() { return WindowBackend().TaskbarAvailable(); }
 
 bool TrayIconShown(HWND owner, UINT id, uint32_t waitMs) {
   const uint64_t end = GetTickCount64() + waitMs;

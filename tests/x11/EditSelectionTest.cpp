@@ -119,5 +119,38 @@ TEST_F(X11EditSelection, TypeSelectCopyAndPasteAcrossWindowsAndClients) {
   }
 }
 
+TEST_F(X11EditSelection, APasteThatBringsNothingLeavesTheSelection) {
+  // Ctrl+V over a selected word while the clipboard's owner sends too much, refuses, or
+  // never answers: the word stays, selected; a chunked text that fits replaces it.
+  const struct {
+    const char* name;
+    std::string text;
+    TOwnerManners manners;
+    const char* after;
+  } cases[] = {
+      {"50 MiB in chunks: over the limit", std::string(50 << 20, 'x'), {256 << 10, true, 0, false}, nullptr},
+      {"an owner that never answers", "unheard", {0, true, 0, true}, nullptr},
+      {"an empty text", "", {}, nullptr},
+      {"300 KiB in chunks", std::string(300 << 10, 'y'), {64 << 10, true, 0, false}, "keep "},
+  };
+  FocusEdit(0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    edits[0]->SetText("keep this");
+    edits[0]->SetSelStart(5);
+    edits[0]->SetSelLength(4);
+    TOutsideClipboardOwner owner(c.text, "CLIPBOARD", c.manners);
+    Key(XK_v, {XK_Control_L});
+    if (c.after) {
+      EXPECT_TRUE(PumpUntil([&] { return edits[0]->Text().size() == 5 + c.text.size(); }));
+      EXPECT_TRUE(edits[0]->Text() == c.after + c.text);
+    } else {
+      PumpFor(50);
+      EXPECT_EQ(edits[0]->Text(), "keep this");
+      EXPECT_EQ(edits[0]->SelText(), "this");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velvora::platform::test

@@ -28,24 +28,28 @@ int RedAt(Display* d, int x, int y) {
   return red;
 }
 
-TEST(X11LayerWindow, GlowFadesInOverTheWindowBelow) {
-  VELVORA_REQUIRE_X();
-  if (!XServer().compositor) GTEST_SKIP() << "picom could not run here: no compositor to blend";
-  auto backend = TX11Backend::Open(XServer().display);
-  ASSERT_TRUE(backend);
-  TX11Backend* xb = backend.get();
-  InstallWindowBackend(std::move(backend));
-  ASSERT_TRUE(engine::IsLayeredWindowsAvailable());
-
-  TXConnection x;
-  // A blue window of our own below, so that the blend has something to show through.
+// A blue window of the test's own at (300, 200), 200 x 150, so that a blend over it has
+// something to show through.
+Window BlueWindowBelow(Display* d) {
   XSetWindowAttributes a{};
   a.override_redirect = True;
   a.background_pixel = 0x0000FF;
-  Window below = XCreateWindow(*x, x.Root(), 300, 200, 200, 150, 0, CopyFromParent, InputOutput,
-                               CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
-  XMapWindow(*x, below);
-  XSync(*x, False);
+  const Window below = XCreateWindow(d, DefaultRootWindow(d), 300, 200, 200, 150, 0, CopyFromParent,
+                                     InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+  XMapWindow(d, below);
+  XSync(d, False);
+  return below;
+}
+
+TEST(X11LayerWindow, GlowFadesInOverTheWindowBelow) {
+  VELVORA_REQUIRE_X();
+  if (!XServer().compositor) GTEST_SKIP() << "picom could not run here: no compositor to blend";
+  TX11Backend* xb = InstallX11Backend();
+  ASSERT_TRUE(xb);
+  ASSERT_TRUE(engine::IsLayeredWindowsAvailable());
+
+  TXConnection x;
+  const Window below = BlueWindowBelow(*x);
 
   TBitmap image(120, 80, TPixelFormat::pf24bit), mask(120, 80, TPixelFormat::pf24bit);
   image.Fill(0xFFFF0000u);
@@ -97,6 +101,59 @@ TEST(X11LayerWindow, GlowFadesInOverTheWindowBelow) {
     EXPECT_EQ(RedAt(*x, 320, 210), 0);  // the blue window outside the glow untouched
     manager.Hide();
   }
+  XDestroyWindow(*x, below);
+  XSync(*x, False);
+  ResetWindowCore();
+}
+
+TEST(X11LayerWindow, GlowGoesWhileNoCompositorRunsAndComesBackWithOne) {
+  // Unblended, a glow's transparent pixels would show black and its opaque ones would stay
+  // on the screen: while the compositor is gone, what is below shows instead.
+  VELVORA_REQUIRE_X();
+  if (!XServer().compositor) GTEST_SKIP() << "picom could not run here: no compositor to blend";
+  TX11Backend* xb = InstallX11Backend();
+  ASSERT_TRUE(xb);
+  TXConnection x;
+  const Window below = BlueWindowBelow(*x);
+  auto blueAt = [&](int px, int py) {
+    XImage* img = XGetImage(*x, x.Root(), px, py, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return -1;
+    const int blue = static_cast<int>(XGetPixel(img, 0, 0) & 0xFF);
+    XDestroyImage(img);
+    return blue;
+  };
+
+  // Red, opaque on its left half and transparent on its right.
+  TBitmap image(120, 80, TPixelFormat::pf24bit), mask(120, 80, TPixelFormat::pf24bit);
+  image.Fill(0xFFFF0000u);
+  mask.Fill(0xFF000000u);
+  for (int yy = 0; yy < 80; ++yy)
+    for (int xx = 0; xx < 60; ++xx) mask.SetPixel(xx, yy, 0xFFFFFFFFu);
+  engine::TspLayerManager manager(nullptr);
+  manager.Show(340, 230, image, mask, 255);
+  const TNativeId id = GetNativeWindow(manager.LayerWindow()->WindowHandle());
+  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(id); }));
+  ASSERT_TRUE(PumpUntil([&] { return !manager.Fading() && RedAt(*x, 370, 270) > 245; }, 5000));
+  const TPoint opaque{370, 270}, transparent{440, 270};
+
+  {
+    TCompositorOutage outage;
+    ASSERT_TRUE(outage.Stopped());
+    EXPECT_TRUE(PumpUntil([&] { return !xb->IsMapped(id); })) << "the glow stayed mapped";
+    EXPECT_FALSE(xb->LayeredWindowsAvailable());
+    PumpFor(100);
+    xb->Sync();
+    EXPECT_EQ(blueAt(opaque.X, opaque.Y), 255) << "the glow's opaque part still shows";
+    EXPECT_EQ(blueAt(transparent.X, transparent.Y), 255) << "the glow's transparent part shows black";
+    EXPECT_EQ(RedAt(*x, opaque.X, opaque.Y), 0);
+
+    // A compositor again: the glow shows, blended.
+    ASSERT_TRUE(outage.Restart());
+    EXPECT_TRUE(PumpUntil([&] { return xb->IsMapped(id); })) << "the glow never came back";
+    EXPECT_TRUE(PumpUntil([&] { return RedAt(*x, opaque.X, opaque.Y) > 245; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return blueAt(transparent.X, transparent.Y) == 255; }, 5000));
+  }
+  manager.Hide();
   XDestroyWindow(*x, below);
   XSync(*x, False);
   ResetWindowCore();

@@ -195,5 +195,32 @@ TEST_F(X11SkinnedFormInput, HoverPressReleaseDragAndKnobTurn) {
   EXPECT_FALSE(glow->Manager()->IsVisible());
 }
 
+TEST_F(X11SkinnedFormInput, TheGlowGoesWhenThePointerLeavesTheWindow) {
+  // Straight out of the window from a glowing object, whichever way: the object is no longer
+  // hot and its glow goes (also where the glow reaches beyond the window).
+  const TRect play = RectOf("PlayButton");
+  auto* glow = dynamic_cast<engine::TspGlowLayerLink*>(v->GlowLayer);
+  ASSERT_NE(glow, nullptr);
+  const struct {
+    const char* name;
+    TPoint to;  // client coordinates, outside the form
+  } cases[] = {
+      {"up", {Centre(play).X, -40}},
+      {"left", {-40, Centre(play).Y}},
+      {"down", {Centre(play).X, form->Height() + 40}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Move(Centre(play));
+    ASSERT_TRUE(PumpUntil([&] { return v->ActiveObject() == v->GetIndex("PlayButton"); }));
+    if (XServer().compositor) {
+      ASSERT_TRUE(PumpUntil([&] { return glow->Manager()->IsVisible(); }));
+    }
+    Move(c.to);
+    EXPECT_TRUE(PumpUntil([&] { return v->ActiveObject() == -1; }));
+    EXPECT_TRUE(PumpUntil([&] { return !glow->Manager()->IsVisible(); })) << "the glow stayed";
+  }
+}
+
 }  // namespace
 }  // namespace velvora::platform::test

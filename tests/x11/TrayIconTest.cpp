@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/menus/spTrayIcon.h"
 #include "platform/backends/x11/X11Backend.h"
 #include "platform/vcl/Application.h"
@@ -19,10 +21,8 @@ namespace {
 
 TEST(X11TrayIcon, IconDocksAndAClickOnItRestoresTheForm) {
   VELVORA_REQUIRE_X();
-  auto backend = TX11Backend::Open(XServer().display);
-  ASSERT_TRUE(backend);
-  TX11Backend* xb = backend.get();
-  InstallWindowBackend(std::move(backend));
+  TX11Backend* xb = InstallX11Backend();
+  ASSERT_TRUE(xb);
   TXConnection x;
   const Window trayOwner = StartTestTray(*x, x.Root());
   XSelectInput(*x, trayOwner, StructureNotifyMask);
@@ -69,6 +69,82 @@ TEST(X11TrayIcon, IconDocksAndAClickOnItRestoresTheForm) {
   ResetWindowCore();
   XDestroyWindow(*x, trayOwner);
   XSync(*x, False);
+}
+
+TEST(X11TrayIcon, AFormHiddenInTheTrayComesBackWhenTheTrayDies) {
+  // Killed, the tray takes the docked icon down with it; ended, it hands the icon back to the
+  // root first. Either way the hidden form comes back: shown, or iconic in the window
+  // manager's list where one runs.
+  VELVORA_REQUIRE_X();
+  const struct {
+    const char* name;
+    bool handsIconBack;
+    const char* windowManager;
+  } cases[] = {
+      {"killed, no window manager", false, nullptr},
+      {"ended, no window manager", true, nullptr},
+      {"killed, under openbox", false, "openbox"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TWindowManager> wm;
+    if (c.windowManager) {
+      wm = std::make_unique<TWindowManager>(c.windowManager);
+      if (!wm->Running()) {
+        ADD_FAILURE() << "no window manager: " << wm->Why();
+        continue;
+      }
+    }
+    TX11Backend* xb = InstallX11Backend();
+    ASSERT_TRUE(xb);
+    TXConnection x;
+    const Window trayOwner = StartTestTray(*x, x.Root());
+    ASSERT_TRUE(PumpUntil([] { return TrayAvailable(); }));
+
+    auto* form = new TForm(&Application());
+    form->SetBounds(200, 150, 300, 200);
+    Application().SetMainForm(form);
+    form->Show();
+    const TNativeId formNative = GetNativeWindow(form->WindowHandle());
+    ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(formNative); }));
+    auto* tray = new engine::TspTrayIcon(form);
+    tray->SetMinimizeToTray(true);
+    tray->SetIconVisible(true);
+    const TNativeId iconNative = GetNativeWindow(GetTrayIconWindow(tray->GetHandle(), 1));
+    const Window iconX = static_cast<Window>(xb->XWindowOf(iconNative));
+    ASSERT_EQ(DockNextIcon(*x, trayOwner), iconX) << "no dock request";
+    ASSERT_TRUE(PumpUntil([&] { return xb->TrayIconDocked(iconNative); }));
+    Application().Minimize();
+    ASSERT_TRUE(PumpUntil([&] { return tray->FormHidden() && !xb->IsMapped(formNative); }));
+
+    if (c.handsIconBack) {
+      XUnmapWindow(*x, iconX);
+      XReparentWindow(*x, iconX, x.Root(), 0, 0);
+    }
+    XDestroyWindow(*x, trayOwner);
+    XSync(*x, False);
+    const Window formX = static_cast<Window>(xb->XWindowOf(formNative));
+    if (c.windowManager) {
+      EXPECT_TRUE(PumpUntil([&] { return WmStateOf(*x, formX) == 3; }))
+          << "not listed as iconic; WM_STATE " << WmStateOf(*x, formX);
+      EXPECT_TRUE(IsIconic(form->WindowHandle()));
+    } else {
+      EXPECT_TRUE(PumpUntil([&] { return xb->IsMapped(formNative); })) << "the form stayed hidden";
+      EXPECT_FALSE(IsIconic(form->WindowHandle()));
+    }
+    EXPECT_FALSE(tray->FormHidden());
+
+    // A tray that starts again docks the icon again.
+    const Window tray2 = StartTestTray(*x, x.Root());
+    const Window docked = DockNextIcon(*x, tray2);
+    EXPECT_NE(docked, 0u) << "no dock request to the next tray";
+
+    Application().SetMainForm(nullptr);
+    Application().DestroyForms();
+    ResetWindowCore();
+    XDestroyWindow(*x, tray2);
+    XSync(*x, False);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/graphics/LayerManager.h"
 #include "platform/backends/x11/X11Backend.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Form.h"
 #include "platform/vcl/HintWindow.h"
 #include "platform/win/WinApi.h"
 #include "skins/generator/Skins.h"
@@ -80,18 +81,7 @@ class X11WindowManager : public ::testing::Test {
   // WM_STATE as the window manager keeps it: 1 normal, 3 iconic, 0 withdrawn or none.
   long WmState(Window w) {
     xb->Sync();
-    const Atom prop = XInternAtom(*x, "WM_STATE", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    long state = 0;
-    if (XGetWindowProperty(*x, w, prop, 0, 2, False, prop, &type, &format, &items, &after, &data) ==
-            Success &&
-        data && items >= 1)
-      state = *reinterpret_cast<const long*>(data);
-    if (data) XFree(data);
-    return state;
+    return WmStateOf(*x, w);
   }
   std::vector<std::string> NetWmState(Window w) {
     const Atom prop = XInternAtom(*x, "_NET_WM_STATE", False);
@@ -634,6 +624,56 @@ TEST_F(X11WindowManager, WindowTypesFollowWhatTheWindowIs) {
     EXPECT_EQ(Property(w, "_COMPTON_SHADOW"), c.comptonShadow);
   }
   DestroyWindow(menu);
+}
+
+// Minimized while no window manager runs, a form is out of sight with nobody to list it; a
+// window manager that starts later finds it iconic, in its list, and restores it on request.
+TEST(X11Desktop, AFormMinimizedBeforeAWindowManagerStartsIsListedIconicByIt) {
+  VELVORA_REQUIRE_X();
+  TX11Backend* xb = InstallX11Backend();
+  ASSERT_TRUE(xb);
+  ASSERT_FALSE(xb->WindowManagerRunning());
+  TXConnection x;
+  auto* form = new TForm(&Application());
+  form->SetBounds(200, 150, 300, 200);
+  form->SetCaption("minimized early");
+  Application().SetMainForm(form);
+  form->Show();
+  const TNativeId id = GetNativeWindow(form->WindowHandle());
+  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(id); }));
+  form->SetWindowState(wsMinimized);
+  ASSERT_TRUE(PumpUntil([&] { return !xb->IsMapped(id); }));
+  const Window xw = static_cast<Window>(xb->XWindowOf(id));
+
+  {
+    TWindowManager wm("openbox");
+    VELVORA_REQUIRE_WM(wm);
+    EXPECT_TRUE(PumpUntil([&] { return WmStateOf(*x, xw) == 3; }))
+        << "not managed as iconic; WM_STATE " << WmStateOf(*x, xw);
+    // In the window manager's list of clients.
+    const Atom list = XInternAtom(*x, "_NET_CLIENT_LIST", False);
+    EXPECT_TRUE(PumpUntil([&] {
+      Atom type = 0;
+      int format = 0;
+      unsigned long items = 0, after = 0;
+      unsigned char* data = nullptr;
+      bool found = false;
+      if (XGetWindowProperty(*x, x.Root(), list, 0, 1024, False, XA_WINDOW, &type, &format, &items, &after,
+                             &data) == Success && data) {
+        const auto* ids = reinterpret_cast<const unsigned long*>(data);
+        found = std::find(ids, ids + items, xw) != ids + items;
+      }
+      if (data) XFree(data);
+      return found;
+    })) << "not in _NET_CLIENT_LIST";
+    EXPECT_TRUE(IsIconic(form->WindowHandle()));
+    // Restored through the program, it shows.
+    form->SetWindowState(wsNormal);
+    EXPECT_TRUE(PumpUntil([&] { return xb->IsMapped(id) && WmStateOf(*x, xw) == 1; }));
+  }
+  Application().SetMainForm(nullptr);
+  Application().DestroyForms();
+  ResetWindowCore();
 }
 
 // The bell rings through the server (an XKB bell notification reaches any client that listens),

@@ -19,6 +19,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 
@@ -529,6 +530,70 @@ TEST_F(X11Test, TrayIconDocksWhenATrayAppearsLater) {
     GetWindowRect(icon, r);
     return r.Left == 910 && r.Top == 3;
   }));
+}
+
+TEST(X11ConnectionLost, TheProgramSaysSoNamingTheDisplayAndEndsWithItsStatus) {
+  VELVORA_REQUIRE_X();
+  // In a child: another client has the server close our connection while we wait for events.
+  const auto loseTheServer = [] {
+    auto backend = TX11Backend::Open(XServer().display);
+    if (!backend) std::exit(2);
+    TNativeWindowParams params;
+    params.bounds = {10, 10, 50, 50};
+    const TNativeId id = backend->CreateNativeWindow(params);
+    backend->Sync();
+    TXConnection other;
+    XKillClient(*other, static_cast<Window>(backend->XWindowOf(id)));
+    XSync(*other, False);
+    TNativeEvent event;
+    for (;;) backend->Wait(event, 1000, TWaitKind::Idle);
+  };
+  EXPECT_EXIT(loseTheServer(), ::testing::ExitedWithCode(TX11Backend::kDisplayLostExitStatus),
+              "lost the connection to the X server on " + XServer().display + "; ending");
+}
+
+TEST_F(X11Test, WindowsMostlyOffAShrunkScreenAreMovedBackOntoIt) {
+  // The screen goes from 1280 x 800 to 800 x 600 (the output switched off, as when a monitor
+  // is unplugged): a form mostly off it comes back whole, one mostly on it stays.
+  TXConnection x;
+  Window root = x.Root();
+  XRRScreenResources* res = XRRGetScreenResources(*x, root);
+  ASSERT_TRUE(res && res->ncrtc > 0);
+  XRRCrtcInfo* crtc = XRRGetCrtcInfo(*x, res, res->crtcs[0]);
+  ASSERT_TRUE(crtc);
+  const struct {
+    const char* name;
+    TRect before, after;
+  } cases[] = {
+      {"mostly off to the right", {700, 300, 1000, 500}, {500, 300, 800, 500}},
+      {"all off, below and right", {900, 650, 1100, 750}, {600, 500, 800, 600}},
+      {"mostly on: stays", {500, 350, 800, 620}, {500, 350, 800, 620}},
+  };
+  std::vector<HWND> forms;
+  for (const auto& c : cases)
+    forms.push_back(Show(Form(c.before.Left, c.before.Top, c.before.Width(), c.before.Height())));
+  xb->Sync();
+  XRRSetCrtcConfig(*x, res, res->crtcs[0], CurrentTime, 0, 0, 0, RR_Rotate_0, nullptr, 0);
+  XRRSetScreenSize(*x, root, 800, 600, 211, 158);
+  XSync(*x, False);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    TRect r;
+    EXPECT_TRUE(PumpUntil([&] {
+      GetWindowRect(forms[i], r);
+      return r == cases[i].after;
+    })) << r.Left << "," << r.Top << " " << r.Width() << "x" << r.Height();
+  }
+  xb->Sync();
+  EXPECT_TRUE(PumpUntil([&] { return ServerBounds(*x, XWin(forms[0])) == cases[0].after; }));
+  // The screen as it was, for the tests after.
+  XRRSetScreenSize(*x, root, crtc->width, crtc->height, 338, 211);
+  XRRSetCrtcConfig(*x, res, res->crtcs[0], CurrentTime, crtc->x, crtc->y, crtc->mode, crtc->rotation,
+                   crtc->outputs, crtc->noutput);
+  XSync(*x, False);
+  XRRFreeCrtcInfo(crtc);
+  XRRFreeScreenResources(res);
+  PumpFor(50);
 }
 
 TEST_F(X11Test, ClipboardRoundTrip) {

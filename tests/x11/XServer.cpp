@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 #include <vector>
 
+#include "platform/backends/x11/X11Backend.h"
 #include "platform/win/WinApi.h"
 
 #include <X11/Xatom.h>  // last: Xlib's macros clash with names above
@@ -62,6 +64,24 @@ void Stop(pid_t& pid) {
   pid = 0;
 }
 
+pid_t gPicom = 0;
+
+// Starts picom and waits (up to five seconds) until it owns _NET_WM_CM_S0.
+bool StartPicom(Display* d) {
+  gPicom = Spawn({"picom", "--config", "/dev/null", "--backend", "xrender"});
+  const Atom cm = XInternAtom(d, "_NET_WM_CM_S0", False);
+  for (int i = 0; i < 250 && gPicom > 0; ++i) {
+    if (XGetSelectionOwner(d, cm) != None) return true;
+    if (waitpid(gPicom, nullptr, WNOHANG) == gPicom) {
+      gPicom = 0;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  Stop(gPicom);
+  return false;
+}
+
 class XServerEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -99,32 +119,18 @@ class XServerEnvironment : public ::testing::Environment {
     }
     gServer.available = true;
 
-    FPicom = Spawn({"picom", "--config", "/dev/null", "--backend", "xrender"});
-    const Atom cm = XInternAtom(d, "_NET_WM_CM_S0", False);
-    for (int i = 0; i < 250 && FPicom > 0; ++i) {  // up to five seconds to take the selection
-      if (XGetSelectionOwner(d, cm) != None) {
-        gServer.compositor = true;
-        break;
-      }
-      if (waitpid(FPicom, nullptr, WNOHANG) == FPicom) {
-        FPicom = 0;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (!gServer.compositor) Stop(FPicom);
+    gServer.compositor = StartPicom(d);
     XCloseDisplay(d);
   }
 
   void TearDown() override {
     InstallWindowBackend(nullptr);  // closes the core's connection before the server goes
-    Stop(FPicom);
+    Stop(gPicom);
     Stop(FXvfb);
   }
 
  private:
   pid_t FXvfb = 0;
-  pid_t FPicom = 0;
 };
 
 [[maybe_unused]] ::testing::Environment* const gEnvironment =
@@ -209,6 +215,46 @@ unsigned long TXConnection::Root() const { return DefaultRootWindow(FDisplay); }
 
 TXConnection::~TXConnection() {
   if (FDisplay) XCloseDisplay(FDisplay);
+}
+
+TX11Backend* InstallX11Backend() {
+  auto backend = TX11Backend::Open(gServer.display);
+  TX11Backend* xb = backend.get();
+  if (xb) InstallWindowBackend(std::move(backend));
+  return xb;
+}
+
+TCompositorOutage::TCompositorOutage() {
+  if (gPicom <= 0) return;
+  kill(gPicom, SIGKILL);
+  waitpid(gPicom, nullptr, 0);
+  gPicom = 0;
+  FStopped = true;
+}
+
+TCompositorOutage::~TCompositorOutage() {
+  if (FStopped) Restart();
+}
+
+bool TCompositorOutage::Restart() {
+  if (!FStopped) return gPicom > 0;
+  FStopped = false;
+  TXConnection x;
+  return *x && StartPicom(*x);
+}
+
+long WmStateOf(Display* d, Window w) {  // Window is Xlib's unsigned long
+  const Atom prop = XInternAtom(d, "WM_STATE", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  long state = 0;
+  if (XGetWindowProperty(d, w, prop, 0, 2, False, prop, &type, &format, &items, &after, &data) == Success &&
+      data && items >= 1)
+    state = *reinterpret_cast<const long*>(data);
+  if (data) XFree(data);
+  return state;
 }
 
 bool PumpUntil(const std::function<bool()>& done, int limitMs) {
@@ -329,21 +375,43 @@ TBackgroundTray::~TBackgroundTray() {
   FThread.join();
 }
 
-TOutsideClipboardOwner::TOutsideClipboardOwner(std::string text, std::string selection)
-    : FText(std::move(text)), FSelection(std::move(selection)) {
+namespace {
+
+// Waits (polling, up to limitMs) for the requestor to delete `property` on its window.
+bool AwaitDelete(Display* d, Window requestor, Atom property, const std::atomic<bool>& stop, int limitMs) {
+  for (int waited = 0; waited < limitMs && !stop; waited += 2) {
+    XEvent ev;
+    while (XCheckTypedWindowEvent(d, requestor, PropertyNotify, &ev))
+      if (ev.xproperty.atom == property && ev.xproperty.state == PropertyDelete) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+}  // namespace
+
+TOutsideClipboardOwner::TOutsideClipboardOwner(std::string text, std::string selection, TOwnerManners manners)
+    : FText(std::move(text)), FSelection(std::move(selection)), FManners(manners) {
   FThread = std::thread([this] {
     TXConnection x;
     Display* d = *x;
     Window w = XCreateSimpleWindow(d, x.Root(), 0, 0, 1, 1, 0, 0, 0);
     const Atom clipboard = XInternAtom(d, FSelection.c_str(), False);
     const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    const Atom incr = XInternAtom(d, "INCR", False);
     XSetSelectionOwner(d, clipboard, w, CurrentTime);
     XSync(d, False);
     FOwned = true;
+    auto put = [&](Window requestor, Atom property, Atom type, const char* bytes, size_t n) {
+      XChangeProperty(d, requestor, property, type, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(bytes), static_cast<int>(n));
+    };
     while (!FStop) {
       XEvent ev;
       if (XCheckTypedWindowEvent(d, w, SelectionRequest, &ev)) {
-        const XSelectionRequestEvent& req = ev.xselectionrequest;
+        ++FRequests;
+        if (FManners.silent) continue;
+        const XSelectionRequestEvent req = ev.xselectionrequest;
         XEvent reply{};
         reply.xselection.type = SelectionNotify;
         reply.xselection.requestor = req.requestor;
@@ -351,14 +419,34 @@ TOutsideClipboardOwner::TOutsideClipboardOwner(std::string text, std::string sel
         reply.xselection.target = req.target;
         reply.xselection.time = req.time;
         reply.xselection.property = None;
-        if (req.target == utf8) {
-          XChangeProperty(d, req.requestor, req.property, utf8, 8, PropModeReplace,
-                          reinterpret_cast<const unsigned char*>(FText.data()),
-                          static_cast<int>(FText.size()));
+        const bool chunked = FManners.chunk > 0 && req.target == utf8;
+        if (chunked) {
+          XSelectInput(d, req.requestor, PropertyChangeMask);
+          const unsigned long size = FManners.announceSize ? FText.size() : 0;
+          XChangeProperty(d, req.requestor, req.property, incr, 32, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(&size), 1);
+          reply.xselection.property = req.property;
+        } else if (req.target == utf8) {
+          put(req.requestor, req.property, utf8, FText.data(), FText.size());
           reply.xselection.property = req.property;
         }
         XSendEvent(d, req.requestor, False, NoEventMask, &reply);
         XFlush(d);
+        if (!chunked) continue;
+        // A chunk each time the requestor deletes the property; an empty one ends it.
+        for (size_t at = 0;;) {
+          if (!AwaitDelete(d, req.requestor, req.property, FStop, 3000)) break;
+          if (FManners.chunkDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(FManners.chunkDelayMs));
+          const size_t n = std::min(FManners.chunk, FText.size() - at);
+          put(req.requestor, req.property, utf8, FText.data() + at, n);
+          XFlush(d);
+          at += n;
+          if (n == 0) break;
+        }
+        XSelectInput(d, req.requestor, NoEventMask);
+        XSync(d, False);
+        while (XCheckTypedWindowEvent(d, req.requestor, PropertyNotify, &ev)) {
+        }  // nothing of this transfer is left over for the next one
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -379,22 +467,48 @@ std::string ReadSelectionAsOtherClient(const std::string& selection,
     TXConnection x;
     Display* d = *x;
     Window w = XCreateSimpleWindow(d, x.Root(), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(d, w, PropertyChangeMask);
     const Atom prop = XInternAtom(d, "TEST_PROP", False);
+    const Atom incr = XInternAtom(d, "INCR", False);
     XConvertSelection(d, XInternAtom(d, selection.c_str(), False), XInternAtom(d, "UTF8_STRING", False),
                       prop, w, CurrentTime);
     XFlush(d);
+    // Reads the property whole and deletes it; false when there is none.
+    auto take = [&](Atom& type, std::string& bytes) {
+      int format;
+      unsigned long items, after;
+      unsigned char* data = nullptr;
+      const bool ok = XGetWindowProperty(d, w, prop, 0, 1 << 24, True, AnyPropertyType, &type, &format,
+                                         &items, &after, &data) == Success && data;
+      if (ok) bytes.assign(reinterpret_cast<char*>(data), format == 8 ? items : 0);
+      if (data) XFree(data);
+      return ok;
+    };
     for (int i = 0; i < 500; ++i) {
       XEvent ev;
       if (XCheckTypedWindowEvent(d, w, SelectionNotify, &ev)) {
-        Atom type;
-        int format;
-        unsigned long items, after;
-        unsigned char* bytes = nullptr;
-        if (ev.xselection.property != None &&
-            XGetWindowProperty(d, w, prop, 0, 1 << 20, True, AnyPropertyType, &type, &format,
-                               &items, &after, &bytes) == Success && bytes)
-          received.assign(reinterpret_cast<char*>(bytes), items);
-        if (bytes) XFree(bytes);
+        Atom type = 0;
+        std::string bytes;
+        if (ev.xselection.property == None || !take(type, bytes)) break;
+        if (type != incr) {
+          received = bytes;
+          break;
+        }
+        XFlush(d);  // the deletion asks for the first chunk
+        for (int idle = 0; idle < 1000;) {
+          if (!XCheckTypedWindowEvent(d, w, PropertyNotify, &ev)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ++idle;
+            continue;
+          }
+          if (ev.xproperty.state != PropertyNewValue) continue;
+          idle = 0;
+          // (The INCR property's own notice comes first: it is gone by now.)
+          if (!take(type, bytes) || type == 0) continue;
+          XFlush(d);
+          if (bytes.empty()) break;
+          received += bytes;
+        }
         break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -5,12 +5,17 @@
 // Tests skip when no server could be started.
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <thread>
 
 // Xlib's own declaration, without its macros (None, Bool, Status) in every test.
 typedef struct _XDisplay Display;
+
+namespace velvora::platform {
+class TX11Backend;
+}
 
 namespace velvora::platform::test {
 
@@ -29,6 +34,10 @@ inline constexpr int kScreenWidth = 1280, kScreenHeight = 800;
     if (!::velvora::platform::test::XServer().available)                           \
       GTEST_SKIP() << "no X server: " << ::velvora::platform::test::XServer().why; \
   } while (0)
+
+// A fresh x11 backend on the test's server, installed as the core's (the core owns it);
+// nullptr when none opens.
+TX11Backend* InstallX11Backend();
 
 // A reparenting window manager (openbox, xfwm4) on the test's server for as long as the
 // object lives; it is stopped at the end, and the windows it managed go back to the root.
@@ -67,6 +76,25 @@ class TXConnection {
   Display* FDisplay = nullptr;
 };
 
+// The test server's compositor killed (as by a crash) for as long as the object lives, or
+// until Restart(); started again at the end. Stopped() is false when none ran.
+class TCompositorOutage {
+ public:
+  TCompositorOutage();
+  ~TCompositorOutage();
+  TCompositorOutage(const TCompositorOutage&) = delete;
+  TCompositorOutage& operator=(const TCompositorOutage&) = delete;
+  bool Stopped() const { return FStopped; }
+  bool Restart();  // true once a compositor owns the selection again
+
+ private:
+  bool FStopped = false;
+};
+
+// WM_STATE as a window manager keeps it on a client window: 1 normal, 3 iconic, 0 withdrawn
+// or none.
+long WmStateOf(Display* d, unsigned long window);
+
 // Lets the window core run (and its backend read the server) until done() or about
 // limitMs of wall time; the limit only keeps a broken case from hanging.
 bool PumpUntil(const std::function<bool()>& done, int limitMs = 5000);
@@ -101,24 +129,38 @@ class TBackgroundTray {
   std::thread FThread;
 };
 
+// How an outside owner hands its text over.
+struct TOwnerManners {
+  size_t chunk = 0;          // > 0: in chunks (INCR) of this many bytes, whatever the size
+  bool announceSize = true;  // INCR carries the size (else 0, "unknown")
+  int chunkDelayMs = 0;      // waits this long before each chunk (a slow owner)
+  bool silent = false;       // takes requests and never answers
+};
+
 // Another client owning CLIPBOARD with `text` (UTF8_STRING) for as long as it lives; the
-// constructor returns once the selection is owned.
+// constructor returns once the selection is owned. A chunked transfer whose requestor stops
+// taking chunks (or whose window goes) is given up after a few seconds.
 class TOutsideClipboardOwner {
  public:
   // selection: "CLIPBOARD" or "PRIMARY".
-  explicit TOutsideClipboardOwner(std::string text, std::string selection = "CLIPBOARD");
+  explicit TOutsideClipboardOwner(std::string text, std::string selection = "CLIPBOARD",
+                                  TOwnerManners manners = {});
   ~TOutsideClipboardOwner();
   TOutsideClipboardOwner(const TOutsideClipboardOwner&) = delete;
   TOutsideClipboardOwner& operator=(const TOutsideClipboardOwner&) = delete;
+  int Requests() const { return FRequests; }  // selection requests seen so far
 
  private:
   std::string FText, FSelection;
+  TOwnerManners FManners;
   std::atomic<bool> FOwned{false}, FStop{false};
+  std::atomic<int> FRequests{0};
   std::thread FThread;
 };
 
-// What another client reads from a selection ("CLIPBOARD", "PRIMARY") as UTF8_STRING. Runs on
-// its own connection and thread while pump() lets the program answer; empty on no answer.
+// What another client reads from a selection ("CLIPBOARD", "PRIMARY") as UTF8_STRING, in one
+// piece or in chunks (INCR). Runs on its own connection and thread while pump() lets the
+// program answer; empty on no answer.
 std::string ReadSelectionAsOtherClient(const std::string& selection,
                                        const std::function<void(const std::function<bool()>&)>& pump);
 

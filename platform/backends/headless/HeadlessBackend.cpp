@@ -376,11 +376,10 @@ std::vector<TNativeId> THeadlessBackend::TrayIcons() const {
 void THeadlessBackend::SetTrayPresent(bool present) {
   if (present == FConfig.tray) return;
   FConfig.tray = present;
-  if (!present) return;
   TNativeEvent e;
-  e.kind = TNativeEventKind::TrayAppeared;
+  e.kind = present ? TNativeEventKind::TrayAppeared : TNativeEventKind::TrayGone;
   Queue(e);
-  LayOutTray();
+  if (present) LayOutTray();
 }
 
 void THeadlessBackend::ClickTrayIcon(TNativeId id, TMouseButton button) {

@@ -32,6 +32,9 @@ struct THeadlessConfig {
   // A fake desktop notification server: notifications are kept (Notifications) until a test
   // clicks or closes them.
   bool notifications = false;
+  // A task bar lists minimized windows (as a window manager's does); without, they are out of
+  // reach.
+  bool taskbar = true;
   TRect trayArea{824, 736, 1024, 768};
 };
 
@@ -94,8 +97,9 @@ class THeadlessBackend final : public IWindowBackend {
   TBitmap SnapshotScreen() const;
   void SetMonitors(std::vector<TMonitorDesc> monitors) { FConfig.monitors = std::move(monitors); }
 
-  // --- Fake tray. A tray appearing docks the icons that wait and reports TrayAppeared; the
-  // report and the icons' new places reach the core in script order, like input.
+  // --- Fake tray. A tray appearing docks the icons that wait and reports TrayAppeared, one
+  // going reports TrayGone; the reports and the icons' new places reach the core in script
+  // order, like input.
   void SetTrayPresent(bool present);
   bool TrayPresent() const { return FConfig.tray; }
   std::vector<TNativeId> TrayIcons() const;  // docked icons, left to right
@@ -171,6 +175,8 @@ class THeadlessBackend final : public IWindowBackend {
   uint32_t ShowNotification(const TNotificationRequest& request) override;
   void CloseNotification(uint32_t id) override;
   bool TrayAvailable() const override { return FConfig.tray; }
+  bool TaskbarAvailable() const override { return FConfig.taskbar; }
+  void SetTaskbarPresent(bool present) { FConfig.taskbar = present; }
   void SetTrayIcon(TNativeId id, bool dock) override;
   bool TrayIconDocked(TNativeId id) const override;
   uint64_t NowMs() const override;

@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/Xrender.h>
 #include <X11/extensions/shape.h>
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -30,6 +32,7 @@
 #include "platform/backends/KeyCodes.h"
 #include "platform/backends/x11/DesktopNotifier.h"
 #include "platform/backends/x11/X11Keys.h"
+#include "platform/backends/x11/X11Selection.h"
 #include "platform/backends/x11/X11TextInput.h"
 #include "platform/base/TextCodec.h"
 #include "platform/graphics/PixelOps.h"
@@ -51,6 +54,20 @@ int CountXError(Display*, XErrorEvent*) {
   return 0;
 }
 
+// The connection to the server broke (the server ended, or closed us): nothing of ours can
+// show any more. Says so in the program's own words, naming the display, and ends with
+// kDisplayLostExitStatus; exit handlers that touch the dead connection come back here and end
+// at once.
+[[noreturn]] int DisplayLost(Display* dpy) {
+  static std::atomic<bool> ending{false};
+  if (ending.exchange(true)) _exit(TX11Backend::kDisplayLostExitStatus);
+  const char* name = dpy ? DisplayString(dpy) : nullptr;
+  std::fprintf(stderr, "%s: lost the connection to the X server on %s; ending\n", program_invocation_short_name,
+               name && *name ? name : "(unknown display)");
+  std::fflush(stderr);
+  std::exit(TX11Backend::kDisplayLostExitStatus);
+}
+
 // XEmbed and system-tray protocol numbers.
 constexpr long kTrayRequestDock = 0;
 constexpr long kXEmbedMapped = 1;
@@ -67,7 +84,7 @@ struct TAtoms {
   Atom wmProtocols, wmDeleteWindow, netWmPing, netWmName, utf8String, netWmPid,
       netWmWindowType, typeNormal, typePopupMenu, typeDialog, netWmState, stateAbove, stateSkipTaskbar,
       motifHints, netWmOpacity, netWorkarea, netCurrentDesktop, netCmS, trayS, trayOpcode,
-      manager, xembedInfo, clipboard, targets, text, clipProperty, incr, wmState, wmChangeState,
+      manager, xembedInfo, wmState, wmChangeState,
       trayVisual,
       supportingWmCheck, stateHidden, netActiveWindow, typeDropDown, typeTooltip, typeDnd,
       bypassCompositor, comptonShadow, netWmIcon, stateMaxVert, stateMaxHorz;
@@ -149,28 +166,6 @@ TRect ClipTo(TRect r, int w, int h) {
   return r;
 }
 
-std::string Utf8FromLatin1(const unsigned char* s, size_t n) {
-  std::string out;
-  for (size_t i = 0; i < n; ++i) {
-    if (s[i] < 0x80) {
-      out += static_cast<char>(s[i]);
-    } else {
-      out += static_cast<char>(0xC0 | (s[i] >> 6));
-      out += static_cast<char>(0x80 | (s[i] & 0x3F));
-    }
-  }
-  return out;
-}
-
-std::string Latin1FromUtf8(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size();) {
-    const uint32_t cp = DecodeUtf8(s, i);
-    out += static_cast<char>(cp <= 0xFF ? cp : '?');
-  }
-  return out;
-}
-
 }  // namespace
 
 struct TX11Backend::TImpl {
@@ -234,6 +229,10 @@ struct TX11Backend::TImpl {
   bool shmInFlight = false;  // a shared-memory put the server may still be reading
   bool randr = false;
   int randrEventBase = 0;
+  // XFixes tells when the compositor's selection (_NET_WM_CM_S<screen>) changes hands.
+  bool fixes = false;
+  int fixesEventBase = 0;
+  bool compositing = false;  // a compositor owns the selection
   TAtoms atoms{};
   int wakeFd = -1;
   uint64_t start = 0;
@@ -250,24 +249,14 @@ struct TX11Backend::TImpl {
   std::map<int, Cursor> cursors;
 
   mutable bool monitorsValid = false;
+  bool screenChanged = false;  // the screen's size or monitors changed: windows are checked
   mutable std::vector<TMonitorDesc> monitors;
 
   Window trayOwner = 0;
-  Window clipWindow = 0;
   int wmRunning = -1;  // a window manager announces itself on the root; -1: not read
   Window wmCheck = 0;  // its check window, watched so its end is noticed
 
-  // What we offer on a selection (CLIPBOARD, PRIMARY) while we own it.
-  struct TOffer {
-    bool owned = false;
-    std::string text;
-  };
-  TOffer clipboardOffer, primaryOffer;
-  TOffer* OfferFor(Atom selection) {
-    if (selection == atoms.clipboard) return &clipboardOffer;
-    if (selection == XA_PRIMARY) return &primaryOffer;
-    return nullptr;
-  }
+  std::unique_ptr<x11::TSelections> selections;  // CLIPBOARD and PRIMARY, both ways
 
   // Desktop notifications: the notifier is made on first use (a bus that is missing is tried
   // again after a while); its thread hands clicks and closings over through `reported`.
@@ -319,7 +308,7 @@ struct TX11Backend::TImpl {
       if (w.colormap) XFreeColormap(dpy, w.colormap);
     }
     for (auto& [id, c] : cursors) XFreeCursor(dpy, c);
-    if (clipWindow) XDestroyWindow(dpy, clipWindow);
+    selections.reset();
     if (gc) XFreeGC(dpy, gc);
     if (gc24) XFreeGC(dpy, gc24);
     if (colormap) XFreeColormap(dpy, colormap);
@@ -365,6 +354,7 @@ struct TX11Backend::TImpl {
     screen = DefaultScreen(dpy);
     root = RootWindow(dpy, screen);
     XSetErrorHandler(&CountXError);
+    XSetIOErrorHandler(&DisplayLost);
     XVisualInfo vi;
     if (XMatchVisualInfo(dpy, screen, 32, TrueColor, &vi)) {
       visual = vi.visual;
@@ -387,6 +377,7 @@ struct TX11Backend::TImpl {
     int errorBase = 0;
     randr = XRRQueryExtension(dpy, &randrEventBase, &errorBase) == True;
     if (randr) XRRSelectInput(dpy, root, RRScreenChangeNotifyMask);
+    fixes = XFixesQueryExtension(dpy, &fixesEventBase, &errorBase) == True;
     XSelectInput(dpy, root, PropertyChangeMask | StructureNotifyMask);
 
     const std::string sn = std::to_string(screen);
@@ -413,11 +404,6 @@ struct TX11Backend::TImpl {
     atoms.manager = Intern("MANAGER");
     atoms.trayVisual = Intern("_NET_SYSTEM_TRAY_VISUAL");
     atoms.xembedInfo = Intern("_XEMBED_INFO");
-    atoms.clipboard = Intern("CLIPBOARD");
-    atoms.targets = Intern("TARGETS");
-    atoms.text = Intern("TEXT");
-    atoms.clipProperty = Intern("VELVORA_CLIPBOARD");
-    atoms.incr = Intern("INCR");
     atoms.wmState = Intern("WM_STATE");
     atoms.wmChangeState = Intern("WM_CHANGE_STATE");
     atoms.supportingWmCheck = Intern("_NET_SUPPORTING_WM_CHECK");
@@ -438,10 +424,14 @@ struct TX11Backend::TImpl {
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) == 0) hostName = host;
 
-    XSetWindowAttributes a{};
-    a.event_mask = PropertyChangeMask;
-    clipWindow = XCreateWindow(dpy, root, -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent,
-                               CWEventMask, &a);
+    selections = std::make_unique<x11::TSelections>(dpy, root, &SteadyMs);
+    compositing = XGetSelectionOwner(dpy, atoms.netCmS) != None;
+    // The compositor's selection, and who owns the ones we paste from.
+    if (fixes)
+      for (Atom watched : {atoms.netCmS, selections->Clipboard(), static_cast<Atom>(XA_PRIMARY)})
+        XFixesSelectSelectionInput(dpy, root, watched,
+                                   XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                       XFixesSelectionClientCloseNotifyMask);
 
     wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     start = SteadyMs();
@@ -839,9 +829,20 @@ struct TX11Backend::TImpl {
     XSetWMHints(dpy, w.xid, &hints);
   }
 
+  // Shadow and glow pieces (click-through decorations) show only while a compositor blends
+  // them: without one their transparent pixels would show black. They come back when one
+  // appears. Pieces that take input (a layered border carrying the caption) stay.
+  bool HeldBack(const TWin& w) const {
+    return w.kind == TNativeWindowKind::Decoration && w.clickThrough && !compositing;
+  }
+
   // Puts a window that should show into its state: normal, or iconic when minimized. Without
   // a window manager nobody keeps an icon, so a minimized window is simply not mapped.
   void ApplyShownState(TWin& w) {
+    if (HeldBack(w)) {
+      XUnmapWindow(dpy, w.xid);
+      return;
+    }
     if (w.popup) {
       if (w.wantMinimized)
         XUnmapWindow(dpy, w.xid);
@@ -872,6 +873,31 @@ struct TX11Backend::TImpl {
     SetInitialState(w, NormalState);
     XMapWindow(dpy, w.xid);
     w.mapRequested = true;
+  }
+
+  void OnCompositorChange(bool on) {
+    if (on == compositing) return;
+    compositing = on;
+    for (auto& [id, w] : windows)
+      if (w.kind == TNativeWindowKind::Decoration && w.clickThrough && w.wantVisible && !w.tray)
+        ApplyShownState(w);
+    if (on) ApplyStacking();
+    XFlush(dpy);
+  }
+
+  // A window manager announced itself: windows minimized while none ran were unmapped (there
+  // was nobody to list them); mapped now in the iconic state, they show in its task bar.
+  void OnWindowManagerAppeared() {
+    for (auto& [id, w] : windows) {
+      if (w.popup || w.tray || !w.wantVisible || !w.wantMinimized || w.mapped || w.iconic || HeldBack(w))
+        continue;  // (an iconic one is in a window manager's hands already)
+      SetInitialState(w, IconicState);
+      w.awaitIconic = true;
+      w.awaitNormal = false;
+      XMapWindow(dpy, w.xid);
+      w.mapRequested = true;
+    }
+    XFlush(dpy);
   }
 
   void OnWmState(TNativeId id, TWin& w) {
@@ -1043,44 +1069,6 @@ struct TX11Backend::TImpl {
     XFlush(dpy);
   }
 
-  // --- Selections (CLIPBOARD and PRIMARY)
-
-  void AnswerSelectionRequest(const XSelectionRequestEvent& req) {
-    XEvent reply{};
-    reply.xselection.type = SelectionNotify;
-    reply.xselection.requestor = req.requestor;
-    reply.xselection.selection = req.selection;
-    reply.xselection.target = req.target;
-    reply.xselection.time = req.time;
-    reply.xselection.property = None;
-    const Atom property = req.property != None ? req.property : req.target;  // old clients
-    // Transfers larger than one request would need INCR; they are refused.
-    const size_t limit = static_cast<size_t>(XMaxRequestSize(dpy)) * 4 - 256;
-    const TOffer* offer = OfferFor(req.selection);
-    if (offer && offer->owned && req.owner == clipWindow) {
-      const std::string& clipText = offer->text;
-      if (req.target == atoms.targets) {
-        Atom list[] = {atoms.targets, atoms.utf8String, XA_STRING, atoms.text};
-        XChangeProperty(dpy, req.requestor, property, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(list), 4);
-        reply.xselection.property = property;
-      } else if ((req.target == atoms.utf8String || req.target == atoms.text) && clipText.size() < limit) {
-        XChangeProperty(dpy, req.requestor, property, atoms.utf8String, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(clipText.data()),
-                        static_cast<int>(clipText.size()));
-        reply.xselection.property = property;
-      } else if (req.target == XA_STRING && clipText.size() < limit) {
-        const std::string latin1 = Latin1FromUtf8(clipText);
-        XChangeProperty(dpy, req.requestor, property, XA_STRING, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(latin1.data()),
-                        static_cast<int>(latin1.size()));
-        reply.xselection.property = property;
-      }
-    }
-    XSendEvent(dpy, req.requestor, False, NoEventMask, &reply);
-    XFlush(dpy);
-  }
-
   // --- Events
 
   void Push(TNativeEventKind kind, TNativeId id, TPoint screen) {
@@ -1210,8 +1198,19 @@ struct TX11Backend::TImpl {
     if (randr && ev.type == randrEventBase + RRScreenChangeNotify) {
       XRRUpdateConfiguration(&ev);
       monitorsValid = false;
+      screenChanged = true;
       return;
     }
+    if (fixes && ev.type == fixesEventBase + XFixesSelectionNotify) {
+      const auto& sn = reinterpret_cast<const XFixesSelectionNotifyEvent&>(ev);
+      if (sn.selection == atoms.netCmS)
+        OnCompositorChange(sn.owner != None);
+      else
+        selections->OwnerChanged(sn.selection);
+      return;
+    }
+    if (ev.type == PropertyNotify) lastTime = ev.xproperty.time;
+    if (selections->Handle(ev)) return;
     const TNativeId id = IdOf(ev.xany.window);
     switch (ev.type) {
       case MotionNotify: {
@@ -1335,6 +1334,7 @@ struct TX11Backend::TImpl {
       case ConfigureNotify:
         if (ev.xconfigure.window == root) {
           monitorsValid = false;
+          screenChanged = true;
         } else if (const TNativeId cid = IdOf(ev.xconfigure.window)) {
           OnConfigure(cid, ev.xconfigure);
         }
@@ -1358,14 +1358,18 @@ struct TX11Backend::TImpl {
           trayOwner = 0;
           for (auto& [wid, w] : windows)
             if (w.tray) w.docked = false, w.dockAskedOf = 0;
+          Push(TNativeEventKind::TrayGone, 0, {});
         }
         break;
       case PropertyNotify:
         if (ev.xproperty.window == root && (ev.xproperty.atom == atoms.netWorkarea ||
                                             ev.xproperty.atom == atoms.netCurrentDesktop))
           monitorsValid = false;
-        if (ev.xproperty.window == root && ev.xproperty.atom == atoms.supportingWmCheck)
+        if (ev.xproperty.window == root && ev.xproperty.atom == atoms.supportingWmCheck) {
+          const bool before = wmRunning == 1;
           wmRunning = -1;
+          if (!before && WindowManagerRunning()) OnWindowManagerAppeared();
+        }
         if (ev.xproperty.atom == atoms.wmState && id)
           if (TWin* w = Find(id)) OnWmState(id, *w);
         if (ev.xproperty.atom == atoms.netWmState && id)
@@ -1395,15 +1399,6 @@ struct TX11Backend::TImpl {
         // Another keyboard layout (setxkbmap): keys are looked up in the new one from now on.
         if (ev.xmapping.request == MappingKeyboard || ev.xmapping.request == MappingModifier)
           XRefreshKeyboardMapping(&ev.xmapping);
-        break;
-      case SelectionRequest:
-        AnswerSelectionRequest(ev.xselectionrequest);
-        break;
-      case SelectionClear:
-        if (TOffer* offer = OfferFor(ev.xselectionclear.selection)) {
-          offer->owned = false;
-          offer->text.clear();
-        }
         break;
       default:
         break;
@@ -1675,7 +1670,7 @@ void TX11Backend::SetTitle(TNativeId id, const std::string& title) {
   if (!w) return;
   XChangeProperty(d.dpy, w->xid, d.atoms.netWmName, d.atoms.utf8String, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
-  const std::string latin1 = Latin1FromUtf8(title);
+  const std::string latin1 = x11::Latin1FromUtf8(title);
   XChangeProperty(d.dpy, w->xid, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(latin1.data()), static_cast<int>(latin1.size()));
 }
@@ -1949,7 +1944,36 @@ std::vector<TMonitorDesc> TX11Backend::DeviceMonitors() const {
   return list;
 }
 
+void TX11Backend::BringBackOffScreenWindows() {
+  TImpl& d = *FImpl;
+  const std::vector<TMonitorDesc> monitors = DeviceMonitors();
+  if (monitors.empty()) return;
+  auto area = [](const TRect& r) { return int64_t{std::max(0, r.Width())} * std::max(0, r.Height()); };
+  for (auto& [id, w] : d.windows) {
+    if (w.popup || w.tray || w.kind != TNativeWindowKind::Normal || !w.wantVisible || w.wantMinimized) continue;
+    const TRect b = w.bounds;
+    int64_t shown = 0;
+    for (const TMonitorDesc& m : monitors) {
+      const TRect cut{std::max(b.Left, m.bounds.Left), std::max(b.Top, m.bounds.Top),
+                      std::min(b.Right, m.bounds.Right), std::min(b.Bottom, m.bounds.Bottom)};
+      shown = std::max(shown, area(cut));
+    }
+    if (shown * 2 >= area(b)) continue;
+    // Into the primary monitor's work area, as little moved as can be; its top-left corner
+    // stays inside when it is the larger.
+    const TRect& wa = monitors.front().workArea;
+    const int left = std::max(wa.Left, std::min(b.Left, wa.Right - b.Width()));
+    const int top = std::max(wa.Top, std::min(b.Top, wa.Bottom - b.Height()));
+    TNativeEvent e;
+    e.kind = TNativeEventKind::Moved;  // the core moves it, and the window follows
+    e.window = id;
+    e.bounds = {left, top, left + b.Width(), top + b.Height()};
+    d.pending.push_back(e);
+  }
+}
+
 bool TX11Backend::CompositionAvailable() const {
+  if (FImpl->fixes) return FImpl->compositing;  // kept up to date by XFixes
   return XGetSelectionOwner(FImpl->dpy, FImpl->atoms.netCmS) != None;
 }
 
@@ -1973,6 +1997,10 @@ TWaitResult TX11Backend::Wait(TNativeEvent& event, int64_t timeoutMs, TWaitKind)
     }
     if (d.TakeWake()) return TWaitResult::Woken;
     d.Drain();
+    if (d.screenChanged) {
+      d.screenChanged = false;
+      BringBackOffScreenWindows();
+    }
     if (!d.pending.empty()) {
       event = d.ToLogical(d.pending.front());
       d.pending.pop_front();
@@ -2082,39 +2110,33 @@ int TX11Backend::Depth(TNativeId id) const {
   return w ? FImpl->DepthOf(*w) : 0;
 }
 
+bool TX11Backend::TaskbarAvailable() const { return WindowManagerRunning(); }
+
 bool TX11Backend::TrayAvailable() const {
   return XGetSelectionOwner(FImpl->dpy, FImpl->atoms.trayS) != None;
 }
 
 // --- Clipboard
 
-bool TX11Backend::OfferSelection(unsigned long selection, const std::string& text) {
-  TImpl& d = *FImpl;
-  TImpl::TOffer* offer = d.OfferFor(selection);
-  if (!offer) return false;
-  offer->text = text;
-  XSetSelectionOwner(d.dpy, selection, d.clipWindow, d.lastTime);
-  offer->owned = XGetSelectionOwner(d.dpy, selection) == d.clipWindow;
-  if (!offer->owned) offer->text.clear();
-  return offer->owned;
-}
-
 bool TX11Backend::SetClipboardText(const std::string& text) {
-  return OfferSelection(FImpl->atoms.clipboard, text);
+  return FImpl->selections->Offer(FImpl->selections->Clipboard(), text, FImpl->lastTime);
 }
 
-bool TX11Backend::SetPrimaryText(const std::string& text) { return OfferSelection(XA_PRIMARY, text); }
-
-std::string TX11Backend::ClipboardText(int timeoutMs) {
-  return SelectionText(FImpl->atoms.clipboard, timeoutMs);
+bool TX11Backend::SetPrimaryText(const std::string& text) {
+  return FImpl->selections->Offer(XA_PRIMARY, text, FImpl->lastTime);
 }
 
-std::string TX11Backend::PrimaryText(int timeoutMs) { return SelectionText(XA_PRIMARY, timeoutMs); }
+std::optional<std::string> TX11Backend::ClipboardText(int timeoutMs) {
+  return SelectionText(FImpl->selections->Clipboard(), timeoutMs);
+}
 
-std::string TX11Backend::SelectionText(unsigned long selection, int timeoutMs) {
+std::optional<std::string> TX11Backend::PrimaryText(int timeoutMs) { return SelectionText(XA_PRIMARY, timeoutMs); }
+
+std::optional<std::string> TX11Backend::SelectionText(unsigned long selection, int timeoutMs) {
   TImpl& d = *FImpl;
-  if (const TImpl::TOffer* offer = d.OfferFor(selection); offer && offer->owned) return offer->text;
-  if (XGetSelectionOwner(d.dpy, selection) == None) return {};
+  x11::TSelections& s = *d.selections;
+  if (const std::string* ours = s.Offered(selection)) return *ours;
+  if (XGetSelectionOwner(d.dpy, selection) == None) return std::nullopt;
   bool woken = false;
   struct TRewake {  // a wake that came while we waited is the core's, not ours
     TX11Backend* self;
@@ -2123,48 +2145,33 @@ std::string TX11Backend::SelectionText(unsigned long selection, int timeoutMs) {
       if (woken) self->Wake();
     }
   } rewake{this, woken};
-  for (Atom target : {d.atoms.utf8String, static_cast<Atom>(XA_STRING)}) {
-    XDeleteProperty(d.dpy, d.clipWindow, d.atoms.clipProperty);
-    XConvertSelection(d.dpy, selection, target, d.atoms.clipProperty, d.clipWindow, d.lastTime);
-    const uint64_t deadline = SteadyMs() + static_cast<uint64_t>(std::max(0, timeoutMs));
-    bool answered = false, refused = false;
-    while (!answered) {
-      // Everything else that arrives meanwhile is handled as usual and waits for the core.
-      while (XEventsQueued(d.dpy, QueuedAfterFlush)) {
-        XEvent ev;
-        XNextEvent(d.dpy, &ev);
-        if (ev.type == SelectionNotify && ev.xselection.requestor == d.clipWindow &&
-            ev.xselection.selection == selection) {
-          answered = true;
-          refused = ev.xselection.property == None;
-          break;
-        }
-        d.Handle(ev);
-      }
-      if (answered) break;
-      const uint64_t now = SteadyMs();
-      if (now >= deadline) return {};
-      if (d.PollFor(static_cast<int64_t>(deadline - now)) == TImpl::TPoll::Woken && d.TakeWake())
-        woken = true;
-    }
-    if (refused) continue;
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string text;
-    if (XGetWindowProperty(d.dpy, d.clipWindow, d.atoms.clipProperty, 0, 1 << 24, True,
-                           AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
-        data && format == 8) {
-      if (type == d.atoms.utf8String)
-        text.assign(reinterpret_cast<const char*>(data), items);
-      else if (type == XA_STRING)
-        text = Utf8FromLatin1(data, items);
-    }
-    if (data) XFree(data);
-    return text;  // INCR (type INCR, format 32) reads as empty
+  using TState = x11::TSelections::TReadState;
+  // Whatever the server said before answering who owns the selection (a change of owner
+  // among it) is heard before the read starts.
+  while (XEventsQueued(d.dpy, QueuedAlready)) {
+    XEvent ev;
+    XNextEvent(d.dpy, &ev);
+    d.Handle(ev);
   }
-  return {};
+  s.BeginRead(selection, d.lastTime);
+  while (s.ReadState() == TState::Waiting) {
+    // Everything else that arrives meanwhile is handled as usual and waits for the core.
+    while (s.ReadState() == TState::Waiting && XEventsQueued(d.dpy, QueuedAfterFlush)) {
+      XEvent ev;
+      XNextEvent(d.dpy, &ev);
+      d.Handle(ev);
+    }
+    if (s.ReadState() != TState::Waiting) break;
+    // The owner has timeoutMs to answer, and as long again for each next chunk.
+    const uint64_t now = SteadyMs(), deadline = s.LastProgressMs() + static_cast<uint64_t>(std::max(0, timeoutMs));
+    if (now >= deadline) {
+      s.TimedOut();
+      return std::nullopt;
+    }
+    if (d.PollFor(static_cast<int64_t>(deadline - now)) == TImpl::TPoll::Woken && d.TakeWake()) woken = true;
+  }
+  if (s.ReadState() != TState::Done) return std::nullopt;
+  return s.TakeText();
 }
 
 // --- For tests and benchmarks

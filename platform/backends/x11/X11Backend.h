@@ -25,6 +25,10 @@ class TX11Backend final : public IWindowBackend {
   // it: the backend multiplies geometry, shapes, presented pixels and pictures (each pixel a
   // square, no blur) and divides positions and screen sizes it reports.
   static std::unique_ptr<TX11Backend> Open(const std::string& displayName = {}, int scale = 0);
+  // When the connection to the server breaks (the server ended or closed ours), the program
+  // says so on stderr ("NAME: lost the connection to the X server on DISPLAY; ending") and
+  // exits with this status.
+  static constexpr int kDisplayLostExitStatus = 69;
   int Scale() const;
   ~TX11Backend() override;
 
@@ -38,17 +42,23 @@ class TX11Backend final : public IWindowBackend {
   bool TrayIconDocked(TNativeId id) const override;
   void SetClickThrough(TNativeId id, bool clickThrough) override;
   bool TrayAvailable() const override;  // someone owns _NET_SYSTEM_TRAY_S<screen>
+  // The tray owner's window going is reported as TrayGone. A minimized window is reachable
+  // while a window manager runs (it lists iconic windows).
+  bool TaskbarAvailable() const override;
   // The input method's pre-edit follows the caret (X11TextInput.cpp).
   void SetTextInputSpot(TNativeId id, TPoint windowPoint) override;
 
   // --- Clipboard (CLIPBOARD selection) and primary selection (PRIMARY), UTF-8 text, one
-  // code for both. Reading waits up to timeoutMs for the owner; large transfers (INCR) are
-  // not supported and read as empty.
+  // code for both (X11Selection.h), in one piece or in chunks (INCR) both ways. Reading waits
+  // up to timeoutMs for the owner's answer and as long again for each next chunk; nullopt
+  // when there is no owner, it refuses or does not answer in time, or the text is larger than
+  // x11::kMaxSelectionBytes (32 MiB). An owner that did not answer is not asked again for a
+  // few seconds (x11::TSelections::kSilentOwnerMs): reads of it fail at once meanwhile.
   bool SetClipboardText(const std::string& text) override;
-  std::string ClipboardText(int timeoutMs = 1000);
+  std::optional<std::string> ClipboardText(int timeoutMs = 1000);
   std::optional<std::string> GetClipboardText() override { return ClipboardText(); }
   bool SetPrimaryText(const std::string& text) override;
-  std::string PrimaryText(int timeoutMs = 1000);
+  std::optional<std::string> PrimaryText(int timeoutMs = 1000);
   std::optional<std::string> GetPrimaryText() override { return PrimaryText(); }
 
   // --- Desktop notifications through the session bus's notification server (DesktopNotifier.h);
@@ -109,10 +119,12 @@ class TX11Backend final : public IWindowBackend {
   struct TImpl;
 
  private:
-  bool OfferSelection(unsigned long selection, const std::string& text);  // selection: an Atom
-  std::string SelectionText(unsigned long selection, int timeoutMs);
+  std::optional<std::string> SelectionText(unsigned long selection, int timeoutMs);  // selection: an Atom
   explicit TX11Backend(std::unique_ptr<TImpl> impl);
   std::vector<TMonitorDesc> DeviceMonitors() const;
+  // After the screen changed (RandR): forms more than half outside every monitor are moved
+  // into the primary monitor's work area.
+  void BringBackOffScreenWindows();
   std::unique_ptr<TImpl> FImpl;
 };
 

@@ -686,6 +686,38 @@ TEST_F(FrameTest, MinimizeToTrayNeedsATray) {
   }
 }
 
+TEST_F(FrameTest, AFormInTheTrayComesBackWhenTheTrayEnds) {
+  // Minimized where a task bar lists it, else shown; a tray that starts again gets no icon of
+  // a form that is no longer in it.
+  for (const bool taskbar : {true, false}) {
+    SCOPED_TRACE(taskbar);
+    THeadlessConfig config;
+    config.tray = true;
+    config.taskbar = taskbar;
+    config.monitors = {kMonitor};
+    Install(config);
+    Framed main = Make({300, 100, 700, 400});
+    Application().SetMainForm(main.form);
+    int fromTray = 0;
+    main.v->OnRestoreFromTray = [&](TObject*) { ++fromTray; };
+    main.v->MinimizeToTray();
+    hb->Run();
+    ASSERT_TRUE(main.v->InTray());
+    hb->SetTrayPresent(false);
+    hb->Run();
+    EXPECT_FALSE(main.v->InTray());
+    EXPECT_TRUE(IsWindowVisible(main.form->WindowHandle()));
+    EXPECT_EQ(IsIconic(main.form->WindowHandle()), taskbar);
+    EXPECT_EQ(main.v->WindowState(), taskbar ? wsMinimized : wsNormal);
+    EXPECT_EQ(fromTray, 1);
+    hb->SetTrayPresent(true);
+    hb->Run();
+    EXPECT_TRUE(hb->TrayIcons().empty());
+    Application().SetMainForm(nullptr);
+    Application().DestroyForms();
+  }
+}
+
 // --- Fades
 
 TEST_F(FrameTest, FadeInStepsOnTheTimerToItsTarget) {

@@ -341,6 +341,33 @@ TEST_F(TrayIconTest, FreeingTheComponentBringsBackAFormHiddenInTheTray) {
   EXPECT_TRUE(IsWindowVisible(form->WindowHandle()));
 }
 
+TEST_F(TrayIconTest, AFormHiddenInTheTrayComesBackWhenTheTrayEnds) {
+  // The form comes back minimized where a task bar lists it, else shown. An icon that shows
+  // always docks again in the next tray; one that showed only for the hidden form does not.
+  const struct {
+    bool taskbar, iconAlways;
+  } cases[] = {{true, false}, {false, false}, {true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "taskbar " << c.taskbar << ", icon always " << c.iconAlways);
+    Install(true);
+    hb->SetTaskbarPresent(c.taskbar);
+    auto* tray = new TspTrayIcon(form);
+    tray->SetIconVisible(c.iconAlways);
+    ASSERT_TRUE(tray->HideMainForm());
+    hb->Run();
+    ASSERT_FALSE(IsWindowVisible(form->WindowHandle()));
+    hb->SetTrayPresent(false);
+    hb->Run();
+    EXPECT_FALSE(tray->FormHidden());
+    EXPECT_TRUE(IsWindowVisible(form->WindowHandle()));
+    EXPECT_EQ(IsIconic(form->WindowHandle()), c.taskbar);
+    hb->SetTrayPresent(true);
+    hb->Run();
+    EXPECT_EQ(hb->TrayIcons().size(), c.iconAlways ? 1u : 0u);
+    delete tray;
+  }
+}
+
 TEST_F(TrayIconTest, SkinnedFormHidesIntoItsTrayIconComponent) {
   for (const bool present : {true, false}) {
     SCOPED_TRACE(present);

@@ -82,6 +82,21 @@ TEST_F(EditMessagesTest, PastingLinesIntoASingleLineEditKeepsTheFirst) {
   EXPECT_EQ(memo->Text(), "first\nsecond");
 }
 
+TEST_F(EditMessagesTest, APasteOfNothingLeavesTheSelection) {
+  // An empty clipboard (or one whose owner refused or never answered, which reads the same)
+  // replaces nothing: the selected text stays, selected.
+  for (TCustomEdit* c : {static_cast<TCustomEdit*>(edit), static_cast<TCustomEdit*>(memo)}) {
+    c->SetText("keep this");
+    c->SetSelStart(5);
+    c->SetSelLength(4);
+    SetClipboardText("");
+    c->Perform(WM_PASTE, 0, 0);
+    EXPECT_EQ(c->Text(), "keep this");
+    EXPECT_EQ(c->SelText(), "this");
+    EXPECT_FALSE(c->Perform(EM_CANUNDO, 0, 0));
+  }
+}
+
 TEST_F(EditMessagesTest, MessageAnswers) {
   edit->SetText("hello");
   std::string line;
