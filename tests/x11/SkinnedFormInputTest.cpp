@@ -199,7 +199,7 @@ TEST_F(X11SkinnedFormInput, TheGlowGoesWhenThePointerLeavesTheWindow) {
   // Straight out of the window from a glowing object, whichever way: the object is no longer
   // hot and its glow goes (also where the glow reaches beyond the window).
   const TRect play = RectOf("PlayButton");
-  auto* glow = dynamic_cast<engine::TspGlowLayerLink*>(v->GlowLayer);
+  auto* glow = dynamic_cast<engine::TspGlowLayerLink*>(v->GlowLayer());
   ASSERT_NE(glow, nullptr);
   const struct {
     const char* name;
