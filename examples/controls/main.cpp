@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "examples/ExampleMain.h"
 #include "engine/controls/SkinButton.h"
 #include "engine/controls/SkinGauge.h"
 #include "engine/controls/SkinScrollBar.h"
@@ -200,23 +201,5 @@ int RunScripted(THeadlessBackend& hb, TControlsForm* form) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::filesystem::path skins = argc > 1 ? argv[1] : VELVORA_SKINS_DIR;
-  if (!std::filesystem::exists(skins / "linen/skin.ini")) {
-    std::fprintf(stderr, "controls: no Linen skin under %s (build the 'skins' target)\n",
-                 skins.string().c_str());
-    return 2;
-  }
-  Application().Initialize();
-  Application().SetTitle("controls");
-  auto* form = new TControlsForm(&Application(), skins);
-  Application().SetMainForm(form);
-  int code = 0;
-  if (auto* hb = dynamic_cast<THeadlessBackend*>(&WindowBackend())) {
-    code = RunScripted(*hb, form);
-  } else {
-    form->Show();
-    Application().Run();
-  }
-  Application().DestroyForms();
-  return code;
+  return velvora::examples::RunExample<TControlsForm>("controls", argc, argv, RunScripted);
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "examples/ExampleMain.h"
 #include "engine/form/Velvora.h"
 #include "engine/menus/SkinMenus.h"
 #include "engine/skindata/SkinData.h"
@@ -257,23 +258,5 @@ int RunScripted(THeadlessBackend& hb, TSkinForm* form) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::filesystem::path skins = argc > 1 ? argv[1] : VELVORA_SKINS_DIR;
-  if (!std::filesystem::exists(skins / "linen/skin.ini")) {
-    std::fprintf(stderr, "skinform: no Linen skin under %s (build the 'skins' target)\n",
-                 skins.string().c_str());
-    return 2;
-  }
-  Application().Initialize();
-  Application().SetTitle("skinform");
-  TSkinForm* form = new TSkinForm(&Application(), skins);
-  Application().SetMainForm(form);
-  int code = 0;
-  if (auto* hb = dynamic_cast<THeadlessBackend*>(&WindowBackend())) {
-    code = RunScripted(*hb, form);
-  } else {
-    form->Show();
-    Application().Run();
-  }
-  Application().DestroyForms();
-  return code;
+  return velvora::examples::RunExample<TSkinForm>("skinform", argc, argv, RunScripted);
 }
