@@ -588,15 +588,16 @@ HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::stri
   TWnd* pw = Find(h);
   if (!pw) return nullptr;
   pw->created = true;
-  if (child) {
-    SendParentNotify(h, WM_CREATE, nullptr);
-    if (!(pw = Find(h))) return nullptr;
-  }
   SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(pw->client.Width(), pw->client.Height()));
   if (!(pw = Find(h))) return nullptr;
   SendMessage(h, WM_MOVE, 0,
               MAKELPARAM(pw->rect.Left + pw->client.Left, pw->rect.Top + pw->client.Top));
   if (!Find(h)) return nullptr;
+  // The parents hear of a child once it has its size and place, before it shows.
+  if (child) {
+    SendParentNotify(h, WM_CREATE, nullptr);
+    if (!Find(h)) return nullptr;
+  }
   if (style & WS_MAXIMIZE)
     ShowWindow(h, SW_SHOWMAXIMIZED);
   else if (style & WS_VISIBLE)

@@ -1,0 +1,85 @@
+// The order of the messages windows and their parents get when children are created, shown,
+// hidden, destroyed and clicked: controls and forms act on these orders.
+
+#include <functional>
+#include <map>
+#include <set>
+
+#include "tests/platform/win/WinTestSupport.h"
+
+namespace velvora::platform::test {
+namespace {
+
+// Windows of class "Logged" are logged from their first message on, by the name they were
+// created with. Visibility and positions come with what they say: "SHOWWINDOW 0",
+// "WINDOWPOSCHANGED noactivate".
+class WinOrderTest : public WinTest {
+ protected:
+  void SetUp() override {
+    WinTest::SetUp();
+    FNames.clear();
+    FOnly.clear();
+    FLog.clear();
+    WNDCLASS logged;
+    logged.lpszClassName = "Logged";
+    logged.lpfnWndProc = [this](HWND h, UINT m, WPARAM w, LPARAM l) {
+      if (m == WM_NCCREATE) FNames[h] = reinterpret_cast<const CREATESTRUCT*>(l)->lpszName;
+      Record(h, m, w, l);
+      return DefWindowProc(h, m, w, l);
+    };
+    RegisterClass(logged);
+  }
+
+  HWND Make(const std::string& name, HWND parent, int x, int y, int w, int h, DWORD style = WS_VISIBLE,
+            DWORD exStyle = 0) {
+    return CreateWindowEx(exStyle, "Logged", name, (parent ? WS_CHILD : WS_POPUP) | style, x, y, w, h,
+                          parent, parent ? 42 : 0);
+  }
+
+  // Only these messages are logged.
+  void Only(std::set<UINT> messages) { FOnly = std::move(messages); }
+  std::vector<std::string> Take() { return std::exchange(FLog, {}); }
+
+ private:
+  void Record(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (!FOnly.count(m)) return;
+    std::string entry = FNames[h] + ":" + MessageName(m);
+    if (m == WM_SHOWWINDOW) entry += w ? " 1" : " 0";
+    if ((m == WM_WINDOWPOSCHANGING || m == WM_WINDOWPOSCHANGED) &&
+        (reinterpret_cast<const WINDOWPOS*>(l)->flags & SWP_NOACTIVATE))
+      entry += " noactivate";
+    if (m == WM_PARENTNOTIFY) entry += LOWORD(w) == WM_CREATE ? " create" : LOWORD(w) == WM_DESTROY ? " destroy" : "";
+    FLog.push_back(std::move(entry));
+  }
+
+  std::map<HWND, std::string> FNames;
+  std::set<UINT> FOnly;
+  std::vector<std::string> FLog;
+};
+
+TEST_F(WinOrderTest, AChildIsSizedAndPlacedBeforeItsParentHearsOfIt) {
+  struct TCase {
+    const char* what;
+    DWORD style;
+    std::vector<std::string> log;
+  };
+  const std::vector<TCase> cases = {
+      {"hidden", 0,
+       {"child:NCCREATE", "child:CREATE", "child:SIZE", "child:MOVE", "top:PARENTNOTIFY create"}},
+      {"visible", WS_VISIBLE,
+       {"child:NCCREATE", "child:CREATE", "child:SIZE", "child:MOVE", "top:PARENTNOTIFY create",
+        "child:SHOWWINDOW 1"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    HWND top = Make("top", nullptr, 100, 100, 300, 200);
+    Only({WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_PARENTNOTIFY, WM_SHOWWINDOW});
+    Make("child", top, 10, 10, 50, 30, c.style);
+    EXPECT_EQ(Take(), c.log);
+  }
+}
+
+}  // namespace
+}  // namespace velvora::platform::test
