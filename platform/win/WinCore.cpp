@@ -601,7 +601,7 @@ HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::stri
   if (style & WS_MAXIMIZE)
     ShowWindow(h, SW_SHOWMAXIMIZED);
   else if (style & WS_VISIBLE)
-    ShowWindow(h, SW_SHOW);
+    ShowWindow(h, child ? SW_SHOWNOACTIVATE : SW_SHOW);  // a new child is not activated
   return Find(h) ? h : nullptr;
 }
 

@@ -57,7 +57,7 @@ class WinOrderTest : public WinTest {
   std::vector<std::string> FLog;
 };
 
-TEST_F(WinOrderTest, AChildIsSizedAndPlacedBeforeItsParentHearsOfIt) {
+TEST_F(WinOrderTest, AChildIsSizedAndPlacedBeforeItsParentHearsOfItAndShownWithoutActivation) {
   struct TCase {
     const char* what;
     DWORD style;
@@ -68,14 +68,15 @@ TEST_F(WinOrderTest, AChildIsSizedAndPlacedBeforeItsParentHearsOfIt) {
        {"child:NCCREATE", "child:CREATE", "child:SIZE", "child:MOVE", "top:PARENTNOTIFY create"}},
       {"visible", WS_VISIBLE,
        {"child:NCCREATE", "child:CREATE", "child:SIZE", "child:MOVE", "top:PARENTNOTIFY create",
-        "child:SHOWWINDOW 1"}},
+        "child:SHOWWINDOW 1", "child:WINDOWPOSCHANGING noactivate", "child:WINDOWPOSCHANGED noactivate"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
     TearDown();
     SetUp();
     HWND top = Make("top", nullptr, 100, 100, 300, 200);
-    Only({WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_PARENTNOTIFY, WM_SHOWWINDOW});
+    Only({WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_PARENTNOTIFY, WM_SHOWWINDOW,
+          WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_CHILDACTIVATE});
     Make("child", top, 10, 10, 50, 30, c.style);
     EXPECT_EQ(Take(), c.log);
   }
