@@ -625,9 +625,15 @@ bool DestroyWindow(HWND hwnd) {
       if (TWnd* tw = Find(t); tw && tw->owner == hwnd) owned.push_back(t);
     for (HWND o : owned) DestroyWindow(o);
   }
-  if ((w = Find(hwnd)) && (w->style & WS_VISIBLE))
-    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
-                 SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // A visible child is hidden as ShowWindow hides it (it hears WM_SHOWWINDOW); a top-level
+  // window only has its position changed.
+  if ((w = Find(hwnd)) && (w->style & WS_VISIBLE)) {
+    if (w->IsChild())
+      ShowWindow(hwnd, SW_HIDE);
+    else
+      SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                   SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   if (c.active == hwnd) ActivateAfterLoss(hwnd);
   if (!Find(hwnd)) return true;
   MoveFocusOutOf(hwnd);  // also when it was hidden already

@@ -84,3 +84,54 @@ TEST_F(WinOrderTest, AChildIsSizedAndPlacedBeforeItsParentHearsOfItAndShownWitho
 
 }  // namespace
 }  // namespace velvora::platform::test
+
+namespace velvora::platform::test {
+namespace {
+
+TEST_F(WinOrderTest, TheFocusLeavesAHiddenOrDestroyedWindowAfterItHeardItIsHidden) {
+  // top > panel > child, the focus on the child.
+  struct TCase {
+    const char* what;
+    std::function<void(HWND panel, HWND child)> act;
+    std::vector<std::string> log;
+  };
+  const std::vector<TCase> cases = {
+      {"the child hidden", [](HWND, HWND child) { ShowWindow(child, SW_HIDE); },
+       {"child:SHOWWINDOW 0", "child:WINDOWPOSCHANGING noactivate", "child:WINDOWPOSCHANGED noactivate",
+        "child:KILLFOCUS", "panel:SETFOCUS"}},
+      {"the child hidden by its position",
+       [](HWND, HWND child) {
+         SetWindowPos(child, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+       },
+       {"child:WINDOWPOSCHANGING", "child:WINDOWPOSCHANGED", "child:KILLFOCUS", "panel:SETFOCUS"}},
+      {"the child destroyed", [](HWND, HWND child) { DestroyWindow(child); },
+       {"panel:PARENTNOTIFY destroy", "top:PARENTNOTIFY destroy", "child:SHOWWINDOW 0",
+        "child:WINDOWPOSCHANGING noactivate", "child:WINDOWPOSCHANGED noactivate", "child:KILLFOCUS",
+        "panel:SETFOCUS", "child:DESTROY"}},
+      {"the panel hidden", [](HWND panel, HWND) { ShowWindow(panel, SW_HIDE); },
+       {"panel:SHOWWINDOW 0", "panel:WINDOWPOSCHANGING noactivate", "panel:WINDOWPOSCHANGED noactivate",
+        "child:KILLFOCUS", "top:SETFOCUS"}},
+      {"the panel destroyed", [](HWND panel, HWND) { DestroyWindow(panel); },
+       {"top:PARENTNOTIFY destroy", "panel:SHOWWINDOW 0", "panel:WINDOWPOSCHANGING noactivate",
+        "panel:WINDOWPOSCHANGED noactivate", "child:KILLFOCUS", "top:SETFOCUS", "panel:DESTROY",
+        "child:DESTROY"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    HWND top = Make("top", nullptr, 100, 100, 300, 200);
+    HWND panel = Make("panel", top, 10, 10, 200, 100);
+    HWND child = Make("child", panel, 5, 5, 50, 30);
+    SetActiveWindow(top);
+    SetFocus(child);
+    ASSERT_EQ(GetFocus(), child);
+    Only({WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_KILLFOCUS, WM_SETFOCUS,
+          WM_PARENTNOTIFY, WM_DESTROY});
+    c.act(panel, child);
+    EXPECT_EQ(Take(), c.log);
+  }
+}
+
+}  // namespace
+}  // namespace velvora::platform::test
