@@ -30,10 +30,10 @@ class WinOrderTest : public WinTest {
     RegisterClass(logged);
   }
 
-  HWND Make(const std::string& name, HWND parent, int x, int y, int w, int h, DWORD style = WS_VISIBLE,
-            DWORD exStyle = 0) {
-    return CreateWindowEx(exStyle, "Logged", name, (parent ? WS_CHILD : WS_POPUP) | style, x, y, w, h,
-                          parent, parent ? 42 : 0);
+  HWND Make(const std::string& name, HWND parent, int x, int y, int w, int h,
+            DWORD style = WS_VISIBLE, DWORD exStyle = 0) {
+    return CreateWindowEx(exStyle, "Logged", name, (parent ? WS_CHILD : WS_POPUP) | style, x, y, w,
+                          h, parent, parent ? 42 : 0);
   }
 
   // Only these messages are logged.
@@ -48,7 +48,8 @@ class WinOrderTest : public WinTest {
     if ((m == WM_WINDOWPOSCHANGING || m == WM_WINDOWPOSCHANGED) &&
         (reinterpret_cast<const WINDOWPOS*>(l)->flags & SWP_NOACTIVATE))
       entry += " noactivate";
-    if (m == WM_PARENTNOTIFY) entry += LOWORD(w) == WM_CREATE ? " create" : LOWORD(w) == WM_DESTROY ? " destroy" : "";
+    if (m == WM_PARENTNOTIFY)
+      entry += LOWORD(w) == WM_CREATE ? " create" : LOWORD(w) == WM_DESTROY ? " destroy" : "";
     FLog.push_back(std::move(entry));
   }
 
@@ -64,11 +65,14 @@ TEST_F(WinOrderTest, AChildIsSizedAndPlacedBeforeItsParentHearsOfItAndShownWitho
     std::vector<std::string> log;
   };
   const std::vector<TCase> cases = {
-      {"hidden", 0,
+      {"hidden",
+       0,
        {"child:NCCREATE", "child:CREATE", "child:SIZE", "child:MOVE", "top:PARENTNOTIFY create"}},
-      {"visible", WS_VISIBLE,
+      {"visible",
+       WS_VISIBLE,
        {"child:NCCREATE", "child:CREATE", "child:SIZE", "child:MOVE", "top:PARENTNOTIFY create",
-        "child:SHOWWINDOW 1", "child:WINDOWPOSCHANGING noactivate", "child:WINDOWPOSCHANGED noactivate"}},
+        "child:SHOWWINDOW 1", "child:WINDOWPOSCHANGING noactivate",
+        "child:WINDOWPOSCHANGED noactivate"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -96,22 +100,27 @@ TEST_F(WinOrderTest, TheFocusLeavesAHiddenOrDestroyedWindowAfterItHeardItIsHidde
     std::vector<std::string> log;
   };
   const std::vector<TCase> cases = {
-      {"the child hidden", [](HWND, HWND child) { ShowWindow(child, SW_HIDE); },
-       {"child:SHOWWINDOW 0", "child:WINDOWPOSCHANGING noactivate", "child:WINDOWPOSCHANGED noactivate",
-        "child:KILLFOCUS", "panel:SETFOCUS"}},
+      {"the child hidden",
+       [](HWND, HWND child) { ShowWindow(child, SW_HIDE); },
+       {"child:SHOWWINDOW 0", "child:WINDOWPOSCHANGING noactivate",
+        "child:WINDOWPOSCHANGED noactivate", "child:KILLFOCUS", "panel:SETFOCUS"}},
       {"the child hidden by its position",
        [](HWND, HWND child) {
-         SetWindowPos(child, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+         SetWindowPos(child, nullptr, 0, 0, 0, 0,
+                      SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
        },
        {"child:WINDOWPOSCHANGING", "child:WINDOWPOSCHANGED", "child:KILLFOCUS", "panel:SETFOCUS"}},
-      {"the child destroyed", [](HWND, HWND child) { DestroyWindow(child); },
+      {"the child destroyed",
+       [](HWND, HWND child) { DestroyWindow(child); },
        {"panel:PARENTNOTIFY destroy", "top:PARENTNOTIFY destroy", "child:SHOWWINDOW 0",
-        "child:WINDOWPOSCHANGING noactivate", "child:WINDOWPOSCHANGED noactivate", "child:KILLFOCUS",
-        "panel:SETFOCUS", "child:DESTROY"}},
-      {"the panel hidden", [](HWND panel, HWND) { ShowWindow(panel, SW_HIDE); },
-       {"panel:SHOWWINDOW 0", "panel:WINDOWPOSCHANGING noactivate", "panel:WINDOWPOSCHANGED noactivate",
-        "child:KILLFOCUS", "top:SETFOCUS"}},
-      {"the panel destroyed", [](HWND panel, HWND) { DestroyWindow(panel); },
+        "child:WINDOWPOSCHANGING noactivate", "child:WINDOWPOSCHANGED noactivate",
+        "child:KILLFOCUS", "panel:SETFOCUS", "child:DESTROY"}},
+      {"the panel hidden",
+       [](HWND panel, HWND) { ShowWindow(panel, SW_HIDE); },
+       {"panel:SHOWWINDOW 0", "panel:WINDOWPOSCHANGING noactivate",
+        "panel:WINDOWPOSCHANGED noactivate", "child:KILLFOCUS", "top:SETFOCUS"}},
+      {"the panel destroyed",
+       [](HWND panel, HWND) { DestroyWindow(panel); },
        {"top:PARENTNOTIFY destroy", "panel:SHOWWINDOW 0", "panel:WINDOWPOSCHANGING noactivate",
         "panel:WINDOWPOSCHANGED noactivate", "child:KILLFOCUS", "top:SETFOCUS", "panel:DESTROY",
         "child:DESTROY"}},
@@ -129,6 +138,54 @@ TEST_F(WinOrderTest, TheFocusLeavesAHiddenOrDestroyedWindowAfterItHeardItIsHidde
     Only({WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_KILLFOCUS, WM_SETFOCUS,
           WM_PARENTNOTIFY, WM_DESTROY});
     c.act(panel, child);
+    EXPECT_EQ(Take(), c.log);
+  }
+}
+
+}  // namespace
+}  // namespace velvora::platform::test
+
+namespace velvora::platform::test {
+namespace {
+
+TEST_F(WinOrderTest, APressThatActivatesAWindowIsHandledBeforeTheWindowRepaints) {
+  // "other" is active; the press lands in top's client area. Activation invalidates top; its
+  // paint waits until the press has been handled.
+  struct TCase {
+    const char* what;
+    TPoint at;  // in top's client area
+    std::vector<std::string> log;
+  };
+  const std::vector<TCase> cases = {
+      {"on a child",
+       {15, 15},
+       {"child:MOUSEACTIVATE", "top:MOUSEACTIVATE", "other:ACTIVATE", "top:ACTIVATE",
+        "child:LBUTTONDOWN", "top:PAINT"}},
+      {"on a child of a panel",
+       {115, 25},
+       {"inner:MOUSEACTIVATE", "panel:MOUSEACTIVATE", "top:MOUSEACTIVATE", "other:ACTIVATE",
+        "top:ACTIVATE", "inner:LBUTTONDOWN", "top:PAINT"}},
+      {"on the window itself",
+       {250, 150},
+       {"top:MOUSEACTIVATE", "other:ACTIVATE", "top:ACTIVATE", "top:LBUTTONDOWN", "top:PAINT"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    HWND other = Make("other", nullptr, 500, 100, 200, 200);
+    HWND top = Make("top", nullptr, 100, 100, 300, 200, WS_VISIBLE | WS_CAPTION);
+    Make("child", top, 10, 10, 50, 30);
+    HWND panel = Make("panel", top, 100, 10, 100, 60);
+    Make("inner", panel, 10, 10, 40, 20);
+    SetActiveWindow(other);
+    hb->Run();
+    Only({WM_MOUSEACTIVATE, WM_ACTIVATE, WM_PAINT, WM_LBUTTONDOWN});
+    TPoint at = c.at;
+    ClientToScreen(top, at);
+    hb->MouseMove(at.X, at.Y);
+    hb->MouseDown(TMouseButton::Left);
+    hb->Run();
     EXPECT_EQ(Take(), c.log);
   }
 }
