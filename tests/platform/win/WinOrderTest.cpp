@@ -36,6 +36,13 @@ class WinOrderTest : public WinTest {
                           h, parent, parent ? 42 : 0);
   }
 
+  // A world of its own for each case, with the top-level window "top" at (100, 100).
+  HWND FreshTop(DWORD style = WS_VISIBLE) {
+    TearDown();
+    SetUp();
+    return Make("top", nullptr, 100, 100, 300, 200, style);
+  }
+
   // Only these messages are logged.
   void Only(std::set<UINT> messages) { FOnly = std::move(messages); }
   std::vector<std::string> Take() { return std::exchange(FLog, {}); }
@@ -76,21 +83,13 @@ TEST_F(WinOrderTest, AChildIsSizedAndPlacedBeforeItsParentHearsOfItAndShownWitho
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    HWND top = Make("top", nullptr, 100, 100, 300, 200);
+    HWND top = FreshTop();
     Only({WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_PARENTNOTIFY, WM_SHOWWINDOW,
           WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_CHILDACTIVATE});
     Make("child", top, 10, 10, 50, 30, c.style);
     EXPECT_EQ(Take(), c.log);
   }
 }
-
-}  // namespace
-}  // namespace velvora::platform::test
-
-namespace velvora::platform::test {
-namespace {
 
 TEST_F(WinOrderTest, TheFocusLeavesAHiddenOrDestroyedWindowAfterItHeardItIsHidden) {
   // top > panel > child, the focus on the child.
@@ -127,9 +126,7 @@ TEST_F(WinOrderTest, TheFocusLeavesAHiddenOrDestroyedWindowAfterItHeardItIsHidde
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    HWND top = Make("top", nullptr, 100, 100, 300, 200);
+    HWND top = FreshTop();
     HWND panel = Make("panel", top, 10, 10, 200, 100);
     HWND child = Make("child", panel, 5, 5, 50, 30);
     SetActiveWindow(top);
@@ -141,12 +138,6 @@ TEST_F(WinOrderTest, TheFocusLeavesAHiddenOrDestroyedWindowAfterItHeardItIsHidde
     EXPECT_EQ(Take(), c.log);
   }
 }
-
-}  // namespace
-}  // namespace velvora::platform::test
-
-namespace velvora::platform::test {
-namespace {
 
 TEST_F(WinOrderTest, APressThatActivatesAWindowIsHandledBeforeTheWindowRepaints) {
   // "other" is active; the press lands in top's client area. Activation invalidates top; its
@@ -171,10 +162,8 @@ TEST_F(WinOrderTest, APressThatActivatesAWindowIsHandledBeforeTheWindowRepaints)
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
+    HWND top = FreshTop(WS_VISIBLE | WS_CAPTION);
     HWND other = Make("other", nullptr, 500, 100, 200, 200);
-    HWND top = Make("top", nullptr, 100, 100, 300, 200, WS_VISIBLE | WS_CAPTION);
     Make("child", top, 10, 10, 50, 30);
     HWND panel = Make("panel", top, 100, 10, 100, 60);
     Make("inner", panel, 10, 10, 40, 20);
