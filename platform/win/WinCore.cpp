@@ -588,19 +588,20 @@ HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::stri
   TWnd* pw = Find(h);
   if (!pw) return nullptr;
   pw->created = true;
-  if (child) {
-    SendParentNotify(h, WM_CREATE, nullptr);
-    if (!(pw = Find(h))) return nullptr;
-  }
   SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(pw->client.Width(), pw->client.Height()));
   if (!(pw = Find(h))) return nullptr;
   SendMessage(h, WM_MOVE, 0,
               MAKELPARAM(pw->rect.Left + pw->client.Left, pw->rect.Top + pw->client.Top));
   if (!Find(h)) return nullptr;
+  // The parents hear of a child once it has its size and place, before it shows.
+  if (child) {
+    SendParentNotify(h, WM_CREATE, nullptr);
+    if (!Find(h)) return nullptr;
+  }
   if (style & WS_MAXIMIZE)
     ShowWindow(h, SW_SHOWMAXIMIZED);
   else if (style & WS_VISIBLE)
-    ShowWindow(h, SW_SHOW);
+    ShowWindow(h, child ? SW_SHOWNOACTIVATE : SW_SHOW);  // a new child is not activated
   return Find(h) ? h : nullptr;
 }
 
@@ -624,9 +625,15 @@ bool DestroyWindow(HWND hwnd) {
       if (TWnd* tw = Find(t); tw && tw->owner == hwnd) owned.push_back(t);
     for (HWND o : owned) DestroyWindow(o);
   }
-  if ((w = Find(hwnd)) && (w->style & WS_VISIBLE))
-    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
-                 SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // A visible child is hidden as ShowWindow hides it (it hears WM_SHOWWINDOW); a top-level
+  // window only has its position changed.
+  if ((w = Find(hwnd)) && (w->style & WS_VISIBLE)) {
+    if (w->IsChild())
+      ShowWindow(hwnd, SW_HIDE);
+    else
+      SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                   SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   if (c.active == hwnd) ActivateAfterLoss(hwnd);
   if (!Find(hwnd)) return true;
   MoveFocusOutOf(hwnd);  // also when it was hidden already

@@ -352,8 +352,6 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (c.capture && (c.capture == hwnd || IsChild(hwnd, c.capture))) ReleaseCapture();
     if (c.active == hwnd) ActivateAfterLoss(hwnd);
   }
-  // A hidden window keeps no focus (also inside a window that is not shown itself).
-  if (wasVisible && (w = Find(hwnd)) && !(w->style & WS_VISIBLE)) MoveFocusOutOf(hwnd);
   if ((w = Find(hwnd)) && !w->IsChild() && nowShown && !(wp.flags & SWP_NOACTIVATE) &&
       !(w->exStyle & WS_EX_NOACTIVATE) && !w->destroying && c.moveSizeDepth == 0)
     SetActive(hwnd, WA_ACTIVE);
@@ -371,6 +369,9 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   wp.x = newRect.Left;
   wp.y = newRect.Top;
   SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+  // A hidden window keeps no focus (also inside a window that is not shown itself); the focus
+  // moves once the window has heard it is hidden.
+  if (wasVisible && (w = Find(hwnd)) && !(w->style & WS_VISIBLE)) MoveFocusOutOf(hwnd);
   return true;
 }
 
