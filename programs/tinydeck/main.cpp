@@ -72,13 +72,19 @@ int main(int argc, char** argv) {
   TAboutForm* about = nullptr;
   Application().CreateForm(about, form1);
   form1->AboutForm = about;
-  // Files play at once; --play starts the demo (used by the screenshot run).
+  // Files play at once; without any the last run's play list comes back, paused where it was.
+  // --play starts the demo (used by the screenshot run).
+  const bool headless = dynamic_cast<THeadlessBackend*>(&WindowBackend()) != nullptr;
+  const std::string settingsFile = DeckSettingsFile();
+  if (files.empty() && !play && !headless) form1->RestoreSettings(LoadDeckSettings(settingsFile));
   if (!form1->OpenFiles(files) && play) form1->StartPlaying();
   int code = 0;
   if (auto* hb = dynamic_cast<THeadlessBackend*>(&WindowBackend()))
     RunHeadlessScript(*hb, form1, (std::filesystem::temp_directory_path() / "tinydeck.png").string());
   else
     Application().Run();
+  if (!headless && !SaveDeckSettings(settingsFile, form1->CurrentSettings()))
+    std::fprintf(stderr, "tinydeck: could not write %s\n", settingsFile.c_str());
   Application().DestroyForms();
   return code;
 }

@@ -314,6 +314,34 @@ void TForm1::PlayEnded() {
   VEL->ButtonSetDown("ru_StopButton", true);
 }
 
+TDeckSettings TForm1::CurrentSettings() const {
+  TDeckSettings s;
+  s.PlayList = FPlayList;
+  s.Track = FTrack;
+  s.PositionMs = HasFile() ? FPlayer->GetPositionMs() : 0;
+  s.Volume = VEL->TrackBarGetValue("VolumeBar");
+  s.Skin = FCurrentSkin;
+  return s;
+}
+
+void TForm1::RestoreSettings(const TDeckSettings& settings) {
+  if (!settings.Skin.empty() && settings.Skin != FCurrentSkin) {
+    try {
+      LoadSkins(settings.Skin);
+    } catch (const std::exception& e) {
+      ShowProblem(e.what());
+    }
+  }
+  VEL->TrackBarSetValue("VolumeBar", settings.Volume);
+  if (settings.PlayList.empty()) return;
+  FPlayer->Close();
+  FPlayList = settings.PlayList;
+  FTrack = -1;
+  if (!OpenTrack(settings.Track)) return;
+  FPlayer->SetPositionMs(settings.PositionMs);
+  ShowPlayState();
+}
+
 void TForm1::SeekBy(int deltaMs) {
   if (!HasFile()) {
     VEL->TrackBarSetValue("PlayBar", VEL->TrackBarGetValue("PlayBar") + (deltaMs > 0 ? 10 : -10));

@@ -19,6 +19,7 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Timer.h"
 #include "platform/win/WindowPoster.h"
+#include "programs/tinydeck/DeckSettings.h"
 #include "programs/wavemill/BASSPlayer.h"
 
 namespace velvora::tinydeck {
@@ -79,6 +80,11 @@ class TForm1 : public platform::TForm {
   void ChangeVolume(int delta);
   // Reads the player's position and levels into the face (the timer does this while playing).
   void ShowPlayState();
+
+  // What the next start takes up again, and taking it up: the play list with its file at its
+  // place (not playing), the volume and the skin. A skin that fails to load keeps the default.
+  TDeckSettings CurrentSettings() const;
+  void RestoreSettings(const TDeckSettings& settings);
 
   void LoadSkins(const std::string& path);
   void StartPlaying();

@@ -891,4 +891,86 @@ TEST_F(PlayingDeckTest, SkinChangeKeepsVolumeBalanceToneAndRepeatOfAFileInPlay) 
   Shot("tidepool-file");
 }
 
+TEST(TinyDeckSettings, OutsideTextIsHeldToRangesAndThePlayList) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> list;
+    int track, position, volume;
+    std::string skin;
+  } cases[] = {
+      {"plain", "file=/m/a b.ogg\nfile=/m/c.wav\ntrack=1\nposition=61000\nvolume=70\nskin=/s/skin.ini\n",
+       {"/m/a b.ogg", "/m/c.wav"}, 1, 61000, 70, "/s/skin.ini"},
+      {"crlf and unknown keys", "file=/m/a.wav\r\nsomething=1\r\ntrack=0\r\n", {"/m/a.wav"}, 0, 0, 50, ""},
+      {"track beyond the list", "file=/m/a.wav\ntrack=3\nposition=5000\n", {"/m/a.wav"}, -1, 0, 50, ""},
+      {"numbers out of range or bad", "volume=400\nposition=12x\ntrack=-7\n", {}, -1, 0, 100, ""},
+      {"control characters and empty names", std::string("file=/m/\x01x\nfile=\nskin=\x7f\nfile=/m/ok\n"),
+       {"/m/ok"}, -1, 0, 50, ""},
+      {"no equals sign, empty", "garbage\n\n=\n", {}, -1, 0, 50, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TDeckSettings s = ParseDeckSettings(c.text);
+    EXPECT_EQ(s.PlayList, c.list);
+    EXPECT_EQ(s.Track, c.track);
+    EXPECT_EQ(s.PositionMs, c.position);
+    EXPECT_EQ(s.Volume, c.volume);
+    EXPECT_EQ(s.Skin, c.skin);
+  }
+}
+
+TEST(TinyDeckSettings, WrittenWholeIntoPlaceAndReadBack) {
+  const fs::path dir = velvora::test::TestOutputDir("tinydeck-settings") / "config" / "tinydeck";
+  fs::remove_all(dir);
+  const std::string file = (dir / "settings").string();
+  EXPECT_EQ(LoadDeckSettings(file).Track, -1);  // none yet: the defaults
+  TDeckSettings s;
+  s.PlayList = {"/m/one.wav", "/m/two.wav"};
+  s.Track = 1;
+  s.PositionMs = 4200;
+  s.Volume = 65;
+  s.Skin = "/s/tidepool/skin.ini";
+  ASSERT_TRUE(SaveDeckSettings(file, s));
+  const TDeckSettings back = LoadDeckSettings(file);
+  EXPECT_EQ(back.PlayList, s.PlayList);
+  EXPECT_EQ(back.Track, 1);
+  EXPECT_EQ(back.PositionMs, 4200);
+  EXPECT_EQ(back.Volume, 65);
+  EXPECT_EQ(back.Skin, s.Skin);
+  // Only the file itself is left; a folder in its way makes the write fail, not half-succeed.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  fs::remove(file);
+  fs::create_directories(dir / "settings" / "inside");
+  EXPECT_FALSE(SaveDeckSettings(file, s));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(PlayingDeckTest, ARestartTakesUpThePlayListPositionVolumeAndSkin) {
+  ASSERT_TRUE(form->OpenFiles({Sound("two.wav"), Sound("one.wav")}));
+  ChooseMenuItem(1, [&] { PickSkin(true); });  // Load skin...
+  Play(2500);  // into one.wav
+  ASSERT_EQ(form->Track(), 1);
+  v->TrackBarSetValue("VolumeBar", 70);
+  const fs::path file = velvora::test::TestOutputDir("tinydeck-restart") / "settings";
+  ASSERT_TRUE(SaveDeckSettings(file.string(), form->CurrentSettings()));
+
+  TForm1* next = nullptr;
+  Application().CreateForm(next, ProgramDir().string());
+  wavemill::TAudioEngineSetup setup;
+  setup.MakeOutput = [this] { return std::make_unique<TNullAudioOutput>(clock); };
+  setup.Threaded = false;
+  next->UseAudioEngine(std::move(setup));
+  next->Show();
+  hb->Run();
+  next->RestoreSettings(LoadDeckSettings(file.string()));
+  EXPECT_EQ(next->CurrentSkin(), Tidepool());
+  EXPECT_EQ(next->PlayList(), (std::vector<std::string>{Sound("two.wav"), Sound("one.wav")}));
+  EXPECT_EQ(next->Track(), 1);
+  EXPECT_NEAR(next->Player().GetPositionMs(), 500, 20);
+  EXPECT_EQ(next->VEL->TrackBarGetValue("VolumeBar"), 70);
+  EXPECT_EQ(next->Player().Volume(), 70 * 255 / 100);
+  EXPECT_EQ(next->VEL->TrackBarGetValue("PlayBar"), 2);  // 0.5 s of 25 s
+  EXPECT_FALSE(next->Timer1->Enabled());  // taken up paused
+}
+
 }  // namespace
