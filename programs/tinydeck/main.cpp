@@ -72,11 +72,15 @@ int main(int argc, char** argv) {
   TAboutForm* about = nullptr;
   Application().CreateForm(about, form1);
   form1->AboutForm = about;
-  // Files play at once; without any the last run's play list comes back, paused where it was.
-  // --play starts the demo (used by the screenshot run).
+  // The last run's skin and volume come back; its play list too (paused where it was) unless
+  // files are given, which play at once. --play starts the demo (used by the screenshot run).
   const bool headless = dynamic_cast<THeadlessBackend*>(&WindowBackend()) != nullptr;
   const std::string settingsFile = DeckSettingsFile();
-  if (files.empty() && !play && !headless) form1->RestoreSettings(LoadDeckSettings(settingsFile));
+  if (!headless) {
+    TDeckSettings kept = LoadDeckSettings(settingsFile);
+    if (!files.empty() || play) kept.PlayList.clear();
+    form1->RestoreSettings(kept);
+  }
   if (!form1->OpenFiles(files) && play) form1->StartPlaying();
   int code = 0;
   if (auto* hb = dynamic_cast<THeadlessBackend*>(&WindowBackend()))
