@@ -30,11 +30,11 @@ TAboutForm::TAboutForm(TComponent* owner, TForm1* mainForm) : TForm(owner) {
                    "velvora.invalid", "support@velvora.invalid"});
 
   // The player's keys, below the credits.
-  Keys = new TMemo(this);
-  Keys->SetParent(this);
-  Keys->SetAlign(alClient);
-  Keys->SetReadOnly(true);
-  Keys->SetLines({"Space  play / pause      S  stop", "Left / Right  seek 10 s",
+  FKeys = new TMemo(this);
+  FKeys->SetParent(this);
+  FKeys->SetAlign(alClient);
+  FKeys->SetReadOnly(true);
+  FKeys->SetLines({"Space  play / pause      S  stop", "Left / Right  seek 10 s",
                   "Up / Down  volume      Ctrl+O  open", "Menu key, Shift+F10  menu"});
 
   // Escape closes the box, whichever of its memos has the focus.

@@ -15,8 +15,12 @@ class TAboutForm : public platform::TForm {
   TAboutForm(platform::TComponent* owner, TForm1* mainForm);
 
   platform::TMemo* Memo1;
-  platform::TMemo* Keys;
+  // The player's keys, listed under the credits.
+  platform::TMemo* KeysMemo() const { return FKeys; }
   engine::TspVelvora* spVelvora1;
+
+ private:
+  platform::TMemo* FKeys;
 };
 
 }  // namespace velvora::tinydeck

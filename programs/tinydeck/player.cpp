@@ -235,6 +235,8 @@ TForm1::TForm1(TComponent* owner, std::string programDir)
   OnCreate = [this](TObject* s) { FormCreate(s); };
 }
 
+TForm1::~TForm1() { delete FPlayer; }
+
 void TForm1::LoadSkins(const std::string& path) {
   spSkinData1->LoadFromFile(path);
   spSkinData2->LoadFromFile((fs::path(path).parent_path() / "skin.in1").string());

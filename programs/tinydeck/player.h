@@ -30,6 +30,8 @@ class TForm1 : public platform::TForm {
  public:
   // programDir: the folder holding skins/ (empty: the folder of the running program).
   TForm1(platform::TComponent* owner, std::string programDir = {});
+  // The player goes first: its feeder posts through the form's poster.
+  ~TForm1() override;
 
   engine::TspVelvora* VEL;
   engine::TspSkinData* spSkinData1;

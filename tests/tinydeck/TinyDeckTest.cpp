@@ -472,7 +472,7 @@ TEST_F(DeckTest, AboutOpensItsOwnSkinnedFormWithTheMemo) {
   SavePngToFile(hb->SnapshotWindow(GetNativeWindow(about->WindowHandle())),
                 (velvora::test::TestOutputDir() / "tinydeck-about.png").string());
   // The player's keys are listed; Escape closes the box.
-  const std::string keys = about->Keys->Lines().Text();
+  const std::string keys = about->KeysMemo()->Lines().Text();
   for (const char* key : {"Space", "Left / Right", "Up / Down", "Ctrl+O", "Shift+F10"})
     EXPECT_NE(keys.find(key), std::string::npos) << key;
   hb->KeyDown(VK_ESCAPE);
