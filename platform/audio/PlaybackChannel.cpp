@@ -113,19 +113,54 @@ bool TPlaybackChannel::SetPositionBytes(int64_t bytes) {
   return true;
 }
 
-TChannelLevel TPlaybackChannel::Level() {
-  std::lock_guard<std::mutex> guard(FLock);
+TChannelLevel TPlaybackChannel::PeakLocked(bool mixed) {
   TChannelLevel level;
   if (FState != TChannelActivity::caPlaying || FChannels <= 0) return level;
   const int64_t heard = HeardFramesLocked();
   const int64_t from = std::max(FHistoryStart, heard - static_cast<int64_t>(FRate) * kLevelMs / 1000);
   const int64_t to = std::min(heard, FDecoded);
+  std::vector<int16_t> mixedFrame(static_cast<size_t>(FChannels));
   for (int64_t f = from; f < to; ++f) {
     const int16_t* frame = FHistory.data() + (f - FHistoryStart) * FChannels;
+    if (mixed) {
+      MixFrameLocked(frame, mixedFrame.data());
+      frame = mixedFrame.data();
+    }
     level.Left = std::max(level.Left, std::abs(static_cast<int>(frame[0])));
     level.Right = std::max(level.Right, std::abs(static_cast<int>(frame[FChannels > 1 ? 1 : 0])));
   }
   return level;
+}
+
+TChannelLevel TPlaybackChannel::Level() {
+  std::lock_guard<std::mutex> guard(FLock);
+  return PeakLocked(false);
+}
+
+TChannelLevel TPlaybackChannel::OutputLevel() {
+  std::lock_guard<std::mutex> guard(FLock);
+  return PeakLocked(true);
+}
+
+void TPlaybackChannel::SetMix(int balance, bool mono) {
+  std::lock_guard<std::mutex> guard(FLock);
+  FBalance = std::clamp(balance, -100, 100);
+  FMono = mono;
+}
+
+void TPlaybackChannel::MixFrameLocked(const int16_t* in, int16_t* out) const {
+  if (FChannels < 2) {
+    for (int c = 0; c < FChannels; ++c) out[c] = static_cast<int16_t>(in[c] * FVolume / 255);
+    return;
+  }
+  int left = in[0], right = in[1];
+  if (FMono) left = right = (left + right) / 2;
+  // The side the balance leans away from is turned down; the other keeps its level.
+  const int leftGain = FVolume * (100 - std::max(FBalance, 0));
+  const int rightGain = FVolume * (100 + std::min(FBalance, 0));
+  out[0] = static_cast<int16_t>(left * leftGain / (255 * 100));
+  out[1] = static_cast<int16_t>(right * rightGain / (255 * 100));
+  for (int c = 2; c < FChannels; ++c) out[c] = static_cast<int16_t>(in[c] * FVolume / 255);
 }
 
 void TPlaybackChannel::SetVolume(int volume) {
@@ -143,9 +178,9 @@ void TPlaybackChannel::WriteLocked(int64_t fromFrame, int64_t toFrame) {
   const size_t begin = static_cast<size_t>(fromFrame - FHistoryStart) * FChannels;
   const size_t count = static_cast<size_t>(toFrame - fromFrame) * FChannels;
   const int16_t* src = FHistory.data() + begin;
-  if (FVolume != 255) {
+  if (FVolume != 255 || FBalance != 0 || FMono) {
     FScratch.resize(count);
-    for (size_t i = 0; i < count; ++i) FScratch[i] = static_cast<int16_t>(src[i] * FVolume / 255);
+    for (size_t i = 0; i < count; i += FChannels) MixFrameLocked(src + i, FScratch.data() + i);
     src = FScratch.data();
   }
   if (FOutput->Write(src, toFrame - fromFrame)) FWrittenTo = toFrame;

@@ -49,9 +49,15 @@ class TPlaybackChannel {
   // Bytes of decoded sound heard so far (the position in the file).
   int64_t PositionBytes();
   bool SetPositionBytes(int64_t bytes);
+  // Peaks of the decoded sound (before volume and mix).
   TChannelLevel Level();
+  // Peaks of what the output was given for the same 20 ms: volume, balance and mix applied.
+  TChannelLevel OutputLevel();
   // 0..255 applied to what is written to the output.
   void SetVolume(int volume);
+  // Balance -100 (left only) .. 100 (right only); `mono` plays the average of both sides on
+  // each. Applies to stereo files; a mono file is heard the same on both sides.
+  void SetMix(int balance, bool mono);
   // Posted once when everything has been heard.
   void SetEndNotice(std::function<void()> notice);
 
@@ -63,6 +69,9 @@ class TPlaybackChannel {
 
  private:
   int64_t HeardFramesLocked();
+  // One frame as the output gets it.
+  void MixFrameLocked(const int16_t* in, int16_t* out) const;
+  TChannelLevel PeakLocked(bool mixed);
   void WriteLocked(int64_t fromFrame, int64_t toFrame);
   void StartFeeder();
   void StopFeeder();
@@ -87,6 +96,8 @@ class TPlaybackChannel {
   int64_t FDecoded = 0;
   int64_t FWrittenTo = 0;  // file frame up to which the output has been given samples
   int FVolume = 255;
+  int FBalance = 0;
+  bool FMono = false;
   bool FEndPosted = false;
   std::function<void()> FEndNotice;
   std::vector<int16_t> FScratch;

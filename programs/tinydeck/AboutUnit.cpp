@@ -29,6 +29,22 @@ TAboutForm::TAboutForm(TComponent* owner, TForm1* mainForm) : TForm(owner) {
   Memo1->SetLines({"TinyDeck Demo", "", "Skinned by the Velvora engine",
                    "velvora.invalid", "support@velvora.invalid"});
 
+  // The player's keys, below the credits.
+  FKeys = new TMemo(this);
+  FKeys->SetParent(this);
+  FKeys->SetAlign(alClient);
+  FKeys->SetReadOnly(true);
+  FKeys->SetLines({"Space  play / pause      S  stop", "Left / Right  seek 10 s",
+                  "Up / Down  volume      Ctrl+O  open", "Menu key, Shift+F10  menu"});
+
+  // Escape closes the box, whichever of its memos has the focus.
+  SetKeyPreview(true);
+  OnKeyDown = [this](TObject*, uint16_t& key, TShiftState) {
+    if (key != VK_ESCAPE) return;
+    key = 0;
+    Close();
+  };
+
   // Settings first: the skin data builds the caption buttons for them.
   spVelvora1 = new TspVelvora(this);
   spVelvora1->SetSupportNCArea(true);

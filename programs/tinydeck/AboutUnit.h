@@ -1,5 +1,5 @@
 #pragma once
-// TinyDeck's About box: a centred read-only memo on a form skinned with the player's second
+// TinyDeck's About box: a centred read-only memo and the player's keys on a form skinned with the player's second
 // skin data (the skin folder's skin.in1).
 
 #include "engine/form/Velvora.h"
@@ -15,7 +15,12 @@ class TAboutForm : public platform::TForm {
   TAboutForm(platform::TComponent* owner, TForm1* mainForm);
 
   platform::TMemo* Memo1;
+  // The player's keys, listed under the credits.
+  platform::TMemo* KeysMemo() const { return FKeys; }
   engine::TspVelvora* spVelvora1;
+
+ private:
+  platform::TMemo* FKeys;
 };
 
 }  // namespace velvora::tinydeck

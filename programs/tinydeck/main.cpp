@@ -1,8 +1,10 @@
 // TinyDeck: the main form first, then the About form, then the loop. With the headless
 // backend (no display) it plays a short script and writes a snapshot instead.
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/vcl/Application.h"
@@ -15,7 +17,41 @@ using namespace velvora;
 using namespace velvora::platform;
 using namespace velvora::tinydeck;
 
+namespace {
+
+const char* const kUsage =
+    "Usage: tinydeck [--play] [FILE...]\n"
+    "Plays the sound files given as a play list (none: the player demo).\n"
+    "  --play         start playing at once\n"
+    "  --help         show this text and end\n"
+    "  --version      show the version and end\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  std::vector<std::string> files;
+  bool play = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::puts("tinydeck " VELVORA_TINYDECK_VERSION);
+      return 0;
+    }
+    if (arg == "--play") {
+      play = true;
+    } else if (arg == "--write-icons" || (arg.size() > 2 && arg.rfind("--", 0) == 0)) {
+      if (arg != "--write-icons" || argc != 3) {
+        std::fprintf(stderr, "tinydeck: unknown option %s\n%s", arg.c_str(), kUsage);
+        return 2;
+      }
+    } else {
+      files.push_back(arg);
+    }
+  }
   // --write-icons DIR: the program's icon into DIR/NxN/apps/tinydeck.png (the build does this
   // for the install's icon theme), no window.
   if (argc == 3 && std::string(argv[1]) == "--write-icons") {
@@ -36,14 +72,23 @@ int main(int argc, char** argv) {
   TAboutForm* about = nullptr;
   Application().CreateForm(about, form1);
   form1->AboutForm = about;
-  // --play starts playing at once (used by the screenshot run).
-  for (int i = 1; i < argc; ++i)
-    if (std::string(argv[i]) == "--play") form1->StartPlaying();
+  // The last run's skin and volume come back; its play list too (paused where it was) unless
+  // files are given, which play at once. --play starts the demo (used by the screenshot run).
+  const bool headless = dynamic_cast<THeadlessBackend*>(&WindowBackend()) != nullptr;
+  const std::string settingsFile = DeckSettingsFile();
+  if (!headless) {
+    TDeckSettings kept = LoadDeckSettings(settingsFile);
+    if (!files.empty() || play) kept.PlayList.clear();
+    form1->RestoreSettings(kept);
+  }
+  if (!form1->OpenFiles(files) && play) form1->StartPlaying();
   int code = 0;
   if (auto* hb = dynamic_cast<THeadlessBackend*>(&WindowBackend()))
     RunHeadlessScript(*hb, form1, (std::filesystem::temp_directory_path() / "tinydeck.png").string());
   else
     Application().Run();
+  if (!headless && !SaveDeckSettings(settingsFile, form1->CurrentSettings()))
+    std::fprintf(stderr, "tinydeck: could not write %s\n", settingsFile.c_str());
   Application().DestroyForms();
   return code;
 }

@@ -1,7 +1,10 @@
 #include "programs/tinydeck/player.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <unistd.h>
 
@@ -18,6 +21,31 @@ namespace {
 
 const char* const kPlayAnimate = "PlayAnimate";
 std::string Chanel(int n) { return "Chanel" + std::to_string(n); }
+constexpr int kSeekStepMs = 10000;
+constexpr int kVolumeStep = 5;
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  return home && *home ? home : fs::current_path().string();
+}
+
+// XDG_MUSIC_DIR="$HOME/Music" from user-dirs.dirs: the value with $HOME put in, or empty.
+std::string MusicDirFromUserDirs(const std::string& home) {
+  const char* configHome = std::getenv("XDG_CONFIG_HOME");
+  const fs::path file = (configHome && *configHome ? fs::path(configHome) : fs::path(home) / ".config") / "user-dirs.dirs";
+  std::ifstream in(file);
+  std::string line;
+  const std::string key = "XDG_MUSIC_DIR=";
+  while (std::getline(in, line)) {
+    if (line.rfind(key, 0) != 0) continue;
+    std::string value = line.substr(key.size());
+    if (value.size() < 2 || value.front() != '"' || value.back() != '"') return {};
+    value = value.substr(1, value.size() - 2);
+    if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
+    return value.empty() || value.front() != '/' ? std::string() : value;
+  }
+  return {};
+}
 
 // A disc of side `size` drawn on a 16-unit grid; with a bright bar through its centre at
 // `angle` when `bar` is set, with grooves when `grooves` is. At 16 px one sample per pixel (the tray's hard-edged pictures),
@@ -73,6 +101,20 @@ std::string ProgramFolder() {
   return ec ? fs::current_path().string() : exe.parent_path().string();
 }
 
+std::string MusicFolder() {
+  const std::string home = HomeFolder();
+  std::error_code ec;
+  const char* env = std::getenv("XDG_MUSIC_DIR");
+  for (const std::string& dir : {std::string(env ? env : ""), MusicDirFromUserDirs(home)})
+    if (!dir.empty() && fs::is_directory(dir, ec)) return dir;
+  return home;
+}
+
+std::string DisplayName(const wavemill::TStreamInfo& info) {
+  const std::string title = info.Title.empty() ? fs::path(info.FileName).filename().string() : info.Title;
+  return info.Artist.empty() ? title : info.Artist + " - " + title;
+}
+
 TForm1::TForm1(TComponent* owner, std::string programDir)
     : TForm(owner), FProgramDir(programDir.empty() ? ProgramFolder() : std::move(programDir)) {
   SetName("Form1");
@@ -108,6 +150,7 @@ TForm1::TForm1(TComponent* owner, std::string programDir)
     PopupMenu1->Items().Add(i);
     return i;
   };
+  Open1 = item("Open1", "Open...", [this](TObject*) { OpenSoundFiles(); });
   Loadskin1 = item("Loadskin1", "Load skin...", [this](TObject* s) { Loadskin1Click(s); });
   N1 = item("N1", "About...", [this](TObject* s) { N1Click(s); });
   N2 = item("N2", "-", nullptr);
@@ -182,8 +225,17 @@ TForm1::TForm1(TComponent* owner, std::string programDir)
   };
 
   ChooseSkinFile = [this](std::string& f) { return DefaultChooseSkinFile(f); };
+  ChooseSoundFiles = [this](std::vector<std::string>& f) { return DefaultChooseSoundFiles(f); };
+  FSoundFolder = MusicFolder();
+  wavemill::TAudioEngineSetup setup;
+  setup.Poster = &FPoster;
+  UseAudioEngine(std::move(setup));
+  SetKeyPreview(true);
+  OnKeyDown = [this](TObject*, uint16_t& key, TShiftState shift) { FormKeyDown(key, shift); };
   OnCreate = [this](TObject* s) { FormCreate(s); };
 }
+
+TForm1::~TForm1() { delete FPlayer; }
 
 void TForm1::LoadSkins(const std::string& path) {
   spSkinData1->LoadFromFile(path);
@@ -198,7 +250,142 @@ void TForm1::FormCreate(TObject*) {
   OD->InitialDir = FProgramDir;
 }
 
+void TForm1::UseAudioEngine(wavemill::TAudioEngineSetup setup) {
+  delete FPlayer;
+  FPlayer = new wavemill::TBASSPlayer(this, std::move(setup));
+  FPlayer->OnPlayEnd = [this](TObject*) { PlayEnded(); };
+  FPlayer->OnError = [this](const std::string& message) { ShowProblem(message); };
+  FPlayList.clear();
+  FTrack = -1;
+}
+
+void TForm1::ShowProblem(const std::string& text) {
+  FLastProblem = text;
+  spSkinHint1->ActivateHint(ClientToScreen({0, ClientHeight()}), text);
+}
+
+bool TForm1::OpenTrack(int index) {
+  if (index < 0 || index >= static_cast<int>(FPlayList.size()) || !FPlayer->Open(FPlayList[index])) return false;
+  FTrack = index;
+  ApplyOutputSettings();
+  VEL->BitLabelSetText("FileName", DisplayName(FPlayer->StreamInfo()));
+  return true;
+}
+
+bool TForm1::OpenFiles(const std::vector<std::string>& files) {
+  if (files.empty()) return false;
+  const bool wasPlaying = Timer1->Enabled();
+  FPlayer->Close();
+  FPlayList = files;
+  FTrack = -1;
+  for (int i = 0; i < static_cast<int>(FPlayList.size()); ++i)
+    if (OpenTrack(i)) {
+      FSoundFolder = fs::path(FPlayList[i]).parent_path().string();
+      if (wasPlaying) StopPlaying();
+      StartPlaying();
+      VEL->ButtonSetDown("PlayButton", true);
+      return true;
+    }
+  FPlayList.clear();
+  return false;
+}
+
+void TForm1::OpenSoundFiles() {
+  std::vector<std::string> files;
+  if (ChooseSoundFiles && ChooseSoundFiles(files)) OpenFiles(files);
+}
+
+void TForm1::ApplyOutputSettings() {
+  FPlayer->SetVolume(VEL->TrackBarGetValue("VolumeBar") * 255 / 100);
+  if (TPlaybackChannel* channel = FPlayer->OutputChannel())
+    channel->SetMix((VEL->TrackBarGetValue("BalanceBar") - 50) * 2, !StereoMode);
+}
+
+void TForm1::PlayEnded() {
+  // The next file that opens; at the end of the list the first again when repeating.
+  const int count = static_cast<int>(FPlayList.size());
+  const bool repeat = VEL->SwitchGetState("RepeatSwitch") != TSwitchState::swsOff;
+  for (int i = FTrack + 1; i < count + (repeat ? FTrack + 1 : 0); ++i)
+    if (OpenTrack(i % count)) {
+      FPlayer->Play();
+      ShowPlayState();
+      return;
+    }
+  StopPlaying();
+  VEL->ButtonSetDown("StopButton", true);
+  VEL->ButtonSetDown("ru_StopButton", true);
+}
+
+TDeckSettings TForm1::CurrentSettings() const {
+  TDeckSettings s;
+  s.PlayList = FPlayList;
+  s.Track = FTrack;
+  s.PositionMs = HasFile() ? FPlayer->GetPositionMs() : 0;
+  s.Volume = VEL->TrackBarGetValue("VolumeBar");
+  s.Skin = FCurrentSkin;
+  return s;
+}
+
+void TForm1::RestoreSettings(const TDeckSettings& settings) {
+  if (!settings.Skin.empty() && settings.Skin != FCurrentSkin) {
+    try {
+      LoadSkins(settings.Skin);
+    } catch (const std::exception& e) {
+      ShowProblem(e.what());
+    }
+  }
+  VEL->TrackBarSetValue("VolumeBar", settings.Volume);
+  if (settings.PlayList.empty()) return;
+  FPlayer->Close();
+  FPlayList = settings.PlayList;
+  FTrack = -1;
+  if (!OpenTrack(settings.Track)) return;
+  FPlayer->SetPositionMs(settings.PositionMs);
+  ShowPlayState();
+}
+
+void TForm1::SeekBy(int deltaMs) {
+  if (!HasFile()) {
+    VEL->TrackBarSetValue("PlayBar", VEL->TrackBarGetValue("PlayBar") + (deltaMs > 0 ? 10 : -10));
+    return;
+  }
+  FPlayer->SetPositionMs(std::clamp(FPlayer->GetPositionMs() + deltaMs, 0, FPlayer->GetLengthMs()));
+  ShowPlayState();
+}
+
+void TForm1::PlayOrPause() {
+  if (Timer1->Enabled()) {
+    StopPlaying();
+    VEL->ButtonSetDown("PauseButton", true);
+  } else {
+    StartPlaying();
+    VEL->ButtonSetDown("PlayButton", true);
+  }
+}
+
+void TForm1::ChangeVolume(int delta) {
+  VEL->TrackBarSetValue("VolumeBar", std::clamp(VEL->TrackBarGetValue("VolumeBar") + delta, 0, 100));
+}
+
+void TForm1::ShowPlayState() {
+  if (!HasFile()) return;
+  const int length = FPlayer->GetLengthMs(), position = FPlayer->GetPositionMs();
+  VEL->TrackBarSetValue("PlayBar", length > 0 ? static_cast<int>(int64_t{position} * 100 / length) : 0);
+  std::string secs = std::to_string(position / 1000);
+  if (secs.size() == 1) secs = "0" + secs;
+  VEL->BitLabelSetText("Secs", secs);
+  VEL->BitLabelSetText("ru_Secs", secs);
+  // The eleven meters spread the output's peaks from the left side to the right.
+  TChannelLevel level;
+  if (TPlaybackChannel* channel = FPlayer->OutputChannel()) level = channel->OutputLevel();
+  for (int n = 1; n <= 11; ++n) {
+    const int peak = (level.Left * (11 - n) + level.Right * (n - 1)) / 10;
+    VEL->GaugeSetValue(Chanel(n), peak * 100 / 32768);
+  }
+}
+
 void TForm1::StartPlaying() {
+  if (HasFile() && FPlayer->Mode() != wavemill::plmPlaying && !FPlayer->Play()) return;
   Timer1->SetEnabled(true);
   VEL->AnimateStart(kPlayAnimate);
 }
@@ -208,6 +395,7 @@ void TForm1::ResetMeters() {
 }
 
 void TForm1::StopPlaying() {
+  if (HasFile()) FPlayer->Pause(true);
   Timer1->SetEnabled(false);
   VEL->AnimateStop(kPlayAnimate);
   ResetMeters();
@@ -217,20 +405,66 @@ void TForm1::VELMouseDownEvent(const std::string& IDName, int, int, const TRect&
   if (IDName == "PlayButton" || IDName == "ru_PlayButton")
     StartPlaying();
   else if (IDName == "StopButton" || IDName == "PauseButton" || IDName == "ru_PauseButton" ||
-           IDName == "ru_StopButton")
-    StopPlaying();
+           IDName == "ru_StopButton") {
+    if (IDName == "StopButton" || IDName == "ru_StopButton")
+      StopToStart();
+    else
+      StopPlaying();
+  }
+}
+
+void TForm1::StopToStart() {
+  StopPlaying();
+  // Stop goes back to the start of the file; Pause keeps the place.
+  if (!HasFile()) return;
+  FPlayer->SetPositionMs(0);
+  ShowPlayState();
+}
+
+void TForm1::FormKeyDown(uint16_t& key, TShiftState shift) {
+  const bool ctrl = shift & ssCtrl, shifted = shift & ssShift;
+  if (VEL->InMenu()) return;
+  if (key == VK_APPS || (key == VK_F10 && shifted)) {
+    VEL->ShowSystemMenu(ClientToScreen({0, 0}));
+  } else if (ctrl && key == 'O') {
+    OpenSoundFiles();
+  } else if (ctrl || shifted) {
+    return;
+  } else if (key == VK_SPACE) {
+    PlayOrPause();
+  } else if (key == 'S') {
+    StopToStart();
+    VEL->ButtonSetDown("StopButton", true);
+  } else if (key == VK_LEFT || key == VK_RIGHT) {
+    SeekBy(key == VK_LEFT ? -kSeekStepMs : kSeekStepMs);
+  } else if (key == VK_UP || key == VK_DOWN) {
+    ChangeVolume(key == VK_UP ? kVolumeStep : -kVolumeStep);
+  } else {
+    return;
+  }
+  key = 0;
 }
 
 void TForm1::VELMouseUpEvent(const std::string& IDName, int, int, const TRect&, TMouseButton) {
-  if (IDName == "LoadButton")
-    VEL->BitLabelSetText("FileName", "techno-music.mp3");
-  else if (IDName == "LeftButton")
-    VEL->TrackBarSetValue("PlayBar", VEL->TrackBarGetValue("PlayBar") - 10);
-  else if (IDName == "RightButton")
-    VEL->TrackBarSetValue("PlayBar", VEL->TrackBarGetValue("PlayBar") + 10);
+  if (IDName == "LoadButton") {
+    std::vector<std::string> files;
+    if (ChooseSoundFiles && ChooseSoundFiles(files)) {
+      OpenFiles(files);
+    } else if (!HasFile()) {
+      VEL->BitLabelSetText("FileName", "techno-music.mp3");
+    }
+  } else if (IDName == "LeftButton") {
+    SeekBy(-kSeekStepMs);
+  } else if (IDName == "RightButton") {
+    SeekBy(kSeekStepMs);
+  }
 }
 
 void TForm1::Timer1Timer(TObject*) {
+  if (HasFile()) {
+    ShowPlayState();
+    return;
+  }
   std::uniform_int_distribution<int> level(0, 99);
   for (int n = 1; n <= 11; ++n) VEL->GaugeSetValue(Chanel(n), level(FRandom));
   VEL->TrackBarSetValue("PlayBar", VEL->TrackBarGetValue("PlayBar") + 1);
@@ -250,6 +484,17 @@ std::string TForm1::SecondsText(int value) {
 }
 
 void TForm1::VELTrackBarChangeValueEvent(const std::string& IDName, int Value) {
+  if (HasFile()) {
+    if (IDName == "VolumeBar" || IDName == "BalanceBar") ApplyOutputSettings();
+    if (IDName != "PlayBar") return;
+    // The bar moved by the user (not to where the file is): seek there.
+    const int length = FPlayer->GetLengthMs();
+    if (length > 0 && Value != static_cast<int>(int64_t{FPlayer->GetPositionMs()} * 100 / length)) {
+      FPlayer->SetPositionMs(static_cast<int>(int64_t{Value} * length / 100));
+      ShowPlayState();
+    }
+    return;
+  }
   if (IDName != "PlayBar") return;
   if (Value == 100) {
     if (VEL->SwitchGetState("RepeatSwitch") == TSwitchState::swsOff) {
@@ -278,6 +523,7 @@ void TForm1::VELSwitchChangeStateEvent(const std::string& IDName, TSwitchState S
     VEL->BitLabelSetText("MonoStereoLabel", "stereo");
     StereoMode = true;
   }
+  if (HasFile()) ApplyOutputSettings();
 }
 
 void TForm1::VELFrameRegulatorChangeValueEvent(const std::string&, int) {
@@ -285,11 +531,19 @@ void TForm1::VELFrameRegulatorChangeValueEvent(const std::string&, int) {
 }
 
 void TForm1::VELChangeSkinData(TObject*) {
-  VEL->FrameGaugeSetValue("framegauge", 10);
-  VEL->FrameRegulatorSetValue("frameregulator", 10);
+  // The demo starts every skin at its middle values; a file in play keeps what the user set.
+  const TFaceSettings face = HasFile() ? FKeptSettings : TFaceSettings{};
+  VEL->FrameGaugeSetValue("framegauge", face.Tone);
+  VEL->FrameRegulatorSetValue("frameregulator", face.Tone);
   VEL->TrackBarSetValue("PlayBar", PlayPosition);
-  VEL->TrackBarSetValue("VolumeBar", 50);
-  VEL->TrackBarSetValue("BalanceBar", 50);
+  VEL->TrackBarSetValue("VolumeBar", face.Volume);
+  VEL->TrackBarSetValue("BalanceBar", face.Balance);
+  if (HasFile()) {
+    VEL->SwitchSetState("RepeatSwitch", face.Repeat);
+    ApplyOutputSettings();
+    ShowPlayState();
+    VEL->BitLabelSetText("FileName", DisplayName(FPlayer->StreamInfo()));
+  }
   VEL->LinkMenu("MenuButton", PopupMenu1, true);
   if (!StereoMode) {
     VEL->BitLabelSetText("MonoStereoLabel", "mono");
@@ -305,6 +559,17 @@ void TForm1::VELMinimizeToTray(TObject*) {
 
 void TForm1::VELRestoreFromTray(TObject*) { spTrayIcon1->SetCycleIcons(false); }
 
+bool TForm1::DefaultChooseSoundFiles(std::vector<std::string>& files) {
+  TOpenDialog dialog(nullptr);
+  dialog.Title = "Open";
+  dialog.InitialDir = FSoundFolder;
+  dialog.Filter = {{"Sound files", FPlayer->GetFileFilter()}, {"All files", "*"}};
+  // The plain dialog picks one file; the command line takes a list.
+  if (!dialog.Execute()) return false;
+  files = {dialog.FileName};
+  return true;
+}
+
 bool TForm1::DefaultChooseSkinFile(std::string& fileName) {
   if (!OD->Execute()) return false;
   fileName = OD->FileName;
@@ -316,6 +581,8 @@ void TForm1::Loadskin1Click(TObject*) {
   if (!ChooseSkinFile || !ChooseSkinFile(file)) return;
   const bool playing = Timer1->Enabled();
   PlayPosition = VEL->TrackBarGetValue("PlayBar");
+  FKeptSettings = {VEL->TrackBarGetValue("VolumeBar"), VEL->TrackBarGetValue("BalanceBar"),
+                   VEL->FrameRegulatorGetValue("frameregulator"), VEL->SwitchGetState("RepeatSwitch")};
   Timer1->SetEnabled(false);
   // A skin that fails to load leaves the old one in use and its error goes on to the message
   // loop, which shows it: playing goes on either way.

@@ -1,6 +1,7 @@
 #pragma once
 // TinyDeck's main form: a borderless window whose whole face is a player skin in client mode.
-// It plays nothing; a 200 ms timer fakes playback on the skin's meters, play bar and display.
+// With sound files loaded it plays them through the player component; with none it is the
+// demo, where a 200 ms timer fakes playback on the skin's meters, play bar and display.
 
 #include <functional>
 #include <random>
@@ -17,6 +18,9 @@
 #include "platform/vcl/ImageList.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Timer.h"
+#include "platform/win/WindowPoster.h"
+#include "programs/tinydeck/DeckSettings.h"
+#include "programs/wavemill/BASSPlayer.h"
 
 namespace velvora::tinydeck {
 
@@ -26,13 +30,15 @@ class TForm1 : public platform::TForm {
  public:
   // programDir: the folder holding skins/ (empty: the folder of the running program).
   TForm1(platform::TComponent* owner, std::string programDir = {});
+  // The player goes first: its feeder posts through the form's poster.
+  ~TForm1() override;
 
   engine::TspVelvora* VEL;
   engine::TspSkinData* spSkinData1;
   engine::TspSkinData* spSkinData2;
   platform::TTimer* Timer1;
   platform::TPopupMenu* PopupMenu1;
-  platform::TMenuItem *Loadskin1, *N1, *N2, *Stop1, *Stop2, *Exit1, *MinimizeToTrauy1, *Close1;
+  platform::TMenuItem *Open1, *Loadskin1, *N1, *N2, *Stop1, *Stop2, *Exit1, *MinimizeToTrauy1, *Close1;
   platform::TOpenDialog* OD;
   engine::TspTrayIcon* spTrayIcon1;
   platform::TImageList* ImageList1;
@@ -48,6 +54,39 @@ class TForm1 : public platform::TForm {
   std::function<bool(std::string& fileName)> ChooseSkinFile;
   std::string InitialDir() const { return FProgramDir; }
   const std::string& CurrentSkin() const { return FCurrentSkin; }
+
+  // Chooses the sound files Eject and "Open..." load; false when cancelled. The default asks
+  // the open-file dialog (it starts in the music folder, then in the last folder used).
+  std::function<bool(std::vector<std::string>& files)> ChooseSoundFiles;
+  // The folder the next sound-file dialog starts in.
+  const std::string& SoundFolder() const { return FSoundFolder; }
+
+  // The play list: files that fail to open are named in a hint and skipped. Plays the first
+  // one that opens; false when none does (the demo goes on then).
+  bool OpenFiles(const std::vector<std::string>& files);
+  void OpenSoundFiles();
+  // What plays the files. Replacing it closes the file in play; tests give a silent output on
+  // their own clock.
+  void UseAudioEngine(wavemill::TAudioEngineSetup setup);
+  bool HasFile() const { return FTrack >= 0; }
+  const std::vector<std::string>& PlayList() const { return FPlayList; }
+  int Track() const { return FTrack; }
+  wavemill::TBASSPlayer& Player() { return *FPlayer; }
+  // The last file that failed to open, as the hint named it (empty when none failed).
+  const std::string& LastProblem() const { return FLastProblem; }
+  // Seeks the file in play by deltaMs (the demo moves its play bar by 10).
+  void SeekBy(int deltaMs);
+  void PlayOrPause();
+  // Stops, and with a file goes back to its start.
+  void StopToStart();
+  void ChangeVolume(int delta);
+  // Reads the player's position and levels into the face (the timer does this while playing).
+  void ShowPlayState();
+
+  // What the next start takes up again, and taking it up: the play list with its file at its
+  // place (not playing), the volume and the skin. A skin that fails to load keeps the default.
+  TDeckSettings CurrentSettings() const;
+  void RestoreSettings(const TDeckSettings& settings);
 
   void LoadSkins(const std::string& path);
   void StartPlaying();
@@ -79,6 +118,24 @@ class TForm1 : public platform::TForm {
  private:
   void ResetMeters();
   bool DefaultChooseSkinFile(std::string& fileName);
+  bool DefaultChooseSoundFiles(std::vector<std::string>& files);
+  bool OpenTrack(int index);
+  void PlayEnded();
+  void ApplyOutputSettings();
+  void ShowProblem(const std::string& text);
+  void FormKeyDown(uint16_t& key, platform::TShiftState shift);
+  // What the user set on the face, carried over a skin change while a file plays.
+  struct TFaceSettings {
+    int Volume = 50, Balance = 50, Tone = 10;
+    engine::TSwitchState Repeat = engine::TSwitchState::swsOff;
+  };
+  TFaceSettings FKeptSettings;
+  platform::TWindowPoster FPoster;
+  wavemill::TBASSPlayer* FPlayer = nullptr;
+  std::vector<std::string> FPlayList;
+  int FTrack = -1;
+  std::string FSoundFolder;
+  std::string FLastProblem;
   std::string FProgramDir;
   std::string FCurrentSkin;
   // Not seeded: the same sequence in every run.
@@ -95,5 +152,12 @@ std::vector<platform::TBitmap> ProgramIcons();
 
 // The folder of the running program.
 std::string ProgramFolder();
+
+// The user's music folder: $XDG_MUSIC_DIR, else XDG_MUSIC_DIR of user-dirs.dirs, else home.
+std::string MusicFolder();
+
+// "Artist - Title" for a file's tags; the title alone (the file name when untagged) without
+// an artist.
+std::string DisplayName(const wavemill::TStreamInfo& info);
 
 }  // namespace velvora::tinydeck

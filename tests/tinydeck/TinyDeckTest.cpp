@@ -21,6 +21,7 @@
 #include "tests/support/GeneratedSkins.h"
 #include "tests/support/HeadlessWorld.h"
 #include "tests/support/TestOutput.h"
+#include "tests/platform/audio/AudioTestSupport.h"
 
 using namespace velvora;
 using namespace velvora::engine;
@@ -174,13 +175,13 @@ TEST_F(DeckTest, PlayWithEitherButtonRunsTimerAndAnimationAndStopResetsMeters) {
 }
 
 TEST_F(DeckTest, PauseAndMenuItemsStartAndStop) {
-  ChooseMenuItem(3);  // Play
+  ChooseMenuItem(4);  // Play
   EXPECT_TRUE(form->Timer1->Enabled());
   Press("PauseButton");
   EXPECT_FALSE(form->Timer1->Enabled());
-  ChooseMenuItem(3);
+  ChooseMenuItem(4);
   EXPECT_TRUE(form->Timer1->Enabled());
-  ChooseMenuItem(4);  // Stop
+  ChooseMenuItem(5);  // Stop
   EXPECT_FALSE(form->Timer1->Enabled());
 }
 
@@ -278,7 +279,7 @@ TEST_F(DeckTest, SkinChangeKeepsStateAndResetsVolumeAndBalance) {
     if (!form->StereoMode) Press("MonoStereoSwitch");
     ASSERT_TRUE(form->StereoMode);
 
-    ChooseMenuItem(0, [&] { PickSkin(playing); });  // Load skin...
+    ChooseMenuItem(1, [&] { PickSkin(playing); });  // Load skin...
     EXPECT_EQ(form->CurrentSkin(), playing ? Tidepool() : Ember());
     EXPECT_EQ(v->TrackBarGetValue("PlayBar"), 40);
     EXPECT_EQ(Text("Secs"), "14");
@@ -300,7 +301,7 @@ TEST_F(DeckTest, SkinChangeKeepsStateAndResetsVolumeAndBalance) {
 
 TEST_F(DeckTest, CancelledSkinChoiceChangesNothing) {
   v->TrackBarSetValue("VolumeBar", 80);
-  ChooseMenuItem(0, [&] { Keys({VK_DOWN, VK_RETURN, VK_END, VK_ESCAPE}); });
+  ChooseMenuItem(1, [&] { Keys({VK_DOWN, VK_RETURN, VK_END, VK_ESCAPE}); });
   EXPECT_EQ(form->CurrentSkin(), Ember());
   EXPECT_EQ(form->OD->Folder(), (ProgramDir() / "skins").string());
   EXPECT_EQ(v->TrackBarGetValue("VolumeBar"), 80);
@@ -315,7 +316,7 @@ TEST_F(DeckTest, TrayIconCyclesWhilePlayingInTheTrayAndADoubleClickRestores) {
   TspTrayIcon* tray = form->spTrayIcon1;
   EXPECT_TRUE(hb->TrayIcons().empty());  // no icon while the form is on screen
   Press("PlayButton");
-  ChooseMenuItem(6);  // Minimize To Tray
+  ChooseMenuItem(7);  // Minimize To Tray
   ASSERT_TRUE(v->InTray());
   EXPECT_FALSE(IsWindowVisible(form->WindowHandle()));
   ASSERT_EQ(hb->TrayIcons().size(), 1u);
@@ -409,7 +410,7 @@ TEST_F(DeckTest, TrayMenuRestoresOrClosesAndOffersNoMinimizeToTray) {
   };
   int restored = 0;
   v->OnRestoreFromTray = [&](TObject*) { ++restored; };
-  ChooseMenuItem(6);  // Minimize To Tray
+  ChooseMenuItem(7);  // Minimize To Tray
   ASSERT_TRUE(v->InTray());
   hb->ClickTrayIcon(TrayIconWindow(form), TMouseButton::Right);
   hb->Run();
@@ -432,7 +433,7 @@ TEST_F(DeckTest, TrayMenuRestoresOrClosesAndOffersNoMinimizeToTray) {
   EXPECT_TRUE(hb->TrayIcons().empty());
 
   // The program menu on screen still offers the tray; from the tray, Close ends the program.
-  ChooseMenuItem(6);
+  ChooseMenuItem(7);
   ASSERT_TRUE(v->InTray());
   hb->ClickTrayIcon(TrayIconWindow(form), TMouseButton::Right);
   hb->Run();
@@ -454,7 +455,7 @@ TEST_F(DeckTest, WithoutATrayMinimizeToTrayMinimizesTheWindow) {
 
 TEST_F(DeckTest, AboutOpensItsOwnSkinnedFormWithTheMemo) {
   EXPECT_FALSE(about->Visible());
-  ChooseMenuItem(1);
+  ChooseMenuItem(2);
   hb->Run();
   EXPECT_TRUE(about->Visible());
   EXPECT_EQ(about->spVelvora1->SkinData(), form->spSkinData2);
@@ -470,6 +471,14 @@ TEST_F(DeckTest, AboutOpensItsOwnSkinnedFormWithTheMemo) {
   EXPECT_EQ(shown, (std::vector<std::string>{"closebutton"}));
   SavePngToFile(hb->SnapshotWindow(GetNativeWindow(about->WindowHandle())),
                 (velvora::test::TestOutputDir() / "tinydeck-about.png").string());
+  // The player's keys are listed; Escape closes the box.
+  const std::string keys = about->KeysMemo()->Lines().Text();
+  for (const char* key : {"Space", "Left / Right", "Up / Down", "Ctrl+O", "Shift+F10"})
+    EXPECT_NE(keys.find(key), std::string::npos) << key;
+  hb->KeyDown(VK_ESCAPE);
+  hb->KeyUp(VK_ESCAPE);
+  Application().ProcessMessages();
+  EXPECT_FALSE(about->Visible());
 }
 
 // Rolled up, the face is the roll-up strip: its own buttons light up under the pointer and
@@ -560,7 +569,7 @@ TEST_F(DeckTest, DraggingTheBodySnapsToTheWorkAreaEdges) {
 
 TEST_F(DeckTest, CloseEndsTheProgram) {
   EXPECT_FALSE(Application().Terminated());
-  ChooseMenuItem(7);
+  ChooseMenuItem(8);
   hb->Run();
   EXPECT_TRUE(Application().Terminated());
 }
@@ -632,6 +641,336 @@ TEST_F(TinyDeckStart, WithABrokenDefaultSkinStartsPlainAndSaysWhy) {
   hb->Run();
   EXPECT_TRUE(IsWindowVisible(form->WindowHandle()));
   SavePngToFile(hb->SnapshotScreen(), velvora::test::SnapshotPath("tinydeck-plain-start.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// Sound files for the player, made once per build: "one.wav" 25 s stereo (left 16000, right
+// 8000), "two.wav" 2 s mono, "broken.wav" not a sound file.
+const fs::path& SoundDir() {
+  static const fs::path dir = velvora::test::SharedGenerated("tinydeck-sounds", [](const fs::path& d) {
+    velvora::testing::WriteWave(d / "one.wav", 8000, 2, 8000 * 25,
+                                [](int64_t f, int c) { return (f % 2 ? 1 : -1) * (c == 0 ? 16000 : 8000); });
+    velvora::testing::WriteWave(d / "two.wav", 8000, 1, 8000 * 2, [](int64_t f, int) { return f % 2 ? 4000 : -4000; });
+    velvora::testing::PutBytes(d / "broken.wav", std::vector<uint8_t>(3000, 7));
+  });
+  return dir;
+}
+std::string Sound(const char* name) { return (SoundDir() / name).string(); }
+
+// The player on a silent output that keeps time by a clock the test moves with the core's.
+class PlayingDeckTest : public DeckTest {
+ protected:
+  void SetUp() override {
+    DeckTest::SetUp();
+    wavemill::TAudioEngineSetup setup;
+    setup.MakeOutput = [this] { return std::make_unique<TNullAudioOutput>(clock); };
+    setup.Poster = &poster;
+    setup.Threaded = false;
+    form->UseAudioEngine(std::move(setup));
+  }
+  void Play(int ms) {
+    for (int i = 0; i < ms; i += 10) {
+      clock.AdvanceMs(10);
+      if (TPlaybackChannel* c = form->Player().OutputChannel()) c->Pump();
+      hb->Advance(10);
+    }
+  }
+  int PositionMs() { return form->Player().GetPositionMs(); }
+  // Keys through the application's loop, where an open menu's key filter sees them.
+  void Type(std::initializer_list<unsigned> keys) {
+    for (unsigned k : keys) {
+      hb->KeyDown(k);
+      hb->KeyUp(k);
+      Application().ProcessMessages();
+    }
+  }
+  void KeyWith(unsigned modifier, unsigned key) {
+    hb->KeyDown(modifier);
+    hb->KeyDown(key);
+    hb->KeyUp(key);
+    hb->KeyUp(modifier);
+    Application().ProcessMessages();
+  }
+  TFakeAudioClock clock;
+  TWindowPoster poster;
+};
+
+TEST(TinyDeckNames, ArtistAndTitleElseTitleElseFileName) {
+  const struct { const char *artist, *title, *file, *text; } cases[] = {
+      {"Low Tide", "Harbour", "/m/a.mp3", "Low Tide - Harbour"},
+      {"", "Harbour", "/m/a.mp3", "Harbour"},
+      {"", "", "/m/untagged.ogg", "untagged.ogg"},
+      {"Low Tide", "", "/m/b.ogg", "Low Tide - b.ogg"},
+  };
+  for (const auto& c : cases) {
+    wavemill::TStreamInfo info;
+    info.Artist = c.artist;
+    info.Title = c.title;
+    info.FileName = c.file;
+    EXPECT_EQ(DisplayName(info), c.text);
+  }
+}
+
+TEST(TinyDeckNames, MusicFolderFromTheEnvironmentThenUserDirsThenHome) {
+  const fs::path root = velvora::test::TestOutputDir("tinydeck-music") ;
+  fs::create_directories(root / "home/Tunes");
+  fs::create_directories(root / "config");
+  fs::create_directories(root / "elsewhere");
+  const std::string home = (root / "home").string();
+  struct TCase {
+    std::string env;       // XDG_MUSIC_DIR, empty: unset
+    const char* userDirs;  // the line in user-dirs.dirs, null: no file
+    std::string expected;
+  };
+  const std::string elsewhere = (root / "elsewhere").string();
+  const TCase cases[] = {
+      {"", nullptr, home},
+      {elsewhere, "XDG_MUSIC_DIR=\"$HOME/Tunes\"", elsewhere},
+      {(root / "missing").string(), "XDG_MUSIC_DIR=\"$HOME/Tunes\"", home + "/Tunes"},
+      {"", "XDG_MUSIC_DIR=\"$HOME/Gone\"", home},
+      {"", "XDG_MUSIC_DIR=relative", home},
+  };
+  const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+  const std::string config = savedConfig ? savedConfig : "";
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.userDirs ? c.userDirs : "no user dirs");
+    if (!c.env.empty()) setenv("XDG_MUSIC_DIR", c.env.c_str(), 1); else unsetenv("XDG_MUSIC_DIR");
+    fs::remove(root / "config/user-dirs.dirs");
+    if (c.userDirs) std::ofstream(root / "config/user-dirs.dirs") << "# made by the test\n" << c.userDirs << "\n";
+    EXPECT_EQ(MusicFolder(), c.expected);
+  }
+  unsetenv("XDG_MUSIC_DIR");
+  setenv("HOME", savedHome.c_str(), 1);
+  if (savedConfig) setenv("XDG_CONFIG_HOME", config.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+}
+
+// A play list as the command line gives it: what fails to open is named and skipped, the
+// face follows the real position, the end of a file goes to the next, the end of the list stops.
+TEST_F(PlayingDeckTest, PlayListSkipsFailuresFollowsTheClockAndGoesOnToTheNext) {
+  ASSERT_TRUE(form->OpenFiles({Sound("missing.wav"), Sound("broken.wav"), Sound("one.wav"), Sound("two.wav")}));
+  EXPECT_NE(form->LastProblem().find("broken.wav"), std::string::npos) << form->LastProblem();
+  EXPECT_EQ(form->Track(), 2);
+  EXPECT_EQ(Text("FileName"), "one.wav");
+  EXPECT_TRUE(form->Timer1->Enabled());
+  EXPECT_EQ(form->SoundFolder(), SoundDir().string());
+
+  Play(5000);
+  EXPECT_EQ(PositionMs(), 5000);
+  EXPECT_EQ(Text("Secs"), "05");
+  EXPECT_EQ(v->TrackBarGetValue("PlayBar"), 20);
+  // Mono mix at half volume: every meter at (16000 + 8000) / 2 * 127 / 255 of full scale.
+  for (int n = 1; n <= 11; ++n) EXPECT_EQ(Gauge(n), 18) << n;
+  Press("MonoStereoSwitch");
+  Play(200);
+  EXPECT_EQ(Gauge(1), 24);   // the left side alone
+  EXPECT_EQ(Gauge(11), 12);  // the right side alone
+  v->TrackBarSetValue("BalanceBar", 100);  // all to the right
+  Play(200);
+  EXPECT_EQ(Gauge(1), 0);
+  v->TrackBarSetValue("VolumeBar", 100);
+  Play(200);
+  EXPECT_EQ(Gauge(11), 24);
+
+  Press("RightButton");
+  EXPECT_EQ(Text("Secs"), "15");
+  Press("LeftButton");
+  Press("LeftButton");
+  EXPECT_EQ(PositionMs(), 0);
+  v->TrackBarSetValue("PlayBar", 80);  // as a drag or click on the bar sets it
+  EXPECT_EQ(PositionMs(), 20000);
+  EXPECT_EQ(Text("Secs"), "20");
+  Play(5100);
+  EXPECT_EQ(form->Track(), 3);
+  EXPECT_EQ(Text("FileName"), "two.wav");
+  EXPECT_LT(PositionMs(), 200);
+  Play(2100);
+  EXPECT_EQ(form->Track(), 3);
+  EXPECT_FALSE(form->Timer1->Enabled());
+  EXPECT_TRUE(v->ButtonGetDown("StopButton"));
+}
+
+TEST_F(PlayingDeckTest, EndOfTheListStartsAgainWhenRepeating) {
+  ASSERT_TRUE(form->OpenFiles({Sound("two.wav"), Sound("broken.wav")}));
+  Press("RepeatSwitch");
+  ASSERT_NE(v->SwitchGetState("RepeatSwitch"), TSwitchState::swsOff);
+  Play(2300);
+  EXPECT_EQ(form->Track(), 0);
+  EXPECT_TRUE(form->Timer1->Enabled());
+  EXPECT_GT(PositionMs(), 0);
+  EXPECT_LT(PositionMs(), 500);
+}
+
+TEST_F(PlayingDeckTest, NothingThatOpensLeavesTheDemo) {
+  EXPECT_FALSE(form->OpenFiles({Sound("broken.wav")}));
+  EXPECT_FALSE(form->HasFile());
+  EXPECT_NE(form->LastProblem().find("broken.wav"), std::string::npos);
+  form->ChooseSoundFiles = [](std::vector<std::string>&) { return false; };
+  Press("LoadButton");
+  EXPECT_EQ(Text("FileName"), "techno-music.mp3");
+}
+
+// Eject and "Open..." ask the open dialog, which starts in the folder of the last file opened.
+TEST_F(PlayingDeckTest, EjectAndOpenChooseAFileInTheLastFolder) {
+  ASSERT_TRUE(form->OpenFiles({Sound("two.wav")}));
+  // The dialog lists .., broken.wav, one.wav, two.wav: take one.wav.
+  MoveTo(Centre(RectOf("LoadButton")));
+  hb->MouseDown();
+  hb->Run();
+  hb->MouseUp();
+  Keys({VK_END, VK_UP, VK_RETURN});
+  hb->Run();
+  EXPECT_EQ(form->PlayList(), std::vector<std::string>{Sound("one.wav")});
+  EXPECT_EQ(Text("FileName"), "one.wav");
+  ChooseMenuItem(0, [&] { Keys({VK_END, VK_RETURN}); });  // Open...
+  EXPECT_EQ(form->PlayList(), std::vector<std::string>{Sound("two.wav")});
+  EXPECT_TRUE(form->Timer1->Enabled());
+}
+
+TEST_F(PlayingDeckTest, KeysPlaySeekStopAndChangeTheVolume) {
+  ASSERT_TRUE(form->OpenFiles({Sound("one.wav")}));
+  Type({VK_SPACE});
+  EXPECT_EQ(form->Player().Mode(), wavemill::plmPaused);
+  Type({VK_SPACE});
+  EXPECT_EQ(form->Player().Mode(), wavemill::plmPlaying);
+  Play(1000);
+  Type({VK_RIGHT});
+  EXPECT_EQ(PositionMs(), 11000);
+  Type({VK_LEFT, VK_LEFT});
+  EXPECT_EQ(PositionMs(), 0);
+  Type({VK_UP});
+  EXPECT_EQ(v->TrackBarGetValue("VolumeBar"), 55);
+  Type({VK_DOWN, VK_DOWN});
+  EXPECT_EQ(v->TrackBarGetValue("VolumeBar"), 45);
+  EXPECT_EQ(form->Player().Volume(), 45 * 255 / 100);
+  Play(2000);
+  Type({'S'});
+  EXPECT_EQ(PositionMs(), 0);
+  EXPECT_EQ(Text("Secs"), "00");
+  EXPECT_FALSE(form->Timer1->Enabled());
+
+  int asked = 0;
+  form->ChooseSoundFiles = [&](std::vector<std::string>&) { return ++asked, false; };
+  KeyWith(VK_CONTROL, 'O');
+  EXPECT_EQ(asked, 1);
+  for (unsigned key : {static_cast<unsigned>(VK_APPS), static_cast<unsigned>(VK_F10)}) {
+    SCOPED_TRACE(key);
+    if (key == VK_F10) KeyWith(VK_SHIFT, key); else Type({key});
+    EXPECT_TRUE(v->InMenu());
+    Type({VK_ESCAPE});
+    hb->Advance(500);
+    EXPECT_FALSE(v->InMenu());
+    EXPECT_FALSE(v->HostSkinMenu() && v->HostSkinMenu()->Visible());
+  }
+}
+
+// While a file plays a skin change keeps what the user set; the demo's reset stays otherwise.
+TEST_F(PlayingDeckTest, SkinChangeKeepsVolumeBalanceToneAndRepeatOfAFileInPlay) {
+  ASSERT_TRUE(form->OpenFiles({Sound("one.wav")}));
+  Play(3000);
+  v->TrackBarSetValue("VolumeBar", 80);
+  v->TrackBarSetValue("BalanceBar", 20);
+  v->FrameRegulatorSetValue("frameregulator", 70);
+  Press("RepeatSwitch");
+  ChooseMenuItem(1, [&] { PickSkin(true); });  // Load skin...
+  EXPECT_EQ(form->CurrentSkin(), Tidepool());
+  EXPECT_EQ(v->TrackBarGetValue("VolumeBar"), 80);
+  EXPECT_EQ(v->TrackBarGetValue("BalanceBar"), 20);
+  EXPECT_EQ(v->FrameRegulatorGetValue("frameregulator"), 70);
+  EXPECT_NE(v->SwitchGetState("RepeatSwitch"), TSwitchState::swsOff);
+  EXPECT_EQ(form->Player().Volume(), 80 * 255 / 100);
+  EXPECT_TRUE(form->Timer1->Enabled());
+  Play(1000);
+  EXPECT_EQ(Text("Secs"), "04");
+  EXPECT_EQ(Text("FileName"), "one.wav");
+  Shot("tidepool-file");
+}
+
+TEST(TinyDeckSettings, OutsideTextIsHeldToRangesAndThePlayList) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> list;
+    int track, position, volume;
+    std::string skin;
+  } cases[] = {
+      {"plain", "file=/m/a b.ogg\nfile=/m/c.wav\ntrack=1\nposition=61000\nvolume=70\nskin=/s/skin.ini\n",
+       {"/m/a b.ogg", "/m/c.wav"}, 1, 61000, 70, "/s/skin.ini"},
+      {"crlf and unknown keys", "file=/m/a.wav\r\nsomething=1\r\ntrack=0\r\n", {"/m/a.wav"}, 0, 0, 50, ""},
+      {"track beyond the list", "file=/m/a.wav\ntrack=3\nposition=5000\n", {"/m/a.wav"}, -1, 0, 50, ""},
+      {"numbers out of range or bad", "volume=400\nposition=12x\ntrack=-7\n", {}, -1, 0, 100, ""},
+      {"control characters and empty names", std::string("file=/m/\x01x\nfile=\nskin=\x7f\nfile=/m/ok\n"),
+       {"/m/ok"}, -1, 0, 50, ""},
+      {"no equals sign, empty", "garbage\n\n=\n", {}, -1, 0, 50, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TDeckSettings s = ParseDeckSettings(c.text);
+    EXPECT_EQ(s.PlayList, c.list);
+    EXPECT_EQ(s.Track, c.track);
+    EXPECT_EQ(s.PositionMs, c.position);
+    EXPECT_EQ(s.Volume, c.volume);
+    EXPECT_EQ(s.Skin, c.skin);
+  }
+}
+
+TEST(TinyDeckSettings, WrittenWholeIntoPlaceAndReadBack) {
+  const fs::path dir = velvora::test::TestOutputDir("tinydeck-settings") / "config" / "tinydeck";
+  fs::remove_all(dir);
+  const std::string file = (dir / "settings").string();
+  EXPECT_EQ(LoadDeckSettings(file).Track, -1);  // none yet: the defaults
+  TDeckSettings s;
+  s.PlayList = {"/m/one.wav", "/m/two.wav"};
+  s.Track = 1;
+  s.PositionMs = 4200;
+  s.Volume = 65;
+  s.Skin = "/s/tidepool/skin.ini";
+  ASSERT_TRUE(SaveDeckSettings(file, s));
+  const TDeckSettings back = LoadDeckSettings(file);
+  EXPECT_EQ(back.PlayList, s.PlayList);
+  EXPECT_EQ(back.Track, 1);
+  EXPECT_EQ(back.PositionMs, 4200);
+  EXPECT_EQ(back.Volume, 65);
+  EXPECT_EQ(back.Skin, s.Skin);
+  // Only the file itself is left; a folder in its way makes the write fail, not half-succeed.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  fs::remove(file);
+  fs::create_directories(dir / "settings" / "inside");
+  EXPECT_FALSE(SaveDeckSettings(file, s));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(PlayingDeckTest, ARestartTakesUpThePlayListPositionVolumeAndSkin) {
+  ASSERT_TRUE(form->OpenFiles({Sound("two.wav"), Sound("one.wav")}));
+  ChooseMenuItem(1, [&] { PickSkin(true); });  // Load skin...
+  Play(2500);  // into one.wav
+  ASSERT_EQ(form->Track(), 1);
+  v->TrackBarSetValue("VolumeBar", 70);
+  const fs::path file = velvora::test::TestOutputDir("tinydeck-restart") / "settings";
+  ASSERT_TRUE(SaveDeckSettings(file.string(), form->CurrentSettings()));
+
+  TForm1* next = nullptr;
+  Application().CreateForm(next, ProgramDir().string());
+  wavemill::TAudioEngineSetup setup;
+  setup.MakeOutput = [this] { return std::make_unique<TNullAudioOutput>(clock); };
+  setup.Threaded = false;
+  next->UseAudioEngine(std::move(setup));
+  next->Show();
+  hb->Run();
+  next->RestoreSettings(LoadDeckSettings(file.string()));
+  EXPECT_EQ(next->CurrentSkin(), Tidepool());
+  EXPECT_EQ(next->PlayList(), (std::vector<std::string>{Sound("two.wav"), Sound("one.wav")}));
+  EXPECT_EQ(next->Track(), 1);
+  EXPECT_NEAR(next->Player().GetPositionMs(), 500, 20);
+  EXPECT_EQ(next->VEL->TrackBarGetValue("VolumeBar"), 70);
+  EXPECT_EQ(next->Player().Volume(), 70 * 255 / 100);
+  EXPECT_EQ(next->VEL->TrackBarGetValue("PlayBar"), 2);  // 0.5 s of 25 s
+  EXPECT_FALSE(next->Timer1->Enabled());  // taken up paused
 }
 
 }  // namespace

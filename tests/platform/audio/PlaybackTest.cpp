@@ -91,6 +91,57 @@ TEST_F(PlaybackFixture, LevelWindowIsTheLast20ms) {
   EXPECT_EQ(channel->Level().Left, 0);
 }
 
+// What the output is given, and what the output meter reads, for volume, balance and mix.
+TEST(PlaybackMix, VolumeBalanceAndMonoReachTheOutput) {
+  struct TCapture final : TAudioOutput {
+    explicit TCapture(TAudioClock& c) : null(c) {}
+    bool Start(int rate, int channels) override { return null.Start(rate, channels); }
+    bool Write(const int16_t* s, int64_t frames) override {
+      for (int64_t f = 0; f < frames; ++f) {
+        peakL = std::max(peakL, std::abs(static_cast<int>(s[2 * f])));
+        peakR = std::max(peakR, std::abs(static_cast<int>(s[2 * f + 1])));
+      }
+      return null.Write(s, frames);
+    }
+    int64_t Written() override { return null.Written(); }
+    int64_t Played() override { return null.Played(); }
+    void Flush() override { null.Flush(); }
+    void SetPaused(bool p) override { null.SetPaused(p); }
+    bool IsNull() const override { return true; }
+    TNullAudioOutput null;
+    int peakL = 0, peakR = 0;
+  };
+  struct TCase {
+    int volume, balance;
+    bool mono;
+    int left, right;
+  };
+  const TCase cases[] = {
+      {255, 0, false, 16000, 8000},   {255, 0, true, 12000, 12000}, {255, 50, false, 8000, 8000},
+      {255, -100, false, 16000, 0},   {255, 100, true, 0, 12000},   {51, 0, false, 3200, 1600},
+      {0, 0, false, 0, 0},            {255, 999, false, 0, 8000},
+  };
+  const auto dir = ScratchDir();
+  WriteWave(dir / "sides.wav", 8000, 2, 800, [](int64_t f, int c) { return (f % 2 ? 1 : -1) * (c == 0 ? 16000 : 8000); });
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(::testing::Message() << "volume " << t.volume << " balance " << t.balance << " mono " << t.mono);
+    TFakeAudioClock clock;
+    auto capture = std::make_unique<TCapture>(clock);
+    TCapture* out = capture.get();
+    TPlaybackChannel channel(TAudioDecoder::Open((dir / "sides.wav").string()), std::move(capture), nullptr, false);
+    channel.SetVolume(t.volume);
+    channel.SetMix(t.balance, t.mono);
+    ASSERT_TRUE(channel.Play(true));
+    clock.AdvanceMs(50);
+    channel.Pump();
+    EXPECT_EQ(out->peakL, t.left);
+    EXPECT_EQ(out->peakR, t.right);
+    EXPECT_EQ(channel.OutputLevel().Left, t.left);
+    EXPECT_EQ(channel.OutputLevel().Right, t.right);
+    EXPECT_EQ(channel.Level().Left, 16000);  // the file's own level stays
+  }
+}
+
 TEST_F(PlaybackFixture, PauseHoldsThePositionAndResumes) {
   ASSERT_TRUE(channel->Play(true));
   Advance(200);
