@@ -233,6 +233,16 @@ TRect SaneRect(const TRect& r) {
 
 bool IsArrowKey(WPARAM key) { return key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN; }
 
+int ArrowKeyStep(unsigned key, bool upRaises) {
+  switch (key) {
+    case VK_LEFT: return -1;
+    case VK_RIGHT: return 1;
+    case VK_UP: return upRaises ? 1 : -1;
+    case VK_DOWN: return upRaises ? -1 : 1;
+    default: return 0;
+  }
+}
+
 int WheelDelta(WPARAM wParam) { return static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(wParam))); }
 
 double RangeFactor(double value, double lo, double hi) {

@@ -75,6 +75,10 @@ TRect SaneRect(const TRect& r);
 // --- Keys and the wheel
 // The four arrow keys (what a control that steps by them claims through CM_WANTSPECIALKEY).
 bool IsArrowKey(platform::WPARAM key);
+// The step an arrow key asks of a value control: Left -1 and Right +1; Up +1 and Down -1 when
+// up raises the value (track bars), the other way round when it lowers it (scroll bars); 0 for
+// other keys.
+int ArrowKeyStep(unsigned key, bool upRaises);
 // The signed wheel turn in a WM_MOUSEWHEEL's WParam.
 int WheelDelta(platform::WPARAM wParam);
 

@@ -485,15 +485,9 @@ void TspSkinScrollBar::MouseUp(TMouseButton button, TShiftState shift, int x, in
 }
 
 void TspSkinScrollBar::KeyDown(uint16_t& key, TShiftState shift) {
-  if (FCanFocused) {
-    if (key == VK_LEFT || key == VK_UP) {
-      SetPosition(FPosition - FSmallChange);
-      return;
-    }
-    if (key == VK_RIGHT || key == VK_DOWN) {
-      SetPosition(FPosition + FSmallChange);
-      return;
-    }
+  if (const int step = FCanFocused ? ArrowKeyStep(key, false) : 0) {
+    SetPosition(FPosition + step * FSmallChange);
+    return;
   }
   TspSkinCustomControl::KeyDown(key, shift);
 }

@@ -213,19 +213,9 @@ void TspSkinTrackBar::MouseUp(TMouseButton button, TShiftState shift, int x, int
 }
 
 void TspSkinTrackBar::KeyDown(uint16_t& key, TShiftState shift) {
-  if (FCanFocused) {
-    switch (key) {
-      case VK_LEFT:
-      case VK_DOWN:
-        Step(-1);
-        return;
-      case VK_RIGHT:
-      case VK_UP:
-        Step(1);
-        return;
-      default:
-        break;
-    }
+  if (const int step = FCanFocused ? ArrowKeyStep(key, true) : 0) {
+    Step(step);
+    return;
   }
   TspSkinCustomControl::KeyDown(key, shift);
 }

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <numbers>
 #include <tuple>
+#include <unordered_map>
 
 namespace velvora::platform::text {
 
@@ -60,7 +61,33 @@ struct TextSystem {
   GPtr<PangoContext> Measure;  // never transformed
   GPtr<PangoContext> Draw;     // follows the drawing transformation
   std::map<std::tuple<std::string, int, int>, std::pair<FontDescPtr, TFontMetrics>> Fonts;
+  // Widths of short runs already measured: a caption is measured for its place and again for
+  // its lines whenever a control paints. Keyed by the font's name, height and style and the
+  // run; emptied when it grows past kMaxWidths.
+  std::unordered_map<std::string, int> Widths;
 };
+
+constexpr size_t kMaxWidths = 4096;
+constexpr size_t kMaxMeasuredRun = 256;  // longer runs (a memo's lines) are measured each time
+
+// The key of a run's width: everything MakeLayout lays the run out from.
+std::string WidthKey(const TFont& font, const TTextRun& run) {
+  std::string key;
+  key.reserve(run.Text.size() + font.Name().size() + 16 + 8 * (run.Underlines.size() + run.TabStops.size()));
+  auto number = [&key](int v) {
+    key.append(reinterpret_cast<const char*>(&v), sizeof v);
+  };
+  number(font.Height());
+  number(int(font.Style()));
+  number(int(font.Name().size()));
+  key += font.Name();
+  number(int(run.Underlines.size()));
+  for (auto [b, e] : run.Underlines) number(b), number(e);
+  number(int(run.TabStops.size()));
+  for (int t : run.TabStops) number(t);
+  key += run.Text;
+  return key;
+}
 
 std::mutex gInitMutex;
 TextSystem* gSystem = nullptr;
@@ -218,10 +245,21 @@ TFontMetrics Metrics(const TFont& font) { return Resolve(font).second; }
 
 int Width(const TFont& font, const TTextRun& run) {
   if (run.Text.empty()) return 0;
-  auto layout = MakeLayout(System().Measure.get(), font, run);
+  TextSystem& s = System();
+  const bool keep = run.Text.size() <= kMaxMeasuredRun;
+  std::string key;
+  if (keep) {
+    key = WidthKey(font, run);
+    if (auto it = s.Widths.find(key); it != s.Widths.end()) return it->second;
+  }
+  auto layout = MakeLayout(s.Measure.get(), font, run);
   PangoRectangle logical;
   pango_layout_line_get_pixel_extents(pango_layout_get_line_readonly(layout.get(), 0), nullptr,
                                       &logical);
+  if (keep) {
+    if (s.Widths.size() >= kMaxWidths) s.Widths.clear();
+    s.Widths.emplace(std::move(key), logical.width);
+  }
   return logical.width;
 }
 

@@ -315,20 +315,31 @@ void THeadlessBackend::Present(TNativeId id, const TBitmap& backBuffer, const TR
   auto it = FWindows.find(id);
   if (it == FWindows.end()) return;
   TBitmap& surface = it->second.surface;
+  const TRect limit{0, 0, backBuffer.Width(), backBuffer.Height()};
   if (surface.Width() != backBuffer.Width() || surface.Height() != backBuffer.Height()) {
     surface = backBuffer;  // a new size: everything is new
+    it->second.presented = TRegion(limit);
     return;
   }
-  const TRect limit{0, 0, surface.Width(), surface.Height()};
   for (TRect r : damage.Rects()) {
     r.Left = std::max(r.Left, limit.Left);
     r.Top = std::max(r.Top, limit.Top);
     r.Right = std::min(r.Right, limit.Right);
     r.Bottom = std::min(r.Bottom, limit.Bottom);
+    if (r.Left >= r.Right || r.Top >= r.Bottom) continue;
+    it->second.presented = it->second.presented.Union(TRegion(r));
     for (int y = r.Top; y < r.Bottom; ++y)
       std::copy(backBuffer.ScanLine(y) + r.Left, backBuffer.ScanLine(y) + r.Right,
                 surface.ScanLine(y) + r.Left);
   }
+}
+
+TRegion THeadlessBackend::TakePresented(TNativeId id) {
+  auto it = FWindows.find(id);
+  if (it == FWindows.end()) return TRegion();
+  TRegion presented = std::move(it->second.presented);
+  it->second.presented = TRegion();
+  return presented;
 }
 
 // --- Fake tray

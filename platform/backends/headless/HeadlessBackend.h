@@ -92,6 +92,10 @@ class THeadlessBackend final : public IWindowBackend {
 
   // One window as it shows (straight alpha: shape, colour key and opacity applied).
   TBitmap SnapshotWindow(TNativeId id) const;
+  // The window's area presented since the last call (window coordinates; a present at a new
+  // size counts as the whole window), and forgets it: a test sees what one change put on the
+  // screen.
+  TRegion TakePresented(TNativeId id);
   // The virtual screen (union of the monitors) over the desktop colour, windows composited
   // back to front.
   TBitmap SnapshotScreen() const;
@@ -203,6 +207,7 @@ class THeadlessBackend final : public IWindowBackend {
     std::optional<TColor> key;
     std::optional<TBitmap> picture;
     TBitmap surface;
+    TRegion presented;  // since the last TakePresented
   };
   void Queue(TNativeEvent event);
   void QueueWindowEvent(TNativeEventKind kind, TNativeId window);  // an event with only a kind and a window

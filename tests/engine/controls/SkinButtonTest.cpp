@@ -77,17 +77,23 @@ TEST_F(SkinButtonTest, TakesTheSkinsHeightAndItsPictureForEachState) {
   Shot("disabled");
 }
 
-TEST_F(SkinButtonTest, HoveringOneButtonRedrawsNothingOutsideIt) {
+TEST_F(SkinButtonTest, HoveringOneButtonRedrawsAndPresentsNothingOutsideIt) {
   TspSkinButton* a = NewButton(10, 10, "One");
   NewButton(110, 10, "Two");
   Show();
   Away();
   FlushWindows();
+  const TNativeId window = GetNativeWindow(form->WindowHandle());
+  hb->TakePresented(window);
   const TBitmap before = hb->SnapshotScreen();
   MoveTo(a, {20, 10});
   hb->Advance(200);
   FlushWindows();
   const TBitmap after = hb->SnapshotScreen();
+  // What reached the screen is the button's area, not the form around it.
+  const TRegion presented = hb->TakePresented(window);
+  EXPECT_FALSE(presented.IsEmpty());
+  EXPECT_TRUE(presented.Subtract(TRegion(a->BoundsRect())).IsEmpty());
   const TRect inside{a->ClientToScreen({0, 0}).X, a->ClientToScreen({0, 0}).Y,
                      a->ClientToScreen({a->Width(), a->Height()}).X,
                      a->ClientToScreen({a->Width(), a->Height()}).Y};

@@ -10,6 +10,7 @@
 #include "engine/controls/SkinGauge.h"
 #include "engine/controls/SkinScrollBar.h"
 #include "engine/controls/SkinTrackBar.h"
+#include "platform/backends/KeyCodes.h"
 #include "platform/base/SysColors.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
@@ -45,6 +46,54 @@ class RangeControlsTest : public velvora::test::ControlsWorld {
   }
   TspSkinData* sd = nullptr;
 };
+
+// ---------------------------------------------------------------- keys
+
+// A focusable bar steps by the arrows: a track bar's value rises with Right and Up, a scroll
+// bar's position with Right and Down (by SmallChange); an unfocusable one leaves them alone.
+TEST_F(RangeControlsTest, ArrowKeysStepTrackAndScrollBars) {
+  auto* t = Place<TspSkinTrackBar>(10, 10, 114, 24);
+  auto* b = Place<TspSkinScrollBar>(10, 50, 150, 17);
+  t->SetMaxValue(100);
+  t->SetValue(50);
+  b->SetMax(100);
+  b->SetSmallChange(5);
+  b->SetPosition(50);
+  t->SetCanFocused(true);
+  b->SetCanFocused(true);
+  Show();
+  const struct {
+    unsigned key;
+    int trackStep, scrollStep;
+  } cases[] = {
+      {VK_RIGHT, 1, 5}, {VK_LEFT, -1, -5}, {VK_UP, 1, -5}, {VK_DOWN, -1, 5}, {VK_HOME, 0, 0},
+  };
+  auto press = [this](unsigned key) {
+    hb->KeyDown(key);
+    hb->KeyUp(key);
+    hb->Run();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    t->SetFocus();
+    hb->Run();
+    const int value = t->Value();
+    press(c.key);
+    EXPECT_EQ(t->Value(), value + c.trackStep);
+    b->SetFocus();
+    hb->Run();
+    const int position = b->Position();
+    press(c.key);
+    EXPECT_EQ(b->Position(), position + c.scrollStep);
+  }
+  // Without CanFocused the arrows are not the bar's.
+  b->SetFocus();
+  hb->Run();
+  b->SetCanFocused(false);
+  const int position = b->Position();
+  press(VK_RIGHT);
+  EXPECT_EQ(b->Position(), position);
+}
 
 // ---------------------------------------------------------------- track bar
 

@@ -62,6 +62,50 @@ TEST_F(CanvasText, PinnedFacesGiveStableMetrics) {
   EXPECT_EQ(s.Canvas.TextWidth("Velvora"), courier);
 }
 
+// Widths of short runs are remembered: what one font measured never answers for another. Each
+// case measures the same text in a font and in one that differs in a single respect, back and
+// forth; the second is wider, whichever was measured first.
+TEST_F(CanvasText, RememberedWidthsBelongToTheirFont) {
+  struct Case {
+    const char* what;
+    const char* face;
+    int height;
+    TFontStyles style;
+    const char* widerFace;
+    int widerHeight;
+    TFontStyles widerStyle;
+  };
+  const Case cases[] = {
+      {"bold", "Tahoma", -13, 0, "Tahoma", -13, fsBold},
+      {"taller", "Tahoma", -13, 0, "Tahoma", -20, 0},
+      {"cell height", "Tahoma", 13, 0, "Tahoma", 20, 0},
+      {"wider face", "Tahoma", -13, 0, "DejaVu Sans", -13, 0},
+      {"bold italic", "Tahoma", -13, fsItalic, "Tahoma", -13, fsBold | fsItalic},
+  };
+  for (const Case& c : cases) {
+    for (bool widerFirst : {false, true}) {
+      Surface s(10, 10);
+      auto measure = [&](bool wider) {
+        s.Canvas.Font().SetName(wider ? c.widerFace : c.face);
+        s.Canvas.Font().SetHeight(wider ? c.widerHeight : c.height);
+        s.Canvas.Font().SetStyle(wider ? c.widerStyle : c.style);
+        return s.Canvas.TextWidth(std::string("Remembered ") + c.what);
+      };
+      const int first = measure(widerFirst), second = measure(!widerFirst);
+      const int narrow = widerFirst ? second : first, wide = widerFirst ? first : second;
+      EXPECT_LT(narrow, wide) << c.what << (widerFirst ? " (wider first)" : "");
+      EXPECT_EQ(measure(false), narrow) << c.what;
+      EXPECT_EQ(measure(true), wide) << c.what;
+    }
+  }
+  // Tab stops are part of what is measured.
+  Surface s(10, 10);
+  const int stops[] = {40}, farStops[] = {120};
+  const int near = s.Canvas.GetTabbedTextExtent("a\tb", stops).cx;
+  EXPECT_LT(near, s.Canvas.GetTabbedTextExtent("a\tb", farStops).cx);
+  EXPECT_EQ(s.Canvas.GetTabbedTextExtent("a\tb", stops).cx, near);
+}
+
 TEST_F(CanvasText, HeightsFollowTheClassLibrary) {
   Surface s(10, 10);
   // Negative: the character height; the cell adds the internal leading.
