@@ -78,6 +78,9 @@ void TspSkinImagesMenuPopupWindow::CreateParams(TCreateParams& p) {
   p.WindowClassStyle = CS_SAVEBITS | CS_DROPSHADOW;
 }
 
+// Space around a row's picture and after its caption.
+constexpr int kRowPad = 5;
+
 TRect TspSkinImagesMenuPopupWindow::ItemsOrigin() const {
   if (FPW) return FPW->ItemsRect;
   return {5, 5, 5, 5};
@@ -98,7 +101,23 @@ void TspSkinImagesMenuPopupWindow::Layout(int& w, int& h) {
   }
   const TRect origin = ItemsOrigin();
   const int x0 = origin.Left, y0 = origin.Top;
-  const int rowW = cols * cellW;
+  // Rows of their own are as wide as the grid, or as their caption (after its picture) needs.
+  int rowW = cols * cellW;
+  for (int i = 0; i < FMenu->ItemCount(); ++i) {
+    const TspImagesMenuItem& item = FMenu->Item(i);
+    if (!item.Button() && !item.Header()) continue;
+    TFont font;
+    if (item.Button()) {
+      ApplyButtonFont(font, false);
+    } else {
+      font = FMenu->DefaultFont();
+      font.SetStyle(fsBold);
+    }
+    const bool picture =
+        item.Button() && images && item.ImageIndex() >= 0 && item.ImageIndex() < images->Count();
+    const int text = MeasureCanvas(font).TextWidth(item.Caption());
+    rowW = std::max(rowW, picture ? kRowPad + iw + kRowPad + text + kRowPad : text);
+  }
   int y = y0, col = 0;
   for (int i = 0; i < FMenu->ItemCount(); ++i) {
     TspImagesMenuItem& item = FMenu->Item(i);
@@ -247,6 +266,23 @@ bool TspSkinImagesMenuPopupWindow::DrawHeader(TCanvas& c, const TspImagesMenuIte
   return true;
 }
 
+void TspSkinImagesMenuPopupWindow::ApplyButtonFont(TFont& font, bool hot) const {
+  font = FMenu->DefaultFont();
+  if (FMenu->UseSkinFont())
+    if (TspSkinData* sd = FMenu->SkinData(); sd && !sd->Empty()) {
+      const auto* mi = sd->FindObject<TspDataSkinMenuItem>("MENUITEM");
+      if (!mi) mi = sd->FindObject<TspDataSkinMenuItem>("menuitem");
+      if (mi) {
+        font.SetName(mi->FontName);
+        font.SetHeight(mi->FontHeight);
+        font.SetStyle(mi->FontStyle);
+        font.SetColor(hot ? mi->ActiveFontColor : mi->FontColor);
+      }
+    }
+  if (!FMenu->UseSkinFont() || !FMenu->SkinData() || FMenu->SkinData()->Empty())
+    font.SetColor(ColorToRGB(clWindowText));
+}
+
 void TspSkinImagesMenuPopupWindow::DrawCell(TCanvas& c, const TspImagesMenuItem& item, int index) {
   const TRect& r = item.ItemRect();
   if (item.Header()) {
@@ -277,24 +313,11 @@ void TspSkinImagesMenuPopupWindow::DrawCell(TCanvas& c, const TspImagesMenuItem&
   const int ih = images && images->Height() > 0 ? images->Height() : 16;
   if (item.Button()) {
     // The caption in the row, the picture (if any) before it.
-    c.Font() = FMenu->DefaultFont();
-    if (FMenu->UseSkinFont())
-      if (TspSkinData* sd = FMenu->SkinData(); sd && !sd->Empty()) {
-        const auto* mi = sd->FindObject<TspDataSkinMenuItem>("MENUITEM");
-        if (!mi) mi = sd->FindObject<TspDataSkinMenuItem>("menuitem");
-        if (mi) {
-            c.Font().SetName(mi->FontName);
-            c.Font().SetHeight(mi->FontHeight);
-            c.Font().SetStyle(mi->FontStyle);
-            c.Font().SetColor(hot ? mi->ActiveFontColor : mi->FontColor);
-          }
-      }
-    if (!FMenu->UseSkinFont() || !FMenu->SkinData() || FMenu->SkinData()->Empty())
-      c.Font().SetColor(ColorToRGB(clWindowText));
+    ApplyButtonFont(c.Font(), hot);
     TRect tr = r;
     if (images && item.ImageIndex() >= 0 && item.ImageIndex() < images->Count()) {
-      images->Draw(c, r.Left + 5, r.Top + (r.Height() - ih) / 2, item.ImageIndex());
-      tr.Left += iw + 5;
+      images->Draw(c, r.Left + kRowPad, r.Top + (r.Height() - ih) / 2, item.ImageIndex());
+      tr.Left += kRowPad + iw + kRowPad;
     }
     c.SetBkMode(TRANSPARENT);
     DrawCenteredText(c, item.Caption(), tr, DT_CENTER);

@@ -43,10 +43,11 @@ class TspImagesMenuItem {
   explicit TspImagesMenuItem(TspSkinImagesMenu* menu) : FMenu(menu) {}
 
   int ImageIndex() const { return FImageIndex; }
-  void SetImageIndex(int value) { Change(FImageIndex, value, false); }
+  // A row's picture or caption takes room: changing one lays the window out again.
+  void SetImageIndex(int value) { Change(FImageIndex, value, FButton); }
   // Shown by buttons and headers.
   const std::string& Caption() const { return FCaption; }
-  void SetCaption(const std::string& value) { Change(FCaption, value, false); }
+  void SetCaption(const std::string& value) { Change(FCaption, value, FButton || FHeader); }
   // A whole row with its caption.
   bool Button() const { return FButton; }
   void SetButton(bool value) { Change(FButton, value, true); }
@@ -118,6 +119,8 @@ class TspSkinImagesMenuPopupWindow : public platform::TCustomControl {
   void Layout(int& w, int& h);
   void DrawFrame(TBitmap& b);
   void DrawCell(TCanvas& c, const TspImagesMenuItem& item, int index);
+  // The font a button row's caption is drawn in: the skin's menu item font where it is used.
+  void ApplyButtonFont(platform::TFont& font, bool hot) const;
   bool DrawSkinCell(TCanvas& c, const TRect& r);
   bool DrawHeader(TCanvas& c, const TspImagesMenuItem& item);
   TRect ItemsOrigin() const;

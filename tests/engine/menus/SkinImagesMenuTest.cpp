@@ -11,6 +11,7 @@
 #include "engine/menus/SkinHint.h"
 #include "engine/menus/SkinImagesMenu.h"
 #include "platform/backends/headless/HeadlessBackend.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
 #include "platform/win/WinApi.h"
@@ -143,12 +144,17 @@ TEST_F(ImagesMenuTest, ChangesToItemsShowInTheOpenMenu) {
   EXPECT_EQ(menu->Item(3).ItemRect(), (TRect{5, 59, 57, 85}));
   EXPECT_EQ(WindowRect(), (TRect{before.Left, before.Top, before.Right, before.Bottom + 27}));
   EXPECT_EQ(menu->PopupWindow()->HotItem(), -1);
-  // The third becomes a button row: it fills its row alone, the window keeps its size.
+  // The third becomes a button row: it fills its row alone, and the menu grows wide enough for
+  // its picture and caption side by side (5 pixels before, between and after).
   menu->Item(2).SetButton(true);
   menu->Item(2).SetCaption("More...");
   hb->Run();
-  EXPECT_EQ(menu->Item(2).ItemRect(), (TRect{5, 32, 57, 58}));
+  const int rowWidth = 5 + 16 + 5 + MeasureCanvas(menu->DefaultFont()).TextWidth("More...") + 5;
+  ASSERT_GT(rowWidth, 52);
+  EXPECT_EQ(menu->Item(2).ItemRect(), (TRect{5, 32, 5 + rowWidth, 58}));
+  EXPECT_EQ(menu->Item(3).ItemRect(), (TRect{5, 59, 5 + rowWidth, 85}));
   EXPECT_EQ(WindowRect().Height(), before.Height() + 27);
+  EXPECT_EQ(WindowRect().Width(), before.Width() + rowWidth - 52);
   Shot("items-changed");
 }
 
