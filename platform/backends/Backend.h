@@ -66,6 +66,9 @@ enum class TNativeEventKind {
   // user's hand (not by CloseNotification); notification holds its id.
   NotificationClicked,
   NotificationClosed,
+  // A read asked by RequestSelectionText ended: request holds its number, text what came
+  // (empty when nothing did: no owner, a refusal, an owner that did not answer in time).
+  SelectionText,
 };
 
 enum class TMouseButton : int { None = 0, Left = 1, Right = 2, Middle = 3 };
@@ -80,6 +83,8 @@ struct TNativeEvent {
   uint32_t character = 0; // the character a key press types (0: none)
   TRect bounds;           // Moved
   uint32_t notification = 0;  // NotificationClicked, NotificationClosed
+  uint32_t request = 0;       // SelectionText
+  std::string text;           // SelectionText
 };
 
 enum class TWaitResult {
@@ -185,6 +190,10 @@ class IWindowBackend {
   // offers now. False / nullopt where the window system has none.
   virtual bool SetPrimaryText(const std::string& /*text*/) { return false; }
   virtual std::optional<std::string> GetPrimaryText() { return std::nullopt; }
+  // The same reads without waiting for another program: true when the text comes later as a
+  // SelectionText event carrying request (the event loop goes on meanwhile); false when this
+  // backend reads at once, through the calls above.
+  virtual bool RequestSelectionText(bool /*primary*/, uint32_t /*request*/) { return false; }
   // System tray. A tray icon is a native window that the tray embeds and places (moves come
   // back as Moved events). While no tray runs it shows nowhere and docks when one appears
   // (TrayAppeared is reported then); a tray that ends is reported as TrayGone.

@@ -345,6 +345,7 @@ void HandleNativeEvent(const TNativeEvent& e) {
     case TNativeEventKind::TrayGone: BroadcastTrayChange(false); break;
     case TNativeEventKind::NotificationClicked: NotificationEnded(e.notification, true); break;
     case TNativeEventKind::NotificationClosed: NotificationEnded(e.notification, false); break;
+    case TNativeEventKind::SelectionText: ClipboardTextArrived(e.request, e.text); break;
     // The window manager's minimize and restore take the path of the window's own commands.
     case TNativeEventKind::Iconified:
       if (HWND h = NativeToWindow(e.window); h && !IsIconic(h))
