@@ -66,6 +66,9 @@ enum class TNativeEventKind {
   // user's hand (not by CloseNotification); notification holds its id.
   NotificationClicked,
   NotificationClosed,
+  // The notification server did not take a notification (none runs, it refused, or it did not
+  // answer in time): it never shows, and the caller shows its own bubble instead.
+  NotificationUnanswered,
   // A read asked by RequestSelectionText ended: request holds its number, text what came
   // (empty when nothing did: no owner, a refusal, an owner that did not answer in time).
   SelectionText,
@@ -82,7 +85,7 @@ struct TNativeEvent {
   unsigned key = 0;       // virtual-key code
   uint32_t character = 0; // the character a key press types (0: none)
   TRect bounds;           // Moved
-  uint32_t notification = 0;  // NotificationClicked, NotificationClosed
+  uint32_t notification = 0;  // NotificationClicked, NotificationClosed, NotificationUnanswered
   uint32_t request = 0;       // SelectionText
   std::string text;           // SelectionText
 };
@@ -203,8 +206,10 @@ class IWindowBackend {
   // A minimized window stays reachable: something (a window manager's task bar) lists it and
   // brings it back. Without, a minimized window is out of reach.
   virtual bool TaskbarAvailable() const { return true; }
-  // Desktop notifications. ShowNotification answers the notification's id, or 0 when there is
-  // no notification server (the caller shows its own bubble instead); it replaces nothing.
+  // Desktop notifications. ShowNotification never waits for the notification server: it
+  // answers the notification's id at once, or 0 when there is nothing to send it to (the caller
+  // shows its own bubble instead; NotificationUnanswered later means the same). It replaces
+  // nothing.
   // Clicks and closings come back as events; CloseNotification takes one away without a
   // NotificationClosed event.
   virtual uint32_t ShowNotification(const TNotificationRequest& /*request*/) { return 0; }

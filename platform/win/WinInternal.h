@@ -324,9 +324,10 @@ void PresentWithCaret(HWND top, const TRegion& damage);
 // Shell services (WinShell.cpp).
 void DropTrayIconsOf(HWND hwnd);  // icons owned by hwnd, or the icon hwnd stands for
 void ForgetTrayIcons();
-// The desktop notification of a tray icon's balloon was clicked or closed: the icon's owner
-// hears NIN_BALLOONUSERCLICK or NIN_BALLOONTIMEOUT through the icon's callback message.
-void NotificationEnded(uint32_t notification, bool clicked);
+// The desktop notification of a tray icon's balloon was clicked, closed or not taken: the icon's
+// owner hears how (NIN_BALLOONUSERCLICK, NIN_BALLOONTIMEOUT, NIN_BALLOONUNANSWERED) through the
+// icon's callback message.
+void NotificationEnded(uint32_t notification, UINT how);
 void BroadcastTrayChange(bool appeared);  // "TaskbarCreated" or "TrayGone" to every top level
 // A clipboard read asked by RequestClipboardText ended: its window hears the text.
 void ClipboardTextArrived(uint32_t request, const std::string& text);

@@ -181,12 +181,12 @@ void DropTrayIconsOf(HWND hwnd) {
 
 void ForgetTrayIcons() { Core().trayIcons.clear(); }
 
-void NotificationEnded(uint32_t notification, bool clicked) {
+void NotificationEnded(uint32_t notification, UINT how) {
   for (TTrayIcon& icon : Core().trayIcons) {
     if (!notification || icon.notification != notification) continue;
     icon.notification = 0;
     if (icon.callback && Find(icon.owner))
-      PostMessage(icon.owner, icon.callback, icon.id, clicked ? NIN_BALLOONUSERCLICK : NIN_BALLOONTIMEOUT);
+      PostMessage(icon.owner, icon.callback, icon.id, how);
     return;
   }
 }

@@ -2118,13 +2118,16 @@ void TX11Backend::Wake() {
 
 uint32_t TX11Backend::ShowNotification(const TNotificationRequest& request) {
   TImpl& d = *FImpl;
+  if (d.notifier && d.notifier->Lost()) d.notifier.reset();  // the bus ended: connect again
   if (!d.notifier) {
     const uint64_t now = SteadyMs();
     if (now < d.notifierRetryAt) return 0;
     // Runs on the notifier's thread, which ends before the rest of d goes.
-    d.notifier = TDesktopNotifier::Connect(d.notificationBus, [&d](uint32_t id, bool clicked) {
+    d.notifier = TDesktopNotifier::Connect(d.notificationBus, [&d](uint32_t id, TDesktopNotifier::TEnd end) {
       TNativeEvent e;
-      e.kind = clicked ? TNativeEventKind::NotificationClicked : TNativeEventKind::NotificationClosed;
+      e.kind = end == TDesktopNotifier::TEnd::Clicked  ? TNativeEventKind::NotificationClicked
+               : end == TDesktopNotifier::TEnd::Closed ? TNativeEventKind::NotificationClosed
+                                                       : TNativeEventKind::NotificationUnanswered;
       e.notification = id;
       {
         std::lock_guard<std::mutex> guard(d.reportedLock);
@@ -2134,7 +2137,7 @@ uint32_t TX11Backend::ShowNotification(const TNotificationRequest& request) {
       [[maybe_unused]] const ssize_t n = write(d.wakeFd, &one, sizeof one);
     });
     if (!d.notifier) {
-      d.notifierRetryAt = now + 30000;
+      d.notifierRetryAt = now + kNotificationBusRetryMs;
       return 0;
     }
   }

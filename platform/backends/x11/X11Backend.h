@@ -68,8 +68,10 @@ class TX11Backend final : public IWindowBackend {
   std::optional<std::string> GetPrimaryText() override { return PrimaryText(kBlockingSelectionTimeoutMs); }
   bool RequestSelectionText(bool primary, uint32_t request) override;
 
-  // --- Desktop notifications through the session bus's notification server (DesktopNotifier.h);
-  // none while no server answers.
+  // --- Desktop notifications through the session bus's notification server (DesktopNotifier.h),
+  // sent without waiting for its answer. A bus that is missing is looked for again after
+  // kNotificationBusRetryMs; one that ended is connected to again at the next notification.
+  static constexpr uint64_t kNotificationBusRetryMs = 5000;
   uint32_t ShowNotification(const TNotificationRequest& request) override;
   void CloseNotification(uint32_t id) override;
   // The bus to find the server on (empty: the session's); a test's private bus.
