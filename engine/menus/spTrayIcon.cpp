@@ -444,9 +444,16 @@ bool TspTrayIcon::ShowBalloonHint(const std::string& title, const std::string& t
                      : icon == spbitError ? NIIF_ERROR : NIIF_NONE;
   data.uTimeout = kBalloonTimeoutMs;
   if (Shell_NotifyIcon(NIM_MODIFY, data)) {
+    // Shown by the desktop unless its notification server does not take it (then ours shows).
     FBalloonNotified = true;
+    FNotifiedBalloon = {title, text, icon};
     return true;
   }
+  return ShowSkinnedBalloon(at, title, text, icon);
+}
+
+bool TspTrayIcon::ShowSkinnedBalloon(const TRect& at, const std::string& title, const std::string& text,
+                                     TspBalloonHintIcon icon) {
   if (!FBalloon) {
     FBalloon = new TspSkinHint(this, TspSkinHint::TScope::OwnCallsOnly);
     FBalloon->SetAlphaBlend(false);
@@ -537,9 +544,19 @@ bool TspTrayIcon::BalloonVisible() const {
 }
 
 void TspTrayIcon::BalloonMessage(UINT what) {
-  if (what != NIN_BALLOONUSERCLICK && what != NIN_BALLOONTIMEOUT) return;
+  if (what != NIN_BALLOONUSERCLICK && what != NIN_BALLOONTIMEOUT && what != NIN_BALLOONUNANSWERED) return;
   if (!FBalloonNotified) return;  // one we took away ourselves
   FBalloonNotified = false;
+  if (what == NIN_BALLOONUNANSWERED) {
+    // The desktop did not show it: ours does, beside the icon, instead (never both).
+    const HWND iconWindow = FWindowHandle ? GetTrayIconWindow(FWindowHandle, kIconId) : nullptr;
+    TRect at;
+    if (FInTray && iconWindow && GetWindowRect(iconWindow, at)) {
+      const TBalloonText b = std::move(FNotifiedBalloon);
+      ShowSkinnedBalloon(at, b.title, b.text, b.icon);
+    }
+    return;
+  }
   if (what == NIN_BALLOONUSERCLICK && OnBalloonHintClick) OnBalloonHintClick(this);
 }
 
@@ -601,7 +618,7 @@ LRESULT TspTrayIcon::OwnerMessage(HWND h, UINT msg, WPARAM w, LPARAM l) {
 LRESULT TspTrayIcon::WindowProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   if (msg == kTrayIconCallback) {
     const UINT what = static_cast<UINT>(l);
-    if (w == kIconId && (what == NIN_BALLOONUSERCLICK || what == NIN_BALLOONTIMEOUT)) BalloonMessage(what);
+    if (w == kIconId && (what == NIN_BALLOONUSERCLICK || what == NIN_BALLOONTIMEOUT || what == NIN_BALLOONUNANSWERED)) BalloonMessage(what);
     else if (w == kIconId && FEnabled) IconMessage(what);
     return 0;
   }

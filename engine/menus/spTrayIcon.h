@@ -166,6 +166,8 @@ class TspTrayIcon : public platform::TComponent {
   void AnimateTick();
   void OpenMenu();
   // The skinned balloon beside the icon, inside its monitor; false without an icon window.
+  bool ShowSkinnedBalloon(const platform::TRect& at, const std::string& title, const std::string& text,
+                          TspBalloonHintIcon icon);
   bool PlaceBalloon();
   void PlaceBalloonLater();
   void TakeListIcon(int index);
@@ -200,6 +202,10 @@ class TspTrayIcon : public platform::TComponent {
   platform::TComponentRef<platform::TTimer> FBalloonTimer;     // owned
   std::unique_ptr<platform::TImageList> FBalloonGlyphs;
   bool FBalloonNotified = false;  // the balloon is a desktop notification showing now
+  struct TBalloonText {
+    std::string title, text;
+    TspBalloonHintIcon icon = spbitNone;
+  } FNotifiedBalloon;  // what the desktop notification says, for our own balloon instead
   // The skin of the skinned balloon. Its window measures itself anew when the skin changes or
   // goes; the balloon is put beside the icon again once that is over (a posted call, so the
   // order of the two reactions does not matter).

@@ -66,6 +66,12 @@ enum class TNativeEventKind {
   // user's hand (not by CloseNotification); notification holds its id.
   NotificationClicked,
   NotificationClosed,
+  // The notification server did not take a notification (none runs, it refused, or it did not
+  // answer in time): it never shows, and the caller shows its own bubble instead.
+  NotificationUnanswered,
+  // A read asked by RequestSelectionText ended: request holds its number, text what came
+  // (empty when nothing did: no owner, a refusal, an owner that did not answer in time).
+  SelectionText,
 };
 
 enum class TMouseButton : int { None = 0, Left = 1, Right = 2, Middle = 3 };
@@ -79,7 +85,9 @@ struct TNativeEvent {
   unsigned key = 0;       // virtual-key code
   uint32_t character = 0; // the character a key press types (0: none)
   TRect bounds;           // Moved
-  uint32_t notification = 0;  // NotificationClicked, NotificationClosed
+  uint32_t notification = 0;  // NotificationClicked, NotificationClosed, NotificationUnanswered
+  uint32_t request = 0;       // SelectionText
+  std::string text;           // SelectionText
 };
 
 enum class TWaitResult {
@@ -185,6 +193,10 @@ class IWindowBackend {
   // offers now. False / nullopt where the window system has none.
   virtual bool SetPrimaryText(const std::string& /*text*/) { return false; }
   virtual std::optional<std::string> GetPrimaryText() { return std::nullopt; }
+  // The same reads without waiting for another program: true when the text comes later as a
+  // SelectionText event carrying request (the event loop goes on meanwhile); false when this
+  // backend reads at once, through the calls above.
+  virtual bool RequestSelectionText(bool /*primary*/, uint32_t /*request*/) { return false; }
   // System tray. A tray icon is a native window that the tray embeds and places (moves come
   // back as Moved events). While no tray runs it shows nowhere and docks when one appears
   // (TrayAppeared is reported then); a tray that ends is reported as TrayGone.
@@ -194,8 +206,10 @@ class IWindowBackend {
   // A minimized window stays reachable: something (a window manager's task bar) lists it and
   // brings it back. Without, a minimized window is out of reach.
   virtual bool TaskbarAvailable() const { return true; }
-  // Desktop notifications. ShowNotification answers the notification's id, or 0 when there is
-  // no notification server (the caller shows its own bubble instead); it replaces nothing.
+  // Desktop notifications. ShowNotification never waits for the notification server: it
+  // answers the notification's id at once, or 0 when there is nothing to send it to (the caller
+  // shows its own bubble instead; NotificationUnanswered later means the same). It replaces
+  // nothing.
   // Clicks and closings come back as events; CloseNotification takes one away without a
   // NotificationClosed event.
   virtual uint32_t ShowNotification(const TNotificationRequest& /*request*/) { return 0; }

@@ -1018,6 +1018,38 @@ void TCustomEdit::OfferPrimary() {
   SetPrimarySelectionText(SelText());
 }
 
+namespace {
+// The text of a paste the edit asked for: wParam where it goes, lParam the text.
+UINT PastedTextMessage() {
+  static const UINT msg = RegisterWindowMessage("VelvoraEditPastedText");
+  return msg;
+}
+}  // namespace
+
+void TCustomEdit::AskPaste(bool primary, size_t at) {
+  if (HandleAllocated()) {
+    RequestClipboardText(FHandle, PastedTextMessage(), at, primary);
+  } else {
+    InsertPasted(primary ? GetPrimarySelectionText() : GetClipboardText(), at);
+  }
+}
+
+void TCustomEdit::InsertPasted(const std::string& pasted, size_t at) {
+  // Nothing came (an empty clipboard, an owner that refused or did not answer): the
+  // selection stays.
+  if (FReadOnly || pasted.empty()) return;
+  auto alive = FLife.LocalWatch();
+  if (at == 0) {
+    if (ReplaceSelection(Clean(PastedText(pasted)), false, true) && alive) TextChanged();
+    return;
+  }
+  const std::string text = PastedText(pasted);
+  if (text.empty()) return;
+  const size_t pos = std::min(at - 1, FText.size());  // the text may have changed meanwhile
+  SetSelection(pos, pos);
+  Perform(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
 void TCustomEdit::MovePos(size_t pos, bool extend) {
   SetSelection(extend ? FAnchor : pos, pos);
   if (extend) OfferPrimary();
@@ -1027,6 +1059,10 @@ bool TCustomEdit::SelectionShows() const { return Focused() || !FHideSelection; 
 
 LRESULT TCustomEdit::EditMessage(TMessage& m, bool& handled) {
   handled = true;
+  if (m.Msg == PastedTextMessage()) {
+    if (m.LParam) InsertPasted(*reinterpret_cast<const std::string*>(m.LParam), m.WParam);
+    return 0;
+  }
   auto alive = FLife.LocalWatch();
   const size_t n = FText.size();
   switch (m.Msg) {
@@ -1087,16 +1123,10 @@ LRESULT TCustomEdit::EditMessage(TMessage& m, bool& handled) {
       if (ReplaceSelection({}, false, true) && alive) TextChanged();
       return 0;
     }
-    case WM_PASTE: {
-      if (FReadOnly) return 0;
-      const std::string pasted = GetClipboardText();
-      // Nothing came (an empty clipboard, an owner that refused or did not answer): the
-      // selection stays.
-      if (!alive || pasted.empty()) return 0;
-      const std::string text = Clean(PastedText(pasted));
-      if (ReplaceSelection(text, false, true) && alive) TextChanged();
+    case WM_PASTE:
+      // The text is inserted when it comes; the window goes on meanwhile.
+      if (!FReadOnly) AskPaste(false, 0);
       return 0;
-    }
     case WM_UNDO:
     case EM_UNDO: {
       if (FReadOnly || !FUndo.Valid) return FALSE;
@@ -1506,11 +1536,7 @@ void TCustomEdit::WndProc(TMessage& m) {
       FocusOnPress(this);
       FFocusByMouse = false;
       if (!alive || FReadOnly) break;
-      const size_t pos = PosFromPoint(PointFromLParam(m.LParam));
-      const std::string text = PastedText(GetPrimarySelectionText());
-      if (!alive || text.empty()) break;
-      SetSelection(pos, pos);
-      Perform(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+      AskPaste(true, PosFromPoint(PointFromLParam(m.LParam)) + 1);
       if (!alive) return;
       break;
     }

@@ -228,6 +228,10 @@ class TCustomEdit : public TCustomControl {
   std::string PastedText(std::string text) const;  // a single-line edit's: the first line  // WM_CHAR 1, 3, 22, 24, 26: select all, copy, paste, cut, undo
   void SetSelection(size_t anchor, size_t caret, bool scroll = true);
   void OfferPrimary();
+  // A paste asks for the text (RequestClipboardText) and inserts it when it comes: at the
+  // selection (at: 0) or, for a middle click, at position at - 1.
+  void AskPaste(bool primary, size_t at);
+  void InsertPasted(const std::string& pasted, size_t at);
   size_t Snap(size_t pos);  // the nearest caret stop at or before pos
   // Geometry.
   int RowOf(size_t pos) const;

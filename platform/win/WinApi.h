@@ -303,6 +303,13 @@ std::string GetClipboardText();
 // a middle click pastes what is offered. False / empty where the backend has none.
 bool SetPrimarySelectionText(const std::string& text);
 std::string GetPrimarySelectionText();
+// Another program may take its time to hand its text over (or never answer): the two calls
+// above wait a short while at most (a few hundred ms) and are for callers that need a value
+// now. A paste asks instead: hwnd is sent msg once the text is there, wParam tag, lParam a
+// const std::string* valid during the message (empty when nothing came, also after a time out
+// of about a second); messages, timers and painting go on meanwhile. Where the backend reads at
+// once the message comes before this returns; a window destroyed meanwhile hears nothing.
+void RequestClipboardText(HWND hwnd, UINT msg, WPARAM tag, bool primary = false);
 
 // --- Tray icons
 // NIM_ADD shows an icon for (hWnd, uID); false when there is no tray (nothing is kept; add it

@@ -372,6 +372,7 @@ void TearDownWindows() {
   }
   c.topLevels.clear();
   ForgetTrayIcons();
+  c.textRequests.clear();
   c.timers.clear();
   c.input.clear();
   {

@@ -343,8 +343,10 @@ void HandleNativeEvent(const TNativeEvent& e) {
     case TNativeEventKind::FocusLost: SetActive(nullptr, WA_INACTIVE); break;
     case TNativeEventKind::TrayAppeared: BroadcastTrayChange(true); break;
     case TNativeEventKind::TrayGone: BroadcastTrayChange(false); break;
-    case TNativeEventKind::NotificationClicked: NotificationEnded(e.notification, true); break;
-    case TNativeEventKind::NotificationClosed: NotificationEnded(e.notification, false); break;
+    case TNativeEventKind::NotificationClicked: NotificationEnded(e.notification, NIN_BALLOONUSERCLICK); break;
+    case TNativeEventKind::NotificationClosed: NotificationEnded(e.notification, NIN_BALLOONTIMEOUT); break;
+    case TNativeEventKind::NotificationUnanswered: NotificationEnded(e.notification, NIN_BALLOONUNANSWERED); break;
+    case TNativeEventKind::SelectionText: ClipboardTextArrived(e.request, e.text); break;
     // The window manager's minimize and restore take the path of the window's own commands.
     case TNativeEventKind::Iconified:
       if (HWND h = NativeToWindow(e.window); h && !IsIconic(h))

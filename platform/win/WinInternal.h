@@ -180,6 +180,15 @@ struct TCore {
   uint64_t nextAccel = 1;
   std::map<std::string, UINT> registeredMessages;  // lower-cased names
   std::vector<TTrayIcon> trayIcons;
+  // Clipboard reads asked without waiting (RequestClipboardText), by request number: who hears
+  // the text when the backend's SelectionText event brings it.
+  struct TTextRequest {
+    HWND hwnd = nullptr;
+    UINT msg = 0;
+    WPARAM tag = 0;
+  };
+  std::map<uint32_t, TTextRequest> textRequests;
+  uint32_t nextTextRequest = 1;
 
   DWORD messageTime = 0;
   TPoint messagePos;
@@ -315,10 +324,13 @@ void PresentWithCaret(HWND top, const TRegion& damage);
 // Shell services (WinShell.cpp).
 void DropTrayIconsOf(HWND hwnd);  // icons owned by hwnd, or the icon hwnd stands for
 void ForgetTrayIcons();
-// The desktop notification of a tray icon's balloon was clicked or closed: the icon's owner
-// hears NIN_BALLOONUSERCLICK or NIN_BALLOONTIMEOUT through the icon's callback message.
-void NotificationEnded(uint32_t notification, bool clicked);
+// The desktop notification of a tray icon's balloon was clicked, closed or not taken: the icon's
+// owner hears how (NIN_BALLOONUSERCLICK, NIN_BALLOONTIMEOUT, NIN_BALLOONUNANSWERED) through the
+// icon's callback message.
+void NotificationEnded(uint32_t notification, UINT how);
 void BroadcastTrayChange(bool appeared);  // "TaskbarCreated" or "TrayGone" to every top level
+// A clipboard read asked by RequestClipboardText ended: its window hears the text.
+void ClipboardTextArrived(uint32_t request, const std::string& text);
 
 
 // Metrics used by default processing.

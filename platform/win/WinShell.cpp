@@ -181,14 +181,23 @@ void DropTrayIconsOf(HWND hwnd) {
 
 void ForgetTrayIcons() { Core().trayIcons.clear(); }
 
-void NotificationEnded(uint32_t notification, bool clicked) {
+void NotificationEnded(uint32_t notification, UINT how) {
   for (TTrayIcon& icon : Core().trayIcons) {
     if (!notification || icon.notification != notification) continue;
     icon.notification = 0;
     if (icon.callback && Find(icon.owner))
-      PostMessage(icon.owner, icon.callback, icon.id, clicked ? NIN_BALLOONUSERCLICK : NIN_BALLOONTIMEOUT);
+      PostMessage(icon.owner, icon.callback, icon.id, how);
     return;
   }
+}
+
+void ClipboardTextArrived(uint32_t request, const std::string& text) {
+  auto& requests = Core().textRequests;
+  auto it = requests.find(request);
+  if (it == requests.end()) return;
+  const TCore::TTextRequest r = it->second;
+  requests.erase(it);
+  if (Find(r.hwnd)) SendMessage(r.hwnd, r.msg, r.tag, reinterpret_cast<LPARAM>(&text));
 }
 
 void BroadcastTrayChange(bool appeared) {
@@ -269,6 +278,19 @@ std::string GetClipboardText() { return WindowBackend().GetClipboardText().value
 bool SetPrimarySelectionText(const std::string& text) { return WindowBackend().SetPrimaryText(text); }
 
 std::string GetPrimarySelectionText() { return WindowBackend().GetPrimaryText().value_or(std::string()); }
+
+void RequestClipboardText(HWND hwnd, UINT msg, WPARAM tag, bool primary) {
+  TCore& c = Core();
+  if (!msg || !Find(hwnd)) return;
+  if (c.nextTextRequest == 0) c.nextTextRequest = 1;
+  const uint32_t request = c.nextTextRequest++;
+  c.textRequests[request] = {hwnd, msg, tag};
+  if (WindowBackend().RequestSelectionText(primary, request)) return;
+  // This backend reads at once: the answer comes now.
+  c.textRequests.erase(request);
+  const std::string text = primary ? GetPrimarySelectionText() : GetClipboardText();
+  if (Find(hwnd)) SendMessage(hwnd, msg, tag, reinterpret_cast<LPARAM>(&text));
+}
 
 // --- Tray icons
 

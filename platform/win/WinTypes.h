@@ -226,6 +226,9 @@ inline constexpr DWORD NIIF_NONE = 0, NIIF_INFO = 1, NIIF_WARNING = 2, NIIF_ERRO
 // What the callback message says about a balloon (as its lParam, wParam the icon's id).
 inline constexpr UINT NIN_BALLOONSHOW = WM_USER + 2, NIN_BALLOONHIDE = WM_USER + 3,
                       NIN_BALLOONTIMEOUT = WM_USER + 4, NIN_BALLOONUSERCLICK = WM_USER + 5;
+// Ours: the desktop's notification server did not take the balloon (none runs, or it hangs);
+// the icon's program shows its own.
+inline constexpr UINT NIN_BALLOONUNANSWERED = WM_USER + 0x40;
 struct NOTIFYICONDATA {
   HWND hWnd = nullptr;
   UINT uID = 0;

@@ -154,6 +154,21 @@ class TFakeServer {
     FChanged.wait_for(lock, std::chrono::seconds(5), [&] { return FCalls.size() >= count; });
     return FCalls;
   }
+  // While held, notifications are taken but not answered (a server that hangs); Release
+  // answers them.
+  void Hold() {
+    std::lock_guard<std::mutex> guard(FLock);
+    FHeld = true;
+  }
+  void Release() {
+    std::vector<std::pair<GDBusMethodInvocation*, uint32_t>> held;
+    {
+      std::lock_guard<std::mutex> guard(FLock);
+      FHeld = false;
+      held.swap(FHeldCalls);
+    }
+    for (auto& [invocation, id] : held) g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", id));
+  }
   void ActionInvoked(uint32_t id) { Emit("ActionInvoked", g_variant_new("(us)", id, "default")); }
   void Closed(uint32_t id, uint32_t reason) { Emit("NotificationClosed", g_variant_new("(uu)", id, reason)); }
 
@@ -192,7 +207,13 @@ class TFakeServer {
       g_variant_iter_free(actions);
       g_variant_unref(hints);
       call.id = ++s->FNextId;
-      g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", call.id));
+      std::unique_lock<std::mutex> guard(s->FLock);
+      if (s->FHeld) {
+        s->FHeldCalls.emplace_back(invocation, call.id);
+      } else {
+        guard.unlock();
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", call.id));
+      }
     } else {
       g_variant_get(parameters, "(u)", &call.id);
       g_dbus_method_invocation_return_value(invocation, nullptr);
@@ -214,21 +235,24 @@ class TFakeServer {
   std::mutex FLock;
   std::condition_variable FChanged;
   std::vector<TCall> FCalls;
+  bool FHeld = false;
+  std::vector<std::pair<GDBusMethodInvocation*, uint32_t>> FHeldCalls;
 };
 
 // What the notifier reported, waited for.
 struct TReports {
   std::mutex lock;
   std::condition_variable changed;
-  std::vector<std::pair<uint32_t, bool>> got;
+  using TEnd = TDesktopNotifier::TEnd;
+  std::vector<std::pair<uint32_t, TEnd>> got;
   TDesktopNotifier::TReport Function() {
-    return [this](uint32_t id, bool clicked) {
+    return [this](uint32_t id, TEnd end) {
       std::lock_guard<std::mutex> guard(lock);
-      got.emplace_back(id, clicked);
+      got.emplace_back(id, end);
       changed.notify_all();
     };
   }
-  std::vector<std::pair<uint32_t, bool>> Wait(size_t count, int ms = 5000) {
+  std::vector<std::pair<uint32_t, TEnd>> Wait(size_t count, int ms = 5000) {
     std::unique_lock<std::mutex> l(lock);
     changed.wait_for(l, std::chrono::milliseconds(ms), [&] { return got.size() >= count; });
     return got;
@@ -244,11 +268,46 @@ TEST(DesktopNotifier, NoBusOrNoServerShowsNothing) {
   EXPECT_EQ(TDesktopNotifier::Connect("unix:path=/nonexistent/velvora-bus", nullptr), nullptr);
   TPrivateBus bus;
   REQUIRE_BUS(bus);
-  auto notifier = TDesktopNotifier::Connect(bus.Address(), nullptr);
+  TReports reports;
+  auto notifier = TDesktopNotifier::Connect(bus.Address(), reports.Function());
   ASSERT_NE(notifier, nullptr);
   TNotificationRequest request;
   request.text = "nobody listens";
-  EXPECT_EQ(notifier->Show(request, "Velvora"), 0u);
+  const uint32_t id = notifier->Show(request, "Velvora");
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(reports.Wait(1), (std::vector<std::pair<uint32_t, TReports::TEnd>>{{id, TReports::TEnd::Unanswered}}));
+}
+
+// A server that hangs (stopped, or slow): Show returns at once, the notification is reported
+// Unanswered (its sender shows its own bubble), and when the server takes it after all it is
+// told to close it at once and nothing more is reported: it never shows beside the bubble.
+TEST(DesktopNotifier, AServerThatDoesNotAnswerIsNeitherWaitedForNorShownTwice) {
+  TPrivateBus bus;
+  REQUIRE_BUS(bus);
+  TFakeServer server(bus.Address(), false);
+  ASSERT_TRUE(server.Running());
+  TReports reports;
+  auto notifier = TDesktopNotifier::Connect(bus.Address(), reports.Function());
+  ASSERT_NE(notifier, nullptr);
+  server.Hold();
+  TNotificationRequest request;
+  request.text = "late";
+  const auto before = std::chrono::steady_clock::now();
+  const uint32_t id = notifier->Show(request, "Velvora");
+  const auto took = std::chrono::steady_clock::now() - before;
+  ASSERT_NE(id, 0u);
+  EXPECT_LT(took, std::chrono::milliseconds(100)) << "Show waited for the server";
+  EXPECT_EQ(reports.Wait(1), (std::vector<std::pair<uint32_t, TReports::TEnd>>{{id, TReports::TEnd::Unanswered}}));
+  auto calls = server.Calls(2);
+  ASSERT_EQ(calls.size(), 2u);
+  server.Release();
+  calls = server.Calls(3);
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[2].method, "CloseNotification");
+  EXPECT_EQ(calls[2].id, calls[1].id);
+  server.Closed(calls[1].id, 3);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(reports.Wait(2, 0).size(), 1u) << "a notification given up was reported again";
 }
 
 // What the server is sent: texts as plain text (escaped for a server that reads markup, as they
@@ -283,6 +342,7 @@ TEST(DesktopNotifier, SendsPlainTextAndReportsOnlyItsOwn) {
     const uint32_t id = notifier->Show(request, "WaveMill");
     ASSERT_NE(id, 0u);
     auto calls = server.Calls(2);  // capabilities, then the notification
+    const uint32_t shown = calls.size() == 2 ? calls[1].id : 0;  // the server's number for it
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1].method, "Notify");
     EXPECT_EQ(calls[1].app, "WaveMill");
@@ -293,23 +353,26 @@ TEST(DesktopNotifier, SendsPlainTextAndReportsOnlyItsOwn) {
     ASSERT_FALSE(calls[1].actions.empty());
     EXPECT_EQ(calls[1].actions[0], "default");
 
-    server.Closed(id + 50, 1);   // someone else's
-    server.ActionInvoked(id);    // the user clicked ours
-    server.Closed(id, 2);        // and the server took it away: already reported
+    server.Closed(shown + 50, 1);   // someone else's
+    server.ActionInvoked(shown);    // the user clicked ours
+    server.Closed(shown, 2);        // and the server took it away: already reported
     const uint32_t second = notifier->Show(request, "WaveMill");
-    server.Closed(second, 1);    // expired
+    calls = server.Calls(3);
+    ASSERT_EQ(calls.size(), 3u);
+    server.Closed(calls[2].id, 1);  // expired
     const auto got = reports.Wait(2);
     ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0], std::make_pair(id, true));
-    EXPECT_EQ(got[1], std::make_pair(second, false));
+    EXPECT_EQ(got[0], std::make_pair(id, TReports::TEnd::Clicked));
+    EXPECT_EQ(got[1], std::make_pair(second, TReports::TEnd::Closed));
 
+    // Closed at once, maybe before the server answered: it is closed there all the same.
     const uint32_t third = notifier->Show(request, "WaveMill");
     notifier->Close(third);
     calls = server.Calls(5);
     ASSERT_EQ(calls.size(), 5u);
     EXPECT_EQ(calls[4].method, "CloseNotification");
-    EXPECT_EQ(calls[4].id, third);
-    server.Closed(third, 3);
+    EXPECT_EQ(calls[4].id, calls[3].id);
+    server.Closed(calls[3].id, 3);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(reports.Wait(3, 0).size(), 2u);
   }
@@ -330,7 +393,9 @@ TEST(DesktopNotifier, X11BackendReportsAClickAsAnEvent) {
   request.text = "3 files";
   const uint32_t id = backend->ShowNotification(request);
   ASSERT_NE(id, 0u);
-  server.ActionInvoked(id);
+  const auto calls = server.Calls(2);
+  ASSERT_EQ(calls.size(), 2u);
+  server.ActionInvoked(calls[1].id);
   TNativeEvent e;
   TWaitResult r = TWaitResult::Timeout;
   for (int k = 0; k < 20; ++k) {

@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/backends/x11/X11Backend.h"
 #include "platform/controls/Edit.h"
@@ -117,6 +123,91 @@ TEST_F(X11EditSelection, TypeSelectCopyAndPasteAcrossWindowsAndClients) {
     Key(XK_v, {XK_Control_L});
     EXPECT_TRUE(PumpUntil([&] { return edits[1]->Text() == "fr\xC3\xBCh worldworld!"; })) << edits[1]->Text();
   }
+}
+
+// Measures, from another thread, how long a call posted to the core takes to run while the
+// test goes on: the longest round trip seen between Start and Stop.
+class TRoundTripProbe {
+ public:
+  void Start() {
+    FThread = std::thread([this] {
+      while (!FStop) {
+        auto answered = std::make_shared<TAnswer>();
+        const auto sent = std::chrono::steady_clock::now();
+        PostCall([answered] {
+          std::lock_guard<std::mutex> guard(answered->lock);
+          answered->done = true;
+          answered->cv.notify_one();
+        });
+        std::unique_lock<std::mutex> lock(answered->lock);
+        answered->cv.wait_for(lock, std::chrono::seconds(5), [&] { return answered->done || FStop.load(); });
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+        FLongestMs = std::max<int64_t>(FLongestMs, took.count());
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+  }
+  // The longest round trip, in milliseconds.
+  int64_t Stop() {
+    FStop = true;
+    FThread.join();
+    return FLongestMs;
+  }
+
+ private:
+  struct TAnswer {
+    std::mutex lock;
+    std::condition_variable cv;
+    bool done = false;
+  };
+  std::thread FThread;
+  std::atomic<bool> FStop{false};
+  std::atomic<int64_t> FLongestMs{0};
+};
+
+TEST_F(X11EditSelection, PastesFromASilentOwnerWaitWithoutHoldingTheWindow) {
+  // Ten quick Ctrl+V (and a middle click) while the clipboard's owner never answers: the
+  // window keeps answering, the owner is asked once, nothing is inserted, and once another
+  // program owns the clipboard its text pastes as usual (no earlier paste lands late).
+  FocusEdit(0);
+  edits[0]->SetText("keep this");
+  edits[0]->SetSelStart(5);
+  edits[0]->SetSelLength(4);
+  std::optional<TOutsideClipboardOwner> silent(std::in_place, "unheard", "CLIPBOARD", TOwnerManners{0, true, 0, true});
+  std::optional<TOutsideClipboardOwner> silentPrimary(std::in_place, "unheard", "PRIMARY", TOwnerManners{0, true, 0, true});
+  TRoundTripProbe probe;
+  probe.Start();
+  for (int i = 0; i < 10; ++i) Key(XK_v, {XK_Control_L});
+  MiddleClick(0, 2);
+  PumpFor(1500);  // every read has ended by now
+  const int64_t longest = probe.Stop();
+  EXPECT_LT(longest, 100) << "the window did not answer for " << longest << " ms while a paste waited";
+  EXPECT_EQ(silent->Requests(), 1) << "each paste asked the silent owner again";
+  EXPECT_EQ(edits[0]->Text(), "keep this");
+  EXPECT_EQ(edits[0]->SelText(), "this");
+
+  silent.reset();
+  silentPrimary.reset();
+  TOutsideClipboardOwner speaking("that");
+  Key(XK_v, {XK_Control_L});
+  EXPECT_TRUE(PumpUntil([&] { return edits[0]->Text() == "keep that"; })) << edits[0]->Text();
+  PumpFor(200);
+  EXPECT_EQ(edits[0]->Text(), "keep that");
+}
+
+TEST_F(X11EditSelection, APasteForAWindowThatWentIsDropped) {
+  // The edit goes while its paste waits for a slow owner; the text that comes later reaches
+  // no one, and the other edit's paste gets the same owner's text.
+  FocusEdit(1);
+  TOutsideClipboardOwner slow("late", "CLIPBOARD", TOwnerManners{1, true, 40, false});
+  Key(XK_v, {XK_Control_L});
+  delete forms[1];
+  forms[1] = nullptr;
+  edits[1] = nullptr;
+  FocusEdit(0);
+  Key(XK_v, {XK_Control_L});
+  EXPECT_TRUE(PumpUntil([&] { return edits[0]->Text() == "late"; })) << edits[0]->Text();
 }
 
 TEST_F(X11EditSelection, APasteThatBringsNothingLeavesTheSelection) {

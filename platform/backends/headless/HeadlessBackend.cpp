@@ -428,6 +428,10 @@ void THeadlessBackend::ClickNotification(uint32_t id) { EndNotification(id, TNat
 
 void THeadlessBackend::ExpireNotification(uint32_t id) { EndNotification(id, TNativeEventKind::NotificationClosed); }
 
+void THeadlessBackend::LeaveNotificationUnanswered(uint32_t id) {
+  EndNotification(id, TNativeEventKind::NotificationUnanswered);
+}
+
 // --- Inspection
 
 const THeadlessBackend::TWindow* THeadlessBackend::Window(TNativeId id) const {

@@ -122,6 +122,8 @@ class THeadlessBackend final : public IWindowBackend {
   // reaches the core in script order.
   void ClickNotification(uint32_t id);
   void ExpireNotification(uint32_t id);
+  // The server never took it after all (it hung, or ended): it goes, reported as unanswered.
+  void LeaveNotificationUnanswered(uint32_t id);
   // --- Sounds and picture cursors.
   int Beeps() const { return FBeeps; }
   // The picture behind a cursor id from DefinePictureCursor (nullptr for none).

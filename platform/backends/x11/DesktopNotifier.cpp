@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -19,7 +20,6 @@ namespace {
 
 constexpr char kService[] = "org.freedesktop.Notifications";
 constexpr char kPath[] = "/org/freedesktop/Notifications";
-constexpr int kCallTimeoutMs = 2000;
 // Closings of notifications not known (yet) to be ours, newest last: a notification closed at
 // once may be reported before Show has its id.
 constexpr size_t kRecentClosings = 64;
@@ -60,28 +60,53 @@ struct TDesktopNotifier::TImpl {
   GDBusConnection* bus = nullptr;
   GMainContext* context = nullptr;
   GMainLoop* loop = nullptr;
+  GCancellable* cancellable = nullptr;  // cancelled when the notifier goes
   std::thread thread;
   guint subscriptions[2] = {0, 0};
   TReport report;
-  int markup = -1;  // the server reads markup in bodies: -1 not asked yet
+  int markup = -1;  // the server reads markup in bodies: -1 not asked yet (the thread's own)
 
-  std::mutex lock;  // guards what the signal thread shares
-  std::set<uint32_t> ours;
-  std::deque<uint32_t> recentClosings;
+  std::mutex lock;  // guards what the UI thread and the notifier's thread share
+  uint32_t lastId = 0;                          // our numbers
+  std::set<uint32_t> waiting;                   // sent, the server's answer not here yet
+  std::set<uint32_t> closedWaiting;             // closed by Close while waiting
+  std::map<uint32_t, uint32_t> serverIds;       // ours -> the server's, while it shows
+  std::map<uint32_t, uint32_t> ourIds;          // the server's -> ours
+  std::deque<uint32_t> recentClosings;          // the server's ids, closed before we knew them
+
+  // One notification on its way to the server, owned by the notifier's thread.
+  struct TSend {
+    TImpl* d = nullptr;
+    uint32_t id = 0;
+    std::string app, title, body;
+    const char* icon = "";
+    int timeoutMs = -1;
+    GSource* timer = nullptr;  // kAnswerMs without an answer: Unanswered
+    bool unanswered = false;
+  };
+
+  void Report(uint32_t id, TEnd end) {
+    if (report) report(id, end);
+  }
 
   // One of ours ended (clicked, or closed by the server or the user): reported once.
-  void Ended(uint32_t id, bool clicked) {
+  void Ended(uint32_t serverId, bool clicked) {
+    uint32_t id = 0;
     {
       std::lock_guard<std::mutex> guard(lock);
-      if (ours.erase(id) == 0) {
+      const auto it = ourIds.find(serverId);
+      if (it == ourIds.end()) {
         if (!clicked) {
-          recentClosings.push_back(id);
+          recentClosings.push_back(serverId);
           if (recentClosings.size() > kRecentClosings) recentClosings.pop_front();
         }
         return;
       }
+      id = it->second;
+      ourIds.erase(it);
+      serverIds.erase(id);
     }
-    if (report) report(id, clicked);
+    Report(id, clicked ? TEnd::Clicked : TEnd::Closed);
   }
 
   static void OnSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
@@ -100,26 +125,131 @@ struct TDesktopNotifier::TImpl {
     }
   }
 
-  // Asks the server once whether bodies are markup; false when no server answers.
-  bool AskCapabilities() {
-    if (markup >= 0) return true;
+  void CloseOnServer(uint32_t serverId) {
+    // No reply wanted: the server's NotificationClosed for it is not ours any more.
+    g_dbus_connection_call(bus, kService, kPath, kService, "CloseNotification", g_variant_new("(u)", guint32(serverId)),
+                           nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+  }
+
+  // --- On the notifier's thread: capabilities (asked once), then the notification.
+  static gboolean Start(gpointer data) {
+    auto* send = static_cast<TSend*>(data);
+    TImpl& d = *send->d;
+    send->timer = g_timeout_source_new(kAnswerMs);
+    g_source_set_callback(send->timer, &TImpl::OnNoAnswer, send, nullptr);
+    g_source_attach(send->timer, d.context);
+    if (d.markup >= 0) {
+      d.Send(send);
+    } else {
+      g_dbus_connection_call(d.bus, kService, kPath, kService, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
+                             G_DBUS_CALL_FLAGS_NONE, G_MAXINT, d.cancellable, &TImpl::OnCapabilities, send);
+    }
+    return G_SOURCE_REMOVE;
+  }
+
+  static void OnCapabilities(GObject*, GAsyncResult* result, gpointer data) {
+    auto* send = static_cast<TSend*>(data);
+    TImpl& d = *send->d;
     GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(bus, kService, kPath, kService, "GetCapabilities",
-                                                  nullptr, G_VARIANT_TYPE("(as)"),
-                                                  G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error);
+    GVariant* reply = g_dbus_connection_call_finish(d.bus, result, &error);
+    g_clear_error(&error);
     if (!reply) {
-      g_clear_error(&error);
-      return false;
+      d.Answered(send, 0);
+      return;
     }
     GVariantIter* caps = nullptr;
     g_variant_get(reply, "(as)", &caps);
     const gchar* cap = nullptr;
-    markup = 0;
+    d.markup = 0;
     while (g_variant_iter_loop(caps, "&s", &cap))
-      if (g_strcmp0(cap, "body-markup") == 0) markup = 1;
+      if (g_strcmp0(cap, "body-markup") == 0) d.markup = 1;
     g_variant_iter_free(caps);
     g_variant_unref(reply);
-    return true;
+    d.Send(send);
+  }
+
+  void Send(TSend* send) {
+    std::string body = std::move(send->body);
+    if (markup == 1) {
+      gchar* escaped = g_markup_escape_text(body.c_str(), -1);
+      body = escaped;
+      g_free(escaped);
+    }
+    GVariantBuilder actions;
+    g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
+    g_variant_builder_add(&actions, "s", "default");  // a click on the notification itself
+    g_variant_builder_add(&actions, "s", "Open");
+    GVariantBuilder hints;
+    g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(1));
+    GVariant* args = g_variant_new("(susssasa{sv}i)", send->app.c_str(), guint32(0), send->icon, send->title.c_str(),
+                                   body.c_str(), &actions, &hints, gint32(send->timeoutMs));
+    // No time limit of its own: a server that answers late is still heard, so that what it
+    // shows after Unanswered can be taken back.
+    g_dbus_connection_call(bus, kService, kPath, kService, "Notify", args, G_VARIANT_TYPE("(u)"),
+                           G_DBUS_CALL_FLAGS_NONE, G_MAXINT, cancellable, &TImpl::OnNotified, send);
+  }
+
+  static void OnNotified(GObject*, GAsyncResult* result, gpointer data) {
+    auto* send = static_cast<TSend*>(data);
+    TImpl& d = *send->d;
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_finish(d.bus, result, &error);
+    g_clear_error(&error);
+    guint32 serverId = 0;
+    if (reply) {
+      g_variant_get(reply, "(u)", &serverId);
+      g_variant_unref(reply);
+    }
+    d.Answered(send, serverId);
+  }
+
+  static gboolean OnNoAnswer(gpointer data) {
+    auto* send = static_cast<TSend*>(data);
+    TImpl& d = *send->d;
+    send->unanswered = true;
+    bool closed = false;
+    {
+      std::lock_guard<std::mutex> guard(d.lock);
+      closed = d.closedWaiting.count(send->id) > 0;
+    }
+    if (!closed && !g_cancellable_is_cancelled(d.cancellable)) d.Report(send->id, TEnd::Unanswered);
+    return G_SOURCE_REMOVE;
+  }
+
+  // The server answered (serverId) or the call failed (0): the notification shows, or is taken
+  // back when it was given up meanwhile.
+  void Answered(TSend* send, uint32_t serverId) {
+    std::unique_ptr<TSend> owned(send);
+    g_source_destroy(send->timer);
+    g_source_unref(send->timer);
+    if (g_cancellable_is_cancelled(cancellable)) return;
+    if (!serverId) markup = -1;  // the server may be gone: ask again next time
+    bool closedEarly = false, closeOnServer = false;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      waiting.erase(send->id);
+      const bool closed = closedWaiting.erase(send->id) > 0;
+      if (!serverId) {
+        if (closed || send->unanswered) return;  // nothing to report (again)
+      } else if (closed || send->unanswered) {
+        closeOnServer = true;
+      } else if (const auto early = std::find(recentClosings.begin(), recentClosings.end(), serverId);
+                 early != recentClosings.end()) {
+        recentClosings.erase(early);
+        closedEarly = true;
+      } else {
+        serverIds[send->id] = serverId;
+        ourIds[serverId] = send->id;
+      }
+    }
+    if (closeOnServer) {
+      CloseOnServer(serverId);
+    } else if (!serverId) {
+      Report(send->id, TEnd::Unanswered);
+    } else if (closedEarly) {
+      Report(send->id, TEnd::Closed);
+    }
   }
 };
 
@@ -143,6 +273,7 @@ std::unique_ptr<TDesktopNotifier> TDesktopNotifier::Connect(const std::string& b
   TImpl& d = *n->FImpl;
   d.bus = bus;
   d.report = std::move(report);
+  d.cancellable = g_cancellable_new();
   d.context = g_main_context_new();
   d.loop = g_main_loop_new(d.context, FALSE);
   // Signals are delivered in the context that was the thread's default when subscribing: ours,
@@ -164,6 +295,8 @@ std::unique_ptr<TDesktopNotifier> TDesktopNotifier::Connect(const std::string& b
 TDesktopNotifier::~TDesktopNotifier() {
   TImpl& d = *FImpl;
   if (!d.bus) return;
+  // Calls still out end as cancelled (their records go), and report nothing.
+  g_cancellable_cancel(d.cancellable);
   // Quitting before the loop runs is fine: the loop is told through its context.
   g_main_context_invoke(d.context, [](gpointer loop) -> gboolean {
     g_main_loop_quit(static_cast<GMainLoop*>(loop));
@@ -177,65 +310,50 @@ TDesktopNotifier::~TDesktopNotifier() {
   // Sources the closing left behind (the subscriptions' clean-up) go with the context.
   while (g_main_context_iteration(d.context, FALSE)) {
   }
+  g_object_unref(d.cancellable);
   g_main_loop_unref(d.loop);
   g_main_context_unref(d.context);
 }
 
 uint32_t TDesktopNotifier::Show(const TNotificationRequest& request, const std::string& appName) {
   TImpl& d = *FImpl;
-  if (!d.AskCapabilities()) return 0;
-  std::string body = BusText(request.text);
-  if (d.markup == 1) {
-    gchar* escaped = g_markup_escape_text(body.c_str(), -1);
-    body = escaped;
-    g_free(escaped);
-  }
-  GVariantBuilder actions;
-  g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
-  g_variant_builder_add(&actions, "s", "default");  // a click on the notification itself
-  g_variant_builder_add(&actions, "s", "Open");
-  GVariantBuilder hints;
-  g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
-  g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(1));
-  const int timeout = std::max(request.timeoutMs, -1);
-  GVariant* args = g_variant_new("(susssasa{sv}i)", BusText(appName).c_str(), guint32(0), IconName(request.icon),
-                                 BusText(request.title).c_str(), body.c_str(), &actions, &hints, gint32(timeout));
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(d.bus, kService, kPath, kService, "Notify", args, G_VARIANT_TYPE("(u)"),
-                                                G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error);
-  if (!reply) {
-    g_clear_error(&error);
-    d.markup = -1;  // the server may be gone: ask again next time
-    return 0;
-  }
-  guint32 id = 0;
-  g_variant_get(reply, "(u)", &id);
-  g_variant_unref(reply);
-  if (!id) return 0;
-  bool closedAlready = false;
+  if (Lost()) return 0;
+  auto send = std::make_unique<TImpl::TSend>();
+  send->d = &d;
+  send->app = BusText(appName);
+  send->title = BusText(request.title);
+  send->body = BusText(request.text);
+  send->icon = IconName(request.icon);
+  send->timeoutMs = std::max(request.timeoutMs, -1);
   {
     std::lock_guard<std::mutex> guard(d.lock);
-    const auto early = std::find(d.recentClosings.begin(), d.recentClosings.end(), id);
-    if (early != d.recentClosings.end()) {
-      d.recentClosings.erase(early);
-      closedAlready = true;
-    } else {
-      d.ours.insert(id);
-    }
+    if (++d.lastId == 0) ++d.lastId;
+    send->id = d.lastId;
+    d.waiting.insert(send->id);
   }
-  if (closedAlready && d.report) d.report(id, false);
+  const uint32_t id = send->id;
+  g_main_context_invoke(d.context, &TImpl::Start, send.release());
   return id;
 }
 
 void TDesktopNotifier::Close(uint32_t id) {
   TImpl& d = *FImpl;
+  uint32_t serverId = 0;
   {
     std::lock_guard<std::mutex> guard(d.lock);
-    if (d.ours.erase(id) == 0) return;
+    if (d.waiting.count(id)) {
+      d.closedWaiting.insert(id);  // taken back once the server answers
+      return;
+    }
+    const auto it = d.serverIds.find(id);
+    if (it == d.serverIds.end()) return;
+    serverId = it->second;
+    d.serverIds.erase(it);
+    d.ourIds.erase(serverId);
   }
-  // No reply wanted: the server's NotificationClosed for it is not ours any more.
-  g_dbus_connection_call(d.bus, kService, kPath, kService, "CloseNotification", g_variant_new("(u)", guint32(id)),
-                         nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+  d.CloseOnServer(serverId);
 }
+
+bool TDesktopNotifier::Lost() const { return g_dbus_connection_is_closed(FImpl->bus); }
 
 }  // namespace velvora::platform

@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <map>
 #include <mutex>
 
@@ -257,6 +258,19 @@ struct TX11Backend::TImpl {
   Window wmCheck = 0;  // its check window, watched so its end is noticed
 
   std::unique_ptr<x11::TSelections> selections;  // CLIPBOARD and PRIMARY, both ways
+  // Reads of another client's selection wait here, the front one's selection being read; a
+  // read that ends serves every request for its selection. The event loop goes on meanwhile:
+  // a request of the core (RequestSelectionText) ends as a SelectionText event, a blocking
+  // one (SelectionText) in blockingText.
+  struct TSelectionWait {
+    uint32_t request = 0;
+    Atom selection = 0;
+    int timeoutMs = 0;  // for the owner's answer, and again for each next chunk
+    bool blocking = false;
+  };
+  std::deque<TSelectionWait> selectionWaits;
+  uint32_t blockingRequest = 0;  // the blocking call's own numbers count down from the top
+  std::optional<std::optional<std::string>> blockingText;
 
   // Desktop notifications: the notifier is made on first use (a bus that is missing is tried
   // again after a while); its thread hands clicks and closings over through `reported`.
@@ -1206,7 +1220,7 @@ struct TX11Backend::TImpl {
       if (sn.selection == atoms.netCmS)
         OnCompositorChange(sn.owner != None);
       else
-        selections->OwnerChanged(sn.selection);
+        OnSelectionOwnerChange(sn.selection);
       return;
     }
     if (ev.type == PropertyNotify) lastTime = ev.xproperty.time;
@@ -1406,6 +1420,79 @@ struct TX11Backend::TImpl {
   }
 
   // Takes what Xlib has read, and reads what the socket holds, without blocking.
+  // Moves the selection reads on: ends a read that is over or timed out (its requests are
+  // answered) and starts the next one.
+  void AdvanceSelectionReads() {
+    using TState = x11::TSelections::TReadState;
+    x11::TSelections& s = *selections;
+    while (!selectionWaits.empty()) {
+      const TSelectionWait& front = selectionWaits.front();
+      switch (s.ReadState()) {
+        case TState::Waiting:
+          if (SteadyMs() < SelectionReadDeadline()) return;
+          s.TimedOut();
+          EndSelectionRead(std::nullopt);
+          break;
+        case TState::Done: EndSelectionRead(s.TakeText()); break;
+        case TState::Failed:
+          s.Abandon();
+          EndSelectionRead(std::nullopt);
+          break;
+        case TState::Idle:
+          if (const std::string* ours = s.Offered(front.selection))
+            EndSelectionRead(*ours);
+          else if (XGetSelectionOwner(dpy, front.selection) == None)
+            EndSelectionRead(std::nullopt);
+          else
+            s.BeginRead(front.selection, lastTime);
+          break;
+      }
+    }
+  }
+
+  // The requests waiting for a selection want what it holds now: a read from the owner before
+  // is given up and asked again of the new one.
+  void OnSelectionOwnerChange(Atom selection) {
+    selections->OwnerChanged(selection);
+    if (!selectionWaits.empty() && selectionWaits.front().selection == selection &&
+        selections->ReadState() == x11::TSelections::TReadState::Waiting)
+      selections->Abandon();
+  }
+
+  // When the read in progress times out (0: none waits).
+  uint64_t SelectionReadDeadline() const {
+    if (selectionWaits.empty() || selections->ReadState() != x11::TSelections::TReadState::Waiting) return 0;
+    return selections->LastProgressMs() + static_cast<uint64_t>(std::max(0, selectionWaits.front().timeoutMs));
+  }
+
+  void EndSelectionRead(const std::optional<std::string>& text) {
+    const Atom selection = selectionWaits.front().selection;
+    std::deque<TSelectionWait> left;
+    for (const TSelectionWait& w : selectionWaits) {
+      if (w.selection != selection) {
+        left.push_back(w);
+      } else if (w.blocking) {
+        if (w.request == blockingRequest) blockingText = text;
+      } else {
+        TNativeEvent e;
+        e.kind = TNativeEventKind::SelectionText;
+        e.request = w.request;
+        e.text = text.value_or(std::string());
+        pending.push_back(std::move(e));
+      }
+    }
+    selectionWaits = std::move(left);
+  }
+
+  // Poll timeout that keeps a waiting selection read's time out (timeoutMs < 0: none else).
+  int64_t WithSelectionDeadline(int64_t timeoutMs) const {
+    const uint64_t deadline = SelectionReadDeadline();
+    if (!deadline) return timeoutMs;
+    const uint64_t now = SteadyMs();
+    const int64_t left = deadline > now ? static_cast<int64_t>(deadline - now) : 0;
+    return timeoutMs < 0 ? left : std::min(timeoutMs, left);
+  }
+
   void Drain() {
     while (pending.empty() && XEventsQueued(dpy, QueuedAfterFlush)) {
       XEvent ev;
@@ -1997,6 +2084,7 @@ TWaitResult TX11Backend::Wait(TNativeEvent& event, int64_t timeoutMs, TWaitKind)
     }
     if (d.TakeWake()) return TWaitResult::Woken;
     d.Drain();
+    d.AdvanceSelectionReads();
     if (d.screenChanged) {
       d.screenChanged = false;
       BringBackOffScreenWindows();
@@ -2012,7 +2100,7 @@ TWaitResult TX11Backend::Wait(TNativeEvent& event, int64_t timeoutMs, TWaitKind)
       if (now >= deadline) return TWaitResult::Timeout;
       left = static_cast<int64_t>(deadline - now);
     }
-    const TImpl::TPoll r = d.PollFor(left);
+    const TImpl::TPoll r = d.PollFor(d.WithSelectionDeadline(left));
     if (r == TImpl::TPoll::Woken) {
       d.TakeWake();
       return TWaitResult::Woken;
@@ -2030,13 +2118,16 @@ void TX11Backend::Wake() {
 
 uint32_t TX11Backend::ShowNotification(const TNotificationRequest& request) {
   TImpl& d = *FImpl;
+  if (d.notifier && d.notifier->Lost()) d.notifier.reset();  // the bus ended: connect again
   if (!d.notifier) {
     const uint64_t now = SteadyMs();
     if (now < d.notifierRetryAt) return 0;
     // Runs on the notifier's thread, which ends before the rest of d goes.
-    d.notifier = TDesktopNotifier::Connect(d.notificationBus, [&d](uint32_t id, bool clicked) {
+    d.notifier = TDesktopNotifier::Connect(d.notificationBus, [&d](uint32_t id, TDesktopNotifier::TEnd end) {
       TNativeEvent e;
-      e.kind = clicked ? TNativeEventKind::NotificationClicked : TNativeEventKind::NotificationClosed;
+      e.kind = end == TDesktopNotifier::TEnd::Clicked  ? TNativeEventKind::NotificationClicked
+               : end == TDesktopNotifier::TEnd::Closed ? TNativeEventKind::NotificationClosed
+                                                       : TNativeEventKind::NotificationUnanswered;
       e.notification = id;
       {
         std::lock_guard<std::mutex> guard(d.reportedLock);
@@ -2046,7 +2137,7 @@ uint32_t TX11Backend::ShowNotification(const TNotificationRequest& request) {
       [[maybe_unused]] const ssize_t n = write(d.wakeFd, &one, sizeof one);
     });
     if (!d.notifier) {
-      d.notifierRetryAt = now + 30000;
+      d.notifierRetryAt = now + kNotificationBusRetryMs;
       return 0;
     }
   }
@@ -2132,6 +2223,13 @@ std::optional<std::string> TX11Backend::ClipboardText(int timeoutMs) {
 
 std::optional<std::string> TX11Backend::PrimaryText(int timeoutMs) { return SelectionText(XA_PRIMARY, timeoutMs); }
 
+bool TX11Backend::RequestSelectionText(bool primary, uint32_t request) {
+  TImpl& d = *FImpl;
+  d.selectionWaits.push_back({request, primary ? XA_PRIMARY : d.selections->Clipboard(), kSelectionTimeoutMs, false});
+  d.AdvanceSelectionReads();  // our own text, or no owner: answered at once (as an event)
+  return true;
+}
+
 std::optional<std::string> TX11Backend::SelectionText(unsigned long selection, int timeoutMs) {
   TImpl& d = *FImpl;
   x11::TSelections& s = *d.selections;
@@ -2145,7 +2243,6 @@ std::optional<std::string> TX11Backend::SelectionText(unsigned long selection, i
       if (woken) self->Wake();
     }
   } rewake{this, woken};
-  using TState = x11::TSelections::TReadState;
   // Whatever the server said before answering who owns the selection (a change of owner
   // among it) is heard before the read starts.
   while (XEventsQueued(d.dpy, QueuedAlready)) {
@@ -2153,25 +2250,26 @@ std::optional<std::string> TX11Backend::SelectionText(unsigned long selection, i
     XNextEvent(d.dpy, &ev);
     d.Handle(ev);
   }
-  s.BeginRead(selection, d.lastTime);
-  while (s.ReadState() == TState::Waiting) {
-    // Everything else that arrives meanwhile is handled as usual and waits for the core.
-    while (s.ReadState() == TState::Waiting && XEventsQueued(d.dpy, QueuedAfterFlush)) {
+  // The read queues behind those the core asked for; everything else that arrives meanwhile
+  // is handled as usual and waits for the core.
+  const uint32_t request = --d.blockingRequest;
+  d.blockingText.reset();
+  d.selectionWaits.push_back({request, static_cast<Atom>(selection), timeoutMs, true});
+  for (;;) {
+    d.AdvanceSelectionReads();
+    if (d.blockingText) break;
+    while (XEventsQueued(d.dpy, QueuedAfterFlush)) {
       XEvent ev;
       XNextEvent(d.dpy, &ev);
       d.Handle(ev);
     }
-    if (s.ReadState() != TState::Waiting) break;
-    // The owner has timeoutMs to answer, and as long again for each next chunk.
-    const uint64_t now = SteadyMs(), deadline = s.LastProgressMs() + static_cast<uint64_t>(std::max(0, timeoutMs));
-    if (now >= deadline) {
-      s.TimedOut();
-      return std::nullopt;
-    }
-    if (d.PollFor(static_cast<int64_t>(deadline - now)) == TImpl::TPoll::Woken && d.TakeWake()) woken = true;
+    d.AdvanceSelectionReads();
+    if (d.blockingText) break;
+    if (d.PollFor(d.WithSelectionDeadline(-1)) == TImpl::TPoll::Woken && d.TakeWake()) woken = true;
   }
-  if (s.ReadState() != TState::Done) return std::nullopt;
-  return s.TakeText();
+  std::optional<std::string> text = std::move(*d.blockingText);
+  d.blockingText.reset();
+  return text;
 }
 
 // --- For tests and benchmarks

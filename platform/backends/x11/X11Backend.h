@@ -49,20 +49,29 @@ class TX11Backend final : public IWindowBackend {
   void SetTextInputSpot(TNativeId id, TPoint windowPoint) override;
 
   // --- Clipboard (CLIPBOARD selection) and primary selection (PRIMARY), UTF-8 text, one
-  // code for both (X11Selection.h), in one piece or in chunks (INCR) both ways. Reading waits
-  // up to timeoutMs for the owner's answer and as long again for each next chunk; nullopt
-  // when there is no owner, it refuses or does not answer in time, or the text is larger than
+  // code for both (X11Selection.h), in one piece or in chunks (INCR) both ways. A read gives
+  // the owner timeoutMs to answer and as long again for each next chunk; nothing comes when
+  // there is no owner, it refuses or does not answer in time, or the text is larger than
   // x11::kMaxSelectionBytes (32 MiB). An owner that did not answer is not asked again for a
   // few seconds (x11::TSelections::kSilentOwnerMs): reads of it fail at once meanwhile.
+  // RequestSelectionText reads without blocking (kSelectionTimeoutMs, the answer comes as an
+  // event); ClipboardText and PrimaryText block, handling other events meanwhile but holding
+  // them for the core, so the core's blocking calls (GetClipboardText, GetPrimaryText) are
+  // held to kBlockingSelectionTimeoutMs.
+  static constexpr int kSelectionTimeoutMs = 1000;
+  static constexpr int kBlockingSelectionTimeoutMs = 300;
   bool SetClipboardText(const std::string& text) override;
-  std::optional<std::string> ClipboardText(int timeoutMs = 1000);
-  std::optional<std::string> GetClipboardText() override { return ClipboardText(); }
+  std::optional<std::string> ClipboardText(int timeoutMs = kSelectionTimeoutMs);
+  std::optional<std::string> GetClipboardText() override { return ClipboardText(kBlockingSelectionTimeoutMs); }
   bool SetPrimaryText(const std::string& text) override;
-  std::optional<std::string> PrimaryText(int timeoutMs = 1000);
-  std::optional<std::string> GetPrimaryText() override { return PrimaryText(); }
+  std::optional<std::string> PrimaryText(int timeoutMs = kSelectionTimeoutMs);
+  std::optional<std::string> GetPrimaryText() override { return PrimaryText(kBlockingSelectionTimeoutMs); }
+  bool RequestSelectionText(bool primary, uint32_t request) override;
 
-  // --- Desktop notifications through the session bus's notification server (DesktopNotifier.h);
-  // none while no server answers.
+  // --- Desktop notifications through the session bus's notification server (DesktopNotifier.h),
+  // sent without waiting for its answer. A bus that is missing is looked for again after
+  // kNotificationBusRetryMs; one that ended is connected to again at the next notification.
+  static constexpr uint64_t kNotificationBusRetryMs = 5000;
   uint32_t ShowNotification(const TNotificationRequest& request) override;
   void CloseNotification(uint32_t id) override;
   // The bus to find the server on (empty: the session's); a test's private bus.

@@ -604,5 +604,29 @@ TEST_F(TrayIconTest, BalloonIsADesktopNotificationWhereAServerRuns) {
   EXPECT_TRUE(shown().empty());
 }
 
+TEST_F(TrayIconTest, ABalloonTheServerDoesNotTakeShowsSkinnedInsteadNeverBoth) {
+  // The notification server hangs or ends before it takes the balloon: the skinned balloon
+  // shows beside the icon with the same texts, and goes on its click as usual.
+  hb->SetNotificationServer(true);
+  auto* tray = new TspTrayIcon(form);
+  hb->Run();
+  ASSERT_TRUE(tray->InTray());
+  int clicks = 0;
+  tray->OnBalloonHintClick = [&](TObject*) { ++clicks; };
+  ASSERT_TRUE(tray->ShowBalloonHint("Stopped", "the server hangs", spbitWarning));
+  ASSERT_EQ(hb->Notifications().size(), 1u);
+  EXPECT_TRUE(!tray->BalloonHint() || !tray->BalloonHint()->IsVisible());
+  hb->LeaveNotificationUnanswered(hb->Notifications()[0].id);
+  hb->Run();
+  EXPECT_TRUE(hb->Notifications().empty());
+  ASSERT_TRUE(tray->BalloonHint());
+  EXPECT_TRUE(tray->BalloonHint()->IsVisible()) << "no balloon at all";
+  EXPECT_TRUE(tray->BalloonVisible());
+  // A late report for it changes nothing; hiding takes the skinned one away.
+  EXPECT_TRUE(tray->HideBalloonHint());
+  EXPECT_FALSE(tray->BalloonVisible());
+  EXPECT_EQ(clicks, 0);
+}
+
 }  // namespace
 }  // namespace velvora::engine
