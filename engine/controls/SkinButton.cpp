@@ -15,30 +15,28 @@ constexpr TColor kGrey = 128 | 128 << 8 | 128 << 16;
 constexpr int kMorphInterval = 20, kRepeatDelay = 500;
 }  // namespace
 
-TspButtonSkin ReadButtonSkin(const TspDataSkinButtonControl& r) {
-  TspButtonSkin s;
-  s.FontName = r.FontName, s.FontHeight = r.FontHeight, s.FontStyle = r.FontStyle;
-  s.FontColor = r.FontColor, s.ActiveFontColor = r.ActiveFontColor;
-  s.DownFontColor = r.DownFontColor, s.DisabledFontColor = r.DisabledFontColor;
-  s.ActiveSkinRect = r.ActiveSkinRect.IsEmpty() ? r.SkinRect : r.ActiveSkinRect;
-  s.DownSkinRect = r.DownSkinRect.IsEmpty() ? s.ActiveSkinRect : r.DownSkinRect;
-  s.DisabledSkinRect = r.DisabledSkinRect, s.FocusedSkinRect = r.FocusedSkinRect;
-  s.Morphing = r.Morphing, s.MorphKind = r.MorphKind;
-  s.AnimateSkinRect = r.AnimateSkinRect;
-  s.FrameCount = r.FrameCount, s.AnimateInterval = r.AnimateInterval;
-  s.ShowFocus = r.ShowFocus;
-  s.MenuMarkerFlatRect = r.MenuMarkerFlatRect, s.MenuMarkerRect = r.MenuMarkerRect;
-  s.MenuMarkerActiveRect = r.MenuMarkerActiveRect.IsEmpty() ? r.MenuMarkerRect : r.MenuMarkerActiveRect;
-  s.MenuMarkerDownRect = r.MenuMarkerDownRect.IsEmpty() ? s.MenuMarkerActiveRect : r.MenuMarkerDownRect;
-  s.MenuMarkerTransparentColor = r.MenuMarkerTransparentColor;
-  if (s.DisabledFontColor == s.FontColor) s.DisabledFontColor = kGrey;
-  s.GlowLayerPictureIndex = r.GlowLayerPictureIndex;
-  s.GlowLayerMaskPictureIndex = r.GlowLayerMaskPictureIndex;
-  s.GlowLayerOffsetLeft = r.GlowLayerOffsetLeft, s.GlowLayerOffsetRight = r.GlowLayerOffsetRight;
-  s.GlowLayerOffsetTop = r.GlowLayerOffsetTop, s.GlowLayerOffsetBottom = r.GlowLayerOffsetBottom;
-  s.GlowLayerShowOffsetX = r.GlowLayerShowOffsetX, s.GlowLayerShowOffsetY = r.GlowLayerShowOffsetY;
-  s.GlowLayerAlphaBlendValue = r.GlowLayerAlphaBlendValue;
-  return s;
+TspButtonSkin::TspButtonSkin(const TspDataSkinButtonControl& r) {
+  FFontName = r.FontName, FFontHeight = r.FontHeight, FFontStyle = r.FontStyle;
+  FFontColor = r.FontColor, FActiveFontColor = r.ActiveFontColor;
+  FDownFontColor = r.DownFontColor, FDisabledFontColor = r.DisabledFontColor;
+  FActiveSkinRect = r.ActiveSkinRect.IsEmpty() ? r.SkinRect : r.ActiveSkinRect;
+  FDownSkinRect = r.DownSkinRect.IsEmpty() ? FActiveSkinRect : r.DownSkinRect;
+  FDisabledSkinRect = r.DisabledSkinRect, FFocusedSkinRect = r.FocusedSkinRect;
+  FMorphing = r.Morphing, FMorphKind = r.MorphKind;
+  FAnimateSkinRect = r.AnimateSkinRect;
+  FFrameCount = r.FrameCount, FAnimateInterval = r.AnimateInterval;
+  FShowFocus = r.ShowFocus;
+  FMenuMarkerFlatRect = r.MenuMarkerFlatRect, FMenuMarkerRect = r.MenuMarkerRect;
+  FMenuMarkerActiveRect = r.MenuMarkerActiveRect.IsEmpty() ? r.MenuMarkerRect : r.MenuMarkerActiveRect;
+  FMenuMarkerDownRect = r.MenuMarkerDownRect.IsEmpty() ? FMenuMarkerActiveRect : r.MenuMarkerDownRect;
+  FMenuMarkerTransparentColor = r.MenuMarkerTransparentColor;
+  if (FDisabledFontColor == FFontColor) FDisabledFontColor = kGrey;
+  FGlowLayerPictureIndex = r.GlowLayerPictureIndex;
+  FGlowLayerMaskPictureIndex = r.GlowLayerMaskPictureIndex;
+  FGlowLayerOffsetLeft = r.GlowLayerOffsetLeft, FGlowLayerOffsetRight = r.GlowLayerOffsetRight;
+  FGlowLayerOffsetTop = r.GlowLayerOffsetTop, FGlowLayerOffsetBottom = r.GlowLayerOffsetBottom;
+  FGlowLayerShowOffsetX = r.GlowLayerShowOffsetX, FGlowLayerShowOffsetY = r.GlowLayerShowOffsetY;
+  FGlowLayerAlphaBlendValue = r.GlowLayerAlphaBlendValue;
 }
 
 TRect AnimationFrameRect(const TRect& strip, int count, int n, int pictureWidth) {
@@ -77,7 +75,7 @@ int TspButtonControl<B>::GetGlyphNum(bool down, bool mouseIn) const {
 template <class B>
 bool TspButtonControl<B>::Morph() const {
   const TspSkinData* sd = this->SkinData();
-  return FSkin.Morphing && sd && !sd->Empty() && sd->EnableSkinEffects();
+  return FSkin.Morphing() && sd && !sd->Empty() && sd->EnableSkinEffects();
 }
 
 template <class B>
@@ -85,8 +83,7 @@ void TspButtonControl<B>::GetSkinData() {
   B::GetSkinData();
   FHasButtonRecord = false;
   if (this->FIndex == -1) {
-    FSkin.Morphing = false;
-    FSkin.AnimateSkinRect = {};
+    FSkin.TurnEffectsOff();
     return;
   }
   const TspSkinData& sd = *this->SkinData();
@@ -94,13 +91,18 @@ void TspButtonControl<B>::GetSkinData() {
   if (!r) return;
   FHasButtonRecord = true;
   if (!FUseSkinSize && this->FGeo.MaskPicture) this->FGeo.MaskPicture = nullptr;
-  FSkin = ReadButtonSkin(*r);
+  FSkin = TspButtonSkin(*r);
   // A running frame animation shows its frame instead of the hot (or, backwards, the normal)
   // picture.
   if (sd.EnableSkinEffects() && FAnimateTimer->Enabled()) {
-    const TRect f = AnimationFrameRect(FSkin.AnimateSkinRect, FSkin.FrameCount, FCurrentFrame,
+    const TRect f = AnimationFrameRect(FSkin.AnimateSkinRect(), FSkin.FrameCount(), FCurrentFrame,
                                        this->FGeo.SkinRect.Width());
-    if (!f.IsEmpty()) (FAnimateInc ? FSkin.ActiveSkinRect : this->FGeo.SkinRect) = f;
+    if (!f.IsEmpty()) {
+      if (FAnimateInc)
+        FSkin.ShowAnimationFrame(f);
+      else
+        this->FGeo.SkinRect = f;
+    }
   }
 }
 
@@ -122,19 +124,19 @@ void TspButtonControl<B>::DrawStatePicture(TBitmap& b) {
   if (morph && FMorphKf > 0 && FMorphKf < 1 && this->Enabled()) {
     TBitmap n(this->Width(), this->Height()), a(this->Width(), this->Height());
     CreateButtonImage(n, normal, false, false);
-    CreateButtonImage(a, FSkin.ActiveSkinRect, true, false);
+    CreateButtonImage(a, FSkin.ActiveSkinRect(), true, false);
     TCanvas c(b);
-    DrawMorph(c, 0, 0, n, a, FMorphKf, FSkin.MorphKind);
+    DrawMorph(c, 0, 0, n, a, FMorphKf, FSkin.MorphKind());
     return;
   }
-  if (!this->Enabled() && !FSkin.DisabledSkinRect.IsEmpty())
-    CreateButtonImage(b, FSkin.DisabledSkinRect, false, false);
+  if (!this->Enabled() && !FSkin.DisabledSkinRect().IsEmpty())
+    CreateButtonImage(b, FSkin.DisabledSkinRect(), false, false);
   else if (FDown && (FGroupIndex != 0 || FMouseIn || (focused && !FMouseDown)))
-    CreateButtonImage(b, FSkin.DownSkinRect, true, true);
-  else if (focused && !FSkin.FocusedSkinRect.IsEmpty() && !FAnimateTimer->Enabled())
-    CreateButtonImage(b, FSkin.FocusedSkinRect, true, false);
+    CreateButtonImage(b, FSkin.DownSkinRect(), true, true);
+  else if (focused && !FSkin.FocusedSkinRect().IsEmpty() && !FAnimateTimer->Enabled())
+    CreateButtonImage(b, FSkin.FocusedSkinRect(), true, false);
   else if (focused || FMouseIn || (morph && FMorphKf >= 1))
-    CreateButtonImage(b, FSkin.ActiveSkinRect, true, false);
+    CreateButtonImage(b, FSkin.ActiveSkinRect(), true, false);
   else
     CreateButtonImage(b, normal, false, false);
 }
@@ -193,25 +195,25 @@ void TspButtonControl<B>::CreateButtonImage(TBitmap& b, const TRect& r, bool act
   TCanvas c(b);
   TFont font = this->DefaultFont();
   if (this->UseSkinFont()) {
-    font.SetName(FSkin.FontName);
-    font.SetHeight(FSkin.FontHeight);
-    font.SetStyle(FSkin.FontStyle);
+    font.SetName(FSkin.FontName());
+    font.SetHeight(FSkin.FontHeight());
+    font.SetStyle(FSkin.FontStyle());
   }
   if (this->Enabled() && !FUseSkinFontColor)
     font.SetColor(this->DefaultFont().Color());
   else if (!this->Enabled())
-    font.SetColor(FSkin.DisabledFontColor);
+    font.SetColor(FSkin.DisabledFontColor());
   else if (active && down)
-    font.SetColor(FSkin.DownFontColor);
+    font.SetColor(FSkin.DownFontColor());
   else if (active)
-    font.SetColor(FSkin.ActiveFontColor);
+    font.SetColor(FSkin.ActiveFontColor());
   else
-    font.SetColor(FSkin.FontColor);
+    font.SetColor(FSkin.FontColor());
   c.Font() = font;
   const TRect cr = skinSize ? g.NewClRect
                             : TRect{g.ClRect.Left, g.ClRect.Top, g.ClRect.Right + b.Width() - r.Width(),
                                     g.ClRect.Bottom + b.Height() - r.Height()};
-  if (FSkin.ShowFocus && FocusedLook()) {
+  if (FSkin.ShowFocus() && FocusedLook()) {
     c.Brush().SetStyle(TBrushStyle::bsSolid);
     c.Brush().SetColor(this->SkinData()->Content().SkinColors.cBtnFace);
     DrawSkinFocusRect(c, cr);
@@ -389,12 +391,12 @@ void TspButtonControl<B>::StartAnimation(bool forward) {
   StopAnimation();
   const TspSkinData* sd = this->SkinData();
   // A strip without frames is no animation.
-  if (!HasRecord() || !sd->EnableSkinEffects() || FSkin.AnimateSkinRect.IsEmpty() ||
-      FSkin.FrameCount <= 0)
+  if (!HasRecord() || !sd->EnableSkinEffects() || FSkin.AnimateSkinRect().IsEmpty() ||
+      FSkin.FrameCount() <= 0)
     return;
   FAnimateInc = forward;
-  FCurrentFrame = forward ? 1 : FSkin.FrameCount;
-  FAnimateTimer->SetInterval(unsigned(std::max(1, FSkin.AnimateInterval)));
+  FCurrentFrame = forward ? 1 : FSkin.FrameCount();
+  FAnimateTimer->SetInterval(unsigned(std::max(1, FSkin.AnimateInterval())));
   FAnimateTimer->SetEnabled(true);
   this->Invalidate();
 }
@@ -408,8 +410,8 @@ void TspButtonControl<B>::StopAnimation() {
 template <class B>
 void TspButtonControl<B>::AnimationTick() {
   if (FAnimateInc) {
-    if (FCurrentFrame <= FSkin.FrameCount) ++FCurrentFrame;
-    if (FCurrentFrame > FSkin.FrameCount) StopAnimation();
+    if (FCurrentFrame <= FSkin.FrameCount()) ++FCurrentFrame;
+    if (FCurrentFrame > FSkin.FrameCount()) StopAnimation();
   } else {
     if (FCurrentFrame >= 0) --FCurrentFrame;
     if (FCurrentFrame <= 0) StopAnimation();
@@ -674,11 +676,11 @@ void TspSkinButton::CreateButtonImage(TBitmap& b, const TRect& r, bool active, b
   TCanvas c(b);
   c.Font() = UseSkinFont() ? TFont() : DefaultFont();
   if (UseSkinFont()) {
-    c.Font().SetName(ButtonSkin().FontName);
-    c.Font().SetHeight(ButtonSkin().FontHeight);
-    c.Font().SetStyle(ButtonSkin().FontStyle);
+    c.Font().SetName(ButtonSkin().FontName());
+    c.Font().SetHeight(ButtonSkin().FontHeight());
+    c.Font().SetStyle(ButtonSkin().FontStyle());
   }
-  c.Font().SetColor(!Enabled() ? ButtonSkin().DisabledFontColor
+  c.Font().SetColor(!Enabled() ? ButtonSkin().DisabledFontColor()
                                : SkinData()->Content().SkinColors.cBtnText);
   DrawButtonContent(c, FGeo.NewClRect, false, false);
 }
@@ -695,9 +697,9 @@ void TspSkinButton::ShowLayer() {
   TspSkinData* sd = SkinData();
   if (!sd || sd->Empty() || !HasRecord() || !IsLayeredWindowsAvailable()) return;
   const TspButtonSkin& s = ButtonSkin();
-  if (!(sd->ShowButtonGlowFrames() || FAlwaysShowGlowFrame) || s.GlowLayerPictureIndex == -1) return;
-  const TBitmap* pic = sd->ActivePicture(s.GlowLayerPictureIndex);
-  const TBitmap* mask = sd->ActivePicture(s.GlowLayerMaskPictureIndex);
+  if (!(sd->ShowButtonGlowFrames() || FAlwaysShowGlowFrame) || s.GlowLayerPictureIndex() == -1) return;
+  const TBitmap* pic = sd->ActivePicture(s.GlowLayerPictureIndex());
+  const TBitmap* mask = sd->ActivePicture(s.GlowLayerMaskPictureIndex());
   if (!pic || !mask || pic->Empty() || mask->Empty()) return;
   const int dw = Width() - FGeo.SkinRect.Width(), dh = Height() - FGeo.SkinRect.Height();
   TBitmap image, imageMask;
@@ -705,15 +707,15 @@ void TspSkinButton::ShowLayer() {
     image = *pic;
     imageMask = *mask;
   } else if (FGeo.ResizeMode == 2 && UseSkinSize()) {
-    CreateHSkinImage(s.GlowLayerOffsetLeft, s.GlowLayerOffsetRight, image, *pic,
+    CreateHSkinImage(s.GlowLayerOffsetLeft(), s.GlowLayerOffsetRight(), image, *pic,
                      TRect{0, 0, pic->Width(), pic->Height()}, pic->Width() + dw, 0, true);
-    CreateHSkinImage(s.GlowLayerOffsetLeft, s.GlowLayerOffsetRight, imageMask, *mask,
+    CreateHSkinImage(s.GlowLayerOffsetLeft(), s.GlowLayerOffsetRight(), imageMask, *mask,
                      TRect{0, 0, mask->Width(), mask->Height()}, mask->Width() + dw, 0, true);
   } else if (FGeo.ResizeMode == 1) {
     auto grow = [&](const TBitmap& src, TBitmap& dst) {
       dst.SetSize(std::max(1, src.Width() + dw), std::max(1, src.Height() + dh));
-      const TRect inset{s.GlowLayerOffsetLeft, s.GlowLayerOffsetTop, src.Width() - s.GlowLayerOffsetRight,
-                        src.Height() - s.GlowLayerOffsetBottom};
+      const TRect inset{s.GlowLayerOffsetLeft(), s.GlowLayerOffsetTop(), src.Width() - s.GlowLayerOffsetRight(),
+                        src.Height() - s.GlowLayerOffsetBottom()};
       CreateStretchImage(dst, src, TRect{0, 0, src.Width(), src.Height()}, inset, true);
     };
     grow(*pic, image);
@@ -725,8 +727,8 @@ void TspSkinButton::ShowLayer() {
   TForm* form = GetParentForm(this);
   FLayerManager->SetTopMostMode(form && form->FormStyle() == fsStayOnTop);
   const TPoint at = ClientOrigin();
-  FLayerManager->Show(at.X - s.GlowLayerShowOffsetX, at.Y - s.GlowLayerShowOffsetY, image, imageMask,
-                      s.GlowLayerAlphaBlendValue);
+  FLayerManager->Show(at.X - s.GlowLayerShowOffsetX(), at.Y - s.GlowLayerShowOffsetY(), image, imageMask,
+                      s.GlowLayerAlphaBlendValue());
 }
 
 void TspSkinButton::HideLayer() {

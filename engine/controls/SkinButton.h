@@ -24,27 +24,85 @@ using TspButtonPaintEvent = std::function<void(platform::TObject* sender, platfo
                                                const TRect& r, bool down, bool mouseIn,
                                                bool& drawDefault)>;
 
-// The look a button record gives: copied from it when the button looks it up.
-struct TspButtonSkin {
-  std::string FontName = "Tahoma";
-  int FontHeight = 13;
-  platform::TFontStyles FontStyle = 0;
-  TColor FontColor = 0, ActiveFontColor = 0, DownFontColor = 0, DisabledFontColor = 0;
-  TRect ActiveSkinRect, DownSkinRect, DisabledSkinRect, FocusedSkinRect;
-  bool Morphing = false;
-  TMorphKind MorphKind = TMorphKind::mkDefault;
-  TRect AnimateSkinRect;
-  int FrameCount = 0, AnimateInterval = 25;
-  bool ShowFocus = false;
-  TRect MenuMarkerFlatRect, MenuMarkerRect, MenuMarkerActiveRect, MenuMarkerDownRect;
-  TColor MenuMarkerTransparentColor = 0;
-  int GlowLayerPictureIndex = -1, GlowLayerMaskPictureIndex = -1;
-  int GlowLayerOffsetLeft = 0, GlowLayerOffsetRight = 0, GlowLayerOffsetTop = 0,
-      GlowLayerOffsetBottom = 0;
-  int GlowLayerShowOffsetX = 0, GlowLayerShowOffsetY = 0, GlowLayerAlphaBlendValue = 255;
+// The look a button record gives, with its fallbacks (an empty hot picture is the normal one,
+// ...): read from the record when the button looks it up, changed only by the verbs below.
+class TspButtonSkin {
+ public:
+  TspButtonSkin() = default;
+  explicit TspButtonSkin(const TspDataSkinButtonControl& r);
+  const std::string& FontName() const { return FFontName; }
+  int FontHeight() const { return FFontHeight; }
+  platform::TFontStyles FontStyle() const { return FFontStyle; }
+  TColor FontColor() const { return FFontColor; }
+  TColor ActiveFontColor() const { return FActiveFontColor; }
+  TColor DownFontColor() const { return FDownFontColor; }
+  TColor DisabledFontColor() const { return FDisabledFontColor; }
+  TRect ActiveSkinRect() const { return FActiveSkinRect; }
+  TRect DownSkinRect() const { return FDownSkinRect; }
+  TRect DisabledSkinRect() const { return FDisabledSkinRect; }
+  TRect FocusedSkinRect() const { return FFocusedSkinRect; }
+  bool Morphing() const { return FMorphing; }
+  TMorphKind MorphKind() const { return FMorphKind; }
+  TRect AnimateSkinRect() const { return FAnimateSkinRect; }
+  int FrameCount() const { return FFrameCount; }
+  int AnimateInterval() const { return FAnimateInterval; }
+  bool ShowFocus() const { return FShowFocus; }
+  TRect MenuMarkerFlatRect() const { return FMenuMarkerFlatRect; }
+  TRect MenuMarkerRect() const { return FMenuMarkerRect; }
+  TRect MenuMarkerActiveRect() const { return FMenuMarkerActiveRect; }
+  TRect MenuMarkerDownRect() const { return FMenuMarkerDownRect; }
+  TColor MenuMarkerTransparentColor() const { return FMenuMarkerTransparentColor; }
+  int GlowLayerPictureIndex() const { return FGlowLayerPictureIndex; }
+  int GlowLayerMaskPictureIndex() const { return FGlowLayerMaskPictureIndex; }
+  int GlowLayerOffsetLeft() const { return FGlowLayerOffsetLeft; }
+  int GlowLayerOffsetRight() const { return FGlowLayerOffsetRight; }
+  int GlowLayerOffsetTop() const { return FGlowLayerOffsetTop; }
+  int GlowLayerOffsetBottom() const { return FGlowLayerOffsetBottom; }
+  int GlowLayerShowOffsetX() const { return FGlowLayerShowOffsetX; }
+  int GlowLayerShowOffsetY() const { return FGlowLayerShowOffsetY; }
+  int GlowLayerAlphaBlendValue() const { return FGlowLayerAlphaBlendValue; }
+
+  // A running frame animation shows its frame instead of the hot picture.
+  void ShowAnimationFrame(const TRect& frame) { FActiveSkinRect = frame; }
+  // Without a record of its own the button neither morphs nor animates.
+  void TurnEffectsOff() {
+    FMorphing = false;
+    FAnimateSkinRect = {};
+  }
+
+ private:
+  std::string FFontName = "Tahoma";
+  int FFontHeight = 13;
+  platform::TFontStyles FFontStyle = 0;
+  TColor FFontColor = 0;
+  TColor FActiveFontColor = 0;
+  TColor FDownFontColor = 0;
+  TColor FDisabledFontColor = 0;
+  TRect FActiveSkinRect;
+  TRect FDownSkinRect;
+  TRect FDisabledSkinRect;
+  TRect FFocusedSkinRect;
+  bool FMorphing = false;
+  TMorphKind FMorphKind = TMorphKind::mkDefault;
+  TRect FAnimateSkinRect;
+  int FFrameCount = 0;
+  int FAnimateInterval = 25;
+  bool FShowFocus = false;
+  TRect FMenuMarkerFlatRect;
+  TRect FMenuMarkerRect;
+  TRect FMenuMarkerActiveRect;
+  TRect FMenuMarkerDownRect;
+  TColor FMenuMarkerTransparentColor = 0;
+  int FGlowLayerPictureIndex = -1;
+  int FGlowLayerMaskPictureIndex = -1;
+  int FGlowLayerOffsetLeft = 0;
+  int FGlowLayerOffsetRight = 0;
+  int FGlowLayerOffsetTop = 0;
+  int FGlowLayerOffsetBottom = 0;
+  int FGlowLayerShowOffsetX = 0;
+  int FGlowLayerShowOffsetY = 0;
+  int FGlowLayerAlphaBlendValue = 255;
 };
-// The record's look with its fallbacks (an empty hot picture is the normal one, ...).
-TspButtonSkin ReadButtonSkin(const TspDataSkinButtonControl& r);
 // Frame n (1-based) of count frames of strip: side by side when the strip is wider than one
 // picture of width pictureWidth, else stacked. Empty for a count of 0 or less.
 TRect AnimationFrameRect(const TRect& strip, int count, int n, int pictureWidth);

@@ -71,9 +71,9 @@ void TspSkinSpeedButton::PaintFlatContent(const TRect& r) {
   if (HasRecord()) {
     c.Font() = DefaultFont();
     if (UseSkinFont()) {
-      c.Font().SetName(ButtonSkin().FontName);
-      c.Font().SetHeight(ButtonSkin().FontHeight);
-      c.Font().SetStyle(ButtonSkin().FontStyle);
+      c.Font().SetName(ButtonSkin().FontName());
+      c.Font().SetHeight(ButtonSkin().FontHeight());
+      c.Font().SetStyle(ButtonSkin().FontStyle());
     }
     const TspSkinColors& colors = sd->Content().SkinColors;
     c.Font().SetColor(!Enabled() ? colors.cBtnShadow
@@ -184,15 +184,15 @@ void TspSkinMenuSpeedButton::DrawArrow(TCanvas& c, const TRect& r) {
   const TspSkinData* sd = SkinData();
   if (HasRecord()) {
     const TspButtonSkin& s = ButtonSkin();
-    const TRect marker = Down() ? s.MenuMarkerDownRect
-                         : MouseIn() ? s.MenuMarkerActiveRect
-                         : FlatIdle() && !s.MenuMarkerFlatRect.IsEmpty() ? s.MenuMarkerFlatRect
-                                                                         : s.MenuMarkerRect;
+    const TRect marker = Down() ? s.MenuMarkerDownRect()
+                         : MouseIn() ? s.MenuMarkerActiveRect()
+                         : FlatIdle() && !s.MenuMarkerFlatRect().IsEmpty() ? s.MenuMarkerFlatRect()
+                                                                         : s.MenuMarkerRect();
     const TBitmap* pic = FGeo.Picture;
     if (PieceInPicture(pic, marker)) {
       const int x = r.Left + (r.Width() - marker.Width()) / 2, y = r.Top + (r.Height() - marker.Height()) / 2;
       c.TransparentBlt(x, y, marker.Width(), marker.Height(), *pic, marker.Left, marker.Top,
-                       marker.Width(), marker.Height(), s.MenuMarkerTransparentColor);
+                       marker.Width(), marker.Height(), s.MenuMarkerTransparentColor());
       return;
     }
     DrawArrowImage(c, r, sd->Content().SkinColors.cBtnText, 4);
