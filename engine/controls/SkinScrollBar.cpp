@@ -132,24 +132,27 @@ void TspSkinScrollBar::GetSkinData() {
       SkinData()->Content().CtrlList[size_t(FIndex)].get());
   if (!r) return;
   FHasBarRecord = true;
-  TBarSkin& s = FRec;
-  s.TrackArea = SaneRect(r->TrackArea);
-  s.UpButtonRect = SaneRect(r->UpButtonRect), s.ActiveUpButtonRect = SaneRect(r->ActiveUpButtonRect);
-  s.DownUpButtonRect = SaneRect(Or(r->DownUpButtonRect, r->ActiveUpButtonRect));
-  s.DownButtonRect = SaneRect(r->DownButtonRect), s.ActiveDownButtonRect = SaneRect(r->ActiveDownButtonRect);
-  s.DownDownButtonRect = SaneRect(Or(r->DownDownButtonRect, r->ActiveDownButtonRect));
-  s.ThumbRect = SaneRect(r->ThumbRect);
-  s.ActiveThumbRect = SaneRect(Or(r->ActiveThumbRect, r->ThumbRect));
-  s.DownThumbRect = Or(SaneRect(r->DownThumbRect), s.ActiveThumbRect);
-  s.GlyphRect = SaneRect(r->GlyphRect);
-  s.ActiveGlyphRect = SaneRect(Or(r->ActiveGlyphRect, r->GlyphRect));
-  s.DownGlyphRect = Or(SaneRect(r->DownGlyphRect), s.ActiveGlyphRect);
-  s.ThumbOffset1 = SaneCoord(std::max(0, r->ThumbOffset1));
-  s.ThumbOffset2 = SaneCoord(std::max(0, r->ThumbOffset2));
-  s.ThumbMinSize = SaneCoord(r->ThumbMinSize), s.ThumbMinPageSize = SaneCoord(r->ThumbMinPageSize);
-  s.ThumbTransparent = r->ThumbTransparent, s.ThumbTransparentColor = r->ThumbTransparentColor;
-  s.ThumbStretchEffect = r->ThumbStretchEffect;
-  s.GlyphTransparent = r->GlyphTransparent, s.GlyphTransparentColor = r->GlyphTransparentColor;
+  FRec = TBarSkin(*r);
+}
+
+TspSkinScrollBar::TBarSkin::TBarSkin(const TspDataSkinScrollBarControl& r) {
+  FTrackArea = SaneRect(r.TrackArea);
+  FUpButtonRect = SaneRect(r.UpButtonRect), FActiveUpButtonRect = SaneRect(r.ActiveUpButtonRect);
+  FDownUpButtonRect = SaneRect(Or(r.DownUpButtonRect, r.ActiveUpButtonRect));
+  FDownButtonRect = SaneRect(r.DownButtonRect), FActiveDownButtonRect = SaneRect(r.ActiveDownButtonRect);
+  FDownDownButtonRect = SaneRect(Or(r.DownDownButtonRect, r.ActiveDownButtonRect));
+  FThumbRect = SaneRect(r.ThumbRect);
+  FActiveThumbRect = SaneRect(Or(r.ActiveThumbRect, r.ThumbRect));
+  FDownThumbRect = Or(SaneRect(r.DownThumbRect), FActiveThumbRect);
+  FGlyphRect = SaneRect(r.GlyphRect);
+  FActiveGlyphRect = SaneRect(Or(r.ActiveGlyphRect, r.GlyphRect));
+  FDownGlyphRect = Or(SaneRect(r.DownGlyphRect), FActiveGlyphRect);
+  FThumbOffset1 = SaneCoord(std::max(0, r.ThumbOffset1));
+  FThumbOffset2 = SaneCoord(std::max(0, r.ThumbOffset2));
+  FThumbMinSize = SaneCoord(r.ThumbMinSize), FThumbMinPageSize = SaneCoord(r.ThumbMinPageSize);
+  FThumbTransparent = r.ThumbTransparent, FThumbTransparentColor = r.ThumbTransparentColor;
+  FThumbStretchEffect = r.ThumbStretchEffect;
+  FGlyphTransparent = r.GlyphTransparent, FGlyphTransparentColor = r.GlyphTransparentColor;
 }
 
 TspScrollBarLayout TspSkinScrollBar::Layout() const {
@@ -180,12 +183,12 @@ TspScrollBarLayout TspSkinScrollBar::Layout() const {
     across = h ? l.Track.Height() : l.Track.Width();
   } else {
     const TBarSkin& s = FRec;
-    len = h ? s.ThumbRect.Width() : s.ThumbRect.Height();
-    across = h ? s.ThumbRect.Height() : s.ThumbRect.Width();
-    if (s.ThumbMinSize != 0) len = s.ThumbMinSize;
-    l.Track = s.TrackArea;
-    l.Buttons[1] = s.UpButtonRect;
-    l.Buttons[2] = s.DownButtonRect;
+    len = h ? s.ThumbRect().Width() : s.ThumbRect().Height();
+    across = h ? s.ThumbRect().Height() : s.ThumbRect().Width();
+    if (s.ThumbMinSize() != 0) len = s.ThumbMinSize();
+    l.Track = s.TrackArea();
+    l.Buttons[1] = s.UpButtonRect();
+    l.Buttons[2] = s.DownButtonRect();
     if (h) {
       const int xo = Width() - FGeo.SkinRect.Width();
       l.Track.Right += xo;
@@ -201,7 +204,7 @@ TspScrollBarLayout TspSkinScrollBar::Layout() const {
     }
     const int trackLen = h ? l.Track.Width() : l.Track.Height();
     if (FPageSize == 0) {
-      if (s.ThumbMinPageSize != 0) len = s.ThumbMinPageSize;
+      if (s.ThumbMinPageSize() != 0) len = s.ThumbMinPageSize();
     } else {
       len = std::max(len, range == 0 ? 0 : RoundEven(trackLen * FPageSize / range));
     }
@@ -240,37 +243,37 @@ void TspSkinScrollBar::CreateControlSkinImage(TBitmap& b) {
   for (int i : {1, 2}) {
     if (!FButtons[i].MouseIn) continue;
     const bool pressed = FButtons[i].Down;
-    piece(l.Buttons[i], i == 1 ? (pressed ? s.DownUpButtonRect : s.ActiveUpButtonRect)
-                               : (pressed ? s.DownDownButtonRect : s.ActiveDownButtonRect));
+    piece(l.Buttons[i], i == 1 ? (pressed ? s.DownUpButtonRect() : s.ActiveUpButtonRect())
+                               : (pressed ? s.DownDownButtonRect() : s.ActiveDownButtonRect()));
   }
   if (!Enabled()) return;
   const bool down = FDown || (FCanFocused && Focused());
-  const TRect src = down ? s.DownThumbRect : FButtons[0].MouseIn ? s.ActiveThumbRect : s.ThumbRect;
+  const TRect src = down ? s.DownThumbRect() : FButtons[0].MouseIn ? s.ActiveThumbRect() : s.ThumbRect();
   if (!PieceInPicture(pic, src)) return;
   const TRect at = l.Buttons[0];
   TBitmap thumb;
   const bool h = Horizontal();
   if ((h ? src.Width() : src.Height()) != (h ? at.Width() : at.Height())) {
     if (h)
-      CreateHSkinImage(s.ThumbOffset1, s.ThumbOffset2, thumb, *pic, src, at.Width(), 0, s.ThumbStretchEffect);
+      CreateHSkinImage(s.ThumbOffset1(), s.ThumbOffset2(), thumb, *pic, src, at.Width(), 0, s.ThumbStretchEffect());
     else
-      CreateVSkinImage(s.ThumbOffset1, s.ThumbOffset2, thumb, *pic, src, 0, at.Height(), s.ThumbStretchEffect);
+      CreateVSkinImage(s.ThumbOffset1(), s.ThumbOffset2(), thumb, *pic, src, 0, at.Height(), s.ThumbStretchEffect());
   } else {
     thumb = SizedPiece(pic, src, src.Width(), src.Height());
   }
-  const TRect glyph = down ? s.DownGlyphRect : FButtons[0].MouseIn ? s.ActiveGlyphRect : s.GlyphRect;
+  const TRect glyph = down ? s.DownGlyphRect() : FButtons[0].MouseIn ? s.ActiveGlyphRect() : s.GlyphRect();
   if (PieceInPicture(pic, glyph)) {
     TCanvas tc(thumb);
     const int gx = (thumb.Width() - glyph.Width()) / 2, gy = (thumb.Height() - glyph.Height()) / 2;
-    if (s.GlyphTransparent)
+    if (s.GlyphTransparent())
       tc.TransparentBlt(gx, gy, glyph.Width(), glyph.Height(), *pic, glyph.Left, glyph.Top,
-                        glyph.Width(), glyph.Height(), s.GlyphTransparentColor);
+                        glyph.Width(), glyph.Height(), s.GlyphTransparentColor());
     else
       tc.CopyRect({gx, gy, gx + glyph.Width(), gy + glyph.Height()}, *pic, glyph);
   }
-  if (s.ThumbTransparent)
+  if (s.ThumbTransparent())
     c.TransparentBlt(at.Left, at.Top, thumb.Width(), thumb.Height(), thumb, 0, 0, thumb.Width(),
-                     thumb.Height(), s.ThumbTransparentColor);
+                     thumb.Height(), s.ThumbTransparentColor());
   else
     c.Draw(at.Left, at.Top, thumb);
 }

@@ -111,13 +111,57 @@ class TspSkinScrollBar : public TspSkinCustomControl {
   std::unique_ptr<platform::TTimer> FTimer;  // stopped, never freed, in its own tick
   // The record's parts.
   bool FHasBarRecord = false;
-  struct TBarSkin {
-    TRect TrackArea, UpButtonRect, ActiveUpButtonRect, DownUpButtonRect, DownButtonRect,
-        ActiveDownButtonRect, DownDownButtonRect, ThumbRect, ActiveThumbRect, DownThumbRect,
-        GlyphRect, ActiveGlyphRect, DownGlyphRect;
-    int ThumbOffset1 = 0, ThumbOffset2 = 0, ThumbMinSize = 0, ThumbMinPageSize = 0;
-    bool ThumbTransparent = false, ThumbStretchEffect = false, GlyphTransparent = false;
-    TColor ThumbTransparentColor = 0, GlyphTransparentColor = 0;
+  // The bar record's pictures and sizes, cut to sane coordinates, with their fallbacks.
+  class TBarSkin {
+   public:
+    TBarSkin() = default;
+    explicit TBarSkin(const TspDataSkinScrollBarControl& r);
+    TRect TrackArea() const { return FTrackArea; }
+    TRect UpButtonRect() const { return FUpButtonRect; }
+    TRect ActiveUpButtonRect() const { return FActiveUpButtonRect; }
+    TRect DownUpButtonRect() const { return FDownUpButtonRect; }
+    TRect DownButtonRect() const { return FDownButtonRect; }
+    TRect ActiveDownButtonRect() const { return FActiveDownButtonRect; }
+    TRect DownDownButtonRect() const { return FDownDownButtonRect; }
+    TRect ThumbRect() const { return FThumbRect; }
+    TRect ActiveThumbRect() const { return FActiveThumbRect; }
+    TRect DownThumbRect() const { return FDownThumbRect; }
+    TRect GlyphRect() const { return FGlyphRect; }
+    TRect ActiveGlyphRect() const { return FActiveGlyphRect; }
+    TRect DownGlyphRect() const { return FDownGlyphRect; }
+    int ThumbOffset1() const { return FThumbOffset1; }
+    int ThumbOffset2() const { return FThumbOffset2; }
+    int ThumbMinSize() const { return FThumbMinSize; }
+    int ThumbMinPageSize() const { return FThumbMinPageSize; }
+    bool ThumbTransparent() const { return FThumbTransparent; }
+    bool ThumbStretchEffect() const { return FThumbStretchEffect; }
+    bool GlyphTransparent() const { return FGlyphTransparent; }
+    TColor ThumbTransparentColor() const { return FThumbTransparentColor; }
+    TColor GlyphTransparentColor() const { return FGlyphTransparentColor; }
+
+   private:
+    TRect FTrackArea;
+    TRect FUpButtonRect;
+    TRect FActiveUpButtonRect;
+    TRect FDownUpButtonRect;
+    TRect FDownButtonRect;
+    TRect FActiveDownButtonRect;
+    TRect FDownDownButtonRect;
+    TRect FThumbRect;
+    TRect FActiveThumbRect;
+    TRect FDownThumbRect;
+    TRect FGlyphRect;
+    TRect FActiveGlyphRect;
+    TRect FDownGlyphRect;
+    int FThumbOffset1 = 0;
+    int FThumbOffset2 = 0;
+    int FThumbMinSize = 0;
+    int FThumbMinPageSize = 0;
+    bool FThumbTransparent = false;
+    bool FThumbStretchEffect = false;
+    bool FGlyphTransparent = false;
+    TColor FThumbTransparentColor = 0;
+    TColor FGlyphTransparentColor = 0;
   } FRec;
 };
 
