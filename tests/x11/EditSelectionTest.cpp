@@ -140,8 +140,10 @@ class TRoundTripProbe {
           answered->cv.notify_one();
         });
         std::unique_lock<std::mutex> lock(answered->lock);
-        answered->cv.wait_for(lock, std::chrono::seconds(5), [&] { return answered->done || FStop.load(); });
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+        while (!answered->done && !FStop) answered->cv.wait_for(lock, std::chrono::milliseconds(10));
+        // A call still waiting when the test stopped pumping counts only up to that moment.
+        const auto end = answered->done ? std::chrono::steady_clock::now() : FStoppedAt.load();
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(end - sent);
         FLongestMs = std::max<int64_t>(FLongestMs, took.count());
         lock.unlock();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -150,6 +152,7 @@ class TRoundTripProbe {
   }
   // The longest round trip, in milliseconds.
   int64_t Stop() {
+    FStoppedAt = std::chrono::steady_clock::now();
     FStop = true;
     FThread.join();
     return FLongestMs;
@@ -163,6 +166,7 @@ class TRoundTripProbe {
   };
   std::thread FThread;
   std::atomic<bool> FStop{false};
+  std::atomic<std::chrono::steady_clock::time_point> FStoppedAt{};
   std::atomic<int64_t> FLongestMs{0};
 };
 
