@@ -82,13 +82,12 @@ struct World {
 // The reference: each control's record picture built at its size and drawn in its place.
 void ComposeAlone(const TspSkinData& sd, const std::vector<TspSkinCustomControl*>& controls, TCanvas& canvas) {
   for (TspSkinCustomControl* c : controls) {
-    const TspDataSkinControl* r = sd.FindControl<TspDataSkinControl>(c->SkinDataName());
+    const auto* r = sd.FindControl<TspDataSkinCustomControl>(c->SkinDataName());
     if (!r) continue;
-    TspControlSkinGeometry g = ReadControlGeometry(sd, *r, false);
-    int w = c->Width(), h = c->Height();
-    CalcSkinSize(g, true, w, h);
-    TBitmap b(w, h);
-    CreateSkinControlImage(g, b, g.Picture, g.SkinRect, w, h);
+    const TspControlSkinGeometry g(*r, sd.ActivePicture(r->PictureIndex), nullptr);
+    const TspSkinFit f = g.FitTo(c->Width(), c->Height());
+    TBitmap b(f.Width, f.Height);
+    CreateSkinControlImage(g, f.Layout, b, g.Picture(), g.SkinRect(), f.Width, f.Height);
     canvas.Draw(c->Left(), c->Top(), b);
   }
 }

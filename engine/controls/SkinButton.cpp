@@ -81,50 +81,51 @@ bool TspButtonControl<B>::Morph() const {
 template <class B>
 void TspButtonControl<B>::GetSkinData() {
   B::GetSkinData();
-  FHasButtonRecord = false;
-  if (this->FIndex == -1) {
-    FSkin.TurnEffectsOff();
-    return;
-  }
-  const TspSkinData& sd = *this->SkinData();
-  const auto* r = dynamic_cast<const TspDataSkinButtonControl*>(sd.Content().CtrlList[size_t(this->FIndex)].get());
-  if (!r) return;
-  FHasButtonRecord = true;
-  if (!FUseSkinSize && this->FGeo.MaskPicture) this->FGeo.MaskPicture = nullptr;
-  FSkin = TspButtonSkin(*r);
-  // A running frame animation shows its frame instead of the hot (or, backwards, the normal)
-  // picture.
-  if (sd.EnableSkinEffects() && FAnimateTimer->Enabled()) {
-    const TRect f = AnimationFrameRect(FSkin.AnimateSkinRect(), FSkin.FrameCount(), FCurrentFrame,
-                                       this->FGeo.SkinRect.Width());
-    if (!f.IsEmpty()) {
-      if (FAnimateInc)
-        FSkin.ShowAnimationFrame(f);
-      else
-        this->FGeo.SkinRect = f;
-    }
-  }
+  const auto* r = this->HasSkinRecord() ? this->template FindRecord<TspDataSkinButtonControl>() : nullptr;
+  FHasButtonRecord = r != nullptr;
+  // Without a record of its own the button neither morphs nor animates.
+  FSkin = r ? TspButtonSkin(*r) : TspButtonSkin();
 }
 
 template <class B>
-void TspButtonControl<B>::CalcSize(int& w, int& h) {
-  if (FUseSkinSize || this->FGeo.ResizeMode == 1) {
-    B::CalcSize(w, h);
-    return;
-  }
-  TspControlSkinGeometry& g = this->FGeo;
-  g.NewClRect = {g.ClRect.Left, g.ClRect.Top, g.ClRect.Right + w - g.SkinRect.Width(),
-                 g.ClRect.Bottom + h - g.SkinRect.Height()};
+TRect TspButtonControl<B>::AnimationFrame() const {
+  const TspSkinData* sd = this->SkinData();
+  if (!FHasButtonRecord || !sd || !sd->EnableSkinEffects() || !FAnimateTimer->Enabled()) return {};
+  return AnimationFrameRect(FSkin.AnimateSkinRect(), FSkin.FrameCount(), FCurrentFrame,
+                            this->Geometry().SkinRect().Width());
+}
+
+template <class B>
+TRect TspButtonControl<B>::NormalSkinRect() const {
+  const TRect f = FAnimateInc ? TRect{} : AnimationFrame();
+  return f.IsEmpty() ? this->Geometry().SkinRect() : f;
+}
+
+template <class B>
+TRect TspButtonControl<B>::ActiveSkinRect() const {
+  const TRect f = FAnimateInc ? AnimationFrame() : TRect{};
+  return f.IsEmpty() ? FSkin.ActiveSkinRect() : f;
+}
+
+template <class B>
+TspSkinFit TspButtonControl<B>::FitSkin(int w, int h) const {
+  const TspControlSkinGeometry& g = this->Geometry();
+  if (FUseSkinSize || g.ResizeMode() == 1) return B::FitSkin(w, h);
+  // A free size: only the client rectangle follows it.
+  TspSkinFit f{w, h, g.Source()};
+  f.Layout.ClRect.Right += w - g.SkinRect().Width();
+  f.Layout.ClRect.Bottom += h - g.SkinRect().Height();
+  return f;
 }
 
 template <class B>
 void TspButtonControl<B>::DrawStatePicture(TBitmap& b) {
   const bool focused = FocusedLook(), morph = Morph();
-  const TRect normal = this->FGeo.SkinRect;
+  const TRect normal = NormalSkinRect(), active = ActiveSkinRect();
   if (morph && FMorphKf > 0 && FMorphKf < 1 && this->Enabled()) {
     TBitmap n(this->Width(), this->Height()), a(this->Width(), this->Height());
     CreateButtonImage(n, normal, false, false);
-    CreateButtonImage(a, FSkin.ActiveSkinRect(), true, false);
+    CreateButtonImage(a, active, true, false);
     TCanvas c(b);
     DrawMorph(c, 0, 0, n, a, FMorphKf, FSkin.MorphKind());
     return;
@@ -136,7 +137,7 @@ void TspButtonControl<B>::DrawStatePicture(TBitmap& b) {
   else if (focused && !FSkin.FocusedSkinRect().IsEmpty() && !FAnimateTimer->Enabled())
     CreateButtonImage(b, FSkin.FocusedSkinRect(), true, false);
   else if (focused || FMouseIn || (morph && FMorphKf >= 1))
-    CreateButtonImage(b, FSkin.ActiveSkinRect(), true, false);
+    CreateButtonImage(b, active, true, false);
   else
     CreateButtonImage(b, normal, false, false);
 }
@@ -181,16 +182,16 @@ void TspButtonControl<B>::DrawButtonContent(TCanvas& c, const TRect& r, bool act
 
 template <class B>
 void TspButtonControl<B>::CreateButtonImage(TBitmap& b, const TRect& r, bool active, bool down) {
-  const TspControlSkinGeometry& g = this->FGeo;
+  const TspControlSkinGeometry& g = this->Geometry();
   const int w = this->Width(), h = this->Height();
-  const bool skinSize = FUseSkinSize || g.ResizeMode == 1;
+  const bool skinSize = FUseSkinSize || g.ResizeMode() == 1;
   if (skinSize) {
-    this->CreateSkinControlImage(b, g.Picture, r);
-  } else if (g.ResizeMode == 0) {
-    b = SizedPiece(g.Picture, PieceOrEmpty(r, g.Picture), w, h);
-  } else if (PieceInPicture(g.Picture, r)) {
+    this->CreateSkinControlImage(b, g.Picture(), r);
+  } else if (g.ResizeMode() == 0) {
+    b = SizedPiece(g.Picture(), PieceOrEmpty(r, g.Picture()), w, h);
+  } else if (PieceInPicture(g.Picture(), r)) {
     b.SetSize(w, h);
-    CreateStretchImage(b, *g.Picture, r, g.ClRect, true);
+    CreateStretchImage(b, *g.Picture(), r, g.ClRect(), true);
   }
   TCanvas c(b);
   TFont font = this->DefaultFont();
@@ -210,9 +211,10 @@ void TspButtonControl<B>::CreateButtonImage(TBitmap& b, const TRect& r, bool act
   else
     font.SetColor(FSkin.FontColor());
   c.Font() = font;
-  const TRect cr = skinSize ? g.NewClRect
-                            : TRect{g.ClRect.Left, g.ClRect.Top, g.ClRect.Right + b.Width() - r.Width(),
-                                    g.ClRect.Bottom + b.Height() - r.Height()};
+  const TRect cl = g.ClRect();
+  const TRect cr = skinSize ? this->SkinLayout().ClRect
+                            : TRect{cl.Left, cl.Top, cl.Right + b.Width() - r.Width(),
+                                    cl.Bottom + b.Height() - r.Height()};
   if (FSkin.ShowFocus() && FocusedLook()) {
     c.Brush().SetStyle(TBrushStyle::bsSolid);
     c.Brush().SetColor(this->SkinData()->Content().SkinColors.cBtnFace);
@@ -682,7 +684,7 @@ void TspSkinButton::CreateButtonImage(TBitmap& b, const TRect& r, bool active, b
   }
   c.Font().SetColor(!Enabled() ? ButtonSkin().DisabledFontColor()
                                : SkinData()->Content().SkinColors.cBtnText);
-  DrawButtonContent(c, FGeo.NewClRect, false, false);
+  DrawButtonContent(c, SkinLayout().ClRect, false, false);
 }
 
 void TspSkinButton::MouseEntered() {
@@ -701,17 +703,18 @@ void TspSkinButton::ShowLayer() {
   const TBitmap* pic = sd->ActivePicture(s.GlowLayerPictureIndex());
   const TBitmap* mask = sd->ActivePicture(s.GlowLayerMaskPictureIndex());
   if (!pic || !mask || pic->Empty() || mask->Empty()) return;
-  const int dw = Width() - FGeo.SkinRect.Width(), dh = Height() - FGeo.SkinRect.Height();
+  const TspControlSkinGeometry& g = Geometry();
+  const int dw = Width() - g.SkinRect().Width(), dh = Height() - g.SkinRect().Height();
   TBitmap image, imageMask;
-  if (FGeo.ResizeMode == 0) {
+  if (g.ResizeMode() == 0) {
     image = *pic;
     imageMask = *mask;
-  } else if (FGeo.ResizeMode == 2 && UseSkinSize()) {
+  } else if (g.ResizeMode() == 2 && UseSkinSize()) {
     CreateHSkinImage(s.GlowLayerOffsetLeft(), s.GlowLayerOffsetRight(), image, *pic,
                      TRect{0, 0, pic->Width(), pic->Height()}, pic->Width() + dw, 0, true);
     CreateHSkinImage(s.GlowLayerOffsetLeft(), s.GlowLayerOffsetRight(), imageMask, *mask,
                      TRect{0, 0, mask->Width(), mask->Height()}, mask->Width() + dw, 0, true);
-  } else if (FGeo.ResizeMode == 1) {
+  } else if (g.ResizeMode() == 1) {
     auto grow = [&](const TBitmap& src, TBitmap& dst) {
       dst.SetSize(std::max(1, src.Width() + dw), std::max(1, src.Height() + dh));
       const TRect inset{s.GlowLayerOffsetLeft(), s.GlowLayerOffsetTop(), src.Width() - s.GlowLayerOffsetRight(),

@@ -62,14 +62,6 @@ class TspButtonSkin {
   int GlowLayerShowOffsetY() const { return FGlowLayerShowOffsetY; }
   int GlowLayerAlphaBlendValue() const { return FGlowLayerAlphaBlendValue; }
 
-  // A running frame animation shows its frame instead of the hot picture.
-  void ShowAnimationFrame(const TRect& frame) { FActiveSkinRect = frame; }
-  // Without a record of its own the button neither morphs nor animates.
-  void TurnEffectsOff() {
-    FMorphing = false;
-    FAnimateSkinRect = {};
-  }
-
  private:
   std::string FFontName = "Tahoma";
   int FFontHeight = 13;
@@ -164,7 +156,8 @@ class TspButtonControl : public B {
 
  protected:
   void GetSkinData() override;
-  void CalcSize(int& w, int& h) override;
+  TspSkinFit FitSkin(int w, int h) const override;
+  bool UsesSkinMask() const override { return B::UsesSkinMask() && FUseSkinSize; }
   void Paint() override;
   void CreateControlSkinImage(platform::TBitmap&) override {}
   void CreateControlDefaultImage(platform::TBitmap& b) override;
@@ -204,8 +197,14 @@ class TspButtonControl : public B {
   bool MouseIsDown() const { return FMouseDown; }
   bool AnimationRunning() const { return FAnimateTimer->Enabled(); }
   const TspButtonSkin& ButtonSkin() const { return FSkin; }
+  // The pictures of the idle and the hot state: the record's, or the frame a running
+  // animation shows instead (of the hot one forwards, of the idle one backwards).
+  TRect NormalSkinRect() const;
+  TRect ActiveSkinRect() const;
 
  private:
+  // The frame a running animation shows now, empty when none runs or effects are off.
+  TRect AnimationFrame() const;
   void ApplyGroup();
   void Enter();
   void Leave();

@@ -18,76 +18,76 @@ int GetResizeMode(const TRect& skinRect, TPoint rtPt, TPoint lbPt, TPoint rbPt) 
   return 0;
 }
 
-TspControlSkinGeometry ReadControlGeometry(const TspSkinData& sd, const TspDataSkinControl& rec,
-                                           bool withMask) {
-  TspControlSkinGeometry g;
-  const auto* r = dynamic_cast<const TspDataSkinCustomControl*>(&rec);
-  if (!r) return g;
-  g.LTPt = SanePoint(r->LTPoint), g.RTPt = SanePoint(r->RTPoint);
-  g.LBPt = SanePoint(r->LBPoint), g.RBPt = SanePoint(r->RBPoint);
-  g.SkinRect = SaneRect(r->SkinRect);
-  g.ClRect = SaneRect(r->ClRect);
-  g.StretchEffect = r->StretchEffect;
-  g.LeftStretch = r->LeftStretch, g.TopStretch = r->TopStretch;
-  g.RightStretch = r->RightStretch, g.BottomStretch = r->BottomStretch;
-  g.StretchType = r->StretchType;
-  g.Picture = sd.ActivePicture(r->PictureIndex);
-  if (withMask) g.MaskPicture = sd.ActivePicture(r->MaskPictureIndex);
-  g.ResizeMode = GetResizeMode(g.SkinRect, g.RTPt, g.LBPt, g.RBPt);
+TspControlSkinGeometry::TspControlSkinGeometry(const TspDataSkinCustomControl& r,
+                                               const TBitmap* picture, const TBitmap* mask)
+    : FHasRecord(true),
+      FLTPt(SanePoint(r.LTPoint)),
+      FRTPt(SanePoint(r.RTPoint)),
+      FLBPt(SanePoint(r.LBPoint)),
+      FRBPt(SanePoint(r.RBPoint)),
+      FSkinRect(SaneRect(r.SkinRect)),
+      FClRect(SaneRect(r.ClRect)),
+      FPicture(picture),
+      FMaskPicture(mask),
+      FStretchEffect(r.StretchEffect),
+      FLeftStretch(r.LeftStretch),
+      FTopStretch(r.TopStretch),
+      FRightStretch(r.RightStretch),
+      FBottomStretch(r.BottomStretch),
+      FStretchType(r.StretchType) {
+  FResizeMode = GetResizeMode(FSkinRect, FRTPt, FLBPt, FRBPt);
   // A rectangle that is not in its picture sizes nothing.
-  if (!PieceInPicture(g.Picture, g.SkinRect)) g.ResizeMode = -1;
-  g.NewLTPoint = g.LTPt, g.NewRTPoint = g.RTPt, g.NewLBPoint = g.LBPt, g.NewRBPoint = g.RBPt;
-  g.NewClRect = g.ClRect;
-  return g;
+  if (!PieceInPicture(FPicture, FSkinRect)) FResizeMode = -1;
 }
 
-void CalcSkinSize(TspControlSkinGeometry& g, bool hasRecord, int& w, int& h) {
-  const int xo = w - g.SkinRect.Width(), yo = h - g.SkinRect.Height();
-  if (g.ResizeMode > 0) {
-    g.NewLTPoint = g.LTPt;
-    switch (g.ResizeMode) {
-      case 1:
-        g.NewRTPoint = {g.RTPt.X + xo, g.RTPt.Y};
-        g.NewLBPoint = {g.LBPt.X, g.LBPt.Y + yo};
-        g.NewRBPoint = {g.RBPt.X + xo, g.RBPt.Y + yo};
-        g.NewClRect = {g.ClRect.Left, g.ClRect.Top, g.ClRect.Right + xo, g.ClRect.Bottom + yo};
-        break;
-      case 2:
-        h = g.SkinRect.Height();
-        g.NewRTPoint = {g.RTPt.X + xo, g.RTPt.Y};
-        g.NewClRect = {g.ClRect.Left, g.ClRect.Top, g.ClRect.Right + xo, g.ClRect.Bottom};
-        break;
-      default:
-        w = g.SkinRect.Width();
-        g.NewLBPoint = {g.LBPt.X, g.LBPt.Y + yo};
-        g.NewClRect = {g.ClRect.Left, g.ClRect.Top, g.ClRect.Right, g.ClRect.Bottom + yo};
-        break;
-    }
-  } else if (g.ResizeMode == 0 && hasRecord) {
-    w = g.SkinRect.Width();
-    h = g.SkinRect.Height();
-    g.NewClRect = g.ClRect;
+TspSkinFit TspControlSkinGeometry::FitTo(int w, int h) const {
+  TspSkinFit f{w, h, Source()};
+  const int xo = w - FSkinRect.Width(), yo = h - FSkinRect.Height();
+  TspSkinGeometry& m = f.Layout;
+  switch (FHasRecord ? FResizeMode : -1) {
+    case 0:
+      f.Width = FSkinRect.Width(), f.Height = FSkinRect.Height();
+      break;
+    case 1:
+      m.RTPoint = {FRTPt.X + xo, FRTPt.Y};
+      m.LBPoint = {FLBPt.X, FLBPt.Y + yo};
+      m.RBPoint = {FRBPt.X + xo, FRBPt.Y + yo};
+      m.ClRect = {FClRect.Left, FClRect.Top, FClRect.Right + xo, FClRect.Bottom + yo};
+      break;
+    case 2:
+      f.Height = FSkinRect.Height();
+      m.RTPoint = {FRTPt.X + xo, FRTPt.Y};
+      m.ClRect = {FClRect.Left, FClRect.Top, FClRect.Right + xo, FClRect.Bottom};
+      break;
+    case 3:
+      f.Width = FSkinRect.Width();
+      m.LBPoint = {FLBPt.X, FLBPt.Y + yo};
+      m.ClRect = {FClRect.Left, FClRect.Top, FClRect.Right, FClRect.Bottom + yo};
+      break;
+    default:
+      break;
   }
+  return f;
 }
 
-void CreateSkinControlImage(const TspControlSkinGeometry& g, TBitmap& b, const TBitmap* picture,
-                            const TRect& r, int w, int h, bool drawNinePart) {
+void CreateSkinControlImage(const TspControlSkinGeometry& g, const TspSkinGeometry& moved, TBitmap& b,
+                            const TBitmap* picture, const TRect& r, int w, int h, bool drawNinePart) {
   if (!picture || !PieceInPicture(picture, r)) return;  // a bad piece: the picture stays plain
-  switch (g.ResizeMode) {
+  switch (g.ResizeMode()) {
     case 0:
       b = SizedPiece(picture, r, r.Width(), r.Height());
       break;
     case 1:
       if (drawNinePart)
-        CreateSkinImage(g.Source(), g.Moved(), b, *picture, r, w, h, true, g.LeftStretch,
-                        g.TopStretch, g.RightStretch, g.BottomStretch, g.StretchEffect,
-                        g.StretchType);
+        CreateSkinImage(g.Source(), moved, b, *picture, r, w, h, true, g.LeftStretch(),
+                        g.TopStretch(), g.RightStretch(), g.BottomStretch(), g.StretchEffect(),
+                        g.StretchType());
       break;
     case 2:
-      CreateHSkinImage(g.LTPt.X, r.Width() - g.RTPt.X, b, *picture, r, w, h, g.StretchEffect);
+      CreateHSkinImage(g.LTPoint().X, r.Width() - g.RTPoint().X, b, *picture, r, w, h, g.StretchEffect());
       break;
     case 3:
-      CreateVSkinImage(g.LTPt.Y, r.Height() - g.LBPt.Y, b, *picture, r, w, h, g.StretchEffect);
+      CreateVSkinImage(g.LTPoint().Y, r.Height() - g.LBPoint().Y, b, *picture, r, w, h, g.StretchEffect());
       break;
     default:
       break;
@@ -105,10 +105,8 @@ template <class B>
 void TspSkinControlBase<B>::SetSkinData(TspSkinData* value) {
   FSD = value;
   if (value && !value->Empty() && !this->IsDesigning()) ChangeSkinData();
-  else if (!value) {
-    FIndex = -1;
+  else if (!value)
     ChangeSkinData();
-  }
 }
 
 template <class B>
@@ -135,13 +133,14 @@ void TspSkinControlBase<B>::SetAlphaBlendValue(int value) {
 
 template <class B>
 void TspSkinControlBase<B>::GetSkinData() {
-  TspSkinData* sd = FSD.SkinData();
-  FIndex = !sd || sd->Empty() || FRecordDropped ? -1 : sd->GetControlIndex(FSkinDataName);
+  const TspDataSkinControl* r = LookUpRecord();
+  FHasRecord = r != nullptr;
+  FCursorIndex = r ? r->CursorIndex : -1;
 }
 
 template <class B>
 void TspSkinControlBase<B>::BeforeChangeSkinData() {
-  FIndex = -1;
+  FHasRecord = false;
   FRecordDropped = true;
 }
 
@@ -157,9 +156,7 @@ template <class B>
 void TspSkinControlBase<B>::ChangeSkinData() {
   FRecordDropped = false;
   GetSkinData();
-  TspSkinData* sd = FSD.SkinData();
-  CursorIndex = FIndex == -1 ? -1 : sd->Content().CtrlList[size_t(FIndex)]->CursorIndex;
-  ApplySkinCursor(CursorIndex);
+  ApplySkinCursor(FCursorIndex);
   this->Invalidate();
 }
 
@@ -259,7 +256,7 @@ template <class B>
 void TspSkinCustomControlBase<B>::SetDefaultFont(const TFont& font) {
   FDefaultFont = font;
   DefaultFontChange();
-  if (this->FIndex == -1) this->Invalidate();
+  if (!this->HasSkinRecord()) this->Invalidate();
 }
 
 template <class B>
@@ -272,47 +269,40 @@ void TspSkinCustomControlBase<B>::SetUseSkinFont(bool value) {
 template <class B>
 void TspSkinCustomControlBase<B>::SetDefaultWidth(int value) {
   FDefaultWidth = value;
-  if (this->FIndex == -1 && value > 0) this->SetWidth(value);
+  if (!this->HasSkinRecord() && value > 0) this->SetWidth(value);
 }
 
 template <class B>
 void TspSkinCustomControlBase<B>::SetDefaultHeight(int value) {
   FDefaultHeight = value;
-  if (this->FIndex == -1 && value > 0) this->SetHeight(value);
+  if (!this->HasSkinRecord() && value > 0) this->SetHeight(value);
 }
 
 template <class B>
 void TspSkinCustomControlBase<B>::GetSkinData() {
   Base::GetSkinData();
-  if (this->FIndex == -1) {
-    FGeo.Picture = FGeo.MaskPicture = nullptr;
+  const auto* r = this->HasSkinRecord() ? this->template FindRecord<TspDataSkinCustomControl>() : nullptr;
+  if (!r) {
+    FGeo = {};
     return;
   }
   const TspSkinData& sd = *this->FSD.SkinData();
-  FGeo = ReadControlGeometry(sd, *sd.Content().CtrlList[size_t(this->FIndex)], Base::kWindowed);
-  this->CursorIndex = sd.Content().CtrlList[size_t(this->FIndex)]->CursorIndex;
-  // The moved points and client rectangle always describe the current size.
-  int w = this->Width(), h = this->Height();
-  CalcSize(w, h);
+  FGeo = TspControlSkinGeometry(*r, sd.ActivePicture(r->PictureIndex),
+                                UsesSkinMask() ? sd.ActivePicture(r->MaskPictureIndex) : nullptr);
 }
 
 template <class B>
 bool TspSkinCustomControlBase<B>::SkinUsable() const {
-  return this->FIndex != -1 && FGeo.ResizeMode != -1;
-}
-
-template <class B>
-void TspSkinCustomControlBase<B>::CalcSize(int& w, int& h) {
-  CalcSkinSize(FGeo, this->FIndex != -1, w, h);
+  return this->HasSkinRecord() && FGeo.ResizeMode() != -1;
 }
 
 template <class B>
 void TspSkinCustomControlBase<B>::SetBounds(int left, int top, int width, int height) {
   GetSkinData();
-  const bool changed = (width != this->Width() || height != this->Height()) && this->FIndex != -1;
+  const bool changed = (width != this->Width() || height != this->Height()) && this->HasSkinRecord();
   if (changed) {
-    CalcSize(width, height);
-    if (FGeo.ResizeMode == 0) FGeo.NewClRect = FGeo.ClRect;
+    const TspSkinFit fit = FitSkin(width, height);
+    width = fit.Width, height = fit.Height;
   }
   auto alive = this->FLife.LocalWatch();
   B::SetBounds(left, top, width, height);
@@ -321,23 +311,22 @@ void TspSkinCustomControlBase<B>::SetBounds(int left, int top, int width, int he
     SetControlRegion();
     this->Invalidate();
   }
-  if (this->FIndex != -1 && FGeo.StretchEffect) this->CheckControlsBackground();
+  if (this->HasSkinRecord() && FGeo.StretchEffect()) this->CheckControlsBackground();
 }
 
 template <class B>
 void TspSkinCustomControlBase<B>::ChangeSkinData() {
   this->TakeRecordAgain();
   GetSkinData();
-  this->ApplySkinCursor(this->FIndex == -1 ? -1 : this->CursorIndex);
+  this->ApplySkinCursor(this->SkinCursorIndex());
   auto alive = this->FLife.LocalWatch();
-  if (this->FIndex == -1) {
+  if (!this->HasSkinRecord()) {
     if (FDefaultWidth > 0) this->SetWidth(FDefaultWidth);
     if (alive && FDefaultHeight > 0) this->SetHeight(FDefaultHeight);
   } else {
-    int w = this->Width(), h = this->Height();
-    CalcSize(w, h);
-    if (w != this->Width() || h != this->Height()) {
-      this->SetBounds(this->Left(), this->Top(), w, h);
+    const TspSkinFit fit = FitSkin(this->Width(), this->Height());
+    if (fit.Width != this->Width() || fit.Height != this->Height()) {
+      this->SetBounds(this->Left(), this->Top(), fit.Width, fit.Height);
       return;
     }
   }
@@ -349,13 +338,13 @@ void TspSkinCustomControlBase<B>::ChangeSkinData() {
 template <class B>
 void TspSkinCustomControlBase<B>::CreateSkinControlImage(TBitmap& b, const TBitmap* picture,
                                                           const TRect& r) {
-  engine::CreateSkinControlImage(FGeo, b, picture, r, this->Width(), this->Height(),
+  engine::CreateSkinControlImage(FGeo, SkinLayout(), b, picture, r, this->Width(), this->Height(),
                                  DrawsNinePartImage());
 }
 
 template <class B>
 void TspSkinCustomControlBase<B>::CreateControlSkinImage(TBitmap& b) {
-  CreateSkinControlImage(b, FGeo.Picture, FGeo.SkinRect);
+  CreateSkinControlImage(b, FGeo.Picture(), FGeo.SkinRect());
 }
 
 template <class B>
@@ -378,33 +367,32 @@ void TspSkinCustomControl::GetSkinData() { TspSkinCustomControlBase::GetSkinData
 
 void TspSkinCustomControl::SetControlRegion() {
   if (!Parent() || !HandleAllocated()) return;
-  const TBitmap* mask = FGeo.MaskPicture;
+  const TspControlSkinGeometry& g = Geometry();
+  const TBitmap* mask = g.MaskPicture();
+  const TRect sr = g.SkinRect();
   // The mask is laid out like the picture: its piece at the record's rectangle, or the whole
   // mask when that is the rectangle's size. A rectangle outside the mask gives no region.
-  const bool sameSize = mask && mask->Width() == FGeo.SkinRect.Width() && mask->Height() == FGeo.SkinRect.Height();
-  if (!mask || FIndex == -1 || (!sameSize && !PieceInPicture(mask, FGeo.SkinRect))) {
+  const bool sameSize = mask && mask->Width() == sr.Width() && mask->Height() == sr.Height();
+  if (!mask || !HasSkinRecord() || (!sameSize && !PieceInPicture(mask, sr))) {
     if (FHasRgn) {
       SetWindowRgn(WindowHandle(), nullptr, true);
       FHasRgn = false;
     }
     return;
   }
-  const TBitmap piece = sameSize ? *mask : SizedPiece(mask, FGeo.SkinRect, FGeo.SkinRect.Width(), FGeo.SkinRect.Height());
-  int w = Width(), h = Height();
-  TspControlSkinGeometry g = FGeo;
-  CalcSkinSize(g, true, w, h);
+  const TBitmap piece = sameSize ? *mask : SizedPiece(mask, sr, sr.Width(), sr.Height());
   std::optional<TRegion> rgn;
-  if (g.ResizeMode == 0)
+  if (g.ResizeMode() == 0)
     rgn = CreateRegionFromBitmap(piece);
-  else if (g.ResizeMode > 0)
-    rgn = CreateSkinRegion(g.Source(), g.Moved(), Width(), Height(), piece);
+  else if (g.ResizeMode() > 0)
+    rgn = CreateSkinRegion(g.Source(), g.FitTo(Width(), Height()).Layout, Width(), Height(), piece);
   SetWindowRgn(WindowHandle(), rgn ? &*rgn : nullptr, true);
   FHasRgn = rgn.has_value();
 }
 
 void TspSkinCustomControl::Paint() {
   GetSkinData();
-  if (SkinUsable() && FForceBackground && FGeo.ResizeMode == 1 && !AlphaBlend() && Width() > 0 &&
+  if (SkinUsable() && FForceBackground && Geometry().ResizeMode() == 1 && !AlphaBlend() && Width() > 0 &&
       Height() > 0) {
     PaintDirect();
     return;
@@ -413,22 +401,20 @@ void TspSkinCustomControl::Paint() {
 }
 
 void TspSkinCustomControl::PaintDirect() {
-  int w = Width(), h = Height();
-  CalcSize(w, h);
-  w = Width(), h = Height();
-  const TspControlSkinGeometry& g = FGeo;
+  const int w = Width(), h = Height();
+  const TspControlSkinGeometry& g = Geometry();
+  const TspSkinGeometry moved = SkinLayout();
+  const TRect sr = g.SkinRect(), cl = g.ClRect();
   TBitmap left, top, right, bottom;
-  CreateSkinBorderImages(g.Source(), g.Moved(), left, top, right, bottom, *g.Picture, g.SkinRect,
-                         w, h, g.LeftStretch, g.TopStretch, g.RightStretch, g.BottomStretch);
+  CreateSkinBorderImages(g.Source(), moved, left, top, right, bottom, *g.Picture(), sr, w, h,
+                         g.LeftStretch(), g.TopStretch(), g.RightStretch(), g.BottomStretch());
   CreateControlSkinImage(top);
   TCanvas& c = Canvas();
   if (FDrawbackground) {
     const TRect client = ClipPiece(
-        TRect{g.ClRect.Left + g.SkinRect.Left, g.ClRect.Top + g.SkinRect.Top,
-              g.ClRect.Right + g.SkinRect.Left, g.ClRect.Bottom + g.SkinRect.Top},
-        g.Picture);
-    const TBitmap tile = SizedPiece(g.Picture, client, client.Width(), client.Height());
-    TileClientArea(c, g.NewClRect, tile, g.StretchEffect, g.StretchType);
+        TRect{cl.Left + sr.Left, cl.Top + sr.Top, cl.Right + sr.Left, cl.Bottom + sr.Top}, g.Picture());
+    const TBitmap tile = SizedPiece(g.Picture(), client, client.Width(), client.Height());
+    TileClientArea(c, moved.ClRect, tile, g.StretchEffect(), g.StretchType());
   }
   c.Draw(0, 0, top);
   c.Draw(0, top.Height(), left);

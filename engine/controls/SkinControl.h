@@ -44,39 +44,66 @@ class IspSkinControl {
   ~IspSkinControl() = default;
 };
 
-// The geometry of a control's custom-control record, copied when the record is looked up
-// (Picture and MaskPicture are borrowed from the skin data until its next change), and the same
-// geometry moved to the control's current size.
-struct TspControlSkinGeometry {
-  TPoint LTPt, RTPt, LBPt, RBPt;
-  TRect SkinRect, ClRect;
-  TPoint NewLTPoint, NewRTPoint, NewLBPoint, NewRBPoint;
-  TRect NewClRect;
-  const platform::TBitmap* Picture = nullptr;
-  const platform::TBitmap* MaskPicture = nullptr;
-  // -1 no picture rectangle, 0 fixed size, 1 nine parts, 2 three parts across, 3 down.
-  int ResizeMode = 0;
-  bool StretchEffect = false, LeftStretch = false, TopStretch = false, RightStretch = false,
-       BottomStretch = false;
-  TspStretchType StretchType = TspStretchType::spstFull;
+// What a record's geometry gives for a size asked: the size the record allows and the
+// nine-part points and client rectangle moved to it.
+struct TspSkinFit {
+  int Width = 0, Height = 0;
+  TspSkinGeometry Layout;
+};
 
-  TspSkinGeometry Source() const { return {LTPt, RTPt, LBPt, RBPt, ClRect}; }
-  TspSkinGeometry Moved() const { return {NewLTPoint, NewRTPoint, NewLBPoint, NewRBPoint, NewClRect}; }
+// The nine-part geometry of a custom-control record, read when the control looks the record
+// up: sane coordinates, the resize mode its points give, and its pictures (borrowed from the
+// skin data until its next change). A default one stands for no record and sizes nothing.
+class TspControlSkinGeometry {
+ public:
+  TspControlSkinGeometry() = default;
+  // mask: the record's mask picture, or null where the control cuts no region.
+  TspControlSkinGeometry(const TspDataSkinCustomControl& r, const platform::TBitmap* picture,
+                         const platform::TBitmap* mask);
+
+  bool HasRecord() const { return FHasRecord; }
+  TPoint LTPoint() const { return FLTPt; }
+  TPoint RTPoint() const { return FRTPt; }
+  TPoint LBPoint() const { return FLBPt; }
+  TPoint RBPoint() const { return FRBPt; }
+  TRect SkinRect() const { return FSkinRect; }
+  TRect ClRect() const { return FClRect; }
+  const platform::TBitmap* Picture() const { return FPicture; }
+  const platform::TBitmap* MaskPicture() const { return FMaskPicture; }
+  // -1 no picture rectangle (or one outside its picture), 0 fixed size, 1 nine parts, 2 three
+  // parts across, 3 down.
+  int ResizeMode() const { return FResizeMode; }
+  bool StretchEffect() const { return FStretchEffect; }
+  bool LeftStretch() const { return FLeftStretch; }
+  bool TopStretch() const { return FTopStretch; }
+  bool RightStretch() const { return FRightStretch; }
+  bool BottomStretch() const { return FBottomStretch; }
+  TspStretchType StretchType() const { return FStretchType; }
+  // The points and client rectangle as the record has them.
+  TspSkinGeometry Source() const { return {FLTPt, FRTPt, FLBPt, FRBPt, FClRect}; }
+  // The size the record allows for w x h and the geometry moved to it (w x h as asked and the
+  // record's own geometry for mode -1 or without a record).
+  TspSkinFit FitTo(int w, int h) const;
+
+ private:
+  bool FHasRecord = false;
+  TPoint FLTPt, FRTPt, FLBPt, FRBPt;
+  TRect FSkinRect, FClRect;
+  const platform::TBitmap* FPicture = nullptr;
+  const platform::TBitmap* FMaskPicture = nullptr;
+  int FResizeMode = 0;
+  bool FStretchEffect = false, FLeftStretch = false, FTopStretch = false, FRightStretch = false,
+       FBottomStretch = false;
+  TspStretchType FStretchType = TspStretchType::spstFull;
 };
 
 // The resize mode of a record's picture rectangle and corner points.
 int GetResizeMode(const TRect& skinRect, TPoint rtPt, TPoint lbPt, TPoint rbPt);
-// Reads the geometry of record r (pictures from sd); a record of another kind gives mode 0
-// and no pictures.
-TspControlSkinGeometry ReadControlGeometry(const TspSkinData& sd, const TspDataSkinControl& r,
-                                           bool withMask);
-// Moves g's points and client rectangle to a requested w x h and returns the size the record
-// allows (unchanged for mode -1 or without a record).
-void CalcSkinSize(TspControlSkinGeometry& g, bool hasRecord, int& w, int& h);
-// The picture of piece r of picture for a w x h control into b, laid out by g's mode.
-void CreateSkinControlImage(const TspControlSkinGeometry& g, platform::TBitmap& b,
-                            const platform::TBitmap* picture, const TRect& r, int w, int h,
-                            bool drawNinePart = true);
+// The picture of piece r of picture for a w x h control into b, laid out by g's mode with the
+// points and client rectangle of moved (g.FitTo(w, h).Layout).
+void CreateSkinControlImage(const TspControlSkinGeometry& g, const TspSkinGeometry& moved,
+                            platform::TBitmap& b, const platform::TBitmap* picture, const TRect& r,
+                            int w, int h, bool drawNinePart = true);
 
 template <class B>
 class TspSkinControlBase : public B, public IspSkinControl {
@@ -108,8 +135,8 @@ class TspSkinControlBase : public B, public IspSkinControl {
   void SetHintImageIndex(int value) { FHintImageIndex = value; }
   platform::TImageList* HintImageList() const { return FHintImageList.Get(); }
   void SetHintImageList(platform::TImageList* value) { FHintImageList = value; }
-  // The record's place in the skin's control list, -1 without one (as of the last look-up).
-  int SkinIndex() const { return FIndex; }
+  // The control found a record of its kind under SkinDataName (as of the last look-up).
+  bool HasSkinRecord() const { return FHasRecord; }
 
   void BeforeChangeSkinData() override;
   void ChangeSkinData() override;
@@ -119,10 +146,19 @@ class TspSkinControlBase : public B, public IspSkinControl {
   void CheckControlsBackground();
 
  protected:
-  // Finds the record: FIndex.
+  // Looks the record up again and reads what the control draws from it.
   virtual void GetSkinData();
+  // The record named SkinDataName when it is an R; none between a skin data's "before" and
+  // the control's re-skin.
+  template <class R>
+  const R* FindRecord() const {
+    const TspSkinData* sd = FSD.SkinData();
+    return !sd || sd->Empty() || FRecordDropped ? nullptr : sd->FindControl<R>(FSkinDataName);
+  }
+  // The record the control is skinned by: a record of its kind under SkinDataName.
+  virtual const TspDataSkinControl* LookUpRecord() const { return FindRecord<TspDataSkinControl>(); }
   // A record was found and its pictures can be drawn (else the default look shows).
-  virtual bool SkinUsable() const { return FIndex != -1; }
+  virtual bool SkinUsable() const { return FHasRecord; }
   virtual void CreateControlDefaultImage(platform::TBitmap&) {}
   virtual void CreateControlSkinImage(platform::TBitmap&) {}
   void Paint() override;
@@ -130,15 +166,17 @@ class TspSkinControlBase : public B, public IspSkinControl {
   // Puts b on the control's canvas, blended toward what lies behind it with AlphaBlend.
   void DrawControlPicture(const platform::TBitmap& b);
   void ApplySkinCursor(int cursorIndex);
+  // The record's cursor, -1 for none (as of the last look-up).
+  int SkinCursorIndex() const { return FCursorIndex; }
   bool FromWMPaint() const { return FFromWMPaint; }
   // From "before" until the control re-skins, it has no record (and reads none of the skin).
   void TakeRecordAgain() { FRecordDropped = false; }
 
   TspSkinLink FSD;
-  int FIndex = -1;
-  int CursorIndex = -1;
 
  private:
+  bool FHasRecord = false;
+  int FCursorIndex = -1;
   std::string FSkinDataName, FAreaName;
   bool FDrawDefault = true;
   bool FAlphaBlend = false;
@@ -171,15 +209,23 @@ class TspSkinCustomControlBase : public B {
   void SetBounds(int left, int top, int width, int height) override;
   void ChangeSkinData() override;
 
+  // The record's geometry (as of the last look-up) and the same moved to the current size.
   const TspControlSkinGeometry& Geometry() const { return FGeo; }
-  int GetRealClientLeft() const { return FGeo.NewClRect.Left; }
-  int GetRealClientTop() const { return FGeo.NewClRect.Top; }
-  int GetRealClientWidth() const { return FGeo.NewClRect.Width(); }
-  int GetRealClientHeight() const { return FGeo.NewClRect.Height(); }
+  TspSkinGeometry SkinLayout() const { return FitSkin(this->Width(), this->Height()).Layout; }
+  int GetRealClientLeft() const { return SkinLayout().ClRect.Left; }
+  int GetRealClientTop() const { return SkinLayout().ClRect.Top; }
+  int GetRealClientWidth() const { return SkinLayout().ClRect.Width(); }
+  int GetRealClientHeight() const { return SkinLayout().ClRect.Height(); }
 
  protected:
   void GetSkinData() override;
-  virtual void CalcSize(int& w, int& h);
+  const TspDataSkinControl* LookUpRecord() const override {
+    return this->template FindRecord<TspDataSkinCustomControl>();
+  }
+  // The size the control takes for w x h asked and its geometry there.
+  virtual TspSkinFit FitSkin(int w, int h) const { return FGeo.FitTo(w, h); }
+  // The control cuts its window region from the record's mask.
+  virtual bool UsesSkinMask() const { return Base::kWindowed; }
   virtual void DefaultFontChange() {}
   virtual void SetControlRegion() {}
   // The picture of piece r of the record's picture at the control's size.
@@ -190,9 +236,8 @@ class TspSkinCustomControlBase : public B {
   // A missing picture or a picture rectangle outside it is no skin: the default look.
   bool SkinUsable() const override;
 
-  TspControlSkinGeometry FGeo;
-
  private:
+  TspControlSkinGeometry FGeo;
   platform::TFont FDefaultFont;
   bool FUseSkinFont = true;
   int FDefaultWidth = 0, FDefaultHeight = 0;

@@ -73,12 +73,12 @@ void TspSkinGauge::SetShowPercent(bool value) {
 
 void TspSkinGauge::SetTextAlphaBlend(bool value) {
   FTextAlphaBlend = value;
-  if (FIndex != -1 && !GaugeText().empty()) Invalidate();
+  if (HasSkinRecord() && !GaugeText().empty()) Invalidate();
 }
 
 void TspSkinGauge::SetTextAlphaBlendValue(int value) {
   FTextAlphaBlendValue = std::clamp(value, 0, 255);
-  if (FIndex != -1 && !GaugeText().empty()) Invalidate();
+  if (HasSkinRecord() && !GaugeText().empty()) Invalidate();
 }
 
 int TspSkinGauge::Percent() const {
@@ -104,9 +104,7 @@ TRect TspSkinGauge::CalcProgressRect(const TRect& r) const {
 void TspSkinGauge::GetSkinData() {
   TspSkinCustomControl::GetSkinData();
   FHasGaugeRecord = false;
-  if (FIndex == -1) return;
-  const TspSkinData& sd = *SkinData();
-  const auto* r = dynamic_cast<const TspDataSkinGaugeControl*>(sd.Content().CtrlList[size_t(FIndex)].get());
+  const auto* r = HasSkinRecord() ? FindRecord<TspDataSkinGaugeControl>() : nullptr;
   if (!r) return;
   FHasGaugeRecord = true;
   FVertical = r->Vertical;
@@ -122,24 +120,21 @@ void TspSkinGauge::GetSkinData() {
   FAnimationInterval = r->ProgressAnimationTimerInterval;
 }
 
-void TspSkinGauge::CalcSize(int& w, int& h) {
-  if (FUseSkinSize) {
-    TspSkinCustomControl::CalcSize(w, h);
-    return;
-  }
+TspSkinFit TspSkinGauge::FitSkin(int w, int h) const {
+  if (FUseSkinSize) return TspSkinCustomControl::FitSkin(w, h);
   // Free size: the picture is made at the skin's size and stretched.
-  int sw = FGeo.SkinRect.Width(), sh = FGeo.SkinRect.Height();
-  TspSkinCustomControl::CalcSize(sw, sh);
+  const TRect sr = Geometry().SkinRect();
+  return {w, h, TspSkinCustomControl::FitSkin(sr.Width(), sr.Height()).Layout};
 }
 
 TRect TspSkinGauge::ProgressArea() const {
   if (!FHasGaugeRecord || !SkinUsable()) return {1, 1, Width() - 1, Height() - 1};
   TRect a = FProgressArea;
-  if (FGeo.ResizeMode >= 1 && FUseSkinSize) {
+  if (Geometry().ResizeMode() >= 1 && FUseSkinSize) {
     if (FVertical)
-      a.Bottom += Height() - FGeo.SkinRect.Height();
+      a.Bottom += Height() - Geometry().SkinRect().Height();
     else
-      a.Right += Width() - FGeo.SkinRect.Width();
+      a.Right += Width() - Geometry().SkinRect().Width();
   }
   return a;
 }
@@ -154,7 +149,7 @@ void TspSkinGauge::DrawProgress(TBitmap& b, const TRect& area) {
   // Only what lies on the picture is drawn (a skin's area may reach far beyond it).
   p = {std::max(p.Left, 0), std::max(p.Top, 0), std::min(p.Right, b.Width()), std::min(p.Bottom, b.Height())};
   if (p.Width() <= 0 || p.Height() <= 0) return;
-  const TBitmap* pic = FGeo.Picture;
+  const TBitmap* pic = Geometry().Picture();
   // The current frame of a running animation, else the progress piece.
   TRect src = FProgressRect;
   bool stretch = FProgressStretch;
@@ -253,9 +248,10 @@ void TspSkinGauge::Paint() {
     return;
   }
   // Free size: the picture at the skin's size, stretched, the text on the result.
-  const int sw = FGeo.SkinRect.Width(), sh = FGeo.SkinRect.Height();
+  const TspControlSkinGeometry& g = Geometry();
+  const int sw = g.SkinRect().Width(), sh = g.SkinRect().Height();
   TBitmap own(sw, sh);
-  engine::CreateSkinControlImage(FGeo, own, FGeo.Picture, FGeo.SkinRect, sw, sh);
+  engine::CreateSkinControlImage(g, SkinLayout(), own, g.Picture(), g.SkinRect(), sw, sh);
   DrawProgress(own, FProgressArea);
   TBitmap b = SizedPiece(&own, TRect{0, 0, own.Width(), own.Height()}, Width(), Height());
   {

@@ -66,7 +66,7 @@ class TspSkinGauge : public TspSkinCustomControl {
 
  protected:
   void GetSkinData() override;
-  void CalcSize(int& w, int& h) override;
+  TspSkinFit FitSkin(int w, int h) const override;
   void Paint() override;
   void CreateControlSkinImage(platform::TBitmap& b) override;
   void CreateControlDefaultImage(platform::TBitmap& b) override;

@@ -105,7 +105,7 @@ void TspSkinScrollBar::SetBoth(bool value) {
       SetSkinDataName(FNormalSkinDataName);
     }
   }
-  if (FIndex == -1)
+  if (!HasSkinRecord())
     Invalidate();
   else
     ChangeSkinData();
@@ -114,7 +114,7 @@ void TspSkinScrollBar::SetBoth(bool value) {
 void TspSkinScrollBar::SetBothMarkerWidth(int value) {
   if (value < 0) return;
   FBothMarkerWidth = value;
-  if (FIndex == -1) Invalidate();
+  if (!HasSkinRecord()) Invalidate();
 }
 
 void TspSkinScrollBar::SetCanFocused(bool value) {
@@ -127,9 +127,7 @@ void TspSkinScrollBar::SetCanFocused(bool value) {
 void TspSkinScrollBar::GetSkinData() {
   TspSkinCustomControl::GetSkinData();
   FHasBarRecord = false;
-  if (FIndex == -1) return;
-  const auto* r = dynamic_cast<const TspDataSkinScrollBarControl*>(
-      SkinData()->Content().CtrlList[size_t(FIndex)].get());
+  const auto* r = HasSkinRecord() ? FindRecord<TspDataSkinScrollBarControl>() : nullptr;
   if (!r) return;
   FHasBarRecord = true;
   FRec = TBarSkin(*r);
@@ -190,16 +188,16 @@ TspScrollBarLayout TspSkinScrollBar::Layout() const {
     l.Buttons[1] = s.UpButtonRect();
     l.Buttons[2] = s.DownButtonRect();
     if (h) {
-      const int xo = Width() - FGeo.SkinRect.Width();
+      const int xo = Width() - Geometry().SkinRect().Width(), rt = Geometry().RTPoint().X;
       l.Track.Right += xo;
       for (int i : {1, 2})
-        if (!l.Buttons[i].IsEmpty() && l.Buttons[i].Left >= FGeo.RTPt.X && FGeo.RTPt.X > 0)
+        if (!l.Buttons[i].IsEmpty() && l.Buttons[i].Left >= rt && rt > 0)
           l.Buttons[i].Left += xo, l.Buttons[i].Right += xo;
     } else {
-      const int yo = Height() - FGeo.SkinRect.Height();
+      const int yo = Height() - Geometry().SkinRect().Height(), lb = Geometry().LBPoint().Y;
       l.Track.Bottom += yo;
       for (int i : {1, 2})
-        if (!l.Buttons[i].IsEmpty() && l.Buttons[i].Top >= FGeo.LBPt.Y && FGeo.LBPt.Y > 0)
+        if (!l.Buttons[i].IsEmpty() && l.Buttons[i].Top >= lb && lb > 0)
           l.Buttons[i].Top += yo, l.Buttons[i].Bottom += yo;
     }
     const int trackLen = h ? l.Track.Width() : l.Track.Height();
@@ -234,7 +232,7 @@ void TspSkinScrollBar::CreateControlSkinImage(TBitmap& b) {
   TspSkinCustomControl::CreateControlSkinImage(b);
   if (!HasBarRecord()) return;
   const TspScrollBarLayout l = Layout();
-  const TBitmap* pic = FGeo.Picture;
+  const TBitmap* pic = Geometry().Picture();
   TCanvas c(b);
   const TBarSkin& s = FRec;
   auto piece = [&](const TRect& at, const TRect& src) {

@@ -98,9 +98,7 @@ void TspSkinCustomSlider::SetNumThumbStates(int value) {
 // ---------------------------------------------------------------- geometry
 
 const TspDataSkinSlider* TspSkinCustomSlider::Record() const {
-  const TspSkinData* sd = SkinData();
-  if (!sd || sd->Empty() || FIndex == -1) return nullptr;
-  return sd->FindControl<TspDataSkinSlider>(SkinDataName());
+  return HasSkinRecord() ? FindRecord<TspDataSkinSlider>() : nullptr;
 }
 
 TSize TspSkinCustomSlider::ThumbSize() const {

@@ -90,7 +90,7 @@ void TspSkinSpeedButton::Paint() {
   if (Width() <= 0 || Height() <= 0) return;
   GetSkinData();
   if (FlatIdle()) {
-    PaintFlatContent(HasRecord() ? FGeo.NewClRect : ClientRect());
+    PaintFlatContent(HasRecord() ? SkinLayout().ClRect : ClientRect());
     return;
   }
   TspButtonControl::Paint();
@@ -155,7 +155,7 @@ void TspSkinMenuSpeedButton::GetSkinData() {
   TspSkinSpeedButton::GetSkinData();
   FHasTrackRecord = false;
   if (!HasRecord()) return;
-  if (const auto* r = SkinData()->FindControl<TspDataSkinMenuButtonControl>(SkinDataName())) {
+  if (const auto* r = FindRecord<TspDataSkinMenuButtonControl>()) {
     FSkinTrackRect = r->TrackButtonRect;
     FHasTrackRecord = !FSkinTrackRect.IsEmpty();
   }
@@ -164,13 +164,15 @@ void TspSkinMenuSpeedButton::GetSkinData() {
 TRect TspSkinMenuSpeedButton::TrackButtonRect() const {
   if (HasRecord() && FHasTrackRecord && !IsPlainToolRecord(SkinDataName())) {
     // The record's part, relative to its picture rectangle, moved with the size.
-    TRect r{FSkinTrackRect.Left - FGeo.SkinRect.Left, FSkinTrackRect.Top - FGeo.SkinRect.Top,
-            FSkinTrackRect.Right - FGeo.SkinRect.Left, FSkinTrackRect.Bottom - FGeo.SkinRect.Top};
-    if (FGeo.ResizeMode == 2) {
-      const int d = Width() - FGeo.SkinRect.Width();
+    const TspControlSkinGeometry& g = Geometry();
+    const TRect sr = g.SkinRect();
+    TRect r{FSkinTrackRect.Left - sr.Left, FSkinTrackRect.Top - sr.Top, FSkinTrackRect.Right - sr.Left,
+            FSkinTrackRect.Bottom - sr.Top};
+    if (g.ResizeMode() == 2) {
+      const int d = Width() - sr.Width();
       r.Left += d, r.Right += d;
-    } else if (FGeo.ResizeMode == 3) {
-      const int d = Height() - FGeo.SkinRect.Height();
+    } else if (g.ResizeMode() == 3) {
+      const int d = Height() - sr.Height();
       r.Top += d, r.Bottom += d;
     }
     return r;
@@ -188,7 +190,7 @@ void TspSkinMenuSpeedButton::DrawArrow(TCanvas& c, const TRect& r) {
                          : MouseIn() ? s.MenuMarkerActiveRect()
                          : FlatIdle() && !s.MenuMarkerFlatRect().IsEmpty() ? s.MenuMarkerFlatRect()
                                                                          : s.MenuMarkerRect();
-    const TBitmap* pic = FGeo.Picture;
+    const TBitmap* pic = Geometry().Picture();
     if (PieceInPicture(pic, marker)) {
       const int x = r.Left + (r.Width() - marker.Width()) / 2, y = r.Top + (r.Height() - marker.Height()) / 2;
       c.TransparentBlt(x, y, marker.Width(), marker.Height(), *pic, marker.Left, marker.Top,

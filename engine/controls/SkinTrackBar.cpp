@@ -52,9 +52,7 @@ void TspSkinTrackBar::SetVertical(bool value) {
 void TspSkinTrackBar::GetSkinData() {
   TspSkinCustomControl::GetSkinData();
   FHasTrackRecord = false;
-  if (FIndex == -1) return;
-  const auto* r = dynamic_cast<const TspDataSkinTrackBarControl*>(
-      SkinData()->Content().CtrlList[size_t(FIndex)].get());
+  const auto* r = HasSkinRecord() ? FindRecord<TspDataSkinTrackBarControl>() : nullptr;
   if (!r) return;
   FHasTrackRecord = true;
   ActiveSkinRect = SaneRect(r->ActiveSkinRect);
@@ -69,11 +67,11 @@ void TspSkinTrackBar::GetSkinData() {
 TRect TspSkinTrackBar::TrackRect() const {
   if (!HasTrackRecord()) return {2, 2, Width() - 2, Height() - 2};
   TRect r = TrackArea;
-  if (FGeo.ResizeMode > 0) {
+  if (Geometry().ResizeMode() > 0) {
     if (FVertical)
-      r.Bottom += Height() - FGeo.SkinRect.Height();
+      r.Bottom += Height() - Geometry().SkinRect().Height();
     else
-      r.Right += Width() - FGeo.SkinRect.Width();
+      r.Right += Width() - Geometry().SkinRect().Width();
   }
   return r;
 }
@@ -119,7 +117,7 @@ void TspSkinTrackBar::CreateControlSkinImage(TBitmap& b) {
   const TspThumbPlace place = ThumbPlace();
   const TRect br = place.Thumb;
   TCanvas c(b);
-  const TBitmap* pic = FGeo.Picture;
+  const TBitmap* pic = Geometry().Picture();
   if (!ActiveSkinRect.IsEmpty() && PieceInPicture(pic, ActiveSkinRect)) {
     TBitmap active(Width(), Height());
     CreateSkinControlImage(active, pic, ActiveSkinRect);

@@ -192,7 +192,7 @@ int RunScripted(THeadlessBackend& hb, TControlsForm* form) {
         (out / (std::string("controls-") + form->choices[i].name + ".png")).string();
     SavePngToFile(hb.SnapshotScreen(), file);
     std::printf("snapshot: %s\n", file.c_str());
-    expect((form->ok->SkinIndex() != -1) == (i < 2), "the skin's record");
+    expect(form->ok->HasSkinRecord() == (i < 2), "the skin's record");
   }
   std::printf("controls: %d fault(s)\n", faults);
   return faults == 0 ? 0 : 1;

@@ -55,7 +55,7 @@ TEST_F(SkinButtonTest, TakesTheSkinsHeightAndItsPictureForEachState) {
   TspSkinButton* b = NewButton(10, 10);
   b->SetBounds(10, 10, 120, 40);
   Show();
-  ASSERT_NE(b->SkinIndex(), -1);
+  ASSERT_TRUE(b->HasSkinRecord());
   EXPECT_EQ(b->Width(), 120);   // nine parts: the size asked for
   EXPECT_EQ(b->Height(), 40);
   const TPoint top{60, 2};
@@ -263,7 +263,7 @@ TEST_F(SkinButtonTest, DefaultLookWithoutASkin) {
   TspSkinButton* b = NewButton(10, 10);
   b->SetSkinData(nullptr);
   Show();
-  EXPECT_EQ(b->SkinIndex(), -1);
+  EXPECT_FALSE(b->HasSkinRecord());
   const TColor faceFrame = ColorToRGB(clBtnShadow), face = ColorToRGB(clBtnFace);
   const struct {
     const char* name;
@@ -306,7 +306,7 @@ TEST_F(SkinButtonTest, ARecordWhosePictureRectangleIsNotInItsPictureDrawsTheDefa
           if (c.pictureIndex != -2) r->PictureIndex = c.pictureIndex;
         }
     });
-    EXPECT_NE(b->SkinIndex(), -1);
+    EXPECT_TRUE(b->HasSkinRecord());
     EXPECT_EQ(b->Width(), 90);  // the size stays as asked
     EXPECT_EQ(ScreenPixel(b, {0, 0}), ColorToRGB(clBtnShadow));
     EXPECT_EQ(ScreenPixel(b, {2, 20}), ColorToRGB(clBtnFace));
@@ -341,19 +341,19 @@ TEST_F(SkinButtonTest, ASecondSkinDataChangesUnderAHotButtonWithoutReadingTheOld
   Show();
   MoveTo(b, {20, 10});
   hb->Advance(200);
-  ASSERT_NE(b->SkinIndex(), -1);
-  int before = -2;
+  ASSERT_TRUE(b->HasSkinRecord());
+  bool before = true;
   TBitmap between(b->Width(), b->Height());
   auto listening = csd->Listen([&](TspSkinChange change) {
     if (change != TspSkinChange::scBefore) return;
-    before = b->SkinIndex();
+    before = b->HasSkinRecord();
     TCanvas c(between);
     PrintWindow(b->Handle(), &c, PRF_CLIENT | PRF_ERASEBKGND);  // a paint in between draws the plain look
   });
   csd->LoadFromFile(SkinFile("graphite"));
-  EXPECT_EQ(before, -1);
+  EXPECT_FALSE(before);
   EXPECT_EQ(PixelToColor(between.Pixel(2, 20)), 0xF3D4C1u);  // hot, plain
-  ASSERT_NE(b->SkinIndex(), -1);
+  ASSERT_TRUE(b->HasSkinRecord());
   const auto* r = csd->FindControl<TspDataSkinButtonControl>("button");
   EXPECT_EQ(ScreenPixel(b, {45, 2}),
             PixelToColor(csd->ActivePicture(r->PictureIndex)->Pixel(r->ActiveSkinRect.Left + 30,
@@ -367,19 +367,19 @@ TEST_F(SkinButtonTest, TheFormsOnChangeSkinDataFindsItsControlsReskinned) {
   v->SetSkinData(sd);
   TspSkinButton* b = NewButton(10, 10);
   Show();
-  std::vector<int> seen;
+  std::vector<bool> seen;
   TRect seenRect;
   v->OnChangeSkinData = [&](TObject*) {
-    seen.push_back(b->SkinIndex());
-    seenRect = b->Geometry().SkinRect;
+    seen.push_back(b->HasSkinRecord());
+    seenRect = b->Geometry().SkinRect();
   };
   sd->LoadFromFile(SkinFile("graphite"));
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_NE(seen[0], -1);
+  EXPECT_TRUE(seen[0]);
   EXPECT_EQ(seenRect, sd->FindControl<TspDataSkinButtonControl>("button")->SkinRect);
   // A cleared skin leaves the plain look.
   sd->ClearSkin();
-  EXPECT_EQ(b->SkinIndex(), -1);
+  EXPECT_FALSE(b->HasSkinRecord());
 }
 
 }  // namespace

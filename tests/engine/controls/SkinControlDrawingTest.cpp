@@ -132,31 +132,39 @@ TEST(ControlGeometry, ResizeModeNeedsBothCoordinatesOfTheBottomRightPoint) {
 }
 
 TEST(ControlGeometry, SizesFollowTheRecordsMode) {
-  TspControlSkinGeometry g;
-  g.SkinRect = {10, 10, 70, 34};  // 60 x 24
-  g.ClRect = {4, 4, 56, 20};
-  g.LTPt = {4, 4}, g.RTPt = {56, 4}, g.LBPt = {4, 20}, g.RBPt = {56, 20};
+  const TBitmap picture(80, 40);
+  TspDataSkinCustomControl r("button");
+  r.SkinRect = {10, 10, 70, 34};  // 60 x 24
+  r.ClRect = {4, 4, 56, 20};
+  r.LTPoint = {4, 4};
+  const TPoint rt{56, 4}, lb{4, 20}, rb{56, 20}, none{0, 0};
   const struct {
-    int mode, w, h, wantW, wantH;
+    int mode;
+    TPoint rt, lb, rb;
+    bool picture;
+    int w, h, wantW, wantH;
     TRect cl;
   } cases[] = {
-      {0, 100, 50, 60, 24, {4, 4, 56, 20}},   // fixed: the picture's size
-      {1, 100, 50, 100, 50, {4, 4, 96, 46}},  // nine parts: as asked
-      {2, 100, 50, 100, 24, {4, 4, 96, 20}},  // across: the picture's height
-      {3, 100, 50, 60, 50, {4, 4, 56, 46}},   // down: the picture's width
-      {-1, 100, 50, 100, 50, {4, 4, 56, 20}}, // no picture: nothing changes
+      {0, none, none, none, true, 100, 50, 60, 24, {4, 4, 56, 20}},  // fixed: the picture's size
+      {1, rt, lb, rb, true, 100, 50, 100, 50, {4, 4, 96, 46}},       // nine parts: as asked
+      {2, rt, lb, none, true, 100, 50, 100, 24, {4, 4, 96, 20}},     // across: the picture's height
+      {3, none, lb, none, true, 100, 50, 60, 50, {4, 4, 56, 46}},    // down: the picture's width
+      {-1, rt, lb, rb, false, 100, 50, 100, 50, {4, 4, 56, 20}},     // no picture: nothing changes
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
-    TspControlSkinGeometry t = g;
-    t.ResizeMode = c.mode;
-    t.NewClRect = t.ClRect;
-    int w = c.w, h = c.h;
-    CalcSkinSize(t, true, w, h);
-    EXPECT_EQ(w, c.wantW);
-    EXPECT_EQ(h, c.wantH);
-    EXPECT_EQ(t.NewClRect, c.cl);
+    r.RTPoint = c.rt, r.LBPoint = c.lb, r.RBPoint = c.rb;
+    const TspControlSkinGeometry g(r, c.picture ? &picture : nullptr, nullptr);
+    ASSERT_EQ(g.ResizeMode(), c.mode);
+    const TspSkinFit f = g.FitTo(c.w, c.h);
+    EXPECT_EQ(f.Width, c.wantW);
+    EXPECT_EQ(f.Height, c.wantH);
+    EXPECT_EQ(f.Layout.ClRect, c.cl);
   }
+  // Without a record nothing is sized.
+  const TspSkinFit none0 = TspControlSkinGeometry().FitTo(30, 20);
+  EXPECT_EQ(none0.Width, 30);
+  EXPECT_EQ(none0.Height, 20);
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ TEST_F(RangeControlsTest, TrackBarDragsItsThumbAndTakesLinensPictures) {
   int last = 0;
   t->OnLastChange = [&](TObject*) { ++last; };
   Show();
-  ASSERT_NE(t->SkinIndex(), -1);
+  ASSERT_TRUE(t->HasSkinRecord());
   const auto* r = sd->FindControl<TspDataSkinTrackBarControl>("htrackbar");
   const TspThumbPlace p = t->ThumbPlace();
   // The thumb's centre is opaque: the record's thumb picture there.
@@ -302,7 +302,7 @@ TEST_F(RangeControlsTest, ScrollBarPageRepeatStopsWhenTheThumbPassesThePointer) 
 TEST_F(RangeControlsTest, ScrollBarWithLinenStretchesAndDrawsItsHotArrow) {
   auto* s = Place<TspSkinScrollBar>(10, 10, 200, 16, Linen());
   Show();
-  ASSERT_NE(s->SkinIndex(), -1);
+  ASSERT_TRUE(s->HasSkinRecord());
   const auto* r = sd->FindControl<TspDataSkinScrollBarControl>("hscrollbar");
   const TspScrollBarLayout l = s->Layout();
   // The arrows keep to the ends, the track stretches between them.
@@ -376,7 +376,7 @@ TEST_F(RangeControlsTest, GaugeLooksPlainWithLinenAndThroughOnGaugePaint) {
   EXPECT_EQ(ScreenPixel(painted, {5, 3}), ColorToRGB(clWindow));
   EXPECT_EQ(ScreenPixel(painted, {51, 10}), ColorToRGB(clWindow));
   // Linen: the progress piece stretched over the left half of the grown area.
-  ASSERT_NE(skinned->SkinIndex(), -1);
+  ASSERT_TRUE(skinned->HasSkinRecord());
   const auto* r = sd->FindControl<TspDataSkinGaugeControl>("gauge");
   const TRect area = skinned->ProgressArea();
   EXPECT_EQ(area, (TRect{3, 3, 197, 17}));

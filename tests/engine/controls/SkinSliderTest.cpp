@@ -149,7 +149,7 @@ TEST_F(SliderTest, LinenDrawsItsRulerAndThumb) {
   s->SetSkinData(sd);
   s->SetValue(50);
   Show();
-  ASSERT_NE(s->SkinIndex(), -1);
+  ASSERT_TRUE(s->HasSkinRecord());
   const auto* r = sd->FindControl<TspDataSkinSlider>("slider");
   EXPECT_EQ(s->ThumbSize().cx, r->HThumbRect.Width() / 2);
   const TRect t = s->ThumbRect();
