@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/graphics/SkinPieces.h"
+#include "platform/vcl/Action.h"
 #include "platform/vcl/Form.h"
 #include "platform/win/WinApi.h"
 
@@ -172,12 +173,54 @@ void TspButtonControl<B>::DrawButtonContent(TCanvas& c, const TRect& r, bool act
     if (!alive) return;
   }
   if (!drawDefault) return;
-  const TspButtonContent content = ButtonContent();
+  TspButtonContent content = ButtonContent();
+  if (TspSkinImagesMenu* menu = FSkinImagesMenu.Get(); menu && FUseImagesMenuImage)
+    if (const TspImagesMenuItem* item = menu->GetSelectedItem()) {
+      if (FUseImagesMenuCaption) content.Caption = item->Caption();
+      DrawImageAndText(c, r, content, menu->Images(), item->ImageIndex(), this->Enabled());
+      return;
+    }
   TImageList* images = FImageList.Get();
   if (images && FImageIndex >= 0 && FImageIndex < images->Count())
     DrawImageAndText(c, r, content, images, FImageIndex, this->Enabled());
   else
     DrawGlyphAndText(c, r, content, &FGlyph, GetGlyphNum(down, active), FNumGlyphs);
+}
+
+template <class B>
+void TspButtonControl<B>::SetSkinImagesMenu(TspSkinImagesMenu* value) {
+  if (value == FSkinImagesMenu.Get()) return;
+  FImagesMenuListening.Stop();
+  FSkinImagesMenu = value;
+  if (value) FImagesMenuListening = value->ListenChanges([this](TObject*) { ImagesMenuChanged(); });
+  this->Invalidate();
+}
+
+template <class B>
+void TspButtonControl<B>::SetUseImagesMenuImage(bool value) {
+  if (FUseImagesMenuImage == value) return;
+  FUseImagesMenuImage = value;
+  this->Invalidate();
+}
+
+template <class B>
+void TspButtonControl<B>::SetUseImagesMenuCaption(bool value) {
+  if (FUseImagesMenuCaption == value) return;
+  FUseImagesMenuCaption = value;
+  this->Invalidate();
+}
+
+template <class B>
+void TspButtonControl<B>::ActionChange(TAction* action) {
+  auto alive = this->FLife.LocalWatch();
+  B::ActionChange(action);
+  if (!alive) return;
+  const TActionList* list = action->ActionList();
+  TImageList* images = list ? list->Images() : nullptr;
+  const int index = action->ImageIndex();
+  if (!FGlyph.Empty() || !images || index < 0 || index >= images->Count()) return;
+  SetImageList(images);
+  SetImageIndex(index);
 }
 
 template <class B>

@@ -15,6 +15,9 @@
 #include "engine/controls/SkinControl.h"
 #include "engine/controls/SkinCtrls.h"
 #include "engine/graphics/LayerManager.h"
+#include "engine/menus/SkinHint.h"  // completes what the images menu refers to
+#include "engine/menus/SkinImagesMenu.h"
+#include "platform/vcl/Menu.h"
 #include "platform/vcl/Timer.h"
 
 namespace velvora::engine {
@@ -135,6 +138,16 @@ class TspButtonControl : public B {
   void SetImageList(platform::TImageList* value);
   int ImageIndex() const { return FImageIndex; }
   void SetImageIndex(int value);
+  // An images menu whose chosen item the button shows: its picture instead of the glyph or
+  // image (UseImagesMenuImage), with its caption (UseImagesMenuCaption).
+  TspSkinImagesMenu* SkinImagesMenu() const { return FSkinImagesMenu.Get(); }
+  void SetSkinImagesMenu(TspSkinImagesMenu* value);
+  bool UseImagesMenuImage() const { return FUseImagesMenuImage; }
+  void SetUseImagesMenuImage(bool value);
+  bool UseImagesMenuCaption() const { return FUseImagesMenuCaption; }
+  void SetUseImagesMenuCaption(bool value);
+  // Also takes the action's picture from its list's images when the button has no glyph.
+  void ActionChange(platform::TAction* action) override;
 
   // Read-only looks of the state machine, for whoever draws or tests the button.
   bool MouseIn() const { return FMouseIn; }
@@ -174,7 +187,9 @@ class TspButtonControl : public B {
   virtual void MouseEntered() {}
   virtual void MouseLeft() {}
   // The picture the state machine chooses, drawn into b at the control's size.
-  void DrawStatePicture(platform::TBitmap& b);
+  virtual void DrawStatePicture(platform::TBitmap& b);
+  // The images menu's choice or items changed, or the open menu closed: a repaint.
+  virtual void ImagesMenuChanged() { this->Invalidate(); }
   // What the button shows besides its picture: caption, layout, marker.
   virtual TspButtonContent ButtonContent() const;
   // Glyph, image and caption of the button inside r on c, in the current font.
@@ -227,6 +242,12 @@ class TspButtonControl : public B {
   TspButtonLayout FLayout = TspButtonLayout::blGlyphLeft;
   platform::TComponentRef<platform::TImageList> FImageList{[this] { this->Invalidate(); }};
   int FImageIndex = -1;
+  platform::TMenuChangeListening FImagesMenuListening;
+  platform::TComponentRef<TspSkinImagesMenu> FSkinImagesMenu{[this] {
+    FImagesMenuListening.Stop();
+    this->Invalidate();
+  }};
+  bool FUseImagesMenuImage = false, FUseImagesMenuCaption = false;
   // Stopped, never freed, in their own ticks.
   std::unique_ptr<platform::TTimer> FMorphTimer, FAnimateTimer, FRepeatTimer;
 };

@@ -95,7 +95,43 @@ void TspSkinCustomSlider::SetNumThumbStates(int value) {
   Invalidate();
 }
 
+void TspSkinCustomSlider::SetTransparent(bool value) {
+  if (FTransparent == value) return;
+  FTransparent = value;
+  Invalidate();
+}
+
+void TspSkinCustomSlider::SetImage(TspSliderImage which, const TBitmap& value) {
+  FImages[size_t(which)] = value;
+  Invalidate();
+}
+
+void TspSkinCustomSlider::SetThumbImageList(TImageList* value) {
+  FThumbImageList = value;
+  Invalidate();
+}
+
+void TspSkinCustomSlider::SetThumbImageIndex(int value) {
+  FThumbImageIndex = value;
+  Invalidate();
+}
+
+void TspSkinCustomSlider::SetThumbActiveImageIndex(int value) {
+  FThumbActiveImageIndex = value;
+  Invalidate();
+}
+
 // ---------------------------------------------------------------- geometry
+
+const TImageList* TspSkinCustomSlider::UsableThumbImages() const {
+  const TImageList* il = FThumbImageList.Get();
+  return il && il->Count() > 0 && il->Width() > 0 && il->Height() > 0 ? il : nullptr;
+}
+
+const TBitmap& TspSkinCustomSlider::UserImage(bool thumb) const {
+  return FImages[size_t(Horizontal() ? (thumb ? TspSliderImage::siHThumb : TspSliderImage::siHRuler)
+                                     : (thumb ? TspSliderImage::siVThumb : TspSliderImage::siVRuler))];
+}
 
 const TspDataSkinSlider* TspSkinCustomSlider::Record() const {
   return HasSkinRecord() ? FindRecord<TspDataSkinSlider>() : nullptr;
@@ -103,30 +139,26 @@ const TspDataSkinSlider* TspSkinCustomSlider::Record() const {
 
 TSize TspSkinCustomSlider::ThumbSize() const {
   const TspDataSkinSlider* r = FUseSkinThumb ? Record() : nullptr;
-  if (Horizontal()) {
-    // The record's thumb holds its two states side by side.
-    if (r && !r->HThumbRect.IsEmpty()) {
-      const TRect t = SaneRect(r->HThumbRect);
-      return {t.Width() / 2, t.Height()};
-    }
-    return kPlainThumb;
-  }
-  if (r && !r->VThumbRect.IsEmpty()) {
-    const TRect t = SaneRect(r->VThumbRect);
-    return {t.Width() / 2, t.Height()};
-  }
-  return {kPlainThumb.cy, kPlainThumb.cx};
+  // The record's thumb holds its two states side by side.
+  const TRect skin = r ? SaneRect(Horizontal() ? r->HThumbRect : r->VThumbRect) : TRect{};
+  if (!skin.IsEmpty()) return {skin.Width() / 2, skin.Height()};
+  if (const TImageList* il = UsableThumbImages()) return {il->Width(), il->Height()};
+  if (const TBitmap& user = UserImage(true); !user.Empty())
+    return {std::max(1, user.Width() / FNumThumbStates), user.Height()};
+  return Horizontal() ? kPlainThumb : TSize{kPlainThumb.cy, kPlainThumb.cx};
 }
 
 TRect TspSkinCustomSlider::RulerRect() const {
   const TSize t = ThumbSize();
   const TspDataSkinSlider* r = Record();
+  const TBitmap& user = UserImage(false);
+  const int plain = user.Empty() ? kPlainRuler : Horizontal() ? user.Height() : user.Width();
   if (Horizontal()) {
-    const int h = r && !r->HRulerRect.IsEmpty() ? SaneRect(r->HRulerRect).Height() : kPlainRuler;
+    const int h = r && !r->HRulerRect.IsEmpty() ? SaneRect(r->HRulerRect).Height() : plain;
     const int y = 4 + t.cy / 2 - h / 2;
     return {kOrigin, y, Width() - kOrigin, y + h};
   }
-  const int w = r && !r->VRulerRect.IsEmpty() ? SaneRect(r->VRulerRect).Width() : kPlainRuler;
+  const int w = r && !r->VRulerRect.IsEmpty() ? SaneRect(r->VRulerRect).Width() : plain;
   const int x = 4 + t.cx / 2 - w / 2;
   return {x, kOrigin, x + w, Height() - kOrigin};
 }
@@ -226,17 +258,29 @@ void TspSkinCustomSlider::DrawPoints(TCanvas& c, TColor color) {
 void TspSkinCustomSlider::DrawSlider(TCanvas& c, const TspDataSkinSlider* r) {
   const TBitmap* pic = r ? SkinData()->ActivePicture(r->PictureIndex) : nullptr;
   c.Brush().SetStyle(TBrushStyle::bsSolid);
-  c.Brush().SetColor(r ? r->BGColor : clBtnFace);
-  c.FillRect(ClientRect());
+  if (FTransparent) {
+    GetParentImage(this, c);
+  } else {
+    c.Brush().SetColor(r ? r->BGColor : clBtnFace);
+    c.FillRect(ClientRect());
+  }
   const TRect ruler = RulerRect();
-  const TRect rulerSrc = r ? (Horizontal() ? r->HRulerRect : r->VRulerRect) : TRect{};
-  if (PieceInPicture(pic, rulerSrc)) {
+  // The skin's ruler, else the program's.
+  const TBitmap* rulerPic = pic;
+  TRect rulerSrc = r ? (Horizontal() ? r->HRulerRect : r->VRulerRect) : TRect{};
+  int edge = r ? r->EdgeSize : 0;
+  if (const TBitmap& user = UserImage(false); !PieceInPicture(rulerPic, rulerSrc) && !user.Empty()) {
+    rulerPic = &user;
+    rulerSrc = {0, 0, user.Width(), user.Height()};
+    edge = FEdgeSize;
+  }
+  if (PieceInPicture(rulerPic, rulerSrc)) {
     TBitmap rb;
-    const int edge = std::max(0, r->EdgeSize);
+    edge = std::max(0, edge);
     if (Horizontal())
-      CreateHSkinImage(edge, edge, rb, *pic, rulerSrc, ruler.Width(), 0, true);
+      CreateHSkinImage(edge, edge, rb, *rulerPic, rulerSrc, ruler.Width(), 0, true);
     else
-      CreateVSkinImage(edge, edge, rb, *pic, rulerSrc, 0, ruler.Height(), true);
+      CreateVSkinImage(edge, edge, rb, *rulerPic, rulerSrc, 0, ruler.Height(), true);
     c.Draw(ruler.Left, ruler.Top, rb);
   } else {
     c.Brush().SetColor(clWindow);
@@ -245,6 +289,14 @@ void TspSkinCustomSlider::DrawSlider(TCanvas& c, const TspDataSkinSlider* r) {
     c.FrameRect(ruler);
   }
   DrawPoints(c, r ? r->PointsColor : clBtnShadow);
+  DrawThumb(c, r, pic);
+  if ((FOptions & soShowFocus) && Focused()) {
+    c.Font().SetColor(clBtnText);
+    DrawSkinFocusRect(c, ClientRect());
+  }
+}
+
+void TspSkinCustomSlider::DrawThumb(TCanvas& c, const TspDataSkinSlider* r, const TBitmap* pic) {
   const TRect thumb = ThumbRect();
   const bool active = FSliding || (Focused() && (FOptions & soShowFocus));
   const TRect thumbSrc = r && FUseSkinThumb ? (Horizontal() ? r->HThumbRect : r->VThumbRect) : TRect{};
@@ -252,15 +304,24 @@ void TspSkinCustomSlider::DrawSlider(TCanvas& c, const TspDataSkinSlider* r) {
     const int half = thumbSrc.Width() / 2;
     const int sx = thumbSrc.Left + (active && FNumThumbStates > 1 ? half : 0);
     c.CopyRect(thumb, *pic, TRect{sx, thumbSrc.Top, sx + half, thumbSrc.Bottom});
-  } else {
-    DrawDefaultButtonFace(c, thumb, FSliding ? TspDefaultFace::dfPressed
-                                    : active ? TspDefaultFace::dfHot
-                                             : TspDefaultFace::dfNormal);
+    return;
   }
-  if ((FOptions & soShowFocus) && Focused()) {
-    c.Font().SetColor(clBtnText);
-    DrawSkinFocusRect(c, ClientRect());
+  if (const TImageList* il = UsableThumbImages()) {
+    // The active picture where the list has it, else the normal one.
+    const bool hasActive = FThumbActiveImageIndex >= 0 && FThumbActiveImageIndex < il->Count();
+    il->Draw(c, thumb.Left, thumb.Top, active && hasActive ? FThumbActiveImageIndex : FThumbImageIndex,
+             Enabled());
+    return;
   }
+  if (const TBitmap& user = UserImage(true); !user.Empty()) {
+    const int w = thumb.Width();
+    const int sx = active && FNumThumbStates > 1 ? w : 0;
+    c.Draw(thumb.Left, thumb.Top, SizedPiece(&user, PieceOrEmpty({sx, 0, sx + w, user.Height()}, &user), w, thumb.Height()));
+    return;
+  }
+  DrawDefaultButtonFace(c, thumb, FSliding ? TspDefaultFace::dfPressed
+                                  : active ? TspDefaultFace::dfHot
+                                           : TspDefaultFace::dfNormal);
 }
 
 void TspSkinCustomSlider::CreateControlSkinImage(TBitmap& b) {

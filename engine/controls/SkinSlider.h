@@ -1,7 +1,8 @@
 #pragma once
 // TspSkinCustomSlider (published as TspSkinSlider): a ruler with tick points and a thumb that
 // snaps to Increment, from a "slider" record (ruler and thumb pictures, the thumb's two states
-// side by side) or drawn plainly. The thumb drags; a press on the ruler jumps toward the
+// side by side); without one, from the program's pictures (a thumb image list, or a ruler and
+// a thumb of NumThumbStates states side by side, each per orientation) or drawn plainly. The thumb drags; a press on the ruler jumps toward the
 // pointer by one increment every 400 ms while held; Home, End and the arrows jump from the
 // keyboard.
 
@@ -19,6 +20,8 @@ using TspSliderOptions = uint8_t;
 inline constexpr TspSliderOptions soShowFocus = 1, soShowPoints = 2, soSmooth = 4,
                                   soRulerOpaque = 8, soThumbOpaque = 16;
 enum class TspJumpMode { jmNone, jmHome, jmEnd, jmNext, jmPrior };
+// The program's own pictures of a slider.
+enum class TspSliderImage { siHThumb, siHRuler, siVThumb, siVRuler };
 
 // Draws the tick points instead of the slider (canvas, the points' rectangle).
 using TspDrawPointsEvent = std::function<void(platform::TCanvas& canvas, const TRect& r)>;
@@ -48,6 +51,21 @@ class TspSkinCustomSlider : public TspSkinControl {
   void SetNumThumbStates(int value);
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool value) { FReadOnly = value; }
+  // What lies behind the slider instead of its background colour.
+  bool Transparent() const { return FTransparent; }
+  void SetTransparent(bool value);
+  // Used where the skin gives no picture: an empty one is none. A ruler keeps EdgeSize pixels
+  // at both ends and stretches its middle.
+  const platform::TBitmap& Image(TspSliderImage which) const { return FImages[size_t(which)]; }
+  void SetImage(TspSliderImage which, const platform::TBitmap& value);
+  // The thumb from an image list (before the thumb picture): ThumbImageIndex normally,
+  // ThumbActiveImageIndex while sliding or focused.
+  platform::TImageList* ThumbImageList() const { return FThumbImageList.Get(); }
+  void SetThumbImageList(platform::TImageList* value);
+  int ThumbImageIndex() const { return FThumbImageIndex; }
+  void SetThumbImageIndex(int value);
+  int ThumbActiveImageIndex() const { return FThumbActiveImageIndex; }
+  void SetThumbActiveImageIndex(int value);
 
   // The thumb's travel in pixels (0 or less: the thumb cannot move).
   int RulerLength() const;
@@ -81,11 +99,18 @@ class TspSkinCustomSlider : public TspSkinControl {
   const TspDataSkinSlider* Record() const;
   void DrawSlider(platform::TCanvas& c, const TspDataSkinSlider* r);
   void DrawPoints(platform::TCanvas& c, TColor color);
+  void DrawThumb(platform::TCanvas& c, const TspDataSkinSlider* r, const platform::TBitmap* pic);
+  // The thumb image list when it holds a picture.
+  const platform::TImageList* UsableThumbImages() const;
+  const platform::TBitmap& UserImage(bool thumb) const;
   void Jump(TspJumpMode mode);
   void JumpTick();
   void Changed();
 
   platform::TComponentRef<platform::TImageList> FThumbImageList{[this] { Invalidate(); }};
+  int FThumbImageIndex = 0, FThumbActiveImageIndex = 1;
+  platform::TBitmap FImages[4];
+  bool FTransparent = false;
   bool FUseSkinThumb = true;
   int FEdgeSize = 2;
   int FNumThumbStates = 2;

@@ -97,14 +97,16 @@ void TspSkinSpeedButton::Paint() {
 }
 
 void TspSkinSpeedButton::CreateControlDefaultImage(TBitmap& b) {
+  const bool pressed = Down() && ((MouseIn() && GroupIndex() == 0) || GroupIndex() != 0);
+  DrawDefaultLook(b, pressed     ? TspDefaultFace::dfPressed
+                     : MouseIn() ? TspDefaultFace::dfHot
+                                 : TspDefaultFace::dfNormal);
+}
+
+void TspSkinSpeedButton::DrawDefaultLook(TBitmap& b, TspDefaultFace face) {
   TCanvas c(b);
   const TRect r = ClientRect();
-  const bool pressed = Down() && ((MouseIn() && GroupIndex() == 0) || GroupIndex() != 0);
-  DrawDefaultButtonFace(c, r,
-                        pressed   ? TspDefaultFace::dfPressed
-                        : MouseIn() ? TspDefaultFace::dfHot
-                                    : TspDefaultFace::dfNormal,
-                        DarkerFace());
+  DrawDefaultButtonFace(c, r, face, DarkerFace());
   c.Font() = DefaultFont();
   if (!Enabled()) c.Font().SetColor(clBtnShadow);
   DrawButtonContent(c, r, MouseIn(), Down());
@@ -218,8 +220,49 @@ void TspSkinMenuSpeedButton::OpenMenu() {
   if (OnShowTrackMenu) OnShowTrackMenu(this);
   if (!alive) return;
   const TPoint o = ClientToScreen({0, 0});
+  const TRect r{o.X, o.Y, o.X + Width(), o.Y + Height()};
   if (TspSkinPopupMenu* menu = FSkinPopupMenu.Get())
-    menu->PopupFromRect2(this, TRect{o.X, o.Y, o.X + Width(), o.Y + Height()}, false);
+    menu->PopupFromRect2(this, r, false);
+  else if (TspSkinImagesMenu* images = SkinImagesMenu())
+    images->PopupFromRect(r);  // its closing comes back through ImagesMenuChanged
+}
+
+void TspSkinMenuSpeedButton::ImagesMenuChanged() {
+  const TspSkinImagesMenu* images = SkinImagesMenu();
+  if (FMenuTracked && !FSkinPopupMenu.Get() && images && !images->Visible())
+    MenuClosed();
+  else
+    Invalidate();
+}
+
+bool TspSkinMenuSpeedButton::SplitsParts() const {
+  return FTrackButtonMode && (FMenuTracked || (Down() && MouseIsDown()));
+}
+
+void TspSkinMenuSpeedButton::DrawStatePicture(TBitmap& b) {
+  if (!SplitsParts() || !Enabled()) {
+    TspSkinSpeedButton::DrawStatePicture(b);
+    return;
+  }
+  // Two pictures of the button, one per part's state: the pressed part shows the pressed
+  // picture, the other the hot one; the track part is cut from its own.
+  const TRect down = ButtonSkin().DownSkinRect(), hot = ActiveSkinRect();
+  TBitmap track(Width(), Height());
+  CreateButtonImage(b, FMenuTracked ? hot : down, true, !FMenuTracked);
+  CreateButtonImage(track, FMenuTracked ? down : hot, true, FMenuTracked);
+  const TRect t = TrackButtonRect();
+  TCanvas(b).CopyRect(t, track, t);
+}
+
+void TspSkinMenuSpeedButton::CreateControlDefaultImage(TBitmap& b) {
+  if (!SplitsParts()) {
+    TspSkinSpeedButton::CreateControlDefaultImage(b);
+    return;
+  }
+  // The unskinned look in track mode: the track part as a button of its own.
+  DrawDefaultLook(b, FMenuTracked ? TspDefaultFace::dfHot : TspDefaultFace::dfPressed);
+  TCanvas c(b);
+  DrawDefaultButtonFace(c, TrackButtonRect(), FMenuTracked ? TspDefaultFace::dfPressed : TspDefaultFace::dfHot);
 }
 
 void TspSkinMenuSpeedButton::MenuClosed() {
@@ -232,7 +275,7 @@ void TspSkinMenuSpeedButton::MenuClosed() {
 }
 
 void TspSkinMenuSpeedButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  if (button == mbLeft && FSkinPopupMenu.Get() && Enabled()) {
+  if (button == mbLeft && HasMenu() && Enabled()) {
     const TRect t = TrackButtonRect();
     const bool inTrack = x >= t.Left && x <= t.Right && y >= t.Top && y <= t.Bottom;
     if (!FTrackButtonMode || inTrack) {

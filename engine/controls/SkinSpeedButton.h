@@ -1,8 +1,9 @@
 #pragma once
 // Windowless tool buttons: TspSkinSpeedButton (the button states of SkinButton.h without the
 // focus, a flat mode that shows only glyph and caption while idle, a colour marker) and
-// TspSkinMenuSpeedButton, which opens a skinned popup menu, from the whole button or only
-// from its track (arrow) part.
+// TspSkinMenuSpeedButton, which opens a skinned popup menu or an images menu, from the whole
+// button or only from its track (arrow) part; in that track mode the part pressed (the button
+// or the open menu's track) shows pressed and the other hot.
 
 #include <string>
 
@@ -37,6 +38,8 @@ class TspSkinSpeedButton : public TspButtonControl<TspGraphicSkinCustomControl> 
   virtual bool FlatIdle() const;
   // Glyph and caption straight on the canvas, in the flat look's font and colour.
   void PaintFlatContent(const TRect& r);
+  // The unskinned look with the face given, glyph and caption on it.
+  void DrawDefaultLook(platform::TBitmap& b, TspDefaultFace face);
 
  private:
   bool FFlat = false;
@@ -52,6 +55,7 @@ class TspSkinMenuSpeedButton : public TspSkinSpeedButton {
  public:
   explicit TspSkinMenuSpeedButton(platform::TComponent* owner);
 
+  // The popup menu the button opens; without one, its SkinImagesMenu.
   TspSkinPopupMenu* SkinPopupMenu() const { return FSkinPopupMenu.Get(); }
   void SetSkinPopupMenu(TspSkinPopupMenu* value) { FSkinPopupMenu = value; }
   bool TrackButtonMode() const { return FTrackButtonMode; }
@@ -69,11 +73,18 @@ class TspSkinMenuSpeedButton : public TspSkinSpeedButton {
  protected:
   void GetSkinData() override;
   void Paint() override;
+  void DrawStatePicture(platform::TBitmap& b) override;
+  void CreateControlDefaultImage(platform::TBitmap& b) override;
+  void ImagesMenuChanged() override;
   void WndProc(platform::TMessage& m) override;
   void MouseDown(platform::TMouseButton button, platform::TShiftState shift, int x, int y) override;
   void MouseUp(platform::TMouseButton button, platform::TShiftState shift, int x, int y) override;
 
  private:
+  bool HasMenu() const { return FSkinPopupMenu.Get() || SkinImagesMenu(); }
+  // In track mode with a part pressed (the track while the menu is open, the rest of the
+  // button while it is held): the two parts show different states.
+  bool SplitsParts() const;
   void OpenMenu();
   void MenuClosed();
   void DrawArrow(platform::TCanvas& c, const TRect& r);

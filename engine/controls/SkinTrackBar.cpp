@@ -132,11 +132,19 @@ void TspSkinTrackBar::CreateControlSkinImage(TBitmap& b) {
   }
   const TRect thumb = FDown || (FCanFocused && Focused()) ? ActiveButtonRect : ButtonRect;
   if (!PieceInPicture(pic, thumb)) return;
-  if (ButtonTransparent)
+  const TRect at{br.Left, br.Top, br.Left + thumb.Width(), br.Top + thumb.Height()};
+  if (ButtonTransparent) {
     c.TransparentBlt(br.Left, br.Top, thumb.Width(), thumb.Height(), *pic, thumb.Left, thumb.Top,
                      thumb.Width(), thumb.Height(), ButtonTransparentColor);
-  else
-    c.CopyRect({br.Left, br.Top, br.Left + thumb.Width(), br.Top + thumb.Height()}, *pic, thumb);
+  } else if (AlphaBlend()) {
+    // An opaque thumb lets the track under it show through as much as the control does.
+    TBitmap under(thumb.Width(), thumb.Height());
+    TCanvas(under).CopyRect({0, 0, thumb.Width(), thumb.Height()}, b, at);
+    DrawMorph(c, br.Left, br.Top, SizedPiece(pic, thumb, thumb.Width(), thumb.Height()), under,
+              1.0 - AlphaBlendValue() / 255.0, TMorphKind::mkDefault);
+  } else {
+    c.CopyRect(at, *pic, thumb);
+  }
 }
 
 void TspSkinTrackBar::CreateControlDefaultImage(TBitmap& b) {

@@ -414,12 +414,14 @@ void TspSkinImagesMenu::DeleteItem(int i) {
     FItemIndex = -1;
   else if (FItemIndex > i)
     --FItemIndex;
+  TMenuChangeListening::Tell(FListeners, this);
 }
 
 void TspSkinImagesMenu::ClearItems() {
   Hide();
   FItems.clear();
   FItemIndex = -1;
+  TMenuChangeListening::Tell(FListeners, this);
 }
 
 TspImagesMenuItem* TspSkinImagesMenu::GetSelectedItem() {
@@ -431,10 +433,16 @@ void TspSkinImagesMenu::SetItemIndex(int value) {
   FItemIndex = value >= 0 && value < ItemCount() ? value : -1;
   if (FPopupWindow && FPopupWindow->HandleAllocated())
     InvalidateRect(FPopupWindow->WindowHandle(), nullptr, false);
+  TMenuChangeListening::Tell(FListeners, this);
 }
 
 void TspSkinImagesMenu::ItemChanged(bool layout) {
   if (FPopupWindow) FPopupWindow->ItemsChanged(layout);
+  TMenuChangeListening::Tell(FListeners, this);
+}
+
+TMenuChangeListening TspSkinImagesMenu::ListenChanges(TNotifyEvent listener) {
+  return TMenuChangeListening::Start(FListeners, std::move(listener));
 }
 
 void TspSkinImagesMenu::SetSkinData(TspSkinData* value) {
@@ -506,7 +514,9 @@ bool TspSkinImagesMenu::Close() {
   auto alive = FLife.Watch();
   if (FSkinHint) FSkinHint->HideHint();
   if (!alive) return false;
+  const auto listeners = FListeners;
   if (OnMenuClose) OnMenuClose(this);
+  TMenuChangeListening::Tell(listeners, this);
   return alive.Alive();
 }
 
@@ -518,6 +528,10 @@ void TspSkinImagesMenu::Choose(int index) {
   if (!Close()) return;
   const bool changed = index != FItemIndex;
   FItemIndex = index;
+  if (changed) {
+    TMenuChangeListening::Tell(FListeners, this);
+    if (!alive) return;
+  }
   // The item's handler may change the items: a copy of it runs.
   if (TNotifyEvent click = Item(index).OnClick) {
     click(this);

@@ -29,6 +29,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Control.h"
 #include "platform/vcl/ImageList.h"
+#include "platform/vcl/Menu.h"
 
 namespace velvora::engine {
 
@@ -187,6 +188,10 @@ class TspSkinImagesMenu : public platform::TComponent {
   void SetAlphaBlendValue(uint8_t value) { FAlphaBlendValue = value; }
 
   platform::TNotifyEvent OnItemClick, OnChange, OnMenuPopup, OnMenuClose;
+  // Parts of the system that show the menu's choice (a button drawing the chosen picture)
+  // listen beside the program's events, each with its own handle: told when the choice or
+  // an item changed and when the open menu closed.
+  [[nodiscard]] platform::TMenuChangeListening ListenChanges(platform::TNotifyEvent listener);
 
   // --- Used by the window
   void Choose(int index);
@@ -224,6 +229,7 @@ class TspSkinImagesMenu : public platform::TComponent {
   bool FAlphaBlend = false;
   bool FAlphaBlendAnimation = false;
   uint8_t FAlphaBlendValue = 200;
+  platform::TMenuChangeListening::TEntries FListeners;
   platform::TLiveness FLife;
 };
 

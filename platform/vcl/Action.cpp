@@ -71,6 +71,12 @@ void TAction::SetShortCut(TShortCut shortCut) {
   Changed();
 }
 
+void TAction::SetActionList(TActionList* list) {
+  if (list == FActionList.Get()) return;
+  FActionList = list;
+  Changed();
+}
+
 bool TAction::Execute() {
   Update();
   if (!FEnabled || !OnExecute) return false;

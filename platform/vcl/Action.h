@@ -1,7 +1,8 @@
 #pragma once
 // A command shared by controls and menu items: its caption, enabled, checked and visible
 // state reach every linked client, Execute runs OnExecute, and Update (run when the
-// application is idle) lets OnUpdate refresh the state.
+// application is idle) lets OnUpdate refresh the state. An action in a TActionList names its
+// picture by ImageIndex in the list's Images.
 
 #include <functional>
 #include <string>
@@ -9,9 +10,21 @@
 #include <vector>
 
 #include "platform/base/Component.h"
+#include "platform/vcl/ImageList.h"
 #include "platform/vcl/ShortCut.h"
 
 namespace velvora::platform {
+
+// The list actions belong to: the images their ImageIndex names.
+class TActionList : public TComponent {
+ public:
+  explicit TActionList(TComponent* owner) : TComponent(owner) {}
+  TImageList* Images() const { return FImages.Get(); }
+  void SetImages(TImageList* images) { FImages = images; }
+
+ private:
+  TComponentRef<TImageList> FImages;
+};
 
 class TAction : public TComponent {
  public:
@@ -32,6 +45,9 @@ class TAction : public TComponent {
   void SetImageIndex(int index);
   TShortCut ShortCut() const { return FShortCut; }
   void SetShortCut(TShortCut shortCut);
+  // Clients hear of the change (and of the list's going).
+  TActionList* ActionList() const { return FActionList.Get(); }
+  void SetActionList(TActionList* list);
 
   // Runs OnExecute when the action is enabled; false when nothing ran.
   bool Execute();
@@ -61,6 +77,7 @@ class TAction : public TComponent {
   std::string FHint;
   int FImageIndex = -1;
   TShortCut FShortCut = 0;
+  TComponentRef<TActionList> FActionList{[this] { Changed(); }};
   std::vector<std::pair<TComponent*, std::function<void(TAction*)>>> FClients;
 };
 

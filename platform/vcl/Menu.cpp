@@ -57,11 +57,24 @@ void TMenu::SetImages(TImageList* images) {
   Changed();
 }
 
-TMenuChangeListening TMenu::ListenChanges(TNotifyEvent listener) {
-  auto entry = std::make_shared<TMenuChangeListening::TEntry>();
+TMenuChangeListening TMenuChangeListening::Start(TEntries& listeners, TNotifyEvent listener) {
+  std::erase_if(listeners, [](const auto& e) { return !e->Listener; });
+  auto entry = std::make_shared<TEntry>();
   entry->Listener = std::move(listener);
-  FListeners.push_back(entry);
+  listeners.push_back(entry);
   return TMenuChangeListening(std::move(entry));
+}
+
+void TMenuChangeListening::Tell(const TEntries& listeners, TObject* sender) {
+  for (const auto& e : listeners)
+    if (e->Listener) {
+      TNotifyEvent l = e->Listener;  // it may stop itself while running
+      l(sender);
+    }
+}
+
+TMenuChangeListening TMenu::ListenChanges(TNotifyEvent listener) {
+  return TMenuChangeListening::Start(FListeners, std::move(listener));
 }
 
 void TMenu::Changed() {
@@ -73,11 +86,7 @@ void TMenu::Changed() {
     TNotifyEvent handler = OnChange;
     handler(this);
   }
-  for (const auto& e : listeners)
-    if (e->Listener) {
-      TNotifyEvent l = e->Listener;
-      l(this);
-    }
+  TMenuChangeListening::Tell(listeners, this);
 }
 
 TMenuItem* TMenu::FindItem(uint16_t command) {

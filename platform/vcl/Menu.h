@@ -12,7 +12,8 @@ namespace velvora::platform {
 class TImageList;
 
 // A listener to a menu's changes (ListenChanges); dropping the handle, or Stop, ends it.
-// The menu may go first: the handle then simply hears nothing more.
+// The menu may go first: the handle then simply hears nothing more. Other menus (the skinned
+// images menu) keep their listeners the same way, through Start and Tell.
 class TMenuChangeListening {
  public:
   TMenuChangeListening() = default;
@@ -32,9 +33,15 @@ class TMenuChangeListening {
   struct TEntry {
     TNotifyEvent Listener;  // empty once stopped
   };
+  using TEntries = std::vector<std::shared_ptr<TEntry>>;
+
+  // Adds listener to a menu's listeners (dropping the stopped ones).
+  [[nodiscard]] static TMenuChangeListening Start(TEntries& listeners, TNotifyEvent listener);
+  // Tells every listener of a copy taken before the sender may have gone, in the order they
+  // started; one stopped meanwhile hears nothing.
+  static void Tell(const TEntries& listeners, TObject* sender);
 
  private:
-  friend class TMenu;
   explicit TMenuChangeListening(std::shared_ptr<TEntry> entry) : FEntry(std::move(entry)) {}
   std::shared_ptr<TEntry> FEntry;
 };
@@ -89,7 +96,7 @@ class TMenu : public TComponent {
   bool FAutoLineReduction = true;
   HACCEL FShortCuts = nullptr;
   std::vector<ACCEL> FShortCutEntries;
-  std::vector<std::shared_ptr<TMenuChangeListening::TEntry>> FListeners;
+  TMenuChangeListening::TEntries FListeners;
 };
 
 // The command id pool: ids from 0x100 up, so that IDOK and IDCANCEL never name an item.

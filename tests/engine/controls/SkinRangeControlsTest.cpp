@@ -170,6 +170,41 @@ TEST_F(RangeControlsTest, TrackBarDragsItsThumbAndTakesLinensPictures) {
   Shot("trackbar");
 }
 
+// With AlphaBlend an opaque thumb shows the track through it, and the whole control then shows
+// the form through it: the thumb's centre is the thumb mixed with the track, then with the
+// form, both at AlphaBlendValue.
+TEST_F(RangeControlsTest, AnOpaqueTrackBarThumbIsBlendedWithTheTrackUnderIt) {
+  Linen()->ChangeContent([](TspSkinContent& c) {
+    for (auto& r : c.CtrlList)
+      if (auto* t = dynamic_cast<TspDataSkinTrackBarControl*>(r.get())) t->ButtonTransparent = false;
+  });
+  constexpr int kAlpha = 128;
+  auto* blended = Place<TspSkinTrackBar>(10, 10, 200, 22, Linen());
+  auto* plain = Place<TspSkinTrackBar>(10, 50, 200, 22, Linen());
+  blended->SetAlphaBlend(true);
+  blended->SetAlphaBlendValue(kAlpha);
+  plain->SetValue(0);  // its thumb away from where the other's lies
+  Show();
+  const auto* r = sd->FindControl<TspDataSkinTrackBarControl>("htrackbar");
+  const TRect th = blended->ThumbPlace().Thumb;
+  const TPoint centre{(th.Left + th.Right) / 2, (th.Top + th.Bottom) / 2};
+  ASSERT_FALSE(plain->ThumbPlace().Thumb.Contains(centre));
+  const TColor thumb = PicturePixel(r->PictureIndex, r->ButtonRect.Left + th.Width() / 2,
+                                    r->ButtonRect.Top + th.Height() / 2);
+  const TColor track = ScreenPixel(plain, centre);
+  const TColor face = ColorToRGB(form->Color());
+  ASSERT_NE(thumb, track);
+  const TColor got = ScreenPixel(blended, centre);
+  for (int shift : {0, 8, 16}) {
+    SCOPED_TRACE(shift);
+    auto ch = [shift](TColor c) { return int(c >> shift & 0xFF); };
+    const double a = kAlpha / 255.0;
+    const double mixed = ch(thumb) * a + ch(track) * (1 - a);
+    EXPECT_NEAR(ch(got), mixed * a + ch(face) * (1 - a), 3);
+  }
+  Shot("trackbar-alpha-thumb");
+}
+
 // ---------------------------------------------------------------- scroll bar
 
 TEST_F(RangeControlsTest, ScrollBarPlainLayout) {

@@ -1,6 +1,6 @@
 // The slider on the headless core: its value mapping and the guards on it, jumps from the
-// keyboard and from presses on the ruler, dragging with and without snapping, and the Linen
-// look.
+// keyboard and from presses on the ruler, dragging with and without snapping, the Linen look
+// and the program's own pictures.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "platform/backends/KeyCodes.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
+#include "platform/vcl/ImageList.h"
 #include "platform/win/WinApi.h"
 #include "tests/engine/controls/ControlsWorld.h"
 
@@ -160,6 +161,68 @@ TEST_F(SliderTest, LinenDrawsItsRulerAndThumb) {
   EXPECT_EQ(PixelToColor(shot.Pixel(o.X, o.Y)),
             PixelToColor(pic->Pixel(r->HThumbRect.Left + t.Width() / 2, r->HThumbRect.Top + t.Height() / 2)));
   Shot("linen");
+}
+
+TBitmap Solid(int w, int h, std::initializer_list<TColor> bands) {
+  // Side by side, one band per colour.
+  TBitmap b(w, h);
+  TCanvas c(b);
+  int x = 0;
+  const int bw = w / int(bands.size());
+  for (TColor colour : bands) {
+    c.Brush().SetColor(colour);
+    c.FillRect({x, 0, x + bw, h});
+    x += bw;
+  }
+  return b;
+}
+
+// Without a skin the slider draws the program's pictures: a thumb of an image list (its active
+// picture while focused), else a thumb picture of NumThumbStates states, and a ruler picture;
+// the ruler's length follows the thumb's size.
+TEST_F(SliderTest, DrawsTheProgramsThumbAndRulerPictures) {
+  constexpr TColor kNormal = 0x0000C0, kActive = 0xC00000, kRuler = 0x00A000;
+  auto* il = new TImageList(form);
+  il->SetSize(9, 18);
+  il->Add(Solid(9, 18, {kNormal}));
+  il->Add(Solid(9, 18, {kActive}));
+  const TBitmap thumb = Solid(30, 16, {kNormal, kActive});  // two states of 15 x 16
+  const TBitmap ruler = Solid(40, 4, {kRuler});
+  s->SetOptions(soShowFocus | soSmooth);  // no tick points over the pictures
+  Show();
+  const struct {
+    const char* name;
+    bool list, picture, focused;
+    TSize size;
+    TColor colour;
+  } cases[] = {
+      {"list", true, true, false, {9, 18}, kNormal},
+      {"picture", false, true, false, {15, 16}, kNormal},
+      {"list-focused", true, true, true, {9, 18}, kActive},
+      {"picture-focused", false, true, true, {15, 16}, kActive},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    s->SetThumbImageList(c.list ? il : nullptr);
+    s->SetImage(TspSliderImage::siHThumb, c.picture ? thumb : TBitmap());
+    s->SetImage(TspSliderImage::siHRuler, ruler);
+    if (c.focused) s->SetFocus();
+    s->SetValue(50);
+    hb->Run();
+    EXPECT_EQ(s->ThumbSize().cx, c.size.cx);
+    EXPECT_EQ(s->ThumbSize().cy, c.size.cy);
+    EXPECT_EQ(s->RulerLength(), s->RulerRect().Width() - c.size.cx);
+    EXPECT_EQ(s->RulerRect().Height(), 4);
+    const TRect t = s->ThumbRect();
+    EXPECT_EQ(ScreenPixel(s, {t.Left + t.Width() / 2, t.Top + t.Height() / 2}), c.colour);
+    const TRect r = s->RulerRect();
+    EXPECT_EQ(ScreenPixel(s, {r.Left + 3, r.Top + 2}), kRuler);
+    Shot(std::string("pictures-") + c.name);
+  }
+  // One state only: the whole picture is the thumb, focused or not.
+  s->SetThumbImageList(nullptr);
+  s->SetNumThumbStates(1);
+  EXPECT_EQ(s->ThumbSize().cx, 30);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Windowless tool buttons on the headless core with the Linen skin: the flat look, groups, the
-// plain look without a skin, and the menu button's menu.
+// plain look without a skin, the menu button's menus and two-part track picture, and pictures
+// taken from an images menu or an action.
 
 #include <gtest/gtest.h>
 
@@ -7,9 +8,12 @@
 #include <string>
 
 #include "engine/controls/SkinSpeedButton.h"
+#include "engine/menus/SkinImagesMenu.h"
 #include "platform/base/SysColors.h"
+#include "platform/vcl/Action.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
+#include "platform/vcl/ImageList.h"
 #include "platform/vcl/MenuItem.h"
 #include "platform/win/WinApi.h"
 #include "tests/engine/controls/ControlsWorld.h"
@@ -133,6 +137,183 @@ TEST_F(SpeedButtonTest, MenuButtonOpensItsMenuFromTheTrackPartAndComesUpWhenItCl
   EXPECT_FALSE(b->MenuTracked());
   EXPECT_FALSE(b->Down());
   EXPECT_EQ(clicks[b], 1);
+}
+
+// An image list of 16 x 16 swatches, one per colour.
+TImageList* Swatches(TComponent* owner, std::initializer_list<TColor> colours) {
+  auto* il = new TImageList(owner);
+  il->SetSize(16, 16);
+  for (TColor c : colours) {
+    TBitmap b(16, 16);
+    TCanvas cv(b);
+    cv.Brush().SetColor(c);
+    cv.FillRect({0, 0, 16, 16});
+    il->Add(b);
+  }
+  return il;
+}
+
+constexpr TColor kRed = 0x0000E0, kBlue = 0xE00000;
+
+// In track mode the part pressed shows the pressed picture and the other part the hot one:
+// the track while the menu is open, the rest while the button is held.
+TEST_F(SpeedButtonTest, MenuButtonInTrackModeDrawsEachPartInItsOwnState) {
+  auto* menu = new TspSkinPopupMenu(form);
+  menu->SetSkinData(sd);
+  auto* item = new TMenuItem(menu);
+  item->SetCaption("Item");
+  menu->Items().Add(item);
+  auto* b = NewButton<TspSkinMenuSpeedButton>(10, "");
+  b->SetSkinPopupMenu(menu);
+  b->SetTrackButtonMode(true);
+  Show();
+  ASSERT_TRUE(b->HasSkinRecord());
+  const auto* r = sd->FindControl<TspDataSkinButtonControl>(b->SkinDataName());
+  const TBitmap* pic = sd->ActivePicture(r->PictureIndex);
+  const TRect down = r->DownSkinRect.IsEmpty() ? r->ActiveSkinRect : r->DownSkinRect;
+  // Row 2, three pixels in from either end: the pictures' own pixels at any width.
+  auto atLeft = [&](const TRect& q) { return PixelToColor(pic->Pixel(q.Left + 3, q.Top + 2)); };
+  auto atRight = [&](const TRect& q) { return PixelToColor(pic->Pixel(q.Right - 4, q.Top + 2)); };
+  ASSERT_NE(atLeft(down), atLeft(r->ActiveSkinRect));
+  ASSERT_NE(atRight(down), atRight(r->ActiveSkinRect));
+  const TRect t = b->TrackButtonRect();
+  const TPoint mainAt{3, 2}, trackAt{b->Width() - 4, 2};
+  ASSERT_TRUE(t.Contains(trackAt));
+  ASSERT_FALSE(t.Contains(mainAt));
+
+  const struct {
+    const char* name;
+    TPoint press;
+    bool mainDown;
+  } cases[] = {{"menu-open", {t.Left + 5, 10}, false}, {"held", {10, 10}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MoveTo(b, c.press);
+    hb->MouseDown();
+    hb->Run();
+    EXPECT_EQ(ScreenPixel(b, mainAt), atLeft(c.mainDown ? down : r->ActiveSkinRect));
+    EXPECT_EQ(ScreenPixel(b, trackAt), atRight(c.mainDown ? r->ActiveSkinRect : down));
+    Shot(std::string("track-") + c.name);
+    if (TspSkinMenu* open = menu->ActiveSkinMenu()) open->Hide();
+    hb->MouseUp();
+    hb->Run();
+    EXPECT_FALSE(b->MenuTracked());
+    EXPECT_FALSE(b->Down());
+  }
+}
+
+// A menu button with an images menu opens it and shows the chosen picture (and caption) in
+// place of its glyph, as the Use... options ask; the menu's closing brings the button up.
+TEST_F(SpeedButtonTest, MenuButtonShowsTheChoiceOfItsImagesMenu) {
+  auto* images = new TspSkinImagesMenu(form);
+  images->SetImages(Swatches(form, {kRed, kBlue}));
+  images->SetColumnsCount(2);
+  for (int i = 0; i < 2; ++i) {
+    TspImagesMenuItem& item = images->AddItem();
+    item.SetImageIndex(i);
+    item.SetCaption(i ? "Blue" : "Red");
+  }
+  auto* b = NewButton<TspSkinMenuSpeedButton>(10, "Pick");
+  b->SetBounds(10, 10, 90, 30);
+  b->SetSkinImagesMenu(images);
+  b->SetUseImagesMenuImage(true);
+  b->SetUseImagesMenuCaption(true);
+  int hidden = 0;
+  b->OnHideTrackMenu = [&](TObject*) { ++hidden; };
+  Show();
+  MoveTo(b, {20, 10});
+  hb->MouseDown();
+  hb->Run();
+  ASSERT_TRUE(images->Visible());
+  EXPECT_TRUE(b->MenuTracked());
+  images->Choose(1);
+  hb->Run();
+  EXPECT_EQ(hidden, 1);
+  EXPECT_FALSE(b->MenuTracked());
+  EXPECT_FALSE(b->Down());
+  hb->MouseUp();
+  Shot("images-menu-choice");
+  // The swatch lies somewhere in the client rectangle: count its pixels.
+  auto swatchPixels = [&](TColor colour) {
+    hb->Run();
+    FlushWindows();
+    const TBitmap shot = hb->SnapshotScreen();
+    int n = 0;
+    for (int y = 0; y < b->Height(); ++y)
+      for (int x = 0; x < b->Width(); ++x) {
+        const TPoint s = b->ClientToScreen({x, y});
+        n += PixelToColor(shot.Pixel(s.X, s.Y)) == colour;
+      }
+    return n;
+  };
+  const struct {
+    bool useImage;
+    int index, blue, red;
+  } cases[] = {{true, 1, 256, 0}, {true, 0, 0, 256}, {false, 1, 0, 0}, {true, -1, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index * 10 + c.useImage);
+    b->SetUseImagesMenuImage(c.useImage);
+    images->SetItemIndex(c.index);  // heard by the button: it repaints
+    EXPECT_EQ(swatchPixels(kBlue), c.blue);
+    EXPECT_EQ(swatchPixels(kRed), c.red);
+  }
+  // The menu going leaves the button with its own look.
+  b->SetUseImagesMenuImage(true);
+  images->SetItemIndex(1);
+  delete images;
+  EXPECT_EQ(b->SkinImagesMenu(), nullptr);
+  EXPECT_EQ(swatchPixels(kBlue), 0);
+}
+
+// A button linked to an action takes the action's picture from its list's images, only when it
+// has no glyph and the index names one of them.
+TEST_F(SpeedButtonTest, AnActionsPictureComesFromItsListsImages) {
+  TImageList* il = Swatches(form, {kRed, kBlue});
+  auto* list = new TActionList(form);
+  list->SetImages(il);
+  TBitmap glyph(8, 8);
+  const struct {
+    const char* name;
+    bool inList, withGlyph;
+    int index;
+    bool taken;
+  } cases[] = {
+      {"taken", true, false, 1, true},
+      {"has a glyph", true, true, 1, false},
+      {"index past the images", true, false, 2, false},
+      {"no index", true, false, -1, false},
+      {"no list", false, false, 1, false},
+  };
+  int x = 10;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* a = new TAction(form);
+    a->SetCaption("Act");
+    a->SetImageIndex(c.index);
+    if (c.inList) a->SetActionList(list);
+    auto* b = NewButton(x, "");
+    b->SetBounds(x, 10, 44, 24);
+    x += 46;
+    b->SetImageIndex(-1);
+    if (c.withGlyph) b->SetGlyph(glyph);
+    b->SetAction(a);
+    EXPECT_EQ(b->Caption(), "Act");
+    EXPECT_EQ(b->ImageList() == il, c.taken);
+    EXPECT_EQ(b->ImageIndex(), c.taken ? c.index : -1);
+  }
+  // A later change of the action reaches the button; the picture shows.
+  auto* a = new TAction(form);
+  auto* b = NewButton(10, "");
+  b->SetBounds(10, 44, 40, 30);
+  b->SetImageIndex(-1);
+  b->SetAction(a);
+  EXPECT_EQ(b->ImageList(), nullptr);
+  a->SetImageIndex(0);
+  a->SetActionList(list);
+  EXPECT_EQ(b->ImageList(), il);
+  Show();
+  EXPECT_EQ(ScreenPixel(b, {20, 15}), kRed);
+  Shot("action-image");
 }
 
 }  // namespace
