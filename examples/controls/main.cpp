@@ -1,6 +1,6 @@
-// controls: every skinned control so far on one form framed by Linen. F2 (or the right-click
-// menu) switches the controls' skin between Linen, Graphite, a player skin (it has no control
-// records: the controls draw their plain looks) and none. Under the headless backend it plays
+// controls: every skinned control so far on one skinned form. F2 (or the right-click menu)
+// switches the form and its controls together between Linen, Graphite, a player skin (it has no
+// control records: the controls draw their plain looks, on a plain form) and none. Under the headless backend it plays
 // a short script, writes a snapshot per skin and exits.
 //
 // controls [SKINS_DIR]: the skins folder defaults to the one the build draws.
@@ -37,6 +37,9 @@ constexpr unsigned kSwitchKey = VK_F1 + 1;  // F2
 struct TSkinChoice {
   const char* name;
   TspSkinData* data;
+  // The form's: a player skin frames a player's window, not a form of controls, which stays
+  // plain like the controls on it.
+  bool frames = true;
 };
 
 class TControlsForm : public TForm {
@@ -50,13 +53,11 @@ class TControlsForm : public TForm {
       sd->LoadFromFile(file.string());
       return sd;
     };
-    frame = load(skins / "linen/skin.ini");
     choices = {{"linen", load(skins / "linen/skin.ini")},
                {"graphite", load(skins / "graphite/skin.ini")},
-               {"player", load(skins / "TinyDeck/skins/default/skin.ini")},
+               {"player", load(skins / "TinyDeck/skins/default/skin.ini"), false},
                {"none", nullptr}};
     skin = new TspVelvora(this);
-    skin->SetSkinData(frame);
 
     ok = Add<TspSkinButton>(16, 16, 100, 26, "&OK");
     ok->SetDefault(true);
@@ -97,36 +98,35 @@ class TControlsForm : public TForm {
     menu = new TspSkinPopupMenu(this);
     for (const TSkinChoice& c : choices) {
       auto* item = new TMenuItem(this);
-      item->SetCaption(std::string("Controls: ") + c.name);
-      TspSkinData* data = c.data;
-      item->OnClick = [this, data](TObject*) { UseSkin(data); };
+      item->SetCaption(std::string("Skin: ") + c.name);
+      const size_t index = menu->Items().Count();
+      item->OnClick = [this, index](TObject*) { UseSkin(index); };
       menu->Items().Add(item);
     }
     SetPopupMenu(menu);
     SetKeyPreview(true);
     OnKeyDown = [this](TObject*, uint16_t& key, TShiftState) {
       if (key != kSwitchKey) return;
-      UseSkin(choices[(Current() + 1) % choices.size()].data);
+      UseSkin((current + 1) % choices.size());
       key = 0;
     };
-    UseSkin(choices[0].data);
+    UseSkin(0);
   }
 
-  size_t Current() const {
-    for (size_t i = 0; i < choices.size(); ++i)
-      if (choices[i].data == controlSkin) return i;
-    return 0;
-  }
-  void UseSkin(TspSkinData* data) {
-    controlSkin = data;
+  void UseSkin(size_t index) {
+    current = index;
+    TspSkinData* data = choices[index].data;
+    // The form with its controls: a form of one skin around controls of another shows the
+    // controls' text on the wrong background.
+    skin->SetSkinData(choices[index].frames ? data : nullptr);
     for (IspSkinControl* c : controls) SetSkin(c, data);
-    popup->SetSkinData(data ? data : frame);
+    popup->SetSkinData(data);
+    menu->SetSkinData(data);
     Invalidate();
   }
 
   std::vector<TSkinChoice> choices;
-  TspSkinData* frame = nullptr;
-  TspSkinData* controlSkin = nullptr;
+  size_t current = 0;
   TspVelvora* skin = nullptr;
   TspSkinPopupMenu* menu = nullptr;
   TspSkinPopupMenu* popup = nullptr;
@@ -170,7 +170,7 @@ int RunScripted(THeadlessBackend& hb, TControlsForm* form) {
     }
   };
   for (size_t i = 0; i < form->choices.size(); ++i) {
-    form->UseSkin(form->choices[i].data);
+    form->UseSkin(i);
     // Hover the OK button and hold the repeat button for a moment.
     const TPoint hot = form->ok->ClientToScreen({50, 12});
     hb.MouseMove(hot.X, hot.Y);
