@@ -197,18 +197,10 @@ void TspButtonControl<B>::SetSkinImagesMenu(TspSkinImagesMenu* value) {
 }
 
 template <class B>
-void TspButtonControl<B>::SetUseImagesMenuImage(bool value) {
-  if (FUseImagesMenuImage == value) return;
-  FUseImagesMenuImage = value;
-  this->Invalidate();
-}
+void TspButtonControl<B>::SetUseImagesMenuImage(bool value) { this->ChangeAndRepaint(FUseImagesMenuImage, value); }
 
 template <class B>
-void TspButtonControl<B>::SetUseImagesMenuCaption(bool value) {
-  if (FUseImagesMenuCaption == value) return;
-  FUseImagesMenuCaption = value;
-  this->Invalidate();
-}
+void TspButtonControl<B>::SetUseImagesMenuCaption(bool value) { this->ChangeAndRepaint(FUseImagesMenuCaption, value); }
 
 template <class B>
 void TspButtonControl<B>::ActionChange(TAction* action) {
@@ -344,10 +336,7 @@ void TspButtonControl<B>::SetUseSkinSize(bool value) {
 }
 
 template <class B>
-void TspButtonControl<B>::SetUseSkinFontColor(bool value) {
-  FUseSkinFontColor = value;
-  this->Invalidate();
-}
+void TspButtonControl<B>::SetUseSkinFontColor(bool value) { this->ChangeAndRepaint(FUseSkinFontColor, value); }
 
 template <class B>
 void TspButtonControl<B>::SetGlyph(const TBitmap& value) {
@@ -690,11 +679,7 @@ void TspSkinButton::SetDefault(bool value) {
     form->Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(form->ActiveControl()));
 }
 
-void TspSkinButton::SetTransparent(bool value) {
-  if (FTransparent == value) return;
-  FTransparent = value;
-  Invalidate();
-}
+void TspSkinButton::SetTransparent(bool value) { this->ChangeAndRepaint(FTransparent, value); }
 
 void TspSkinButton::CreateWnd() {
   TspButtonControl::CreateWnd();

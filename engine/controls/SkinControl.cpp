@@ -110,18 +110,10 @@ void TspSkinControlBase<B>::SetSkinData(TspSkinData* value) {
 }
 
 template <class B>
-void TspSkinControlBase<B>::SetDrawDefault(bool value) {
-  if (FDrawDefault == value) return;
-  FDrawDefault = value;
-  this->Invalidate();
-}
+void TspSkinControlBase<B>::SetDrawDefault(bool value) { this->ChangeAndRepaint(FDrawDefault, value); }
 
 template <class B>
-void TspSkinControlBase<B>::SetAlphaBlend(bool value) {
-  if (FAlphaBlend == value) return;
-  FAlphaBlend = value;
-  this->Invalidate();
-}
+void TspSkinControlBase<B>::SetAlphaBlend(bool value) { this->ChangeAndRepaint(FAlphaBlend, value); }
 
 template <class B>
 void TspSkinControlBase<B>::SetAlphaBlendValue(int value) {
@@ -260,11 +252,7 @@ void TspSkinCustomControlBase<B>::SetDefaultFont(const TFont& font) {
 }
 
 template <class B>
-void TspSkinCustomControlBase<B>::SetUseSkinFont(bool value) {
-  if (FUseSkinFont == value) return;
-  FUseSkinFont = value;
-  this->Invalidate();
-}
+void TspSkinCustomControlBase<B>::SetUseSkinFont(bool value) { this->ChangeAndRepaint(FUseSkinFont, value); }
 
 template <class B>
 void TspSkinCustomControlBase<B>::SetDefaultWidth(int value) {

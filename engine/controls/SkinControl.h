@@ -169,6 +169,13 @@ class TspSkinControlBase : public B, public IspSkinControl {
   // The record's cursor, -1 for none (as of the last look-up).
   int SkinCursorIndex() const { return FCursorIndex; }
   bool FromWMPaint() const { return FFromWMPaint; }
+  // A setter's whole work when its change only shows: field takes value, and a change repaints.
+  template <class T>
+  void ChangeAndRepaint(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    this->Invalidate();
+  }
   // From "before" until the control re-skins, it has no record (and reads none of the skin).
   void TakeRecordAgain() { FRecordDropped = false; }
 

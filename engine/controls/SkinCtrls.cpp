@@ -252,6 +252,52 @@ double RangeFactor(double value, double lo, double hi) {
 
 int ClampToRange(int value, int lo, int hi) { return hi < lo ? lo : std::clamp(value, lo, hi); }
 
+void TspRangeValue::SetRange(int min, int max) {
+  FMin = min, FMax = max;
+  FValue = ClampToRange(FValue, FMin, FMax);
+}
+
+bool TspRangeValue::SetValue(int value) {
+  value = ClampToRange(value, FMin, FMax);
+  if (value == FValue) return false;
+  FValue = value;
+  return true;
+}
+
+TspThumbTravel PlaceThumb(int start, int end, int length, double k) {
+  TspThumbTravel t;
+  t.Offset1 = start + length / 2;
+  t.Offset2 = end - length / 2;
+  t.BOffset = RoundEven((t.Offset2 - t.Offset1) * k);
+  return t;
+}
+
+double TravelFactor(const TspThumbTravel& t, double offset) {
+  const int span = t.Offset2 - t.Offset1;
+  return span <= 0 ? 0 : std::clamp(offset / span, 0.0, 1.0);
+}
+
+bool ValueControlMessage(TWinControl& c, TMessage& m, bool canFocus,
+                         const std::function<void(int delta)>& wheel) {
+  switch (m.Msg) {
+    case CM_WANTSPECIALKEY:
+      if (!canFocus || !IsArrowKey(m.WParam)) return false;
+      m.Result = 1;
+      return true;
+    case WM_MOUSEWHEEL:
+      if (!canFocus || !c.Focused()) return false;
+      m.Result = 0;
+      wheel(WheelDelta(m.WParam));
+      return true;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      c.Invalidate();
+      return false;
+    default:
+      return false;
+  }
+}
+
 int RoundEven(double v) {
   const double r = std::nearbyint(std::clamp(v, -2147483648.0, 2147483647.0));
   return static_cast<int>(r);

@@ -90,6 +90,42 @@ int ClampToRange(int value, int lo, int hi);
 // Rounded half to even, as the controls' value arithmetic rounds.
 int RoundEven(double v);
 
+// A value kept inside its range, as track bars, gauges and sliders keep theirs: moving an end
+// pulls the value in (an upside-down range holds its minimum).
+class TspRangeValue {
+ public:
+  TspRangeValue(int min, int max, int value)
+      : FMin(min), FMax(max), FValue(ClampToRange(value, min, max)) {}
+  int Min() const { return FMin; }
+  int Max() const { return FMax; }
+  int Value() const { return FValue; }
+  // RangeFactor of the value.
+  double Factor() const { return RangeFactor(FValue, FMin, FMax); }
+  // The value at factor k (0..1) of the range.
+  int ValueAt(double k) const { return FMin + RoundEven((double(FMax) - FMin) * k); }
+  void SetRange(int min, int max);
+  // Clamped; false when that is the value held.
+  bool SetValue(int value);
+
+ private:
+  int FMin, FMax, FValue;
+};
+
+// Where a thumb of the given length lies on a track from start to end at factor k: its travel
+// (Offset1 to Offset2, where its centre can go) and its offset in it (BOffset).
+struct TspThumbTravel {
+  int Offset1 = 0, Offset2 = 0, BOffset = 0;
+};
+TspThumbTravel PlaceThumb(int start, int end, int length, double k);
+// The factor (0..1) of an offset along a travel; 0 where the thumb cannot travel.
+double TravelFactor(const TspThumbTravel& t, double offset);
+
+// The messages a focusable value control (track bar, scroll bar) answers alike: it claims the
+// arrow keys when it can take the focus and, while focused, turns the wheel into wheel(delta);
+// a change of the focus repaints. True when m has been answered.
+bool ValueControlMessage(platform::TWinControl& c, platform::TMessage& m, bool canFocus,
+                         const std::function<void(int delta)>& wheel);
+
 // The plain push-button face: a one-pixel frame and a fill, pressed, hot or normal.
 enum class TspDefaultFace { dfNormal, dfHot, dfPressed };
 // normalFrame: the frame's colour in the normal face.

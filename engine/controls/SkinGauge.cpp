@@ -27,22 +27,17 @@ TspSkinGauge::TspSkinGauge(TComponent* owner)
 TspSkinGauge::~TspSkinGauge() { FLife.Kill(); }
 
 void TspSkinGauge::SetMinValue(int value) {
-  FMinValue = value;
-  FValue = ClampToRange(FValue, FMinValue, FMaxValue);
+  FRange.SetRange(value, FRange.Max());
   Invalidate();
 }
 
 void TspSkinGauge::SetMaxValue(int value) {
-  FMaxValue = value;
-  FValue = ClampToRange(FValue, FMinValue, FMaxValue);
+  FRange.SetRange(FRange.Min(), value);
   Invalidate();
 }
 
 void TspSkinGauge::SetValue(int value) {
-  value = ClampToRange(value, FMinValue, FMaxValue);
-  if (value == FValue) return;
-  FValue = value;
-  Invalidate();
+  if (FRange.SetValue(value)) Invalidate();
 }
 
 void TspSkinGauge::SetVertical(bool value) {
@@ -56,20 +51,11 @@ void TspSkinGauge::SetUseSkinSize(bool value) {
   ChangeSkinData();
 }
 
-void TspSkinGauge::SetProgressText(const std::string& value) {
-  FProgressText = value;
-  Invalidate();
-}
+void TspSkinGauge::SetProgressText(const std::string& value) { this->ChangeAndRepaint(FProgressText, value); }
 
-void TspSkinGauge::SetShowProgressText(bool value) {
-  FShowProgressText = value;
-  Invalidate();
-}
+void TspSkinGauge::SetShowProgressText(bool value) { this->ChangeAndRepaint(FShowProgressText, value); }
 
-void TspSkinGauge::SetShowPercent(bool value) {
-  FShowPercent = value;
-  Invalidate();
-}
+void TspSkinGauge::SetShowPercent(bool value) { this->ChangeAndRepaint(FShowPercent, value); }
 
 void TspSkinGauge::SetTextAlphaBlend(bool value) {
   FTextAlphaBlend = value;
@@ -82,7 +68,7 @@ void TspSkinGauge::SetTextAlphaBlendValue(int value) {
 }
 
 int TspSkinGauge::Percent() const {
-  return static_cast<int>(std::trunc(RangeFactor(FValue, FMinValue, FMaxValue) * 100));
+  return static_cast<int>(std::trunc(FRange.Factor() * 100));
 }
 
 std::string TspSkinGauge::GaugeText() const {
@@ -92,7 +78,7 @@ std::string TspSkinGauge::GaugeText() const {
 }
 
 TRect TspSkinGauge::CalcProgressRect(const TRect& r) const {
-  const double k = RangeFactor(FValue, FMinValue, FMaxValue);
+  const double k = FRange.Factor();
   TRect p = r;
   if (FVertical)
     p.Top = r.Bottom - static_cast<int>(std::trunc(k * r.Height()));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/controls/SkinControl.h"
+#include "engine/controls/SkinCtrls.h"
 #include "platform/vcl/Timer.h"
 
 namespace velvora::engine {
@@ -21,11 +22,11 @@ class TspSkinGauge : public TspSkinCustomControl {
   explicit TspSkinGauge(platform::TComponent* owner);
   ~TspSkinGauge() override;
 
-  int MinValue() const { return FMinValue; }
+  int MinValue() const { return FRange.Min(); }
   void SetMinValue(int value);
-  int MaxValue() const { return FMaxValue; }
+  int MaxValue() const { return FRange.Max(); }
   void SetMaxValue(int value);
-  int Value() const { return FValue; }
+  int Value() const { return FRange.Value(); }
   void SetValue(int value);  // clamps, repaints; no event
   bool Vertical() const { return FVertical; }
   void SetVertical(bool value);
@@ -77,7 +78,7 @@ class TspSkinGauge : public TspSkinCustomControl {
   void FrameTick();
   void PauseTick();
 
-  int FMinValue = 0, FMaxValue = 100, FValue = 50;
+  TspRangeValue FRange{0, 100, 50};
   bool FVertical = false;
   bool FUseSkinSize = true;
   std::string FProgressText;

@@ -211,9 +211,8 @@ TspScrollBarLayout TspSkinScrollBar::Layout() const {
   // A thumb is never longer than its track (a skin may ask for any length).
   len = std::clamp(len, 0, std::max(0, end - start));
   const int half = len / 2;
-  l.Offset1 = start + half;
-  l.Offset2 = end - half;
-  l.BOffset = RoundEven((l.Offset2 - l.Offset1) * k);
+  const TspThumbTravel t = PlaceThumb(start, end, len, k);
+  l.Offset1 = t.Offset1, l.Offset2 = t.Offset2, l.BOffset = t.BOffset;
   l.ThumbLength = len;
   const int a = l.Offset1 + l.BOffset - half, b = l.Offset1 + l.BOffset + half;
   if (h) {
@@ -449,9 +448,7 @@ void TspSkinScrollBar::MouseMove(TShiftState shift, int x, int y) {
   UpdateHover(x, y);
   if (FDown) {
     const TspScrollBarLayout l = Layout();
-    const int span = l.Offset2 - l.Offset1;
-    const double k = span <= 0 ? 0
-                               : std::clamp(double((Horizontal() ? x : y) - OMPos + OldBOffset) / span, 0.0, 1.0);
+    const double k = TravelFactor({l.Offset1, l.Offset2, l.BOffset}, (Horizontal() ? x : y) - OMPos + OldBOffset);
     const double range = FPageSize == 0 ? double(FMax) - FMin : double(FMax) - FMin - FPageSize + 1;
     SetPosition(FMin + RoundEven(std::max(0.0, range) * k));
     if (!alive) return;
@@ -494,19 +491,9 @@ void TspSkinScrollBar::KeyDown(uint16_t& key, TShiftState shift) {
 }
 
 void TspSkinScrollBar::WndProc(TMessage& m) {
+  auto wheel = [this](int delta) { SetPosition(FPosition + (delta <= 0 ? FSmallChange : -FSmallChange)); };
+  if (ValueControlMessage(*this, m, FCanFocused, wheel)) return;
   switch (m.Msg) {
-    case CM_WANTSPECIALKEY:
-      if (FCanFocused && IsArrowKey(m.WParam)) {
-        m.Result = 1;
-        return;
-      }
-      break;
-    case WM_MOUSEWHEEL:
-      if (FCanFocused && Focused()) {
-        SetPosition(FPosition + (WheelDelta(m.WParam) <= 0 ? FSmallChange : -FSmallChange));
-        return;
-      }
-      break;
     case CM_MOUSELEAVE:
       if (CaptureButton == -1 && !FDown && FActiveButton != -1) {
         FButtons[FActiveButton].MouseIn = false;
@@ -518,8 +505,6 @@ void TspSkinScrollBar::WndProc(TMessage& m) {
         TimerMode = 0;
       }
       break;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
     case CM_ENABLEDCHANGED:
       Invalidate();
       break;

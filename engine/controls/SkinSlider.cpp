@@ -39,29 +39,26 @@ void TspSkinCustomSlider::Changed() {
 }
 
 void TspSkinCustomSlider::SetValue(int value) {
-  value = ClampToRange(value, FMinValue, FMaxValue);
-  if (value == FValue) return;
-  FValue = value;
+  if (!FRange.SetValue(value)) return;
   Invalidate();
   if (OnChange) OnChange(this);
 }
 
 void TspSkinCustomSlider::SetMinValue(int value) {
-  if (!(value < FMaxValue) && !IsLoading()) return;
-  FMinValue = value;
-  const int64_t range = int64_t(FMaxValue) - FMinValue;
-  if (range < FIncrement) FIncrement = int(std::max<int64_t>(1, range));
-  SetValue(FValue);
-  Invalidate();
+  if (value < FRange.Max() || IsLoading()) SetRange(value, FRange.Max());
 }
 
 void TspSkinCustomSlider::SetMaxValue(int value) {
-  if (!(FMinValue < value) && !IsLoading()) return;
-  FMaxValue = value;
-  const int64_t range = int64_t(FMaxValue) - FMinValue;
+  if (FRange.Min() < value || IsLoading()) SetRange(FRange.Min(), value);
+}
+
+void TspSkinCustomSlider::SetRange(int min, int max) {
+  const int before = FRange.Value();
+  FRange.SetRange(min, max);
+  const int64_t range = int64_t(max) - min;
   if (range < FIncrement) FIncrement = int(std::max<int64_t>(1, range));
-  SetValue(FValue);
   Invalidate();
+  if (FRange.Value() != before && OnChange) OnChange(this);
 }
 
 void TspSkinCustomSlider::SetIncrement(int value) {
@@ -70,20 +67,11 @@ void TspSkinCustomSlider::SetIncrement(int value) {
   Invalidate();
 }
 
-void TspSkinCustomSlider::SetOrientation(TspSliderOrientation value) {
-  FOrientation = value;
-  Invalidate();
-}
+void TspSkinCustomSlider::SetOrientation(TspSliderOrientation value) { this->ChangeAndRepaint(FOrientation, value); }
 
-void TspSkinCustomSlider::SetOptions(TspSliderOptions value) {
-  FOptions = value;
-  Invalidate();
-}
+void TspSkinCustomSlider::SetOptions(TspSliderOptions value) { this->ChangeAndRepaint(FOptions, value); }
 
-void TspSkinCustomSlider::SetUseSkinThumb(bool value) {
-  FUseSkinThumb = value;
-  Invalidate();
-}
+void TspSkinCustomSlider::SetUseSkinThumb(bool value) { this->ChangeAndRepaint(FUseSkinThumb, value); }
 
 void TspSkinCustomSlider::SetEdgeSize(int value) {
   FEdgeSize = std::max(0, value);
@@ -95,11 +83,7 @@ void TspSkinCustomSlider::SetNumThumbStates(int value) {
   Invalidate();
 }
 
-void TspSkinCustomSlider::SetTransparent(bool value) {
-  if (FTransparent == value) return;
-  FTransparent = value;
-  Invalidate();
-}
+void TspSkinCustomSlider::SetTransparent(bool value) { this->ChangeAndRepaint(FTransparent, value); }
 
 void TspSkinCustomSlider::SetImage(TspSliderImage which, const TBitmap& value) {
   FImages[size_t(which)] = value;
@@ -111,15 +95,9 @@ void TspSkinCustomSlider::SetThumbImageList(TImageList* value) {
   Invalidate();
 }
 
-void TspSkinCustomSlider::SetThumbImageIndex(int value) {
-  FThumbImageIndex = value;
-  Invalidate();
-}
+void TspSkinCustomSlider::SetThumbImageIndex(int value) { this->ChangeAndRepaint(FThumbImageIndex, value); }
 
-void TspSkinCustomSlider::SetThumbActiveImageIndex(int value) {
-  FThumbActiveImageIndex = value;
-  Invalidate();
-}
+void TspSkinCustomSlider::SetThumbActiveImageIndex(int value) { this->ChangeAndRepaint(FThumbActiveImageIndex, value); }
 
 // ---------------------------------------------------------------- geometry
 
@@ -171,9 +149,9 @@ int TspSkinCustomSlider::RulerLength() const {
 
 int TspSkinCustomSlider::OffsetOfValue(int value) const {
   const int l = RulerLength();
-  const double range = double(FMaxValue) - FMinValue;
+  const double range = double(FRange.Max()) - FRange.Min();
   // A ruler without room or an empty range keeps the thumb at its start.
-  int o = kOrigin + (l <= 0 || range <= 0 ? 0 : RoundEven(l * (double(value) - FMinValue) / range));
+  int o = kOrigin + (l <= 0 || range <= 0 ? 0 : RoundEven(l * (double(value) - FRange.Min()) / range));
   if (!Horizontal()) o = Height() - o - ThumbSize().cy;
   return std::max(o, kOrigin);
 }
@@ -181,14 +159,14 @@ int TspSkinCustomSlider::OffsetOfValue(int value) const {
 int TspSkinCustomSlider::ValueOfOffset(int x) const {
   const int l = RulerLength();
   if (!Horizontal()) x = Height() - x - ThumbSize().cy;
-  double v = l <= 0 ? 0 : std::nearbyint(double(x - kOrigin) * (double(FMaxValue) - FMinValue) / l);
+  double v = l <= 0 ? 0 : std::nearbyint(double(x - kOrigin) * (double(FRange.Max()) - FRange.Min()) / l);
   if (!(FOptions & soSmooth)) v = std::nearbyint(v / FIncrement) * FIncrement;
-  return int(std::min(double(FMinValue) + std::max(v, 0.0), double(FMaxValue)));
+  return int(std::min(double(FRange.Min()) + std::max(v, 0.0), double(FRange.Max())));
 }
 
 TRect TspSkinCustomSlider::ThumbRect() const {
   const TSize t = ThumbSize();
-  const int o = OffsetOfValue(FValue);
+  const int o = OffsetOfValue(FRange.Value());
   return Horizontal() ? TRect{o, 4, o + t.cx, 4 + t.cy} : TRect{4, o, 4 + t.cx, o + t.cy};
 }
 
@@ -203,16 +181,16 @@ TRect TspSkinCustomSlider::PointsRect() const {
 }
 
 int TspSkinCustomSlider::JumpValue(TspJumpMode mode) const {
-  const double steps = std::nearbyint(double(FValue) / FIncrement);
-  int v = FValue;
+  const double steps = std::nearbyint(double(FRange.Value()) / FIncrement);
+  int v = FRange.Value();
   switch (mode) {
-    case TspJumpMode::jmHome: v = FMinValue; break;
-    case TspJumpMode::jmEnd: v = FMaxValue; break;
+    case TspJumpMode::jmHome: v = FRange.Min(); break;
+    case TspJumpMode::jmEnd: v = FRange.Max(); break;
     case TspJumpMode::jmNext: v = FIncrement + FIncrement * int(steps); break;
     case TspJumpMode::jmPrior: v = FIncrement * int(steps) - FIncrement; break;
     case TspJumpMode::jmNone: break;
   }
-  return ClampToRange(v, FMinValue, FMaxValue);
+  return ClampToRange(v, FRange.Min(), FRange.Max());
 }
 
 // ---------------------------------------------------------------- drawing
@@ -225,7 +203,7 @@ void TspSkinCustomSlider::DrawPoints(TCanvas& c, TColor color) {
     return;
   }
   const int l = RulerLength();
-  const double range = double(FMaxValue) - FMinValue;
+  const double range = double(FRange.Max()) - FRange.Min();
   if (l <= 0 || range <= 0) return;
   // As many ticks as keep them at least 4 pixels apart, at whole increments; the search
   // starts near the answer, so a huge range costs no more than a small one.
@@ -239,9 +217,9 @@ void TspSkinCustomSlider::DrawPoints(TCanvas& c, TColor color) {
   if (count <= 0 || l / count < 4) return;
   c.Pen().SetColor(color);
   const double step = std::max(1.0, std::floor(range / count));
-  for (double v = FMinValue;; v = std::min(v + step, double(FMaxValue))) {
-    const int o = RoundEven(l * (v - FMinValue) / range);
-    const bool end = v == FMinValue || v == FMaxValue;
+  for (double v = FRange.Min();; v = std::min(v + step, double(FRange.Max()))) {
+    const int o = RoundEven(l * (v - FRange.Min()) / range);
+    const bool end = v == FRange.Min() || v == FRange.Max();
     if (Horizontal()) {
       const int x = pr.Left + o;
       c.MoveTo(x, pr.Top);
@@ -251,7 +229,7 @@ void TspSkinCustomSlider::DrawPoints(TCanvas& c, TColor color) {
       c.MoveTo(pr.Left, y);
       c.LineTo(pr.Left + (end ? 6 : 3), y);
     }
-    if (v == FMaxValue) break;
+    if (v == FRange.Max()) break;
   }
 }
 

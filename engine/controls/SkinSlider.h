@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "engine/controls/SkinControl.h"
+#include "engine/controls/SkinCtrls.h"
 #include "platform/vcl/Timer.h"
 
 namespace velvora::engine {
@@ -31,13 +32,13 @@ class TspSkinCustomSlider : public TspSkinControl {
   explicit TspSkinCustomSlider(platform::TComponent* owner);
   ~TspSkinCustomSlider() override;
 
-  int MinValue() const { return FMinValue; }
+  int MinValue() const { return FRange.Min(); }
   void SetMinValue(int value);
-  int MaxValue() const { return FMaxValue; }
+  int MaxValue() const { return FRange.Max(); }
   void SetMaxValue(int value);
   int Increment() const { return FIncrement; }
   void SetIncrement(int value);
-  int Value() const { return FValue; }
+  int Value() const { return FRange.Value(); }
   void SetValue(int value);
   TspSliderOrientation Orientation() const { return FOrientation; }
   void SetOrientation(TspSliderOrientation value);
@@ -103,6 +104,8 @@ class TspSkinCustomSlider : public TspSkinControl {
   // The thumb image list when it holds a picture.
   const platform::TImageList* UsableThumbImages() const;
   const platform::TBitmap& UserImage(bool thumb) const;
+  // Both ends at once (checked by the caller); Increment shrinks to a smaller range.
+  void SetRange(int min, int max);
   void Jump(TspJumpMode mode);
   void JumpTick();
   void Changed();
@@ -116,7 +119,8 @@ class TspSkinCustomSlider : public TspSkinControl {
   int FNumThumbStates = 2;
   TspSliderOrientation FOrientation = TspSliderOrientation::soHorizontal;
   TspSliderOptions FOptions = soShowFocus | soShowPoints | soSmooth;
-  int FMinValue = 0, FMaxValue = 100, FIncrement = 10, FValue = 0;
+  TspRangeValue FRange{0, 100, 0};
+  int FIncrement = 10;
   int FHit = 0;
   bool FSliding = false, FTracking = false;
   TPoint FMousePos;

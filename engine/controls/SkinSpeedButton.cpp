@@ -43,15 +43,9 @@ void TspSkinSpeedButton::SetShowCaption(bool value) {
     Invalidate();
 }
 
-void TspSkinSpeedButton::SetDrawColorMarker(bool value) {
-  FDrawColorMarker = value;
-  Invalidate();
-}
+void TspSkinSpeedButton::SetDrawColorMarker(bool value) { this->ChangeAndRepaint(FDrawColorMarker, value); }
 
-void TspSkinSpeedButton::SetColorMarkerValue(TColor value) {
-  FColorMarkerValue = value;
-  Invalidate();
-}
+void TspSkinSpeedButton::SetColorMarkerValue(TColor value) { this->ChangeAndRepaint(FColorMarkerValue, value); }
 
 TspButtonContent TspSkinSpeedButton::ButtonContent() const {
   TspButtonContent content = TspButtonControl::ButtonContent();
@@ -137,15 +131,9 @@ TspSkinMenuSpeedButton::TspSkinMenuSpeedButton(TComponent* owner) : TspSkinSpeed
   SetSkinDataName("toolmenubutton");
 }
 
-void TspSkinMenuSpeedButton::SetTrackButtonMode(bool value) {
-  FTrackButtonMode = value;
-  Invalidate();
-}
+void TspSkinMenuSpeedButton::SetTrackButtonMode(bool value) { this->ChangeAndRepaint(FTrackButtonMode, value); }
 
-void TspSkinMenuSpeedButton::SetTrackPosition(TspTrackPosition value) {
-  FTrackPosition = value;
-  Invalidate();
-}
+void TspSkinMenuSpeedButton::SetTrackPosition(TspTrackPosition value) { this->ChangeAndRepaint(FTrackPosition, value); }
 
 void TspSkinMenuSpeedButton::SetNewStyle(bool value) {
   FNewStyle = value;

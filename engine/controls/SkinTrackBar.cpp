@@ -24,21 +24,17 @@ void TspSkinTrackBar::SetCanFocused(bool value) {
 }
 
 void TspSkinTrackBar::SetMinValue(int value) {
-  FMinValue = value;
-  FValue = ClampToRange(FValue, FMinValue, FMaxValue);
+  FRange.SetRange(value, FRange.Max());
   Invalidate();
 }
 
 void TspSkinTrackBar::SetMaxValue(int value) {
-  FMaxValue = value;
-  FValue = ClampToRange(FValue, FMinValue, FMaxValue);
+  FRange.SetRange(FRange.Min(), value);
   Invalidate();
 }
 
 void TspSkinTrackBar::SetValue(int value) {
-  value = ClampToRange(value, FMinValue, FMaxValue);
-  if (value == FValue) return;
-  FValue = value;
+  if (!FRange.SetValue(value)) return;
   Invalidate();
   if (OnChange) OnChange(this);
 }
@@ -78,7 +74,7 @@ TRect TspSkinTrackBar::TrackRect() const {
 
 TspThumbPlace TspSkinTrackBar::ThumbPlace() const {
   const TRect r = TrackRect();
-  const double k = RangeFactor(FValue, FMinValue, FMaxValue);
+  const double k = FRange.Factor();
   int bw, bh;
   if (HasTrackRecord()) {
     bw = ButtonRect.Width(), bh = ButtonRect.Height();
@@ -87,28 +83,16 @@ TspThumbPlace TspSkinTrackBar::ThumbPlace() const {
   } else {
     bh = Height() - 4, bw = bh / 2;
   }
-  TspThumbPlace p;
-  if (!FVertical) {
-    p.Offset1 = r.Left + bw / 2;
-    p.Offset2 = r.Right - bw / 2;
-    p.BOffset = RoundEven((p.Offset2 - p.Offset1) * k);
-    const int x = p.Offset1 + p.BOffset - bw / 2, y = r.Top + r.Height() / 2 - bh / 2;
-    p.Thumb = {x, y, x + bw, y + bh};
-  } else {
-    p.Offset1 = r.Top + bh / 2;
-    p.Offset2 = r.Bottom - bh / 2;
-    p.BOffset = RoundEven((p.Offset2 - p.Offset1) * k);
-    const int x = r.Left + r.Width() / 2 - bw / 2, y = p.Offset2 - p.BOffset - bh / 2;
-    p.Thumb = {x, y, x + bw, y + bh};
-  }
-  return p;
+  // Vertical bars have their minimum at the bottom.
+  const TspThumbTravel t = FVertical ? PlaceThumb(r.Top, r.Bottom, bh, k) : PlaceThumb(r.Left, r.Right, bw, k);
+  const int x = FVertical ? r.Left + r.Width() / 2 - bw / 2 : t.Offset1 + t.BOffset - bw / 2;
+  const int y = FVertical ? t.Offset2 - t.BOffset - bh / 2 : r.Top + r.Height() / 2 - bh / 2;
+  return {t.Offset1, t.Offset2, t.BOffset, {x, y, x + bw, y + bh}};
 }
 
 int TspSkinTrackBar::ValueOfOffset(int offset) const {
   const TspThumbPlace p = ThumbPlace();
-  const int span = p.Offset2 - p.Offset1;
-  const double k = span <= 0 ? 0 : std::clamp(double(offset) / span, 0.0, 1.0);
-  return FMinValue + RoundEven(double(FMaxValue - FMinValue) * k);
+  return FRange.ValueAt(TravelFactor({p.Offset1, p.Offset2, p.BOffset}, offset));
 }
 
 void TspSkinTrackBar::CreateControlSkinImage(TBitmap& b) {
@@ -164,7 +148,7 @@ void TspSkinTrackBar::CreateControlDefaultImage(TBitmap& b) {
 
 void TspSkinTrackBar::Step(int delta) {
   auto alive = FLife.LocalWatch();
-  SetValue(FValue + delta);
+  SetValue(FRange.Value() + delta);
   if (alive && OnLastChange) OnLastChange(this);
 }
 
@@ -227,28 +211,8 @@ void TspSkinTrackBar::KeyDown(uint16_t& key, TShiftState shift) {
 }
 
 void TspSkinTrackBar::WndProc(TMessage& m) {
-  switch (m.Msg) {
-    case CM_WANTSPECIALKEY:
-      if (FCanFocused && IsArrowKey(m.WParam)) {
-        m.Result = 1;
-        return;
-      }
-      break;
-    case WM_MOUSEWHEEL:
-      if (FCanFocused && Focused()) {
-        const int delta = WheelDelta(m.WParam);
-        Step(FVertical ? (delta > 0 ? 1 : -1) : (delta > 0 ? -1 : 1));
-        m.Result = 0;
-        return;
-      }
-      break;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      Invalidate();
-      break;
-    default:
-      break;
-  }
+  auto wheel = [this](int delta) { Step(FVertical ? (delta > 0 ? 1 : -1) : (delta > 0 ? -1 : 1)); };
+  if (ValueControlMessage(*this, m, FCanFocused, wheel)) return;
   TspSkinCustomControl::WndProc(m);
 }
 

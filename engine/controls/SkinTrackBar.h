@@ -5,6 +5,7 @@
 // when the bar takes the focus (CanFocused).
 
 #include "engine/controls/SkinControl.h"
+#include "engine/controls/SkinCtrls.h"
 
 namespace velvora::engine {
 
@@ -19,11 +20,11 @@ class TspSkinTrackBar : public TspSkinCustomControl {
  public:
   explicit TspSkinTrackBar(platform::TComponent* owner);
 
-  int MinValue() const { return FMinValue; }
+  int MinValue() const { return FRange.Min(); }
   void SetMinValue(int value);
-  int MaxValue() const { return FMaxValue; }
+  int MaxValue() const { return FRange.Max(); }
   void SetMaxValue(int value);
-  int Value() const { return FValue; }
+  int Value() const { return FRange.Value(); }
   // Clamps; when the value changes, repaints and raises OnChange.
   void SetValue(int value);
   bool Vertical() const { return FVertical; }
@@ -59,7 +60,7 @@ class TspSkinTrackBar : public TspSkinCustomControl {
   bool HasTrackRecord() const { return SkinUsable() && FHasTrackRecord; }
 
   bool FCanFocused = false;
-  int FMinValue = 0, FMaxValue = 100, FValue = 50;
+  TspRangeValue FRange{0, 100, 50};
   bool FVertical = false;
   bool FMouseSupport = true;
   bool FJumpWhenClick = false;

@@ -47,6 +47,15 @@ class SpeedButtonTest : public velvora::test::ControlsWorld {
     hb->MouseUp();
     hb->Run();
   }
+  // A skinned popup menu of one item.
+  TspSkinPopupMenu* NewMenu() {
+    auto* menu = new TspSkinPopupMenu(form);
+    menu->SetSkinData(sd);
+    auto* item = new TMenuItem(menu);
+    item->SetCaption("Item");
+    menu->Items().Add(item);
+    return menu;
+  }
   TColor SkinPixel(const char* name, bool active) const {
     const auto* r = sd->FindControl<TspDataSkinButtonControl>(name);
     const TRect q = active ? r->ActiveSkinRect : r->SkinRect;
@@ -107,11 +116,7 @@ TEST_F(SpeedButtonTest, PlainLookWithoutASkin) {
 }
 
 TEST_F(SpeedButtonTest, MenuButtonOpensItsMenuFromTheTrackPartAndComesUpWhenItCloses) {
-  auto* menu = new TspSkinPopupMenu(form);
-  menu->SetSkinData(sd);
-  auto* item = new TMenuItem(menu);
-  item->SetCaption("Item");
-  menu->Items().Add(item);
+  TspSkinPopupMenu* menu = NewMenu();
   auto* b = NewButton<TspSkinMenuSpeedButton>(10, "Menu");
   b->SetSkinPopupMenu(menu);
   b->SetTrackButtonMode(true);
@@ -158,11 +163,7 @@ constexpr TColor kRed = 0x0000E0, kBlue = 0xE00000;
 // In track mode the part pressed shows the pressed picture and the other part the hot one:
 // the track while the menu is open, the rest while the button is held.
 TEST_F(SpeedButtonTest, MenuButtonInTrackModeDrawsEachPartInItsOwnState) {
-  auto* menu = new TspSkinPopupMenu(form);
-  menu->SetSkinData(sd);
-  auto* item = new TMenuItem(menu);
-  item->SetCaption("Item");
-  menu->Items().Add(item);
+  TspSkinPopupMenu* menu = NewMenu();
   auto* b = NewButton<TspSkinMenuSpeedButton>(10, "");
   b->SetSkinPopupMenu(menu);
   b->SetTrackButtonMode(true);
