@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/controls/SkinSpeedButton.h"
@@ -315,6 +316,45 @@ TEST_F(SpeedButtonTest, AnActionsPictureComesFromItsListsImages) {
   Show();
   EXPECT_EQ(ScreenPixel(b, {20, 15}), kRed);
   Shot("action-image");
+}
+
+// A running frame animation changes only the picture shown: while a menu button's backward
+// animation runs, its track part stays where its record puts it (frames stacked under the
+// picture once moved the part with them).
+TEST_F(SpeedButtonTest, AFrameAnimationLeavesTheRecordsGeometryAlone) {
+  sd->ChangeContent([](TspSkinContent& c) {
+    for (auto& r : c.CtrlList) {
+      auto* b = dynamic_cast<TspDataSkinButtonControl*>(r.get());
+      if (!b || b->IDName != "toolmenubutton") continue;
+      // The same button as a menu-button record (records are not copied: its geometry).
+      auto m = std::make_unique<TspDataSkinMenuButtonControl>(b->IDName);
+      m->PictureIndex = b->PictureIndex;
+      m->SkinRect = b->SkinRect, m->ClRect = b->ClRect;
+      m->LTPoint = b->LTPoint, m->RTPoint = b->RTPoint, m->LBPoint = b->LBPoint, m->RBPoint = b->RBPoint;
+      m->ActiveSkinRect = b->ActiveSkinRect, m->DownSkinRect = b->DownSkinRect;
+      const TRect sr = b->SkinRect;
+      m->TrackButtonRect = {sr.Right - 15, sr.Top, sr.Right, sr.Bottom};
+      m->AnimateSkinRect = {sr.Left, sr.Top, sr.Right, sr.Top + 3 * sr.Height()};
+      m->FrameCount = 3;
+      m->AnimateInterval = 40;
+      r = std::move(m);
+    }
+  });
+  auto* b = NewButton<TspSkinMenuSpeedButton>(10, "Menu");
+  Show();
+  ASSERT_TRUE(b->HasSkinRecord());
+  const TRect track = b->TrackButtonRect();
+  EXPECT_EQ(track, (TRect{b->Width() - 15, 0, b->Width(), b->Height()}));
+  MoveTo(b, {10, 10});
+  hb->Advance(200);  // the forward animation has run out
+  MoveTo(form, {200, 70});
+  for (int frame : {3, 2, 1}) {
+    SCOPED_TRACE(frame);
+    EXPECT_EQ(b->CurrentFrame(), frame);
+    Shot("animation-back");  // paints the frame
+    EXPECT_EQ(b->TrackButtonRect(), track);
+    hb->Advance(40);
+  }
 }
 
 }  // namespace
