@@ -24,6 +24,76 @@ std::string MenuCaption(const TspSkinData* sd, const char* name) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- shared by the edits and the memo
+
+bool ReadOnlyFiltered(const TMessage& m) {
+  switch (m.Msg) {
+    case WM_CUT: case WM_PASTE: case WM_CLEAR: case WM_UNDO: return true;
+    case WM_CHAR: return m.WParam != 3;  // Ctrl+C still copies
+    case WM_KEYDOWN: return m.WParam == VK_DELETE;
+    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: return true;  // the middle click pastes
+    default: return false;
+  }
+}
+
+bool EditCommandEnabled(const TCustomEdit& e, bool readOnly, TspEditCommand command) {
+  const bool selection = e.SelLength() > 0;
+  switch (command) {
+    case TspEditCommand::ecUndo: return !readOnly && e.CanUndo();
+    case TspEditCommand::ecCut:
+    case TspEditCommand::ecDelete: return selection && !readOnly && !e.PasswordChar();
+    case TspEditCommand::ecCopy: return selection && !e.PasswordChar();
+    case TspEditCommand::ecPaste: return !readOnly && !GetClipboardText().empty();
+    case TspEditCommand::ecSelectAll:
+      return !(e.SelStart() == 0 && e.SelLength() == static_cast<int>(e.Text().size()));
+  }
+  return false;
+}
+
+void ReleaseEditMenu(TComponentRef<TspSkinPopupMenu>& menu, HWND window) {
+  if (TspSkinPopupMenu* old = menu.Get()) {
+    menu = nullptr;
+    DeleteLater(old, window);
+  }
+}
+
+void PopupEditMenu(TCustomEdit& e, TComponentRef<TspSkinPopupMenu>& slot, TspSkinData* sd, bool readOnly,
+                   TPoint screen) {
+  ReleaseEditMenu(slot, e.WindowHandle());  // a menu still open from the last right click
+  auto* menu = new TspSkinPopupMenu(&e);
+  slot = menu;
+  menu->SetSkinData(sd);
+  struct TEntry {
+    const char* name;
+    TspEditCommand command;
+    std::function<void()> act;
+  };
+  TCustomEdit* edit = &e;
+  const TEntry entries[] = {
+      {"EDIT_UNDO", TspEditCommand::ecUndo, [edit] { edit->Undo(); }},
+      {nullptr, {}, {}},
+      {"EDIT_CUT", TspEditCommand::ecCut, [edit] { edit->CutToClipboard(); }},
+      {"EDIT_COPY", TspEditCommand::ecCopy, [edit] { edit->CopyToClipboard(); }},
+      {"EDIT_PASTE", TspEditCommand::ecPaste, [edit] { edit->PasteFromClipboard(); }},
+      {"EDIT_DELETE", TspEditCommand::ecDelete, [edit] { edit->ClearSelection(); }},
+      {nullptr, {}, {}},
+      {"EDIT_SELECTALL", TspEditCommand::ecSelectAll, [edit] { edit->SelectAll(); }},
+  };
+  for (const TEntry& en : entries) {
+    auto* item = new TMenuItem(menu);
+    if (!en.name) {
+      item->SetCaption("-");
+    } else {
+      item->SetCaption(MenuCaption(sd, en.name));
+      item->SetEnabled(EditCommandEnabled(e, readOnly, en.command));
+      item->OnClick = [act = en.act](TObject*) { act(); };
+    }
+    menu->Items().Add(item);
+  }
+  if (screen.X < 0 || screen.Y < 0) screen = e.ClientToScreen({e.Width() / 2, e.Height() / 2});
+  menu->Popup2(&e, screen.X, screen.Y);
+}
+
 // ---------------------------------------------------------------- TspCustomEdit
 
 TspCustomEdit::TspCustomEdit(TComponent* owner) : TCustomMaskEdit(owner) {
@@ -49,94 +119,26 @@ void TspCustomEdit::CreateParams(TCreateParams& params) {
   params.ExStyle &= ~(WS_EX_CLIENTEDGE | WS_EX_TRANSPARENT);
 }
 
-bool TspCustomEdit::Filtered(const TMessage& m) const {
-  if (!FReadOnly) return false;
-  switch (m.Msg) {
-    case WM_CUT: case WM_PASTE: case WM_CLEAR: case WM_UNDO: return true;
-    case WM_CHAR: return m.WParam != 3;  // Ctrl+C still copies
-    case WM_KEYDOWN: return m.WParam == VK_DELETE;
-    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: return true;  // the middle click pastes
-    default: return false;
-  }
-}
-
 void TspCustomEdit::KeyPress(uint32_t& key) {
   TCustomMaskEdit::KeyPress(key);
   // Enter and Esc are the form's (its default and cancel buttons), not the text's.
   if (key == 13 || key == 27) key = 0;
 }
 
-bool TspCustomEdit::CommandEnabled(TspEditCommand command) const {
-  const bool selection = SelLength() > 0;
-  switch (command) {
-    case TspEditCommand::ecUndo: return !FReadOnly && CanUndo();
-    case TspEditCommand::ecCut:
-    case TspEditCommand::ecDelete: return selection && !FReadOnly && !PasswordChar();
-    case TspEditCommand::ecCopy: return selection && !PasswordChar();
-    case TspEditCommand::ecPaste: return !FReadOnly && !GetClipboardText().empty();
-    case TspEditCommand::ecSelectAll:
-      return !(SelStart() == 0 && SelLength() == static_cast<int>(Text().size()));
-  }
-  return false;
-}
-
-void TspCustomEdit::ShowContextMenu(TPoint screen) {
-  // A menu still open from the last right click goes first.
-  if (TspSkinPopupMenu* old = FSysPopupMenu.Get()) {
-    FSysPopupMenu = nullptr;
-    DeleteLater(old, WindowHandle());
-  }
-  auto* menu = new TspSkinPopupMenu(this);
-  FSysPopupMenu = menu;
-  TspSkinData* sd = MenuSkinData();
-  menu->SetSkinData(sd);
-  struct TEntry {
-    const char* name;
-    TspEditCommand command;
-    std::function<void()> act;
-  };
-  const TEntry entries[] = {
-      {"EDIT_UNDO", TspEditCommand::ecUndo, [this] { Undo(); }},
-      {nullptr, {}, {}},
-      {"EDIT_CUT", TspEditCommand::ecCut, [this] { CutToClipboard(); }},
-      {"EDIT_COPY", TspEditCommand::ecCopy, [this] { CopyToClipboard(); }},
-      {"EDIT_PASTE", TspEditCommand::ecPaste, [this] { PasteFromClipboard(); }},
-      {"EDIT_DELETE", TspEditCommand::ecDelete, [this] { ClearSelection(); }},
-      {nullptr, {}, {}},
-      {"EDIT_SELECTALL", TspEditCommand::ecSelectAll, [this] { SelectAll(); }},
-  };
-  for (const TEntry& e : entries) {
-    auto* item = new TMenuItem(menu);
-    if (!e.name) {
-      item->SetCaption("-");
-    } else {
-      item->SetCaption(MenuCaption(sd, e.name));
-      item->SetEnabled(CommandEnabled(e.command));
-      item->OnClick = [act = e.act](TObject*) { act(); };
-    }
-    menu->Items().Add(item);
-  }
-  if (screen.X < 0 || screen.Y < 0) screen = ClientToScreen({Width() / 2, Height() / 2});
-  menu->Popup2(this, screen.X, screen.Y);
-}
-
 void TspCustomEdit::WndProc(TMessage& m) {
-  if (Filtered(m)) {
+  if (FReadOnly && ReadOnlyFiltered(m)) {
     m.Result = 0;
     return;
   }
   switch (m.Msg) {
     case WM_CONTEXTMENU:
       if (PopupMenu()) break;
-      ShowContextMenu(PointFromLParam(m.LParam));
+      PopupEditMenu(*this, FSysPopupMenu, MenuSkinData(), FReadOnly, PointFromLParam(m.LParam));
       m.Result = 1;
       return;
     case WM_AFTERDISPATCH:
       // The menu's code is still on the stack: it goes once the core is back in its loop.
-      if (TspSkinPopupMenu* menu = FSysPopupMenu.Get()) {
-        FSysPopupMenu = nullptr;
-        DeleteLater(menu, WindowHandle());
-      }
+      ReleaseEditMenu(FSysPopupMenu, WindowHandle());
       return;
     case CM_CANCELMODE: {
       auto alive = FLife.LocalWatch();

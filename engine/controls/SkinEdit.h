@@ -38,6 +38,18 @@ using TspOnEditCancelMode = std::function<void(platform::TObject* sender, platfo
 // The commands of the edits' context menu, in menu order (separators not counted).
 enum class TspEditCommand { ecUndo, ecCut, ecCopy, ecPaste, ecDelete, ecSelectAll };
 
+// What the skinned edits and the memo share: the context menu and the read-only filter.
+// Whether the command may run on edit now (its item's enabled state).
+bool EditCommandEnabled(const platform::TCustomEdit& edit, bool readOnly, TspEditCommand command);
+// Opens a new context menu for edit at a screen point (a negative coordinate: the edit's
+// centre) into menu, captioned from sd's resource strings; one still there goes first.
+void PopupEditMenu(platform::TCustomEdit& edit, platform::TComponentRef<TspSkinPopupMenu>& menu,
+                   TspSkinData* sd, bool readOnly, platform::TPoint screen);
+// Frees the menu once no procedure of window is on the stack (DeleteLater).
+void ReleaseEditMenu(platform::TComponentRef<TspSkinPopupMenu>& menu, platform::HWND window);
+// A message the read-only filter swallows: every change but Ctrl+C.
+bool ReadOnlyFiltered(const platform::TMessage& m);
+
 class TspCustomEdit : public platform::TCustomMaskEdit {
  public:
   explicit TspCustomEdit(platform::TComponent* owner);
@@ -50,7 +62,7 @@ class TspCustomEdit : public platform::TCustomMaskEdit {
   bool EditTransparent() const { return FEditTransparent; }
   void SetEditTransparent(bool value);
   // Whether the context menu's command may run now (its item's enabled state).
-  bool CommandEnabled(TspEditCommand command) const;
+  bool CommandEnabled(TspEditCommand command) const { return EditCommandEnabled(*this, FReadOnly, command); }
   // The context menu while it is alive (from a right click until the command ran or the
   // next right click), else null.
   TspSkinPopupMenu* ContextMenu() const { return FSysPopupMenu.Get(); }
@@ -67,9 +79,6 @@ class TspCustomEdit : public platform::TCustomMaskEdit {
   virtual TColor EditFontColor() { return Font().Color(); }
 
  private:
-  void ShowContextMenu(platform::TPoint screen);
-  bool Filtered(const platform::TMessage& m) const;
-
   bool FReadOnly = false;
   bool FEditTransparent = false;
   platform::TComponentRef<TspSkinPopupMenu> FSysPopupMenu;
@@ -164,6 +173,8 @@ class TspSkinCustomEdit : public TspCustomEdit, public IspSkinControl {
   platform::TBitmap FramePicture();
   // The height the edit takes from its font (and image height) with or without the skin.
   int CalcEditHeight();
+  // With a skin and UseSkinFont the height is the record's.
+  void SetBounds(int left, int top, int width, int height) override;
 
   platform::TNotifyEvent OnButtonClick, OnLeftButtonClick, OnRightButtonClick, OnMouseEnter,
       OnMouseLeave;
@@ -174,7 +185,6 @@ class TspSkinCustomEdit : public TspCustomEdit, public IspSkinControl {
   void EraseBackground(platform::TCanvas& canvas) override;
   TspSkinData* MenuSkinData() const override { return FSD.SkinData(); }
   TColor EditFontColor() override;
-  void SetBounds(int left, int top, int width, int height) override;
 
  private:
   struct TImageButton {
