@@ -119,6 +119,10 @@ void TspCustomEdit::CreateParams(TCreateParams& params) {
   params.ExStyle &= ~(WS_EX_CLIENTEDGE | WS_EX_TRANSPARENT);
 }
 
+void TspCustomEdit::EraseBackground(TCanvas& canvas) {
+  if (FEditTransparent) GetParentImage(this, canvas);
+}
+
 void TspCustomEdit::KeyPress(uint32_t& key) {
   TCustomMaskEdit::KeyPress(key);
   // Enter and Esc are the form's (its default and cancel buttons), not the text's.
@@ -151,7 +155,10 @@ void TspCustomEdit::WndProc(TMessage& m) {
     case CN_CTLCOLORSTATIC:
       if (!FEditTransparent) break;
       {
+        // The edit paints its text with no background of its own: the background goes under
+        // it here, on every paint (a repaint of a few characters erases nothing otherwise).
         auto* dc = reinterpret_cast<HDC>(m.WParam);
+        if (dc) EraseBackground(*dc);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, EditFontColor());
         m.Result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));

@@ -73,6 +73,8 @@ class TspCustomEdit : public platform::TCustomMaskEdit {
   void CreateParams(platform::TCreateParams& params) override;
   void WndProc(platform::TMessage& m) override;
   void KeyPress(uint32_t& key) override;
+  // Transparent: what lies behind the edit (the control it sits on).
+  void EraseBackground(platform::TCanvas& canvas) override;
   // The skin data whose resource strings caption the context menu and which skins it.
   virtual TspSkinData* MenuSkinData() const { return nullptr; }
   // The text colour the transparent mode answers with.

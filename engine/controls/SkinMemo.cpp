@@ -305,6 +305,7 @@ void TspSkinMemo::WndProc(TMessage& m) {
     case CN_CTLCOLORSTATIC: {
       // The background is the memo's own (EraseBackground): no brush.
       auto* dc = reinterpret_cast<HDC>(m.WParam);
+      if (dc) EraseBackground(*dc);  // under every paint, also of a few characters
       SetBkMode(dc, TRANSPARENT);
       SetTextColor(dc, Font().Color());
       m.Result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));

@@ -170,6 +170,22 @@ void DrawDefaultArrowButton(TCanvas& c, const TRect& r, bool hot, bool down, int
   DrawArrowImage(c, r, enabled ? clBlack : TColor(0x808080), kDirections[std::clamp(dir, 0, 3)]);
 }
 
+// A record's button rectangle is the control's own (in its picture rectangle) when it lies
+// inside that rectangle. Otherwise it names a piece elsewhere in the picture: the button then
+// goes where the plain look puts it and shows that piece in its normal state too.
+static bool ButtonInControl(const TRect& b, const TRect& skinRect) {
+  return !b.IsEmpty() && b.Left >= 0 && b.Top >= 0 && b.Right <= skinRect.Width() && b.Bottom <= skinRect.Height();
+}
+
+// The piece a skinned arrow button shows: pressed, hot, or (for a button placed as the plain
+// look places it) its normal piece; empty: the base picture shows it.
+static TRect ButtonPiece(const TRect& normal, const TRect& active, TRect pressed, bool hot, bool down, bool placed) {
+  if (pressed.IsEmpty()) pressed = active;
+  if (down) return pressed;
+  if (hot && !active.IsEmpty()) return active;
+  return placed ? normal : TRect{};
+}
+
 // ---------------------------------------------------------------- TspSkinNumEdit
 
 TspSkinNumEdit::TspSkinNumEdit(TComponent* owner) : TspCustomEdit(owner) {}
@@ -382,7 +398,13 @@ void TspSkinSpinEdit::Layout() {
     if (up.Left > Geometry().RTPoint().X) up = {up.Left + dx, up.Top, up.Right + dx, up.Bottom};
     if (down.Left > Geometry().RTPoint().X) down = {down.Left + dx, down.Top, down.Right + dx, down.Bottom};
     area = {cl.Left, cl.Top, w + cl.Right - sr.Width(), cl.Bottom};
-    if (!FUseSkinSize) {
+    FPlacedButtons = !ButtonInControl(SaneRect(r->UpButtonRect), sr) || !ButtonInControl(SaneRect(r->DownButtonRect), sr);
+    if (FPlacedButtons) {
+      const int bw = std::clamp(SaneRect(r->UpButtonRect).Width(), 1, std::max(1, w / 2));
+      up = {area.Right - bw, area.Top, area.Right, area.Top + area.Height() / 2};
+      down = {area.Right - bw, up.Bottom, area.Right, area.Bottom};
+      area.Right -= bw + 1;
+    } else if (!FUseSkinSize) {
       const int d = h - sr.Height();
       area.Bottom += d;
       if (down.Bottom < up.Bottom) {
@@ -414,10 +436,10 @@ void TspSkinSpinEdit::DrawButtons(TBitmap& b, bool skinned) {
       DrawDefaultArrowButton(c, br, hot, down, i == 0 ? 0 : 1, Enabled());
       continue;
     }
-    const TRect active = SaneRect(i == 0 ? r->ActiveUpButtonRect : r->ActiveDownButtonRect);
-    TRect pressed = SaneRect(i == 0 ? r->DownUpButtonRect : r->DownDownButtonRect);
-    if (pressed.IsEmpty()) pressed = active;
-    const TRect piece = down ? pressed : hot ? active : TRect{};
+    const TRect piece = ButtonPiece(SaneRect(i == 0 ? r->UpButtonRect : r->DownButtonRect),
+                                    SaneRect(i == 0 ? r->ActiveUpButtonRect : r->ActiveDownButtonRect),
+                                    SaneRect(i == 0 ? r->DownUpButtonRect : r->DownDownButtonRect), hot, down,
+                                    FPlacedButtons);
     CopyPiece(c, br, Geometry().Picture(), PieceOrEmpty(piece, Geometry().Picture()));
   }
 }
@@ -544,7 +566,9 @@ TspSkinFit TspSkinUpDown::FitSkin(int w, int h) const {
 void TspSkinUpDown::Layout() {
   const int w = Width(), h = Height();
   const auto* r = FUseSkinSize && SkinUsable() ? FindRecord<TspDataSkinUpDownControl>() : nullptr;
-  if (r) {
+  FPlacedButtons = r && (!ButtonInControl(SaneRect(r->UpButtonRect), Geometry().SkinRect()) ||
+                         !ButtonInControl(SaneRect(r->DownButtonRect), Geometry().SkinRect()));
+  if (r && !FPlacedButtons) {
     FButtons.Rect(0) = SaneRect(r->UpButtonRect);
     FButtons.Rect(1) = SaneRect(r->DownButtonRect);
   } else if (FOrientation == TspUDOrientation::udVertical) {
@@ -572,10 +596,10 @@ void TspSkinUpDown::CreateControlSkinImage(TBitmap& b) {
   TCanvas c(b);
   for (int i = 0; i < 2; ++i) {
     const bool hot = FButtons.Hot(i), down = FButtons.Down(i) && hot;
-    const TRect active = SaneRect(i == 0 ? r->ActiveUpButtonRect : r->ActiveDownButtonRect);
-    TRect pressed = SaneRect(i == 0 ? r->DownUpButtonRect : r->DownDownButtonRect);
-    if (pressed.IsEmpty()) pressed = active;
-    const TRect piece = down ? pressed : hot ? active : TRect{};
+    const TRect piece = ButtonPiece(SaneRect(i == 0 ? r->UpButtonRect : r->DownButtonRect),
+                                    SaneRect(i == 0 ? r->ActiveUpButtonRect : r->ActiveDownButtonRect),
+                                    SaneRect(i == 0 ? r->DownUpButtonRect : r->DownDownButtonRect), hot, down,
+                                    FPlacedButtons);
     CopyPiece(c, FButtons.Rect(i), Geometry().Picture(), PieceOrEmpty(piece, Geometry().Picture()));
   }
 }

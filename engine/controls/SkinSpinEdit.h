@@ -154,6 +154,7 @@ class TspSkinSpinEdit : public TspSkinCustomControl {
   bool FUseSkinSize = true;
   bool FStopCheck = false;
   bool FEditFocused = false, FMouseIn = false;
+  bool FPlacedButtons = false;  // the record's buttons are pieces elsewhere in its picture
   TspRepeatButtons FButtons;
   TspSkinNumEdit* FEdit = nullptr;  // owned (component owner)
 };
@@ -198,6 +199,7 @@ class TspSkinUpDown : public TspSkinCustomControl {
   int FPosition = 0, FMin = 0, FMax = 100, FIncrement = 1;
   TspUDOrientation FOrientation = TspUDOrientation::udHorizontal;
   bool FUseSkinSize = true;
+  bool FPlacedButtons = false;  // the record's buttons are pieces elsewhere in its picture
   TspRepeatButtons FButtons;
 };
 
