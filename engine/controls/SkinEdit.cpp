@@ -100,10 +100,7 @@ TspCustomEdit::TspCustomEdit(TComponent* owner) : TCustomMaskEdit(owner) {
   SetBorderStyle(bsNone);
 }
 
-TspCustomEdit::~TspCustomEdit() {
-  FLife.Kill();
-  if (TspSkinPopupMenu* menu = FSysPopupMenu.Get()) delete menu;
-}
+TspCustomEdit::~TspCustomEdit() { FLife.Kill(); }  // the menu is the edit's component: freed with it
 
 void TspCustomEdit::SetReadOnly(bool value) { FReadOnly = value; }
 
@@ -206,7 +203,13 @@ bool TspEditSkin::Usable() const {
 // ---------------------------------------------------------------- TspSkinCustomEdit
 
 TspSkinCustomEdit::TspSkinCustomEdit(TComponent* owner)
-    : TspCustomEdit(owner), FSD([this] { BeforeChangeSkinData(); }, [this] { ChangeSkinData(); }) {
+    : TspCustomEdit(owner),
+      FSD([this] { BeforeChangeSkinData(); }, [this] { ChangeSkinData(); }, TspSkinListenerRank::slrComponent,
+          // The skin data gone: the plain look at the plain height.
+          [this] {
+            BeforeChangeSkinData();
+            ChangeSkinData();
+          }) {
   SetEditTransparent(true);
   FDefaultFont.SetName("Tahoma");
   FDefaultFont.SetHeight(13);
@@ -356,10 +359,15 @@ void TspSkinCustomEdit::SetRightImageIndex(int value) {
   LayoutImageButtons();
 }
 
+void TspSkinCustomEdit::SetImageStates(int leftHot, int leftDown, int rightHot, int rightDown) {
+  FLeftImageHotIndex = leftHot, FLeftImageDownIndex = leftDown;
+  FRightImageHotIndex = rightHot, FRightImageDownIndex = rightDown;
+  Invalidate();
+}
+
 bool TspSkinCustomEdit::Active() const { return FMouseIn || Focused(); }
 
-void TspSkinCustomEdit::CalcRects() {
-  const int w = Width(), h = Height();
+void TspSkinCustomEdit::CalcRects(int w, int h) {
   if (!FSkin.HasRecord()) {
     if (FButtonMode) {
       FButtonRect = {w - h, 0, w, h};
@@ -532,8 +540,17 @@ void TspSkinCustomEdit::EraseBackground(TCanvas& canvas) {
       canvas.StretchDraw(client, b);
     }
   }
-  DrawImage(canvas, FLeft.R, FLeftImageIndex, false);
-  DrawImage(canvas, FRight.R, FRightImageIndex, false);
+  // Each image button in its state: pressed over it, hot, else normal (a state's image only
+  // when the list holds it).
+  auto image = [&](const TImageButton& ib, int normal, int hot, int down) {
+    const auto valid = [&](int i) { return FImages && i >= 0 && i < FImages->Count(); };
+    int index = normal;
+    if (ib.Down && ib.MouseIn && valid(down)) index = down;
+    else if (ib.MouseIn && valid(hot)) index = hot;
+    DrawImage(canvas, ib.R, index, false);
+  };
+  image(FLeft, FLeftImageIndex, FLeftImageHotIndex, FLeftImageDownIndex);
+  image(FRight, FRightImageIndex, FRightImageHotIndex, FRightImageDownIndex);
 }
 
 void TspSkinCustomEdit::CreateWnd() {
@@ -576,11 +593,12 @@ void TspSkinCustomEdit::WndProc(TMessage& m) {
       if (!m.LParam) return;
       TRect& r = m.WParam ? reinterpret_cast<NCCALCSIZE_PARAMS*>(m.LParam)->rgrc[0]
                           : *reinterpret_cast<TRect*>(m.LParam);
-      GetSkinData();
-      CalcRects();
-      // The client is the text area; the window's size is the rectangle's.
-      const TRect e = FEditRect;
+      // The client is the text area, laid out for the size the window takes (the control may
+      // not have it yet while it is being sized).
       const int w = r.Width(), h = r.Height();
+      GetSkinData();
+      CalcRects(w, h);
+      const TRect e = FEditRect;
       r = {r.Left + std::clamp(e.Left, 0, w), r.Top + std::clamp(e.Top, 0, h),
            r.Left + std::clamp(e.Right, 0, w), r.Top + std::clamp(e.Bottom, 0, h)};
       if (r.Right < r.Left) r.Right = r.Left;
@@ -617,8 +635,11 @@ void TspSkinCustomEdit::WndProc(TMessage& m) {
       }
       MouseEnter();
       const TPoint cp{p.X - FEditRect.Left, p.Y - FEditRect.Top};
-      FLeft.MouseIn = FLeft.R.Contains(cp);
-      FRight.MouseIn = FRight.R.Contains(cp);
+      const bool leftIn = FLeft.R.Contains(cp), rightIn = FRight.R.Contains(cp);
+      if (leftIn != FLeft.MouseIn || rightIn != FRight.MouseIn) {
+        FLeft.MouseIn = leftIn, FRight.MouseIn = rightIn;
+        Invalidate();
+      }
       if (FLeft.MouseIn) {
         m.Result = 104;
         return;
@@ -642,12 +663,19 @@ void TspSkinCustomEdit::WndProc(TMessage& m) {
       }
       return;
     }
-    case WM_MOUSEMOVE:
-      if (FButtonActive) {
-        FButtonActive = false;
+    case WM_MOUSEMOVE: {
+      // Over the text the button is cold; while it is held (captured) it shows pressed only
+      // with the pointer on it.
+      const TPoint c = PointFromLParam(m.LParam);
+      const TPoint p{c.X + FEditRect.Left, c.Y + FEditRect.Top};
+      const bool hot = FButtonDown && FButtonRect.Contains(p);
+      if (hot != FButtonActive) {
+        FButtonActive = hot;
         RepaintFrame();
       }
+      if (FButtonDown) return;
       break;
+    }
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK:
       if (m.WParam == 104 || m.WParam == 105) {

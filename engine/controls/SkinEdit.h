@@ -159,6 +159,8 @@ class TspSkinCustomEdit : public TspCustomEdit, public IspSkinControl {
   void SetLeftImageIndex(int value);
   int RightImageIndex() const { return FRightImageIndex; }
   void SetRightImageIndex(int value);
+  // The image buttons' hot and pressed images (-1: the normal one).
+  void SetImageStates(int leftHot, int leftDown, int rightHot, int rightDown);
 
   // The control found its record under SkinDataName (as of the last look-up).
   bool HasSkinRecord() const { return FSkin.HasRecord(); }
@@ -194,7 +196,8 @@ class TspSkinCustomEdit : public TspCustomEdit, public IspSkinControl {
     bool MouseIn = false, Down = false;
   };
   void GetSkinData();
-  void CalcRects();
+  void CalcRects(int w, int h);
+  void CalcRects() { CalcRects(Width(), Height()); }
   void ApplyFont();
   void PaintFrame(platform::TCanvas& c, bool clipText);
   void RepaintFrame();
@@ -217,6 +220,7 @@ class TspSkinCustomEdit : public TspCustomEdit, public IspSkinControl {
   int FAlphaBlendValue = 200;
   platform::TComponentRef<platform::TImageList> FImages;
   int FButtonImageIndex = -1, FLeftImageIndex = -1, FRightImageIndex = -1;
+  int FLeftImageHotIndex = -1, FLeftImageDownIndex = -1, FRightImageHotIndex = -1, FRightImageDownIndex = -1;
   TImageButton FLeft, FRight;
   TRect FEditRect, FButtonRect;
   bool FButtonDown = false, FButtonActive = false;

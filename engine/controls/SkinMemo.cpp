@@ -226,10 +226,12 @@ const TBitmap& TspSkinMemo::Background() {
   const bool active = Active();
   // What lies behind changes without the memo hearing of it: blended looks are made each time.
   const bool keep = !FAlphaBlend && !(FTransparent && FWallpaper.Empty());
-  if (keep && FBackValid && FBackKey == TRect{0, 0, w, h} && FBackActive == active) return FBack;
+  if (keep && FBackValid && FBackKey == TRect{0, 0, w, h} && FBackActive == active && FBackRecord == FRecord)
+    return FBack;
   FBack = TBitmap(w, h);
   FBackKey = {0, 0, w, h};
   FBackActive = active;
+  FBackRecord = FRecord;
   FBackValid = keep;
   TCanvas c(FBack);
   const TRect all{0, 0, w, h};
@@ -286,7 +288,7 @@ const TBitmap& TspSkinMemo::Background() {
 }
 
 void TspSkinMemo::EraseBackground(TCanvas& canvas) {
-  if (FRecordDropped) GetSkinData();
+  GetSkinData();  // the record is looked up whenever the memo paints
   canvas.Draw(0, 0, Background());
 }
 

@@ -84,7 +84,7 @@ class TspSkinMemo : public platform::TMemo, public IspSkinControl {
   std::string FSkinDataName = "memo";
   bool FRecordDropped = false;
   TspControlSkinGeometry FGeo;
-  const TspDataSkinMemoControl* FRecord = nullptr;  // valid from a look-up until "before"
+  const TspDataSkinMemoControl* FRecord = nullptr;  // as of the last look-up; none after "before"
   TRect FActiveSkinRect;
   platform::TComponentRef<TspSkinScrollBar> FVScrollBar, FHScrollBar;
   bool FBitMapBG = true, FTransparent = false;
@@ -102,6 +102,7 @@ class TspSkinMemo : public platform::TMemo, public IspSkinControl {
   platform::TBitmap FBack;
   TRect FBackKey;
   bool FBackActive = false, FBackValid = false;
+  const TspDataSkinMemoControl* FBackRecord = nullptr;
   platform::TComponentRef<TspSkinPopupMenu> FSysPopupMenu;
 };
 

@@ -23,6 +23,8 @@ UINT PasswordPasteMessage() {
 TspSkinPasswordEdit::TspSkinPasswordEdit(TComponent* owner) : TspSkinCustomControl(owner) {
   SetSkinDataName("edit");
   SetTabStop(true);
+  // Clicks make no click events of their own; a double click selects a word (MouseDown).
+  SetControlStyle((ControlStyle() & ~csClickEvents) | csDoubleClicks | csCaptureMouse);
   SetColor(clWindow);
   SetBounds(0, 0, 121, 21);
 }
@@ -209,6 +211,16 @@ void TspSkinPasswordEdit::MouseDown(TMouseButton button, TShiftState shift, int 
     SetFocus();
     if (!alive) return;
   }
+  if (shift & ssDouble) {
+    // The word at the press: from its start to the next word's start, the caret at the end.
+    const int at = IndexAt(x);
+    const int start = WordMove(std::min(at + 1, Length()), false);
+    FAnchor = start;
+    FCaret = WordMove(start, true);
+    FMouseSelecting = false;
+    ScrollToCaret();
+    return;
+  }
   MoveCaret(IndexAt(x), shift & ssShift);
   FMouseSelecting = true;
 }
@@ -224,16 +236,6 @@ void TspSkinPasswordEdit::MouseMove(TShiftState shift, int x, int y) {
 void TspSkinPasswordEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   FMouseSelecting = false;
   TspSkinCustomControl::MouseUp(button, shift, x, y);
-}
-
-void TspSkinPasswordEdit::DblClick() {
-  FMouseSelecting = false;
-  const int start = WordMove(std::min(FCaret + 1, Length()), false);
-  const int end = WordMove(start, true);
-  FAnchor = start;
-  FCaret = end;
-  ScrollToCaret();
-  TspSkinCustomControl::DblClick();
 }
 
 void TspSkinPasswordEdit::WndProc(TMessage& m) {

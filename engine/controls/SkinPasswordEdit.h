@@ -58,7 +58,6 @@ class TspSkinPasswordEdit : public TspSkinCustomControl {
   void MouseDown(platform::TMouseButton button, platform::TShiftState shift, int x, int y) override;
   void MouseMove(platform::TShiftState shift, int x, int y) override;
   void MouseUp(platform::TMouseButton button, platform::TShiftState shift, int x, int y) override;
-  void DblClick() override;
 
  private:
   void DrawShapes(platform::TBitmap& b);

@@ -19,6 +19,7 @@
 #include "platform/backends/KeyCodes.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
+#include "platform/vcl/ImageList.h"
 #include "platform/win/WinApi.h"
 #include "tests/engine/controls/ControlsWorld.h"
 
@@ -224,6 +225,104 @@ TEST_F(SkinEditsTest, SkinnedFrameIsTheNonClientArea) {
   Shot("linen");
 }
 
+TEST_F(SkinEditsTest, ContextMenuFromTheKeyboardAndAgain) {
+  auto* e = Add<TspSkinEdit>(40, 40, 150, 20);
+  e->SetText("abc");
+  Show();
+  Focus(e);
+  // From the keyboard (no point): at the edit's centre. A second one replaces the first,
+  // which goes once the core is back in its loop, not while it is being replaced.
+  SendMessage(e->WindowHandle(), WM_CONTEXTMENU, 0, MAKELPARAM(-1, -1));
+  TspSkinPopupMenu* first = e->ContextMenu();
+  ASSERT_NE(first, nullptr);
+  TComponentRef<TspSkinPopupMenu> firstAlive;
+  firstAlive = first;
+  TRect b;
+  GetWindowRect(first->ActiveSkinMenu()->PopupWindow(0)->WindowHandle(), b);
+  const TPoint centre = e->ClientToScreen({e->Width() / 2, e->Height() / 2});
+  EXPECT_EQ(b.Left, centre.X);
+  EXPECT_EQ(b.Top, centre.Y);
+  SendMessage(e->WindowHandle(), WM_CONTEXTMENU, 0, MAKELPARAM(-1, -1));
+  EXPECT_NE(e->ContextMenu(), first);
+  EXPECT_TRUE(firstAlive);
+  hb->Run();
+  EXPECT_FALSE(firstAlive);
+  ASSERT_NE(e->ContextMenu(), nullptr);
+  // Esc closes the menu; the edit going frees the one it holds.
+  Key(VK_ESCAPE);
+  TComponentRef<TspSkinPopupMenu> second;
+  second = e->ContextMenu();
+  delete e;
+  EXPECT_FALSE(second);
+}
+
+TEST_F(SkinEditsTest, ImageButtonsAtTheEndsOfTheText) {
+  auto* images = new TImageList(form);
+  images->SetSize(12, 12);
+  for (int i = 0; i < 2; ++i) images->Add(TBitmap(12, 12));
+  auto* e = Add<TspSkinEdit>(10, 10, 160, 20);
+  int left = 0, right = 0;
+  e->OnLeftButtonClick = [&](TObject*) { ++left; };
+  e->OnRightButtonClick = [&](TObject*) { ++right; };
+  Show();
+  e->SetImages(images);
+  const struct {
+    int leftIndex, rightIndex;
+    bool leftPlaced, rightPlaced;
+  } cases[] = {{0, 1, true, true}, {-1, 1, false, true}, {0, 2, true, false}, {5, -1, false, false}};
+  for (const auto& c : cases) {
+    e->SetLeftImageIndex(c.leftIndex);
+    e->SetRightImageIndex(c.rightIndex);
+    EXPECT_EQ(!e->LeftButtonRect().IsEmpty(), c.leftPlaced) << c.leftIndex;
+    EXPECT_EQ(!e->RightButtonRect().IsEmpty(), c.rightPlaced) << c.rightIndex;
+    TRect text;
+    SendMessage(e->WindowHandle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+    const TRect client = e->ClientRect();
+    EXPECT_EQ(text.Left, client.Left + (c.leftPlaced ? 14 : 0));
+    EXPECT_EQ(text.Right, client.Right - (c.rightPlaced ? 14 : 0));
+  }
+  e->SetLeftImageIndex(0);
+  e->SetRightImageIndex(1);
+  for (TRect r : {e->LeftButtonRect(), e->RightButtonRect()}) {
+    MoveTo(e, {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    hb->MouseDown();
+    hb->MouseUp();
+    hb->Run();
+  }
+  EXPECT_EQ(left, 1);
+  EXPECT_EQ(right, 1);
+}
+
+TEST_F(SkinEditsTest, EditsAndMemoFollowTheirSkinThroughTheLink) {
+  auto* sd = LoadSkin("linen");
+  auto* e = Add<TspSkinEdit>(10, 10, 150, 20);
+  auto* m = Add<TspSkinMemo>(10, 40, 150, 80);
+  auto* s = Add<TspSkinSpinEdit>(10, 130, 120, 20);
+  e->SetSkinData(sd);
+  m->SetSkinData(sd);
+  s->SetSkinData(sd);
+  Show();
+  ASSERT_TRUE(e->HasSkinRecord());
+  ASSERT_TRUE(m->HasSkinRecord());
+  const TColor linenText = e->Font().Color();
+  const TColor linenFrame = ScreenPixel(e, {1, 10});
+  // A new skin in the same skin data: looked up again and drawn from it.
+  sd->LoadFromFile(SkinFile("graphite"));
+  hb->Run();
+  EXPECT_TRUE(e->HasSkinRecord());
+  EXPECT_NE(e->Font().Color(), linenText);
+  EXPECT_NE(ScreenPixel(e, {1, 10}), linenFrame);
+  EXPECT_EQ(m->Font().Color(), e->Font().Color());
+  // The skin data gone: the plain looks, nothing read of it.
+  delete sd;
+  hb->Run();
+  EXPECT_FALSE(e->HasSkinRecord());
+  EXPECT_FALSE(m->HasSkinRecord());
+  EXPECT_FALSE(s->HasSkinRecord());
+  EXPECT_EQ(e->Height(), e->CalcEditHeight());
+  Shot("no-skin");
+}
+
 TEST_F(SkinEditsTest, TypingPresentsOnlyTheTextArea) {
   auto* sd = LoadSkin("graphite");
   auto* e = Add<TspSkinEdit>(10, 10, 200, 20);
@@ -279,6 +378,7 @@ TEST_F(SkinEditsTest, PasswordEditNeverGivesItsTextAway) {
     EXPECT_FALSE(hb->Primary().has_value()) << l.what;
     EXPECT_EQ(p->Text(), "hunter two") << l.what;
   }
+  EXPECT_EQ(GetWindowText(p->WindowHandle()), "");  // the window's text is not the secret
   // The pixels: the same number of characters of another text look the same.
   auto* other = Add<TspSkinEdit>(10, 100, 100, 20);
   Focus(other);
@@ -319,6 +419,18 @@ TEST_F(SkinEditsTest, PasswordEditKeysCellsAndLimits) {
   p->SetMaxLength(4);
   Type("12345");
   EXPECT_EQ(p->Text(), "1234");
+  // A double click takes the word under the pointer.
+  p->SetMaxLength(0);
+  p->SetText("ab cd");
+  const int x = p->CaretX(4);
+  MoveTo(p, {x, 10});
+  hb->MouseDown();
+  hb->MouseUp();
+  hb->MouseDown();
+  hb->MouseUp();
+  hb->Run();
+  EXPECT_EQ(p->SelStart(), 3);
+  EXPECT_EQ(p->SelLength(), 2);
   // Pasting in is allowed (one line).
   p->SetText("");
   p->SetMaxLength(0);
@@ -397,6 +509,10 @@ TEST_F(SkinEditsTest, SpinEditRepeatsOnTheVirtualClock) {
   Key(VK_UP);
   Key(VK_DOWN);
   EXPECT_EQ(s->Value(), 1);
+  MoveTo(s->Edit(), {5, 5});
+  hb->Wheel(120);
+  hb->Run();
+  EXPECT_EQ(s->Value(), 2);
 }
 
 TEST_F(SkinEditsTest, UpDownStepsOnEveryRelease) {
