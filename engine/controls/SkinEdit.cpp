@@ -50,6 +50,10 @@ bool EditCommandEnabled(const TCustomEdit& e, bool readOnly, TspEditCommand comm
   return false;
 }
 
+void ReskinWhenGone(IspSkinControl& control) {
+  if (!control.SkinData()) control.ChangeSkinData();
+}
+
 void ReleaseEditMenu(TComponentRef<TspSkinPopupMenu>& menu, HWND window) {
   if (TspSkinPopupMenu* old = menu.Get()) {
     menu = nullptr;

@@ -49,6 +49,9 @@ void PopupEditMenu(platform::TCustomEdit& edit, platform::TComponentRef<TspSkinP
 void ReleaseEditMenu(platform::TComponentRef<TspSkinPopupMenu>& menu, platform::HWND window);
 // A message the read-only filter swallows: every change but Ctrl+C.
 bool ReadOnlyFiltered(const platform::TMessage& m);
+// From a control's "before" reaction: when it came because the skin data is gone (the link
+// is empty already), the control takes its plain look now; no "after" follows.
+void ReskinWhenGone(IspSkinControl& control);
 
 class TspCustomEdit : public platform::TCustomMaskEdit {
  public:

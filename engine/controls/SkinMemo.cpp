@@ -13,7 +13,12 @@ using namespace platform;
 
 TspSkinMemo::TspSkinMemo(TComponent* owner)
     : TMemo(owner),
-      FSD([this] { BeforeChangeSkinData(); }, [this] { ChangeSkinData(); }),
+      FSD([this] { BeforeChangeSkinData(); }, [this] { ChangeSkinData(); }, TspSkinListenerRank::slrComponent,
+          // The skin data gone: the plain look.
+          [this] {
+            BeforeChangeSkinData();
+            ChangeSkinData();
+          }),
       FVScrollBar([this] { UpDateScrollRange(); }),
       FHScrollBar([this] { UpDateScrollRange(); }) {
   FDefaultFont.SetName("Tahoma");

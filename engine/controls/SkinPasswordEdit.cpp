@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/controls/SkinCtrls.h"
+#include "engine/controls/SkinEdit.h"
 #include "engine/graphics/SkinPieces.h"
 #include "platform/controls/Edit.h"
 #include "platform/base/TextCodec.h"
@@ -30,6 +31,11 @@ TspSkinPasswordEdit::TspSkinPasswordEdit(TComponent* owner) : TspSkinCustomContr
 }
 
 TspSkinPasswordEdit::~TspSkinPasswordEdit() { FLife.Kill(); }
+
+void TspSkinPasswordEdit::BeforeChangeSkinData() {
+  TspSkinCustomControl::BeforeChangeSkinData();
+  ReskinWhenGone(*this);
+}
 
 void TspSkinPasswordEdit::SetText(const std::string& value) {
   FChars.clear();

@@ -48,6 +48,7 @@ class TspSkinPasswordEdit : public TspSkinCustomControl {
   int CaretX(int i) const;
 
   platform::TNotifyEvent OnChange;
+  void BeforeChangeSkinData() override;
 
  protected:
   void CreateControlSkinImage(platform::TBitmap& b) override;

@@ -353,6 +353,11 @@ void TspSkinSpinEdit::SetBounds(int left, int top, int width, int height) {
   if (alive) Layout();
 }
 
+void TspSkinSpinEdit::BeforeChangeSkinData() {
+  TspSkinCustomControl::BeforeChangeSkinData();
+  ReskinWhenGone(*this);
+}
+
 void TspSkinSpinEdit::ChangeSkinData() {
   auto alive = FLife.LocalWatch();
   TspSkinCustomControl::ChangeSkinData();
@@ -556,6 +561,11 @@ void TspSkinUpDown::SetUseSkinSize(bool value) {
   FUseSkinSize = value;
   ChangeSkinData();
   Layout();
+}
+
+void TspSkinUpDown::BeforeChangeSkinData() {
+  TspSkinCustomControl::BeforeChangeSkinData();
+  ReskinWhenGone(*this);
 }
 
 TspSkinFit TspSkinUpDown::FitSkin(int w, int h) const {

@@ -131,6 +131,8 @@ class TspSkinSpinEdit : public TspSkinCustomControl {
   void SetBounds(int left, int top, int width, int height) override;
 
   platform::TNotifyEvent OnChange, OnUpButtonClick, OnDownButtonClick;
+  // Also when the skin data goes: then the plain look at once (fonts and colours too).
+  void BeforeChangeSkinData() override;
 
  protected:
   void ChangeSkinData() override;
@@ -180,6 +182,7 @@ class TspSkinUpDown : public TspSkinCustomControl {
   bool UseSkinSize() const { return FUseSkinSize; }
   void SetUseSkinSize(bool value);
   const TspRepeatButtons& Buttons() const { return FButtons; }
+  void BeforeChangeSkinData() override;
 
   platform::TNotifyEvent OnChange, OnUpButtonClick, OnDownButtonClick;
 

@@ -17,6 +17,7 @@
 #include "engine/controls/SkinSpinEdit.h"
 #include "engine/menus/SkinMenus.h"
 #include "platform/backends/KeyCodes.h"
+#include "platform/base/SysColors.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/ImageList.h"
@@ -320,6 +321,9 @@ TEST_F(SkinEditsTest, EditsAndMemoFollowTheirSkinThroughTheLink) {
   EXPECT_FALSE(m->HasSkinRecord());
   EXPECT_FALSE(s->HasSkinRecord());
   EXPECT_EQ(e->Height(), e->CalcEditHeight());
+  EXPECT_EQ(ScreenPixel(m, {75, 40}), ColorToRGB(clWindow));
+  EXPECT_EQ(ScreenPixel(e, {75, 10}), ColorToRGB(clWindow));
+  EXPECT_EQ(ScreenPixel(s, {1, 1}), ColorToRGB(clWindow));
   Shot("no-skin");
 }
 
