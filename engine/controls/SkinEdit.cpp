@@ -295,7 +295,11 @@ int TspSkinCustomEdit::CalcEditHeight() {
 
 void TspSkinCustomEdit::SetBounds(int left, int top, int width, int height) {
   GetSkinData();
+  // The height follows the skin (UseSkinFont) or the font; an edit aligned to take the
+  // parent's height keeps what it is given.
+  const bool fills = Align() == alClient || Align() == alLeft || Align() == alRight;
   if (FSkin.HasRecord() && FUseSkinFont) height = FSkin.SkinRect().Height();
+  else if (!fills) height = CalcEditHeight();
   auto alive = FLife.LocalWatch();
   TspCustomEdit::SetBounds(left, top, width, height);
   if (!alive) return;

@@ -124,6 +124,8 @@ class TspSkinSpinEdit : public TspSkinCustomControl {
   void SetUseSkinSize(bool value);
   bool EditorEnabled() const { return FEdit->EditorEnabled(); }
   void SetEditorEnabled(bool value) { FEdit->SetEditorEnabled(value); }
+  int MaxLength() const { return FEdit->MaxLength(); }
+  void SetMaxLength(int value) { FEdit->SetMaxLength(value); }
   bool IsNumText(const std::string& text) const;
 
   TspSkinNumEdit* Edit() const { return FEdit; }
