@@ -10,6 +10,9 @@
 // - opening it from a plain `const char*` (WM_SETTEXT copies the text) against the least any
 //   editor does with a text it is given that way: one copy and a search for its line breaks
 //   (how far the checks and the line index are from that floor).
+// - the skinned memo (Linen, a skinned vertical bar following its scroll state) opening the
+//   same text to its end and painting, against the native memo doing the same in the same run
+//   (the skinned one should stay within 1.2 times).
 // It also times a 50 MB paste into a single-line edit without a limit (printed, no pair).
 #include <chrono>
 #include <cstdio>
@@ -19,6 +22,14 @@
 #include <vector>
 
 #include "RatioReporter.h"
+// The skinned memo.
+#include <filesystem>
+#include <unistd.h>
+
+#include "engine/controls/SkinMemo.h"
+#include "engine/controls/SkinScrollBar.h"
+#include "engine/skindata/SkinData.h"
+#include "skins/generator/Skins.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/base/SysColors.h"
 #include "platform/controls/Memo.h"
@@ -162,6 +173,59 @@ void BM_MemoOpenToEndAndPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoOpenToEndAndPaint)->Unit(benchmark::kMillisecond);
 
+// The skinned memo with Linen and a skinned vertical bar, opened like the native one.
+struct SkinnedWorld {
+  TForm* form = nullptr;
+  velvora::engine::TspSkinMemo* memo = nullptr;
+  SkinnedWorld() {
+    InstallWindowBackend(std::make_unique<THeadlessBackend>());
+    static const std::filesystem::path dir = [] {
+      const auto d = std::filesystem::temp_directory_path() / ("velvora-bench-memo-" + std::to_string(::getpid()));
+      velvora::skins::GenerateWindowSkin(d.string(), 0);
+      return d;
+    }();
+    form = new TForm(&Application());
+    form->SetBorderStyle(bsNone);
+    form->SetBounds(0, 0, 640, 480);
+    auto* sd = new velvora::engine::TspSkinData(form);
+    sd->LoadFromFile((dir / "linen" / "skin.ini").string());
+    memo = new velvora::engine::TspSkinMemo(form);
+    memo->SetParent(form);
+    memo->SetWordWrap(false);
+    memo->SetBounds(0, 0, 584, 440);
+    memo->SetSkinData(sd);
+    auto* bar = new velvora::engine::TspSkinScrollBar(form);
+    bar->SetParent(form);
+    bar->SetKind(velvora::engine::TspScrollBarKind::sbVertical);
+    bar->SetSkinDataName("vscrollbar");
+    bar->SetBounds(584, 0, 16, 440);
+    bar->SetSkinData(sd);
+    memo->SetVScrollBar(bar);
+    form->Show();
+    ProcessMessages();
+  }
+  ~SkinnedWorld() {
+    Application().DestroyForms();
+    ResetWindowCore();
+  }
+};
+
+void BM_SkinMemoOpenToEndAndPaint(benchmark::State& state) {
+  SkinnedWorld world;
+  const HWND h = world.memo->Handle();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string text = Text();
+    state.ResumeTiming();
+    world.memo->Lines().SetText(std::move(text));
+    const size_t end = world.memo->Text().size();
+    world.memo->Perform(EM_SETSEL, end, static_cast<LPARAM>(end));
+    world.memo->Perform(EM_SCROLLCARET, 0, 0);
+    UpdateWindow(h);
+  }
+}
+BENCHMARK(BM_SkinMemoOpenToEndAndPaint)->Unit(benchmark::kMillisecond);
+
 void BM_CanvasVisibleLines(benchmark::State& state) {
   World world;
   const std::vector<std::string> lines = VisibleLastLines(world.memo->RowsPerPage() + 1);
@@ -227,5 +291,6 @@ int main(int argc, char** argv) {
   return velvora::bench::RunWithRatios(argc, argv,
                                        {{"BM_MemoOpenToEnd", "BM_PangoVisibleLines"},
                                         {"BM_MemoOpenToEndAndPaint", "BM_CanvasVisibleLines"},
-                                        {"BM_MemoOpenToEndByMessage", "BM_CopyAndFindLines"}});
+                                        {"BM_MemoOpenToEndByMessage", "BM_CopyAndFindLines"},
+                                        {"BM_SkinMemoOpenToEndAndPaint", "BM_MemoOpenToEndAndPaint"}});
 }

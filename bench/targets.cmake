@@ -16,5 +16,6 @@ if(TARGET velvora_platform_x11)
     PkgConfig::VELVORA_BENCH_GLES)
 endif()
 velvora_bench(bench_controls bench_controls.cpp velvora_platform_controls velvora_platform_headless)
-velvora_bench(bench_memo bench_memo.cpp velvora_platform_controls velvora_platform_headless)
+velvora_bench(bench_memo bench_memo.cpp velvora_platform_controls velvora_platform_headless
+  velvora_engine_controls velvora_skingen)
 velvora_bench(bench_skin_controls bench_skin_controls.cpp velvora_engine_controls velvora_skingen velvora_platform_headless)

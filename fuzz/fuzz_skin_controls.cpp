@@ -15,6 +15,12 @@
 #include "engine/controls/SkinSlider.h"
 #include "engine/controls/SkinSpeedButton.h"
 #include "engine/controls/SkinTrackBar.h"
+// Edits.
+#include "engine/controls/SkinEdit.h"
+#include "engine/controls/SkinMemo.h"
+#include "engine/controls/SkinNumericEdit.h"
+#include "engine/controls/SkinPasswordEdit.h"
+#include "engine/controls/SkinSpinEdit.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
@@ -132,6 +138,38 @@ void BuildSkin(TBytes& in, TspSkinData& sd) {
     s->VThumbRect = in.Rect(), s->EdgeSize = in.Int();
     content.CtrlList.push_back(std::move(s));
   }
+  // Edits.
+  auto fillEdit = [&](TspDataSkinEditControl& e) {
+    FillCustom(in, e);
+    e.ActiveSkinRect = in.Rect(), e.ButtonRect = in.Rect(), e.ActiveButtonRect = in.Rect();
+    e.DownButtonRect = in.Rect(), e.UnEnabledButtonRect = in.Rect();
+    e.FontHeight = in.Int() % 64;
+  };
+  for (const char* name : {"edit", "buttonedit"}) {
+    auto e = std::make_unique<TspDataSkinEditControl>(name);
+    fillEdit(*e);
+    content.CtrlList.push_back(std::move(e));
+  }
+  {
+    auto m = std::make_unique<TspDataSkinMemoControl>("memo");
+    fillEdit(*m);
+    content.CtrlList.push_back(std::move(m));
+  }
+  {
+    auto s = std::make_unique<TspDataSkinSpinEditControl>("spinedit");
+    FillCustom(in, *s);
+    s->ActiveSkinRect = in.Rect(), s->UpButtonRect = in.Rect(), s->ActiveUpButtonRect = in.Rect();
+    s->DownUpButtonRect = in.Rect(), s->DownButtonRect = in.Rect(), s->ActiveDownButtonRect = in.Rect();
+    s->DownDownButtonRect = in.Rect(), s->FontHeight = in.Int() % 64;
+    content.CtrlList.push_back(std::move(s));
+  }
+  {
+    auto u = std::make_unique<TspDataSkinUpDownControl>("hupdown");
+    FillCustom(in, *u);
+    u->UpButtonRect = in.Rect(), u->ActiveUpButtonRect = in.Rect(), u->DownButtonRect = in.Rect();
+    u->ActiveDownButtonRect = in.Rect();
+    content.CtrlList.push_back(std::move(u));
+  }
   sd.ReplaceContent(std::move(content));
 }
 
@@ -185,6 +223,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     slider->SetMinValue(in.Int());
     slider->SetIncrement(in.Int());
     slider->SetValue(in.Int());
+    // Edits.
+    auto* edit = place(new TspSkinEdit(form));
+    edit->SetButtonMode(in.Bool());
+    edit->SetText("fuzz");
+    auto* buttonEdit = place(new TspSkinEdit(form));
+    buttonEdit->SetSkinDataName("buttonedit");
+    buttonEdit->SetButtonMode(true);
+    buttonEdit->SetAlphaBlend(in.Bool());
+    place(new TspSkinNumericEdit(form))->SetMinValue(in.Int());
+    place(new TspSkinPasswordEdit(form))->SetText("secret");
+    auto* spin = place(new TspSkinSpinEdit(form));
+    spin->SetUseSkinSize(in.Bool());
+    spin->SetMaxValue(in.Int());
+    place(new TspSkinUpDown(form))->SetIncrement(in.Int());
+    auto* memo = place(new TspSkinMemo(form));
+    memo->SetLines({"one", "two", "three", "four", "five", "six", "seven", "eight"});
+    memo->SetAlphaBlend(in.Bool());
+    memo->SetVScrollBar(vbar);
+    memo->SetHScrollBar(hbar);
     form->Show();
     hb->Run();
     // Hover, press, drag and release over each control with the clock running.

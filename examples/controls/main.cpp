@@ -18,6 +18,12 @@
 #include "engine/controls/SkinSlider.h"
 #include "engine/controls/SkinSpeedButton.h"
 #include "engine/controls/SkinTrackBar.h"
+// Edits.
+#include "engine/controls/SkinEdit.h"
+#include "engine/controls/SkinMemo.h"
+#include "engine/controls/SkinNumericEdit.h"
+#include "engine/controls/SkinPasswordEdit.h"
+#include "engine/controls/SkinSpinEdit.h"
 #include "engine/form/Velvora.h"
 #include "engine/menus/SkinMenus.h"
 #include "engine/skindata/SkinData.h"
@@ -47,7 +53,7 @@ class TControlsForm : public TForm {
   TControlsForm(TComponent* owner, const std::filesystem::path& skins) : TForm(owner) {
     SetBorderStyle(bsSizeable);
     SetCaption("Velvora skinned controls");
-    SetBounds(120, 100, 560, 360);
+    SetBounds(120, 100, 560, 380);
     auto load = [&](const std::filesystem::path& file) {
       auto* sd = new TspSkinData(this);
       sd->LoadFromFile(file.string());
@@ -95,6 +101,30 @@ class TControlsForm : public TForm {
     slider = Add<TspSkinSlider>(16, 160, 250, 40, "");
     slider->SetValue(60);
 
+    // Edits: an edit with its built-in button, a spin edit and an up-down, a numeric and a
+    // password edit, a memo with a skinned bar.
+    buttonEdit = Add<TspSkinEdit>(280, 60, 200, 22, "");
+    buttonEdit->SetSkinDataName("buttonedit");
+    buttonEdit->SetButtonMode(true);
+    buttonEdit->SetText("An edit with a button");
+    spin = Add<TspSkinSpinEdit>(280, 92, 120, 22, "");
+    spin->SetMinValue(10);
+    spin->SetMaxValue(100);
+    spin->SetValue(42);
+    upDown = Add<TspSkinUpDown>(410, 92, 40, 22, "");
+    upDown->OnChange = [this](TObject*) { spin->SetValue(upDown->Position()); };
+    numeric = Add<TspSkinNumericEdit>(280, 124, 120, 22, "");
+    numeric->SetValueType(TspValueType::vtFloat);
+    numeric->SetValue(3.25);
+    password = Add<TspSkinPasswordEdit>(280, 156, 200, 22, "");
+    password->SetText("not shown");
+    memo = Add<TspSkinMemo>(280, 188, 184, 120, "");
+    memoBar = Add<TspSkinScrollBar>(466, 188, 16, 120, "");
+    memoBar->SetKind(TspScrollBarKind::sbVertical);
+    memoBar->SetSkinDataName("vscrollbar");
+    for (int i = 1; i <= 30; ++i) memo->Lines().Add("Line " + std::to_string(i) + " of the skinned memo");
+    memo->SetVScrollBar(memoBar);
+
     menu = new TspSkinPopupMenu(this);
     for (const TSkinChoice& c : choices) {
       auto* item = new TMenuItem(this);
@@ -137,6 +167,14 @@ class TControlsForm : public TForm {
   TspSkinScrollBar* vbar = nullptr;
   TspSkinGauge* gauge = nullptr;
   TspSkinSlider* slider = nullptr;
+  // Edits.
+  TspSkinEdit* buttonEdit = nullptr;
+  TspSkinSpinEdit* spin = nullptr;
+  TspSkinUpDown* upDown = nullptr;
+  TspSkinNumericEdit* numeric = nullptr;
+  TspSkinPasswordEdit* password = nullptr;
+  TspSkinMemo* memo = nullptr;
+  TspSkinScrollBar* memoBar = nullptr;
 
  private:
   template <class T>
@@ -185,6 +223,14 @@ int RunScripted(THeadlessBackend& hb, TControlsForm* form) {
     hb.MouseUp();
     hb.Run();
     expect(form->gauge->Value() > before + 2, "repeat");
+    // Edits: type into the memo and scroll it by its skinned bar.
+    form->memo->SetFocus();
+    for (int k = 0; k < 3; ++k) {
+      hb.KeyDown(VK_NEXT);
+      hb.KeyUp(VK_NEXT);
+    }
+    hb.Run();
+    expect(form->memoBar->Position() == form->memo->TopRow() && form->memo->TopRow() > 0, "the memo's bar");
     hb.MouseMove(hot.X, hot.Y);
     hb.QueueAdvance(300);
     hb.Run();
