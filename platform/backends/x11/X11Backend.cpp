@@ -897,6 +897,8 @@ struct TX11Backend::TImpl {
         ApplyShownState(w);
     if (on) ApplyStacking();
     XFlush(dpy);
+    // The forms switch between their translucent and their opaque look.
+    Push(TNativeEventKind::CompositionChanged, 0, {});
   }
 
   // A window manager announced itself: windows minimized while none ran were unmapped (there
