@@ -48,6 +48,21 @@ TRect XRect(Display* d, Window w) {
   return {a.x, a.y, a.x + a.width, a.y + a.height};
 }
 
+// The form at (240, 200), 360 x 260, skinned with the full-border skin, shown and active.
+engine::TspVelvora* ShowFullBorderForm(TForm* form) {
+  form->SetBorderStyle(bsSizeable);
+  form->SetCaption("Full border");
+  form->SetBounds(240, 200, 360, 260);
+  auto* v = new engine::TspVelvora(form);
+  auto* sd = new engine::TspSkinData(form);
+  sd->SetShowLayeredBorders(true);
+  v->SetSkinData(sd);
+  sd->LoadFromFile((velvora::test::GeneratedFullBorderSkinDir() / "fullborder/skin.ini").string());
+  form->Show();
+  SetActiveWindow(form->WindowHandle());
+  return v;
+}
+
 TEST(X11LayeredBorder, BorderWindowsAreArgbStackedWithTheFormAndFollowIt) {
   VELVORA_REQUIRE_X();
   if (!XServer().compositor) GTEST_SKIP() << "picom could not run here: no layered windows";
@@ -154,18 +169,8 @@ TEST(X11LayeredBorder, FullBorderCarriesTheCaptionBarUnderAWindowManager) {
   InstallWindowBackend(std::move(backend));
 
   auto* form = new TForm(&Application());
-  form->SetBorderStyle(bsSizeable);
-  form->SetCaption("Full border");
-  form->SetBounds(240, 200, 360, 260);
-  auto* v = new engine::TspVelvora(form);
-  auto* sd = new engine::TspSkinData(form);
-  sd->SetShowLayeredBorders(true);
-  v->SetSkinData(sd);
-  sd->LoadFromFile((velvora::test::GeneratedFullBorderSkinDir() / "fullborder/skin.ini").string());
-  form->Show();
-  SetActiveWindow(form->WindowHandle());
-  const TNativeId formId = GetNativeWindow(form->WindowHandle());
-  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(formId); }));
+  engine::TspVelvora* v = ShowFullBorderForm(form);
+  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(GetNativeWindow(form->WindowHandle())); }));
   engine::TspFormLayerBorder* border = v->BorderLayer();
   ASSERT_TRUE(v->FullLayeredBorder());
   ASSERT_TRUE(border->Visible());
@@ -262,18 +267,8 @@ TEST(X11LayeredBorder, FullBorderGivesTheFrameBackWhileNoCompositorRuns) {
   XSync(*x, False);
 
   auto* form = new TForm(&Application());
-  form->SetBorderStyle(bsSizeable);
-  form->SetCaption("Full border");
-  form->SetBounds(240, 200, 360, 260);
-  auto* v = new engine::TspVelvora(form);
-  auto* sd = new engine::TspSkinData(form);
-  sd->SetShowLayeredBorders(true);
-  v->SetSkinData(sd);
-  sd->LoadFromFile((velvora::test::GeneratedFullBorderSkinDir() / "fullborder/skin.ini").string());
-  form->Show();
-  SetActiveWindow(form->WindowHandle());
-  const TNativeId formId = GetNativeWindow(form->WindowHandle());
-  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(formId); }));
+  engine::TspVelvora* v = ShowFullBorderForm(form);
+  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(GetNativeWindow(form->WindowHandle())); }));
   engine::TspFormLayerBorder* border = v->BorderLayer();
   ASSERT_TRUE(v->FullLayeredBorder());
   engine::TspFormLayerWindow* top = border->Window(TspFormLayerBorderType::spflTop);
