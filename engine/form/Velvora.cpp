@@ -1339,6 +1339,15 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         }
       }
       break;
+    case WM_DWMCOMPOSITIONCHANGED: {
+      // The translucent look needs a compositor: without one the frame moves from the layered
+      // border back onto the form and the form is opaque; with one both come back.
+      const LRESULT r = DefSubclassProc(hwnd, msg, wParam, lParam);
+      if (!alive || !FWindowLife.Alive()) return r;
+      LayeredBordersChanged();
+      if (alive && FWindowLife.Alive()) FFrame.CompositionChanged();
+      return r;
+    }
     case WM_DISPLAYCHANGE: {
       // A smaller screen: the size limits apply again.
       const LRESULT r = DefSubclassProc(hwnd, msg, wParam, lParam);

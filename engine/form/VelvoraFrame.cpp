@@ -672,6 +672,23 @@ void TspVelvoraFrame::ApplyOpacity() {
   SetRestingOpacity();
 }
 
+void TspVelvoraFrame::CompositionChanged() {
+  if (!FHost.WindowAlive()) return;
+  if (WindowCapabilityAvailable(TWindowCapability::LayeredWindows)) {
+    ApplyOpacity();
+    return;
+  }
+  const bool fadingOut = FFadeStep < 0;
+  if (FFadeStep != 0) {
+    KillTimer(Handle(), TspVelvora::kFadeTimer);
+    FFadeStep = 0;
+  }
+  FFadeAlpha = 255;
+  const LONG_PTR ex = GetWindowLongPtr(Handle(), GWL_EXSTYLE);
+  if (ex & WS_EX_LAYERED) SetWindowLongPtr(Handle(), GWL_EXSTYLE, ex & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+  if (fadingOut && FHost.WindowAlive()) ShowWindow(Handle(), SW_HIDE);
+}
+
 void TspVelvoraFrame::FadeOutAndHide() {
   if (!FHost.WindowAlive() || !IsWindowVisible(Handle())) return;
   if (!WindowCapabilityAvailable(TWindowCapability::LayeredWindows)) {

@@ -94,6 +94,9 @@ class TspVelvoraFrame {
   // The form's opacity (AlphaBlend, AlphaBlendValue) on the shown window now, unless a fade
   // is running.
   void ApplyOpacity();
+  // A compositor started or ended: without one the window is opaque (a fade stops where it
+  // would end: shown, or hidden for a fade-out); with one it takes the form's opacity again.
+  void CompositionChanged();
   int FadeAlpha() const { return FFadeAlpha; }
   bool Fading() const { return FFadeStep != 0; }
 

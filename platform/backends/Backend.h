@@ -48,6 +48,9 @@ enum class TNativeEventKind {
   FocusLost,       // the program lost the keyboard to another program
   TrayAppeared,    // a system tray started (again); icons waiting for one are docked
   TrayGone,        // the system tray ended: no icon shows until one appears again
+  // A compositor started or ended: LayeredWindowsAvailable and CompositionAvailable may answer
+  // otherwise from now on, and windows drawn translucent switch their look.
+  CompositionChanged,
   // The window manager, not the program, changed a window's state: minimized it (task bar,
   // keyboard) or brought a minimized window back. The core answers as to the matching
   // system command, so a form minimizes or restores the way it does for its own button.

@@ -280,6 +280,9 @@ bool SetLayeredWindowAttributes(HWND hwnd, TColor key, uint8_t alpha, DWORD flag
 // from srcPos, scaled by blend.SourceConstantAlpha. ULW_ALPHA only (colour keys: LWA_COLORKEY).
 bool UpdateLayeredWindow(HWND hwnd, const TPoint* pos, const TSize* size, const TBitmap* picture,
                          const TPoint* srcPos, const BLENDFUNCTION& blend, DWORD flags);
+// Asked at the moment of use: a compositor may start or end while the program runs. When it
+// does, every top-level window gets WM_DWMCOMPOSITIONCHANGED (posted) and the answers are the
+// new ones from then on; windows that draw translucent take their opaque look, or back.
 bool WindowCapabilityAvailable(TWindowCapability capability);
 
 // --- Accelerators

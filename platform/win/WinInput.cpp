@@ -343,6 +343,7 @@ void HandleNativeEvent(const TNativeEvent& e) {
     case TNativeEventKind::FocusLost: SetActive(nullptr, WA_INACTIVE); break;
     case TNativeEventKind::TrayAppeared: BroadcastTrayChange(true); break;
     case TNativeEventKind::TrayGone: BroadcastTrayChange(false); break;
+    case TNativeEventKind::CompositionChanged: BroadcastCompositionChange(); break;
     case TNativeEventKind::NotificationClicked: NotificationEnded(e.notification, NIN_BALLOONUSERCLICK); break;
     case TNativeEventKind::NotificationClosed: NotificationEnded(e.notification, NIN_BALLOONTIMEOUT); break;
     case TNativeEventKind::NotificationUnanswered: NotificationEnded(e.notification, NIN_BALLOONUNANSWERED); break;

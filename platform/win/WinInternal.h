@@ -329,6 +329,7 @@ void ForgetTrayIcons();
 // icon's callback message.
 void NotificationEnded(uint32_t notification, UINT how);
 void BroadcastTrayChange(bool appeared);  // "TaskbarCreated" or "TrayGone" to every top level
+void BroadcastCompositionChange();         // WM_DWMCOMPOSITIONCHANGED to every top level
 // A clipboard read asked by RequestClipboardText ended: its window hears the text.
 void ClipboardTextArrived(uint32_t request, const std::string& text);
 

@@ -200,13 +200,20 @@ void ClipboardTextArrived(uint32_t request, const std::string& text) {
   if (Find(r.hwnd)) SendMessage(r.hwnd, r.msg, r.tag, reinterpret_cast<LPARAM>(&text));
 }
 
-void BroadcastTrayChange(bool appeared) {
-  const UINT msg = RegisterWindowMessage(appeared ? "TaskbarCreated" : "TrayGone");
+namespace {
+void PostToTopLevels(UINT msg) {
   for (HWND h : std::vector<HWND>(Core().topLevels)) {
     TWnd* w = Find(h);
     if (w && !w->trayIcon && !w->destroying) PostMessage(h, msg, 0, 0);
   }
 }
+}  // namespace
+
+void BroadcastTrayChange(bool appeared) {
+  PostToTopLevels(RegisterWindowMessage(appeared ? "TaskbarCreated" : "TrayGone"));
+}
+
+void BroadcastCompositionChange() { PostToTopLevels(WM_DWMCOMPOSITIONCHANGED); }
 
 }  // namespace wincore
 

@@ -8,7 +8,11 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <chrono>
 #include <condition_variable>
@@ -29,13 +33,16 @@ extern char** environ;
 namespace velvora::platform {
 namespace {
 
-// A message bus of the test's own (dbus-daemon), stopped at the end.
+// A message bus of the test's own (dbus-daemon), stopped at the end; on a socket of its own
+// choosing, or at socketPath (a bus that can stop and start again at one address).
 class TPrivateBus {
  public:
-  TPrivateBus() {
+  explicit TPrivateBus(const std::string& socketPath = {}) {
     const std::string dir = velvora::test::TestOutputDir("notify-bus").string();
-    const std::string config = dir + "/bus.conf";
-    std::ofstream(config) << "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+    const std::string config = dir + "/bus-" + std::to_string(getpid()) + ".conf";
+    if (!socketPath.empty()) unlink(socketPath.c_str());
+    const std::string listen = socketPath.empty() ? "unix:tmpdir=/tmp" : "unix:path=" + socketPath;
+    std::ofstream(config) << "<busconfig><type>session</type><listen>" << listen << "</listen>"
                              "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
                              "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n";
     int fds[2];
@@ -264,8 +271,38 @@ struct TReports {
     if ((bus).Address().empty()) GTEST_SKIP() << "dbus-daemon did not start"; \
   } while (0)
 
-TEST(DesktopNotifier, NoBusOrNoServerShowsNothing) {
-  EXPECT_EQ(TDesktopNotifier::Connect("unix:path=/nonexistent/velvora-bus", nullptr), nullptr);
+// No bus at the address, or a bus that never answers (a socket nobody serves): the connection
+// is made on the notifier's thread, so Show returns at once either way, and the notification
+// is reported Unanswered: the sender shows its own bubble.
+TEST(DesktopNotifier, ABusThatCannotBeReachedNeverHoldsTheCaller) {
+  const std::string silent = velvora::test::TestOutputDir("notify-bus").string() + "/silent-" +
+                             std::to_string(getpid());
+  unlink(silent.c_str());
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un where{};
+  where.sun_family = AF_UNIX;
+  ASSERT_LT(silent.size(), sizeof where.sun_path);
+  std::copy(silent.begin(), silent.end(), where.sun_path);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
+  ASSERT_EQ(listen(listener, 4), 0);  // connections wait in the backlog, never answered
+  for (const std::string& address : {std::string("unix:path=/nonexistent/velvora-bus"), "unix:path=" + silent}) {
+    SCOPED_TRACE(address);
+    TReports reports;
+    auto notifier = TDesktopNotifier::Connect(address, reports.Function());
+    ASSERT_NE(notifier, nullptr);
+    TNotificationRequest request;
+    request.text = "nobody there";
+    const uint32_t id = notifier->Show(request, "Velvora");
+    if (id != 0) {  // (0: the connection had failed already)
+      EXPECT_EQ(reports.Wait(1), (std::vector<std::pair<uint32_t, TReports::TEnd>>{{id, TReports::TEnd::Unanswered}}));
+    }
+  }
+  close(listener);
+  unlink(silent.c_str());
+}
+
+TEST(DesktopNotifier, NoServerShowsNothing) {
   TPrivateBus bus;
   REQUIRE_BUS(bus);
   TReports reports;
@@ -376,6 +413,61 @@ TEST(DesktopNotifier, SendsPlainTextAndReportsOnlyItsOwn) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(reports.Wait(3, 0).size(), 2u);
   }
+}
+
+// The session bus ends and a new one starts at the same address with a notification server:
+// the backend connects again, and the next notification goes to that server.
+TEST(DesktopNotifier, X11BackendPicksUpABusThatComesBack) {
+  VELVORA_REQUIRE_X();
+  const std::string socketPath = velvora::test::TestOutputDir("notify-bus").string() + "/session-" +
+                                 std::to_string(getpid());
+  auto backend = TX11Backend::Open(test::XServer().display);
+  ASSERT_NE(backend, nullptr);
+  backend->SetNotificationBus("unix:path=" + socketPath);
+  TNotificationRequest request;
+  request.title = "Now playing";
+  auto notifyCount = [](const std::vector<TFakeServer::TCall>& calls) {
+    return std::count_if(calls.begin(), calls.end(), [](const auto& c) { return c.method == "Notify"; });
+  };
+  // Waits for the backend's report on id of the given kind.
+  auto reported = [&](uint32_t id, TNativeEventKind kind) {
+    TNativeEvent e;
+    for (int k = 0; k < 40; ++k) {
+      if (backend->Wait(e, 5000, TWaitKind::Idle) == TWaitResult::Event && e.kind == kind && e.notification == id)
+        return true;
+    }
+    return false;
+  };
+  {
+    TPrivateBus bus(socketPath);
+    REQUIRE_BUS(bus);
+    TFakeServer server(bus.Address(), false);
+    ASSERT_TRUE(server.Running());
+    request.text = "first";
+    ASSERT_NE(backend->ShowNotification(request), 0u);
+    EXPECT_EQ(notifyCount(server.Calls(2)), 1);
+  }
+  // No bus now: the notification is not taken (or refused at once).
+  for (const char* text : {"while the bus is down", "still down"}) {
+    request.text = text;
+    if (const uint32_t id = backend->ShowNotification(request)) {
+      EXPECT_TRUE(reported(id, TNativeEventKind::NotificationUnanswered));
+    }
+  }
+
+  TPrivateBus bus(socketPath);
+  REQUIRE_BUS(bus);
+  TFakeServer server(bus.Address(), false);
+  ASSERT_TRUE(server.Running());
+  request.text = "back";
+  const uint32_t id = backend->ShowNotification(request);
+  ASSERT_NE(id, 0u);
+  const auto calls = server.Calls(2);
+  ASSERT_EQ(notifyCount(calls), 1) << "the notification did not reach the new server";
+  EXPECT_EQ(calls.back().body, "back");
+  server.ActionInvoked(calls.back().id);
+  EXPECT_TRUE(reported(id, TNativeEventKind::NotificationClicked));
+  unlink(socketPath.c_str());
 }
 
 // The x11 backend hands a click on its notification to the core as an event.

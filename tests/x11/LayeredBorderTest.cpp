@@ -48,6 +48,21 @@ TRect XRect(Display* d, Window w) {
   return {a.x, a.y, a.x + a.width, a.y + a.height};
 }
 
+// The form at (240, 200), 360 x 260, skinned with the full-border skin, shown and active.
+engine::TspVelvora* ShowFullBorderForm(TForm* form) {
+  form->SetBorderStyle(bsSizeable);
+  form->SetCaption("Full border");
+  form->SetBounds(240, 200, 360, 260);
+  auto* v = new engine::TspVelvora(form);
+  auto* sd = new engine::TspSkinData(form);
+  sd->SetShowLayeredBorders(true);
+  v->SetSkinData(sd);
+  sd->LoadFromFile((velvora::test::GeneratedFullBorderSkinDir() / "fullborder/skin.ini").string());
+  form->Show();
+  SetActiveWindow(form->WindowHandle());
+  return v;
+}
+
 TEST(X11LayeredBorder, BorderWindowsAreArgbStackedWithTheFormAndFollowIt) {
   VELVORA_REQUIRE_X();
   if (!XServer().compositor) GTEST_SKIP() << "picom could not run here: no layered windows";
@@ -154,18 +169,8 @@ TEST(X11LayeredBorder, FullBorderCarriesTheCaptionBarUnderAWindowManager) {
   InstallWindowBackend(std::move(backend));
 
   auto* form = new TForm(&Application());
-  form->SetBorderStyle(bsSizeable);
-  form->SetCaption("Full border");
-  form->SetBounds(240, 200, 360, 260);
-  auto* v = new engine::TspVelvora(form);
-  auto* sd = new engine::TspSkinData(form);
-  sd->SetShowLayeredBorders(true);
-  v->SetSkinData(sd);
-  sd->LoadFromFile((velvora::test::GeneratedFullBorderSkinDir() / "fullborder/skin.ini").string());
-  form->Show();
-  SetActiveWindow(form->WindowHandle());
-  const TNativeId formId = GetNativeWindow(form->WindowHandle());
-  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(formId); }));
+  engine::TspVelvora* v = ShowFullBorderForm(form);
+  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(GetNativeWindow(form->WindowHandle())); }));
   engine::TspFormLayerBorder* border = v->BorderLayer();
   ASSERT_TRUE(v->FullLayeredBorder());
   ASSERT_TRUE(border->Visible());
@@ -239,6 +244,88 @@ TEST(X11LayeredBorder, FullBorderCarriesTheCaptionBarUnderAWindowManager) {
     }
   }
   Application().DestroyForms();
+  ResetWindowCore();
+}
+
+// A full border while the compositor is killed and started again: unblended, its transparent
+// margin would show black around the form and the frame would float over nothing. The form
+// takes its frame back and the border windows go; with a compositor again the border carries
+// the frame once more. The screen is read at a transparent pixel of the top window, over a
+// blue window of the test's own.
+TEST(X11LayeredBorder, FullBorderGivesTheFrameBackWhileNoCompositorRuns) {
+  VELVORA_REQUIRE_X();
+  if (!XServer().compositor) GTEST_SKIP() << "picom could not run here: no layered windows";
+  TX11Backend* xb = InstallX11Backend();
+  ASSERT_TRUE(xb);
+  TXConnection x;
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  a.background_pixel = 0x0000FF;
+  const Window below = XCreateWindow(*x, x.Root(), 150, 100, 560, 420, 0, CopyFromParent, InputOutput,
+                                     CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+  XMapWindow(*x, below);
+  XSync(*x, False);
+
+  auto* form = new TForm(&Application());
+  engine::TspVelvora* v = ShowFullBorderForm(form);
+  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(GetNativeWindow(form->WindowHandle())); }));
+  engine::TspFormLayerBorder* border = v->BorderLayer();
+  ASSERT_TRUE(v->FullLayeredBorder());
+  engine::TspFormLayerWindow* top = border->Window(TspFormLayerBorderType::spflTop);
+  const TNativeId topId = GetNativeWindow(top->WindowHandle());
+  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(topId); }));
+
+  // A transparent pixel of the top picture, on the screen.
+  const engine::TspBitmap* picture = border->Image(TspFormLayerBorderType::spflTop);
+  ASSERT_TRUE(picture);
+  TPoint clear{-1, -1};
+  for (int py = 0; py < picture->Height() && clear.X < 0; ++py)
+    for (int px = 0; px < picture->Width() && clear.X < 0; ++px)
+      if ((picture->Pixel(px, py) >> 24) == 0) clear = {px, py};
+  ASSERT_GE(clear.X, 0) << "the top picture has no transparent margin";
+  TRect topRect;
+  GetWindowRect(top->WindowHandle(), topRect);
+  const TPoint probe{topRect.Left + clear.X, topRect.Top + clear.Y};
+  auto screen = [&] {
+    XImage* img = XGetImage(*x, x.Root(), probe.X, probe.Y, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return uint32_t{0};
+    const uint32_t p = static_cast<uint32_t>(XGetPixel(img, 0, 0)) & 0xFFFFFFu;
+    XDestroyImage(img);
+    return p;
+  };
+  auto allClient = [&] {
+    TRect client, w;
+    GetClientRect(form->WindowHandle(), client);
+    GetWindowRect(form->WindowHandle(), w);
+    return client.Width() == w.Width() && client.Height() == w.Height();
+  };
+  EXPECT_TRUE(PumpUntil([&] { return screen() == 0x0000FFu; }, 5000)) << "blended: the blue shows through";
+
+  {
+    TCompositorOutage outage;
+    ASSERT_TRUE(outage.Stopped());
+    EXPECT_TRUE(PumpUntil([&] { return !xb->LayeredWindowsAvailable() && !border->Visible(); }))
+        << "the border stayed without a compositor";
+    EXPECT_FALSE(v->FullLayeredBorder());
+    EXPECT_FALSE(allClient()) << "the form did not take its frame back";
+    EXPECT_TRUE(PumpUntil([&] { return !xb->IsMapped(topId); }));
+    PumpFor(100);
+    xb->Sync();
+    EXPECT_EQ(screen(), 0x0000FFu) << "the border's transparent margin shows unblended";
+
+    ASSERT_TRUE(outage.Restart());
+    // (built again: its windows may be new ones)
+    EXPECT_TRUE(PumpUntil([&] {
+      engine::TspFormLayerWindow* w = border->Window(TspFormLayerBorderType::spflTop);
+      return border->Visible() && w && xb->IsMapped(GetNativeWindow(w->WindowHandle()));
+    })) << "the border never came back";
+    EXPECT_TRUE(v->FullLayeredBorder());
+    EXPECT_TRUE(allClient());
+    EXPECT_TRUE(PumpUntil([&] { return screen() == 0x0000FFu; }, 5000));
+  }
+  Application().DestroyForms();
+  XDestroyWindow(*x, below);
+  XSync(*x, False);
   ResetWindowCore();
 }
 

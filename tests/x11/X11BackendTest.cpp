@@ -596,6 +596,37 @@ TEST_F(X11Test, WindowsMostlyOffAShrunkScreenAreMovedBackOntoIt) {
   PumpFor(50);
 }
 
+// A window manager starting takes a window into a frame it built at the root's corner, and
+// moves the frame into place only then, without telling the client (which did not move in its
+// eyes). The core must not keep the corner: a layered border left there showed as a ghost of
+// the form at the top-left of the screen.
+TEST_F(X11Test, AFrameMovedAfterReparentingIsFollowed) {
+  TXConnection x;
+  const HWND form = Show(Form(160, 120, 200, 150));
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  const Window frame = XCreateWindow(*x, x.Root(), 0, 0, 200, 150, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                     CWOverrideRedirect, &a);
+  XMapWindow(*x, frame);
+  XReparentWindow(*x, XWin(form), frame, 0, 0);
+  XSync(*x, False);
+  TRect r;
+  ASSERT_TRUE(PumpUntil([&] {
+    GetWindowRect(form, r);
+    return r.Left == 0 && r.Top == 0;
+  })) << "the reparenting was not seen";
+  XMoveWindow(*x, frame, 160, 120);
+  XSync(*x, False);
+  EXPECT_TRUE(PumpUntil([&] {
+    GetWindowRect(form, r);
+    return r == TRect{160, 120, 360, 270};
+  })) << "the core keeps the form at " << r.Left << "," << r.Top;
+  XReparentWindow(*x, XWin(form), x.Root(), 160, 120);
+  XDestroyWindow(*x, frame);
+  XSync(*x, False);
+  PumpFor(50);
+}
+
 TEST_F(X11Test, ClipboardRoundTrip) {
   // Ours to another client.
   const std::string text = "Grüße ✓ from the skin";

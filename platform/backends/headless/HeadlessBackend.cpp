@@ -393,6 +393,14 @@ void THeadlessBackend::SetTrayPresent(bool present) {
   if (present) LayOutTray();
 }
 
+void THeadlessBackend::SetCompositor(bool running) {
+  if (running == FConfig.composition && running == FConfig.layeredWindows) return;
+  FConfig.composition = FConfig.layeredWindows = running;
+  TNativeEvent e;
+  e.kind = TNativeEventKind::CompositionChanged;
+  Queue(e);
+}
+
 void THeadlessBackend::ClickTrayIcon(TNativeId id, TMouseButton button) {
   const TRect b = Bounds(id);
   Click((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2, button);
@@ -464,7 +472,9 @@ uint8_t THeadlessBackend::Opacity(TNativeId id) const {
   return w ? w->opacity : 0;
 }
 
-TBitmap THeadlessBackend::SnapshotWindow(TNativeId id) const {
+TBitmap THeadlessBackend::SnapshotWindow(TNativeId id) const { return WindowPicture(id, true); }
+
+TBitmap THeadlessBackend::WindowPicture(TNativeId id, bool blended) const {
   const TWindow* w = Window(id);
   if (!w || w->bounds.IsEmpty()) return TBitmap();
   const int W = w->bounds.Width(), H = w->bounds.Height();
@@ -476,8 +486,14 @@ TBitmap THeadlessBackend::SnapshotWindow(TNativeId id) const {
     const uint32_t* src = content.ScanLine(y);
     for (int x = 0; x < W && x < content.Width(); ++x) {
       uint32_t p = src[x];
-      if (w->shape && !w->shape->Contains(x, y)) p = 0;
+      if (w->shape && !w->shape->Contains(x, y)) continue;
       if (w->key && (p & 0xFFFFFFu) == (ColorToPixel(*w->key) & 0xFFFFFFu)) p = 0;
+      if (!blended) {
+        // Nobody blends: the shape still cuts, translucent pixels (the key's too) show their
+        // colour over black and the opacity counts for nothing.
+        row[x] = pixelops::BlendOpaque(p, p >> 24, 0xFF000000u) | 0xFF000000u;
+        continue;
+      }
       const uint32_t a = pixelops::Div255((p >> 24) * w->opacity);
       row[x] = (p & 0xFFFFFFu) | a << 24;
     }
@@ -506,7 +522,7 @@ TBitmap THeadlessBackend::SnapshotScreen() const {
     if (!w || !w->visible || w->minimized) continue;
     const bool trayIcon = std::find(FTrayWanted.begin(), FTrayWanted.end(), *it) != FTrayWanted.end();
     if (trayIcon && !FConfig.tray) continue;  // waiting for a tray: shows nowhere
-    const TBitmap pic = SnapshotWindow(*it);
+    const TBitmap pic = WindowPicture(*it, FConfig.layeredWindows);
     for (int y = 0; y < pic.Height(); ++y) {
       const int sy = w->bounds.Top + y - screen.Top;
       if (sy < 0 || sy >= out.Height()) continue;

@@ -110,6 +110,11 @@ class THeadlessBackend final : public IWindowBackend {
   // Scripted clicks in the middle of a docked icon (the core makes the second a double click).
   void ClickTrayIcon(TNativeId id, TMouseButton button = TMouseButton::Left);
   void DoubleClickTrayIcon(TNativeId id, TMouseButton button = TMouseButton::Left);
+  // --- Fake compositor. Without one, layered windows and composition are unavailable and the
+  // screen shows every window unblended, as a bare X server does (translucent pixels over
+  // black, no window opacity). A change reaches the core in script order as
+  // CompositionChanged.
+  void SetCompositor(bool running);
   // --- Fake notification server.
   void SetNotificationServer(bool present) { FConfig.notifications = present; }
   struct TShownNotification {
@@ -215,6 +220,9 @@ class THeadlessBackend final : public IWindowBackend {
   void QueueWindowEvent(TNativeEventKind kind, TNativeId window);  // an event with only a kind and a window
   void LayOutTray();  // places docked icons and tells the core where they went
   const TWindow* Window(TNativeId id) const;
+  // The window's pixels as the screen shows them: blended (straight alpha, the opacity
+  // applied) or, with no compositor, opaque.
+  TBitmap WindowPicture(TNativeId id, bool blended) const;
 
   THeadlessConfig FConfig;
   IBackendHost* FHost = nullptr;

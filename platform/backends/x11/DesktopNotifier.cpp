@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -11,6 +12,7 @@
 #include <set>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/base/TextCodec.h"
 
@@ -57,7 +59,11 @@ const char* IconName(TNotificationRequest::TIcon icon) {
 }  // namespace
 
 struct TDesktopNotifier::TImpl {
-  GDBusConnection* bus = nullptr;
+  std::string address;
+  // Made by the notifier's thread before it runs anything else; null until then, and for good
+  // when the bus could not be reached (failed).
+  std::atomic<GDBusConnection*> bus = nullptr;
+  std::atomic<bool> failed = false;
   GMainContext* context = nullptr;
   GMainLoop* loop = nullptr;
   GCancellable* cancellable = nullptr;  // cancelled when the notifier goes
@@ -131,20 +137,72 @@ struct TDesktopNotifier::TImpl {
                            nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
   }
 
-  // --- On the notifier's thread: capabilities (asked once), then the notification.
+  // --- On the notifier's thread. The connection is made while the thread's loop runs, so a bus
+  // slow to answer (or never) holds nothing: notifications wait for it, each on its own timer.
+  std::vector<TSend*> connecting;  // started before the connection was made
+
+  void Run() {
+    g_main_context_push_thread_default(context);
+    // A connection of our own: the shared one would end the process when the bus goes away.
+    g_dbus_connection_new_for_address(address.c_str(),
+                                      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                      nullptr, cancellable, &TImpl::OnConnected, this);
+    g_main_loop_run(loop);
+    g_main_context_pop_thread_default(context);
+  }
+
+  static void OnConnected(GObject*, GAsyncResult* result, gpointer self) {
+    auto* d = static_cast<TImpl*>(self);
+    GError* error = nullptr;
+    GDBusConnection* made = g_dbus_connection_new_for_address_finish(result, &error);
+    g_clear_error(&error);
+    if (made && g_cancellable_is_cancelled(d->cancellable)) {
+      g_object_unref(made);
+      made = nullptr;
+    }
+    if (made) {
+      // Signals are delivered in the context that was the thread's default when subscribing.
+      const char* signals[2] = {"ActionInvoked", "NotificationClosed"};  // from the server only
+      for (int k = 0; k < 2; ++k)
+        d->subscriptions[k] = g_dbus_connection_signal_subscribe(made, kService, kService, signals[k], kPath, nullptr,
+                                                                 G_DBUS_SIGNAL_FLAGS_NONE, &TImpl::OnSignal, d, nullptr);
+      d->bus = made;
+    } else {
+      d->failed = true;
+    }
+    std::vector<TSend*> waiting;
+    waiting.swap(d->connecting);
+    for (TSend* send : waiting) d->Go(send);
+  }
+
+  // Capabilities (asked once), then the notification; once the connection is made.
   static gboolean Start(gpointer data) {
     auto* send = static_cast<TSend*>(data);
     TImpl& d = *send->d;
     send->timer = g_timeout_source_new(kAnswerMs);
     g_source_set_callback(send->timer, &TImpl::OnNoAnswer, send, nullptr);
     g_source_attach(send->timer, d.context);
+    if (!d.bus && !d.failed && !g_cancellable_is_cancelled(d.cancellable))
+      d.connecting.push_back(send);
+    else
+      d.Go(send);
+    return G_SOURCE_REMOVE;
+  }
+
+  void Go(TSend* send) {
+    TImpl& d = *this;
+    // No bus, or given up while the connection was being made: it never goes out.
+    if (!d.bus || send->unanswered || g_cancellable_is_cancelled(cancellable)) {
+      d.Answered(send, 0);
+      return;
+    }
     if (d.markup >= 0) {
       d.Send(send);
     } else {
       g_dbus_connection_call(d.bus, kService, kPath, kService, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
                              G_DBUS_CALL_FLAGS_NONE, G_MAXINT, d.cancellable, &TImpl::OnCapabilities, send);
     }
-    return G_SOURCE_REMOVE;
   }
 
   static void OnCapabilities(GObject*, GAsyncResult* result, gpointer data) {
@@ -221,8 +279,10 @@ struct TDesktopNotifier::TImpl {
   // back when it was given up meanwhile.
   void Answered(TSend* send, uint32_t serverId) {
     std::unique_ptr<TSend> owned(send);
-    g_source_destroy(send->timer);
-    g_source_unref(send->timer);
+    if (send->timer) {
+      g_source_destroy(send->timer);
+      g_source_unref(send->timer);
+    }
     if (g_cancellable_is_cancelled(cancellable)) return;
     if (!serverId) markup = -1;  // the server may be gone: ask again next time
     bool closedEarly = false, closeOnServer = false;
@@ -256,57 +316,40 @@ struct TDesktopNotifier::TImpl {
 TDesktopNotifier::TDesktopNotifier() : FImpl(std::make_unique<TImpl>()) {}
 
 std::unique_ptr<TDesktopNotifier> TDesktopNotifier::Connect(const std::string& busAddress, TReport report) {
-  const std::string address = busAddress.empty() ? SessionBusAddress() : busAddress;
+  std::string address = busAddress.empty() ? SessionBusAddress() : busAddress;
   if (address.empty()) return nullptr;
-  GError* error = nullptr;
-  // A connection of our own: the shared one would end the process when the bus goes away.
-  GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
-      address.c_str(),
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &error);
-  if (!bus) {
-    g_clear_error(&error);
-    return nullptr;
-  }
   std::unique_ptr<TDesktopNotifier> n(new TDesktopNotifier());
   TImpl& d = *n->FImpl;
-  d.bus = bus;
+  d.address = std::move(address);
   d.report = std::move(report);
   d.cancellable = g_cancellable_new();
   d.context = g_main_context_new();
   d.loop = g_main_loop_new(d.context, FALSE);
-  // Signals are delivered in the context that was the thread's default when subscribing: ours,
-  // run by the notifier's thread.
-  g_main_context_push_thread_default(d.context);
-  const char* signals[2] = {"ActionInvoked", "NotificationClosed"};  // from the server only
-  for (int k = 0; k < 2; ++k)
-    d.subscriptions[k] = g_dbus_connection_signal_subscribe(bus, kService, kService, signals[k], kPath, nullptr,
-                                                            G_DBUS_SIGNAL_FLAGS_NONE, &TImpl::OnSignal, &d, nullptr);
-  g_main_context_pop_thread_default(d.context);
-  d.thread = std::thread([&d] {
-    g_main_context_push_thread_default(d.context);
-    g_main_loop_run(d.loop);
-    g_main_context_pop_thread_default(d.context);
-  });
+  d.thread = std::thread([&d] { d.Run(); });
   return n;
 }
 
 TDesktopNotifier::~TDesktopNotifier() {
   TImpl& d = *FImpl;
-  if (!d.bus) return;
-  // Calls still out end as cancelled (their records go), and report nothing.
+  if (!d.thread.joinable()) return;
+  // A connection being made gives up; calls still out end as cancelled (their records go),
+  // and report nothing.
   g_cancellable_cancel(d.cancellable);
   // Quitting before the loop runs is fine: the loop is told through its context.
   g_main_context_invoke(d.context, [](gpointer loop) -> gboolean {
     g_main_loop_quit(static_cast<GMainLoop*>(loop));
     return G_SOURCE_REMOVE;
   }, d.loop);
-  if (d.thread.joinable()) d.thread.join();
-  for (guint s : d.subscriptions)
-    if (s) g_dbus_connection_signal_unsubscribe(d.bus, s);
-  g_dbus_connection_close_sync(d.bus, nullptr, nullptr);
-  g_object_unref(d.bus);
+  d.thread.join();
+  // What waited for a connection goes with the notifier, unreported.
+  for (TImpl::TSend* send : d.connecting) d.Answered(send, 0);
+  d.connecting.clear();
+  if (GDBusConnection* bus = d.bus) {
+    for (guint s : d.subscriptions)
+      if (s) g_dbus_connection_signal_unsubscribe(bus, s);
+    g_dbus_connection_close_sync(bus, nullptr, nullptr);
+    g_object_unref(bus);
+  }
   // Sources the closing left behind (the subscriptions' clean-up) go with the context.
   while (g_main_context_iteration(d.context, FALSE)) {
   }
@@ -354,6 +397,10 @@ void TDesktopNotifier::Close(uint32_t id) {
   d.CloseOnServer(serverId);
 }
 
-bool TDesktopNotifier::Lost() const { return g_dbus_connection_is_closed(FImpl->bus); }
+bool TDesktopNotifier::Lost() const {
+  if (FImpl->failed) return true;
+  GDBusConnection* bus = FImpl->bus;
+  return bus && g_dbus_connection_is_closed(bus);
+}
 
 }  // namespace velvora::platform

@@ -28,14 +28,17 @@ class TDesktopNotifier {
   static constexpr int kAnswerMs = 2000;
   // busAddress empty: the session bus of the environment ($DBUS_SESSION_BUS_ADDRESS, else
   // $XDG_RUNTIME_DIR/bus when that socket exists; never a bus started for us). nullptr when
-  // there is no bus to talk to.
+  // no bus is named. The connection is made on the notifier's thread, so a bus slow to answer
+  // never holds the caller: notifications shown meanwhile go out once it is made, and are
+  // reported Unanswered when it cannot be (Lost() is true from then on).
   static std::unique_ptr<TDesktopNotifier> Connect(const std::string& busAddress, TReport report);
   ~TDesktopNotifier();
   TDesktopNotifier(const TDesktopNotifier&) = delete;
   TDesktopNotifier& operator=(const TDesktopNotifier&) = delete;
 
   // appName names the program to the server (its .desktop class, or process name). 0 once the
-  // connection has closed (the bus ended): Lost() tells, and a new notifier is needed.
+  // connection has closed (the bus ended) or could not be made: Lost() tells, and a new
+  // notifier is needed.
   uint32_t Show(const TNotificationRequest& request, const std::string& appName);
   void Close(uint32_t id);
   bool Lost() const;

@@ -897,6 +897,8 @@ struct TX11Backend::TImpl {
         ApplyShownState(w);
     if (on) ApplyStacking();
     XFlush(dpy);
+    // The forms switch between their translucent and their opaque look.
+    Push(TNativeEventKind::CompositionChanged, 0, {});
   }
 
   // A window manager announced itself: windows minimized while none ran were unmapped (there
@@ -1329,6 +1331,10 @@ struct TX11Backend::TImpl {
         if (TWin* w = Find(IdOf(ev.xreparent.window))) {
           w->reparented = ev.xreparent.parent != root;
           w->frame = w->reparented && !w->tray ? TopFrame(w->xid) : 0;
+          // A window manager taking a window (at its start, too) may build the frame at the
+          // root's corner and move it into place afterwards without a word to the client, as
+          // the window did not move in its eyes: the frame's own moves are followed.
+          if (w->frame && w->frame != w->xid) XSelectInput(dpy, w->frame, StructureNotifyMask);
           if (!w->tray) ApplyStacking();
           if (w->tray) w->docked = w->reparented;
           int x = 0, y = 0;
@@ -1351,6 +1357,9 @@ struct TX11Backend::TImpl {
           screenChanged = true;
         } else if (const TNativeId cid = IdOf(ev.xconfigure.window)) {
           OnConfigure(cid, ev.xconfigure);
+        } else {
+          for (auto& [fid, w] : windows)
+            if (w.reparented && w.frame == ev.xconfigure.window) QueryOrigin(fid);
         }
         break;
       case DestroyNotify:

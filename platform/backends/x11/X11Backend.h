@@ -69,8 +69,9 @@ class TX11Backend final : public IWindowBackend {
   bool RequestSelectionText(bool primary, uint32_t request) override;
 
   // --- Desktop notifications through the session bus's notification server (DesktopNotifier.h),
-  // sent without waiting for its answer. A bus that is missing is looked for again after
-  // kNotificationBusRetryMs; one that ended is connected to again at the next notification.
+  // sent without waiting for its answer, over a connection made without waiting either. When
+  // no bus is named, one is looked for again after kNotificationBusRetryMs; one that ended or
+  // could not be reached is connected to again at the next notification.
   static constexpr uint64_t kNotificationBusRetryMs = 5000;
   uint32_t ShowNotification(const TNotificationRequest& request) override;
   void CloseNotification(uint32_t id) override;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/form/Velvora.h"
+#include "engine/form/VelvoraLayeredBorder.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "tests/support/HeadlessWorld.h"
 #include "platform/graphics/Bitmap.h"
@@ -771,6 +772,88 @@ TEST_F(FrameTest, FadeInStepsOnTheTimerToItsTarget) {
     EXPECT_FALSE(IsWindowVisible(form->WindowHandle()));
     Application().DestroyForms();
   }
+}
+
+// A compositor ending takes the translucent look away: the layered border goes (unblended its
+// shadow would show black around the form) and an alpha-blended form is opaque; one starting
+// again brings both back. The screen is read where the border's left window stands.
+TEST_F(FrameTest, TheCompositorGoingAndComingSwitchesTheTranslucentLook) {
+  struct Case {
+    const char* name;
+    bool border;
+    bool blend;
+  } cases[] = {
+      {"layered border", true, false},
+      {"alpha blend", false, true},
+      {"both", true, true},
+  };
+  const uint32_t desktop = THeadlessConfig{}.desktop | 0xFF000000u;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Install({});
+    auto* form = new TForm(&Application());
+    form->SetBorderStyle(bsSizeable);
+    form->SetBounds(200, 150, 320, 240);
+    auto* v = new TspVelvora(form);
+    auto* sd = new TspSkinData(form);
+    sd->SetShowLayeredBorders(c.border);
+    v->SetSkinData(sd);
+    sd->LoadFromFile(Linen());
+    v->SetAlphaBlend(c.blend);
+    v->SetAlphaBlendValue(160);
+    form->Show();
+    SetActiveWindow(form->WindowHandle());
+    hb->Run();
+    const TNativeId id = GetNativeWindow(form->WindowHandle());
+    const uint8_t translucent = c.blend ? 160 : 255;
+    TPoint beside;  // inside the border's left window, left of the form
+    if (c.border) {
+      ASSERT_NE(v->BorderLayer(), nullptr);
+      ASSERT_TRUE(v->BorderLayer()->Visible());
+      TRect left;
+      GetWindowRect(v->BorderLayer()->Window(TspFormLayerBorderType::spflLeft)->WindowHandle(), left);
+      ASSERT_LT(left.Left, 200);
+      beside = {left.Left, (left.Top + left.Bottom) / 2};
+    }
+    const uint32_t shadowed = hb->SnapshotScreen().Pixel(beside.X, beside.Y);
+    EXPECT_EQ(hb->Opacity(id), translucent);
+
+    hb->SetCompositor(false);
+    hb->Run();
+    EXPECT_FALSE(WindowCapabilityAvailable(TWindowCapability::LayeredWindows));
+    EXPECT_TRUE(!v->BorderLayer() || !v->BorderLayer()->Visible());
+    EXPECT_EQ(hb->Opacity(id), 255);
+    EXPECT_EQ(GetWindowLongPtr(form->WindowHandle(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+    const TBitmap bare = hb->SnapshotScreen();
+    SavePngToFile(bare, (velvora::test::TestOutputDir() /
+                         ("velvora-frame-no-compositor-" + std::to_string(&c - cases) + ".png")).string());
+    if (c.border) {
+      EXPECT_EQ(bare.Pixel(beside.X, beside.Y), desktop);
+    }
+    EXPECT_TRUE(IsWindowVisible(form->WindowHandle()));
+
+    hb->SetCompositor(true);
+    hb->Run();
+    EXPECT_EQ(c.border, v->BorderLayer() && v->BorderLayer()->Visible());
+    EXPECT_EQ(hb->Opacity(id), translucent);
+    EXPECT_EQ(hb->SnapshotScreen().Pixel(beside.X, beside.Y), shadowed);
+    Application().DestroyForms();
+  }
+}
+
+// A fade-out under way when the compositor ends stops there: the form is hidden at once.
+TEST_F(FrameTest, FadeOutWhenTheCompositorEndsHides) {
+  Framed f = Make({100, 100, 420, 340});
+  f.v->FadeOutAndHide();
+  hb->Advance(5);
+  ASSERT_TRUE(f.v->Fading());
+  hb->SetCompositor(false);
+  hb->Run();
+  EXPECT_FALSE(f.v->Fading());
+  EXPECT_FALSE(IsWindowVisible(f.form->WindowHandle()));
+  f.form->Show();
+  hb->Run();
+  EXPECT_EQ(hb->Opacity(GetNativeWindow(f.form->WindowHandle())), 255);
 }
 
 // The fade-out of a form freed half-way stops with it.
