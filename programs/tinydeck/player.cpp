@@ -110,7 +110,7 @@ std::string MusicFolder() {
   return home;
 }
 
-std::string DisplayName(const wavemill::TStreamInfo& info) {
+std::string DisplayName(const media::TStreamInfo& info) {
   const std::string title = info.Title.empty() ? fs::path(info.FileName).filename().string() : info.Title;
   return info.Artist.empty() ? title : info.Artist + " - " + title;
 }
@@ -227,7 +227,7 @@ TForm1::TForm1(TComponent* owner, std::string programDir)
   ChooseSkinFile = [this](std::string& f) { return DefaultChooseSkinFile(f); };
   ChooseSoundFiles = [this](std::vector<std::string>& f) { return DefaultChooseSoundFiles(f); };
   FSoundFolder = MusicFolder();
-  wavemill::TAudioEngineSetup setup;
+  media::TAudioEngineSetup setup;
   setup.Poster = &FPoster;
   UseAudioEngine(std::move(setup));
   SetKeyPreview(true);
@@ -250,9 +250,9 @@ void TForm1::FormCreate(TObject*) {
   OD->InitialDir = FProgramDir;
 }
 
-void TForm1::UseAudioEngine(wavemill::TAudioEngineSetup setup) {
+void TForm1::UseAudioEngine(media::TAudioEngineSetup setup) {
   delete FPlayer;
-  FPlayer = new wavemill::TBASSPlayer(this, std::move(setup));
+  FPlayer = new media::TBASSPlayer(this, std::move(setup));
   FPlayer->OnPlayEnd = [this](TObject*) { PlayEnded(); };
   FPlayer->OnError = [this](const std::string& message) { ShowProblem(message); };
   FPlayList.clear();
@@ -385,7 +385,7 @@ void TForm1::ShowPlayState() {
 }
 
 void TForm1::StartPlaying() {
-  if (HasFile() && FPlayer->Mode() != wavemill::plmPlaying && !FPlayer->Play()) return;
+  if (HasFile() && FPlayer->Mode() != media::plmPlaying && !FPlayer->Play()) return;
   Timer1->SetEnabled(true);
   VEL->AnimateStart(kPlayAnimate);
 }

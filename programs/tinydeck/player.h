@@ -20,7 +20,7 @@
 #include "platform/vcl/Timer.h"
 #include "platform/win/WindowPoster.h"
 #include "programs/tinydeck/DeckSettings.h"
-#include "programs/wavemill/BASSPlayer.h"
+#include "media/BASSPlayer.h"
 
 namespace velvora::tinydeck {
 
@@ -67,11 +67,11 @@ class TForm1 : public platform::TForm {
   void OpenSoundFiles();
   // What plays the files. Replacing it closes the file in play; tests give a silent output on
   // their own clock.
-  void UseAudioEngine(wavemill::TAudioEngineSetup setup);
+  void UseAudioEngine(media::TAudioEngineSetup setup);
   bool HasFile() const { return FTrack >= 0; }
   const std::vector<std::string>& PlayList() const { return FPlayList; }
   int Track() const { return FTrack; }
-  wavemill::TBASSPlayer& Player() { return *FPlayer; }
+  media::TBASSPlayer& Player() { return *FPlayer; }
   // The last file that failed to open, as the hint named it (empty when none failed).
   const std::string& LastProblem() const { return FLastProblem; }
   // Seeks the file in play by deltaMs (the demo moves its play bar by 10).
@@ -131,7 +131,7 @@ class TForm1 : public platform::TForm {
   };
   TFaceSettings FKeptSettings;
   platform::TWindowPoster FPoster;
-  wavemill::TBASSPlayer* FPlayer = nullptr;
+  media::TBASSPlayer* FPlayer = nullptr;
   std::vector<std::string> FPlayList;
   int FTrack = -1;
   std::string FSoundFolder;
@@ -158,6 +158,6 @@ std::string MusicFolder();
 
 // "Artist - Title" for a file's tags; the title alone (the file name when untagged) without
 // an artist.
-std::string DisplayName(const wavemill::TStreamInfo& info);
+std::string DisplayName(const media::TStreamInfo& info);
 
 }  // namespace velvora::tinydeck

@@ -665,7 +665,7 @@ class PlayingDeckTest : public DeckTest {
  protected:
   void SetUp() override {
     DeckTest::SetUp();
-    wavemill::TAudioEngineSetup setup;
+    media::TAudioEngineSetup setup;
     setup.MakeOutput = [this] { return std::make_unique<TNullAudioOutput>(clock); };
     setup.Poster = &poster;
     setup.Threaded = false;
@@ -706,7 +706,7 @@ TEST(TinyDeckNames, ArtistAndTitleElseTitleElseFileName) {
       {"Low Tide", "", "/m/b.ogg", "Low Tide - b.ogg"},
   };
   for (const auto& c : cases) {
-    wavemill::TStreamInfo info;
+    media::TStreamInfo info;
     info.Artist = c.artist;
     info.Title = c.title;
     info.FileName = c.file;
@@ -835,9 +835,9 @@ TEST_F(PlayingDeckTest, EjectAndOpenChooseAFileInTheLastFolder) {
 TEST_F(PlayingDeckTest, KeysPlaySeekStopAndChangeTheVolume) {
   ASSERT_TRUE(form->OpenFiles({Sound("one.wav")}));
   Type({VK_SPACE});
-  EXPECT_EQ(form->Player().Mode(), wavemill::plmPaused);
+  EXPECT_EQ(form->Player().Mode(), media::plmPaused);
   Type({VK_SPACE});
-  EXPECT_EQ(form->Player().Mode(), wavemill::plmPlaying);
+  EXPECT_EQ(form->Player().Mode(), media::plmPlaying);
   Play(1000);
   Type({VK_RIGHT});
   EXPECT_EQ(PositionMs(), 11000);
@@ -956,7 +956,7 @@ TEST_F(PlayingDeckTest, ARestartTakesUpThePlayListPositionVolumeAndSkin) {
 
   TForm1* next = nullptr;
   Application().CreateForm(next, ProgramDir().string());
-  wavemill::TAudioEngineSetup setup;
+  media::TAudioEngineSetup setup;
   setup.MakeOutput = [this] { return std::make_unique<TNullAudioOutput>(clock); };
   setup.Threaded = false;
   next->UseAudioEngine(std::move(setup));

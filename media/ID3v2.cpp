@@ -1,13 +1,13 @@
-#include "programs/wavemill/ID3v2.h"
+#include "media/ID3v2.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/base/Stream.h"
-#include "programs/wavemill/ID3v1.h"
-#include "programs/wavemill/TagText.h"
+#include "media/ID3v1.h"
+#include "media/TagText.h"
 
-namespace velvora::wavemill {
+namespace velvora::media {
 using namespace velvora::platform;
 
 namespace {
@@ -600,4 +600,4 @@ bool TID3v2::MakeTag(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& ta
   return true;
 }
 
-}  // namespace velvora::wavemill
+}  // namespace velvora::media

@@ -1,13 +1,13 @@
-#include "programs/wavemill/WMAfile.h"
+#include "media/WMAfile.h"
 
-#include "programs/wavemill/FileInfoReader.h"
+#include "media/FileInfoReader.h"
 
 #include <cstring>
 #include <vector>
 
-#include "programs/wavemill/TagText.h"
+#include "media/TagText.h"
 
-namespace velvora::wavemill {
+namespace velvora::media {
 using namespace velvora::platform;
 
 namespace {
@@ -150,4 +150,4 @@ bool TWMAfile::ReadFromStream(TStream& s) {
   return true;
 }
 
-}  // namespace velvora::wavemill
+}  // namespace velvora::media

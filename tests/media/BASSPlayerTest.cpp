@@ -2,10 +2,10 @@
 
 #include <functional>
 
-#include "programs/wavemill/BASSPlayer.h"
+#include "media/BASSPlayer.h"
 #include "tests/platform/audio/AudioTestSupport.h"
 
-namespace velvora::wavemill {
+namespace velvora::media {
 namespace {
 using namespace velvora::testing;
 using namespace velvora::platform;
@@ -131,4 +131,4 @@ TEST_F(PlayerFixture, FileFilterAndVolume) {
 }
 
 }  // namespace
-}  // namespace velvora::wavemill
+}  // namespace velvora::media

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "programs/wavemill/ID3v2.h"
+#include "media/ID3v2.h"
 #include "tests/platform/audio/AudioTestSupport.h"
 
-namespace velvora::wavemill {
+namespace velvora::media {
 namespace {
 using namespace velvora::testing;
 using Bytes = std::vector<uint8_t>;
@@ -206,4 +206,4 @@ TEST_F(TagFaults, PeerVersion22FramesAreKeptAsVersion23) {
 }
 
 }  // namespace
-}  // namespace velvora::wavemill
+}  // namespace velvora::media

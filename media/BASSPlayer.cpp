@@ -1,13 +1,13 @@
-#include "programs/wavemill/BASSPlayer.h"
+#include "media/BASSPlayer.h"
 
 #include <cmath>
 #include <filesystem>
 
 #include "platform/audio/AudioDecoder.h"
 #include "platform/audio/CdAudio.h"
-#include "programs/wavemill/TagText.h"
+#include "media/TagText.h"
 
-namespace velvora::wavemill {
+namespace velvora::media {
 using namespace velvora::platform;
 
 namespace {
@@ -264,4 +264,4 @@ void TBASSPlayer::SetPositionMs(int ms) {
   FChannel->SetPositionBytes(FChannel->SecondsToBytes(ms / 1000.0));
 }
 
-}  // namespace velvora::wavemill
+}  // namespace velvora::media

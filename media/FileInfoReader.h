@@ -7,7 +7,7 @@
 
 #include "platform/base/Stream.h"
 
-namespace velvora::wavemill {
+namespace velvora::media {
 
 template <typename Reader>
 bool ReadFileInfoThrough(Reader& reader, const std::string& file) {
@@ -20,4 +20,4 @@ bool ReadFileInfoThrough(Reader& reader, const std::string& file) {
   }
 }
 
-}  // namespace velvora::wavemill
+}  // namespace velvora::media

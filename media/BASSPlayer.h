@@ -13,12 +13,12 @@
 #include "platform/audio/PlaybackChannel.h"
 #include "platform/base/Component.h"
 #include "platform/base/Liveness.h"
-#include "programs/wavemill/MPEGaudio.h"
-#include "programs/wavemill/OggVorbis.h"
-#include "programs/wavemill/WAVfile.h"
-#include "programs/wavemill/WMAfile.h"
+#include "media/MPEGaudio.h"
+#include "media/OggVorbis.h"
+#include "media/WAVfile.h"
+#include "media/WMAfile.h"
 
-namespace velvora::wavemill {
+namespace velvora::media {
 
 enum TPlayerMode { plmStandby, plmReady, plmStopped, plmPlaying, plmPaused };
 
@@ -105,4 +105,4 @@ class TBASSPlayer : public platform::TComponent {
   TWAVfile FWAV;
 };
 
-}  // namespace velvora::wavemill
+}  // namespace velvora::media

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace velvora::wavemill {
+namespace velvora::media {
 
 class TID3v1 {
  public:
@@ -52,4 +52,4 @@ class TID3v1 {
   uint8_t FGenreNumber = 255;
 };
 
-}  // namespace velvora::wavemill
+}  // namespace velvora::media

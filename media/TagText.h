@@ -9,7 +9,7 @@
 
 #include "platform/base/Stream.h"
 
-namespace velvora::wavemill {
+namespace velvora::media {
 
 std::string Latin1ToUtf8(const uint8_t* data, size_t size);
 // False when some character has no Latin-1 form; `out` then holds '?' for it.
@@ -41,4 +41,4 @@ inline uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16
 inline uint64_t Le64(const uint8_t* p) { return Le32(p) | (static_cast<uint64_t>(Le32(p + 4)) << 32); }
 inline uint32_t Be32(const uint8_t* p) { return (static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
 
-}  // namespace velvora::wavemill
+}  // namespace velvora::media

@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "platform/audio/WmaEncoder.h"
-#include "programs/wavemill/MPEGaudio.h"
-#include "programs/wavemill/WAVfile.h"
-#include "programs/wavemill/WMAfile.h"
+#include "media/MPEGaudio.h"
+#include "media/WAVfile.h"
+#include "media/WMAfile.h"
 #include "tests/platform/audio/AudioTestSupport.h"
 
-namespace velvora::wavemill {
+namespace velvora::media {
 namespace {
 using namespace velvora::testing;
 using platform::TReadOnlyMemoryStream;
@@ -132,4 +132,4 @@ TEST(WMAfile, PeerEncoderOutputReads) {
 }
 
 }  // namespace
-}  // namespace velvora::wavemill
+}  // namespace velvora::media

@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "programs/wavemill/ID3v2.h"
-#include "programs/wavemill/MPEGaudio.h"
+#include "media/ID3v2.h"
+#include "media/MPEGaudio.h"
 #include "tests/platform/audio/AudioTestSupport.h"
 
-namespace velvora::wavemill {
+namespace velvora::media {
 namespace {
 using namespace velvora::testing;
 
@@ -271,4 +271,4 @@ TEST_F(ID3v2Write, PeerReadsMutagenTags) {
 }
 
 }  // namespace
-}  // namespace velvora::wavemill
+}  // namespace velvora::media

@@ -8,7 +8,7 @@
 
 #include "platform/base/Stream.h"
 
-namespace velvora::wavemill {
+namespace velvora::media {
 
 class TWMAfile {
  public:
@@ -47,4 +47,4 @@ class TWMAfile {
   std::vector<std::pair<std::string, std::string>> FExtra;
 };
 
-}  // namespace velvora::wavemill
+}  // namespace velvora::media

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "programs/wavemill/OggVorbis.h"
+#include "media/OggVorbis.h"
 #include "tests/platform/audio/AudioTestSupport.h"
 
-namespace velvora::wavemill {
+namespace velvora::media {
 namespace {
 using namespace velvora::testing;
 
@@ -123,4 +123,4 @@ TEST(OggVorbis, BrokenFilesAreRefusedAndLeftAlone) {
 }
 
 }  // namespace
-}  // namespace velvora::wavemill
+}  // namespace velvora::media

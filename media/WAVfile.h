@@ -7,7 +7,7 @@
 
 #include "platform/base/Stream.h"
 
-namespace velvora::wavemill {
+namespace velvora::media {
 
 class TWAVfile {
  public:
@@ -41,4 +41,4 @@ class TWAVfile {
   uint32_t FID3v2Size = 0;
 };
 
-}  // namespace velvora::wavemill
+}  // namespace velvora::media

@@ -1,6 +1,6 @@
-#include "programs/wavemill/MPEGaudio.h"
+#include "media/MPEGaudio.h"
 
-#include "programs/wavemill/FileInfoReader.h"
+#include "media/FileInfoReader.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "programs/wavemill/TagText.h"
+#include "media/TagText.h"
 
-namespace velvora::wavemill {
+namespace velvora::media {
 using namespace velvora::platform;
 
 namespace {
@@ -257,4 +257,4 @@ bool TMPEGaudio::IsValid() const {
   return FFrame.Found && kbps >= 8 && kbps <= 448 && DurationSec() >= 0.1;
 }
 
-}  // namespace velvora::wavemill
+}  // namespace velvora::media

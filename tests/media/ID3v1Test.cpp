@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "programs/wavemill/ID3v1.h"
+#include "media/ID3v1.h"
 #include "tests/platform/audio/AudioTestSupport.h"
 
-namespace velvora::wavemill {
+namespace velvora::media {
 namespace {
 using namespace velvora::testing;
 
@@ -102,4 +102,4 @@ TEST(ID3v1, PeerMutagenReadsWhatWeWrite) {
 }
 
 }  // namespace
-}  // namespace velvora::wavemill
+}  // namespace velvora::media

@@ -1,6 +1,6 @@
-#include "programs/wavemill/OggVorbis.h"
+#include "media/OggVorbis.h"
 
-#include "programs/wavemill/FileInfoReader.h"
+#include "media/FileInfoReader.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "platform/audio/Checksum.h"
-#include "programs/wavemill/ID3v2.h"
-#include "programs/wavemill/TagText.h"
+#include "media/ID3v2.h"
+#include "media/TagText.h"
 
-namespace velvora::wavemill {
+namespace velvora::media {
 using namespace velvora::platform;
 
 namespace {
@@ -409,4 +409,4 @@ bool TOggVorbis::WriteTag(const std::string& file) {
   return ReplaceFile(file, out);
 }
 
-}  // namespace velvora::wavemill
+}  // namespace velvora::media

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "platform/audio/WmaEncoder.h"
-#include "programs/wavemill/MPEGaudio.h"
-#include "programs/wavemill/WMAfile.h"
+#include "media/MPEGaudio.h"
+#include "media/WMAfile.h"
 #include "tests/platform/audio/AudioTestSupport.h"
 
-namespace velvora::wavemill {
+namespace velvora::media {
 namespace {
 using namespace velvora::testing;
 using Bytes = std::vector<uint8_t>;
@@ -158,4 +158,4 @@ TEST(WMAHeaders, PeerProAndLosslessStreamsAreValid) {
 }
 
 }  // namespace
-}  // namespace velvora::wavemill
+}  // namespace velvora::media

@@ -1,13 +1,13 @@
-#include "programs/wavemill/ID3v1.h"
+#include "media/ID3v1.h"
 
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "programs/wavemill/TagText.h"
+#include "media/TagText.h"
 
-namespace velvora::wavemill {
+namespace velvora::media {
 
 namespace {
 const char* const kGenres[TID3v1::kGenreCount] = {
@@ -154,4 +154,4 @@ bool TID3v1::WriteTag(const std::string& file) {
   return ok;
 }
 
-}  // namespace velvora::wavemill
+}  // namespace velvora::media

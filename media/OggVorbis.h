@@ -7,7 +7,7 @@
 
 #include "platform/base/Stream.h"
 
-namespace velvora::wavemill {
+namespace velvora::media {
 
 class TOggVorbis {
  public:
@@ -71,4 +71,4 @@ class TOggVorbis {
   std::vector<std::string> FAdded;
 };
 
-}  // namespace velvora::wavemill
+}  // namespace velvora::media

@@ -1,4 +1,4 @@
-#include "programs/wavemill/TagText.h"
+#include "media/TagText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/TextCodec.h"
 
-namespace velvora::wavemill {
+namespace velvora::media {
 using namespace velvora::platform;
 
 std::string Latin1ToUtf8(const uint8_t* data, size_t size) {
@@ -141,4 +141,4 @@ bool ReplaceFile(const std::string& file, const std::vector<uint8_t>& bytes) {
   }
 }
 
-}  // namespace velvora::wavemill
+}  // namespace velvora::media

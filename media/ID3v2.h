@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace velvora::wavemill {
+namespace velvora::media {
 
 class TID3v2 {
  public:
@@ -122,4 +122,4 @@ class TID3v2 {
 // be larger than the file.
 uint32_t ID3v2TagSize(const uint8_t* header, size_t size, uint64_t fileSize);
 
-}  // namespace velvora::wavemill
+}  // namespace velvora::media

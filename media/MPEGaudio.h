@@ -6,10 +6,10 @@
 #include <string>
 
 #include "platform/base/Stream.h"
-#include "programs/wavemill/ID3v1.h"
-#include "programs/wavemill/ID3v2.h"
+#include "media/ID3v1.h"
+#include "media/ID3v2.h"
 
-namespace velvora::wavemill {
+namespace velvora::media {
 
 struct TVBRData {
   bool Found = false;
@@ -79,4 +79,4 @@ class TMPEGaudio {
   std::string FEncoder;
 };
 
-}  // namespace velvora::wavemill
+}  // namespace velvora::media

@@ -1,13 +1,13 @@
-#include "programs/wavemill/WAVfile.h"
+#include "media/WAVfile.h"
 
-#include "programs/wavemill/FileInfoReader.h"
+#include "media/FileInfoReader.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "programs/wavemill/TagText.h"
+#include "media/TagText.h"
 
-namespace velvora::wavemill {
+namespace velvora::media {
 using namespace velvora::platform;
 
 void TWAVfile::ResetData() {
@@ -79,4 +79,4 @@ bool TWAVfile::ReadFromStream(TStream& s) {
   return true;
 }
 
-}  // namespace velvora::wavemill
+}  // namespace velvora::media
