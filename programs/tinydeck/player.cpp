@@ -295,6 +295,17 @@ void TForm1::OpenSoundFiles() {
   if (ChooseSoundFiles && ChooseSoundFiles(files)) OpenFiles(files);
 }
 
+void TForm1::TakeHandedOverFiles(const std::vector<std::string>& files) {
+  OpenFiles(files);
+  if (VEL->InTray())
+    VEL->RestoreFromTray();
+  else if (VEL->WindowState() == wsMinimized)
+    VEL->SetWindowState(wsNormal);
+  if (!Visible()) Show();
+  BringToFront();
+  SetForegroundWindow(Handle());
+}
+
 void TForm1::ApplyOutputSettings() {
   FPlayer->SetVolume(VEL->TrackBarGetValue("VolumeBar") * 255 / 100);
   if (TPlaybackChannel* channel = FPlayer->OutputChannel())

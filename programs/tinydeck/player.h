@@ -65,6 +65,9 @@ class TForm1 : public platform::TForm {
   // one that opens; false when none does (the demo goes on then).
   bool OpenFiles(const std::vector<std::string>& files);
   void OpenSoundFiles();
+  // Files another start of TinyDeck handed over: they become the play list (none: the list in
+  // play stays) and the window comes back to the front, out of the tray or the task bar.
+  void TakeHandedOverFiles(const std::vector<std::string>& files);
   // What plays the files. Replacing it closes the file in play; tests give a silent output on
   // their own clock.
   void UseAudioEngine(media::TAudioEngineSetup setup);

@@ -16,6 +16,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/win/WinApi.h"
 #include "programs/tinydeck/AboutUnit.h"
+#include "programs/tinydeck/DeckInstance.h"
 #include "programs/tinydeck/player.h"
 #include "skins/generator/Skins.h"
 #include "tests/support/GeneratedSkins.h"
@@ -971,6 +972,42 @@ TEST_F(PlayingDeckTest, ARestartTakesUpThePlayListPositionVolumeAndSkin) {
   EXPECT_EQ(next->Player().Volume(), 70 * 255 / 100);
   EXPECT_EQ(next->VEL->TrackBarGetValue("PlayBar"), 2);  // 0.5 s of 25 s
   EXPECT_FALSE(next->Timer1->Enabled());  // taken up paused
+}
+
+// A second start while the first sits in the tray, minimized or on screen: its files become
+// the play list and the window comes back to the front; a start with no files only raises it.
+TEST_F(PlayingDeckTest, ASecondStartHandsItsFilesToThisOneWhichComesBack) {
+  const fs::path folder = velvora::test::TestOutputDir("tinydeck-second-start");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  TDeckInstance running(folder.string());
+  ASSERT_EQ(running.Claim({}), TDeckInstance::TRole::Running);
+  running.Listen(poster, [this](std::vector<std::string> files) { form->TakeHandedOverFiles(files); });
+  const struct {
+    const char* how;
+    std::function<void()> away;
+    std::vector<std::string> files, expected;
+  } cases[] = {
+      {"in the tray", [&] { v->MinimizeToTray(); }, {Sound("two.wav")}, {Sound("two.wav")}},
+      {"minimized", [&] { v->SetWindowState(wsMinimized); }, {Sound("one.wav"), Sound("two.wav")},
+       {Sound("one.wav"), Sound("two.wav")}},
+      {"on screen, no files", [] {}, {}, {Sound("one.wav"), Sound("two.wav")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    c.away();
+    hb->Run();
+    TDeckInstance second(folder.string());
+    ASSERT_EQ(second.Claim(c.files), TDeckInstance::TRole::HandedOver);
+    Application().ProcessMessages();
+    hb->Run();
+    EXPECT_EQ(form->PlayList(), c.expected);
+    EXPECT_TRUE(form->Timer1->Enabled());
+    EXPECT_FALSE(v->InTray());
+    EXPECT_NE(v->WindowState(), wsMinimized);
+    EXPECT_TRUE(IsWindowVisible(form->WindowHandle()));
+    EXPECT_EQ(GetActiveWindow(), form->WindowHandle());
+  }
 }
 
 }  // namespace
