@@ -306,6 +306,18 @@ void TForm1::TakeHandedOverFiles(const std::vector<std::string>& files) {
   SetForegroundWindow(Handle());
 }
 
+void TForm1::CreateParams(TCreateParams& params) {
+  TForm::CreateParams(params);
+  params.ExStyle |= WS_EX_ACCEPTFILES;
+}
+
+void TForm1::WndProc(TMessage& message) {
+  switch (message.Msg) {
+    case WM_DROPFILES: OpenFiles(DropFilesOf(message.WParam).Files); break;
+    default: TForm::WndProc(message);
+  }
+}
+
 void TForm1::ApplyOutputSettings() {
   FPlayer->SetVolume(VEL->TrackBarGetValue("VolumeBar") * 255 / 100);
   if (TPlaybackChannel* channel = FPlayer->OutputChannel())

@@ -118,6 +118,11 @@ class TForm1 : public platform::TForm {
   void MinimizeToTrauy1Click(platform::TObject* sender);
   void Close1Click(platform::TObject* sender);
 
+ protected:
+  // The window takes files dropped on it from other programs: they load a play list.
+  void CreateParams(platform::TCreateParams& params) override;
+  void WndProc(platform::TMessage& message) override;
+
  private:
   void ResetMeters();
   bool DefaultChooseSkinFile(std::string& fileName);

@@ -1010,4 +1010,22 @@ TEST_F(PlayingDeckTest, ASecondStartHandsItsFilesToThisOneWhichComesBack) {
   }
 }
 
+// Files dragged from another program onto the face load a play list, wherever they land on
+// it; a drop beside the window reaches nothing of ours.
+TEST_F(PlayingDeckTest, FilesDroppedOnTheWindowLoadAPlayList) {
+  EXPECT_TRUE(hb->AcceptsFiles(GetNativeWindow(form->WindowHandle())));
+  MoveTo(Centre(RectOf("PlayBar")));
+  ASSERT_TRUE(hb->DropFiles({Sound("broken.wav"), Sound("two.wav"), Sound("one.wav")}));
+  hb->Run();
+  EXPECT_EQ(form->PlayList(), (std::vector<std::string>{Sound("broken.wav"), Sound("two.wav"), Sound("one.wav")}));
+  EXPECT_EQ(form->Track(), 1);
+  EXPECT_EQ(Text("FileName"), "two.wav");
+  EXPECT_TRUE(form->Timer1->Enabled());
+
+  MoveTo({-20, -20});
+  EXPECT_FALSE(hb->DropFiles({Sound("one.wav")}));
+  hb->Run();
+  EXPECT_EQ(form->Track(), 1);
+}
+
 }  // namespace
