@@ -83,6 +83,9 @@ class TForm1 : public platform::TForm {
   // Stops, and with a file goes back to its start.
   void StopToStart();
   void ChangeVolume(int delta);
+  // A press at (x, y) of the knob's width x height rectangle: on its ring of ticks the knob
+  // takes the value there.
+  void SetKnobFromRing(int x, int y, int width, int height);
   // Reads the player's position and levels into the face (the timer does this while playing).
   void ShowPlayState();
 
