@@ -88,20 +88,11 @@ class TTestDragSource {
         result = (ev.xclient.data.l[1] & 1) ? 1 : 0;
       } else if (ev.type == SelectionRequest) {
         const XSelectionRequestEvent& r = ev.xselectionrequest;
-        XEvent reply{};
-        reply.xselection.type = SelectionNotify;
-        reply.xselection.requestor = r.requestor;
-        reply.xselection.selection = r.selection;
-        reply.xselection.target = r.target;
-        reply.xselection.time = r.time;
-        reply.xselection.property = 0;
-        if (r.target == atom("text/uri-list")) {
+        const bool list = r.target == atom("text/uri-list");
+        if (list)
           XChangeProperty(d, r.requestor, r.property, r.target, 8, PropModeReplace,
                           reinterpret_cast<const unsigned char*>(uriList.data()), static_cast<int>(uriList.size()));
-          reply.xselection.property = r.property;
-        }
-        XSendEvent(d, r.requestor, False, NoEventMask, &reply);
-        XFlush(d);
+        AnswerSelectionRequest(d, ev, list ? r.property : 0);
       }
     }
     XDestroyWindow(d, src);
