@@ -254,6 +254,25 @@ TEST_F(DeckTest, KnobTurnedByTheMouseDrivesTheFrameGauge) {
   Shot("knob");
 }
 
+// A slider's hint goes with the press that starts a drag and does not come back when the drag
+// ends away from the slider.
+TEST_F(DeckTest, NoHintLingersAfterASliderDrag) {
+  const TPoint at = Centre(RectOf("VolumeBar"));
+  MoveTo(at);
+  hb->Advance(1500);
+  ASSERT_TRUE(form->spSkinHint1->IsVisible());
+  hb->MouseDown();
+  hb->Run();
+  EXPECT_FALSE(form->spSkinHint1->IsVisible());
+  for (int dy = 6; dy <= 36; dy += 6) MoveTo({at.X - 20, at.Y + dy});
+  hb->MouseUp();
+  hb->Advance(100);
+  EXPECT_FALSE(form->spSkinHint1->IsVisible());
+  EXPECT_EQ(v->ActiveObject(), -1);
+  hb->Advance(2500);
+  EXPECT_FALSE(form->spSkinHint1->IsVisible());
+}
+
 // The wheel moves the slider or the knob under the pointer by a step a notch, and the volume
 // anywhere else on the face.
 TEST_F(DeckTest, TheWheelMovesSlidersAndTheKnobAndElsewhereTheVolume) {
