@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "programs/wavemill/ID3v1.h"
-#include "programs/wavemill/ID3v2.h"
+#include "media/ID3v1.h"
+#include "media/ID3v2.h"
 
 namespace {
 void WriteBack(const uint8_t* data, size_t size) {
@@ -19,11 +19,11 @@ void WriteBack(const uint8_t* data, size_t size) {
   const bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
   std::fclose(f);
   if (ok) {
-    velvora::wavemill::TID3v2 tag;
+    velvora::media::TID3v2 tag;
     if (tag.LoadTag(file)) {
       tag.SetAlbum("Fuzzed album");
       if (tag.WriteTag(file)) {
-        velvora::wavemill::TID3v2 back;
+        velvora::media::TID3v2 back;
         if (!back.LoadTag(file) || back.Album() != "Fuzzed album") std::abort();
       }
     }
@@ -33,11 +33,11 @@ void WriteBack(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  velvora::wavemill::TID3v2 v2;
+  velvora::media::TID3v2 v2;
   v2.ParseTag(data, size, size);
   if (v2.TagFound() && v2.TagVersion() >= 2 && v2.TagVersion() <= 4) WriteBack(data, size);
   if (size >= 128) {
-    velvora::wavemill::TID3v1 v1;
+    velvora::media::TID3v1 v1;
     v1.ParseBlock(data + size - 128);
   }
   return 0;

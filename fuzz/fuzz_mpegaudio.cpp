@@ -3,11 +3,11 @@
 #include <cstdint>
 
 #include "platform/base/Stream.h"
-#include "programs/wavemill/MPEGaudio.h"
+#include "media/MPEGaudio.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   velvora::platform::TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
-  velvora::wavemill::TMPEGaudio mpeg;
+  velvora::media::TMPEGaudio mpeg;
   mpeg.ReadFromStream(stream);
   (void)mpeg.DurationSec();
   (void)mpeg.BitRateKbps();

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "platform/base/Stream.h"
-#include "programs/wavemill/OggVorbis.h"
+#include "media/OggVorbis.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   velvora::platform::TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
-  velvora::wavemill::TOggVorbis ogg;
+  velvora::media::TOggVorbis ogg;
   ogg.ReadFromStream(stream);
   (void)ogg.DurationSec();
   (void)ogg.BitRateKbps();

@@ -3,11 +3,11 @@
 #include <cstdint>
 
 #include "platform/base/Stream.h"
-#include "programs/wavemill/WMAfile.h"
+#include "media/WMAfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   velvora::platform::TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
-  velvora::wavemill::TWMAfile wma;
+  velvora::media::TWMAfile wma;
   wma.ReadFromStream(stream);
   return 0;
 }

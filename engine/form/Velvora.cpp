@@ -561,6 +561,8 @@ void TspVelvora::BeforeChangeSkinData() {
   if (FBorderLayer) FBorderLayer->Hide();
   ExitMainMenu();
   if (!alive) return;
+  DropHotObject();
+  if (!alive) return;
   FStopPainting = true;
   StopTimers();
   ClearObjects();
@@ -825,6 +827,12 @@ void TspVelvora::UpdateActiveObject(int X, int Y, bool AInFrame) {
   if (FSupportNCArea && !FormActive() && AInFrame) return;
   if (FSupportNCArea && !HasBorder()) return;
   FTracker.Hover(AInFrame ? HitObject({X, Y}) : -1);
+}
+
+void TspVelvora::DropHotObject() {
+  auto alive = FLife.LocalWatch();
+  if (!FObjects.empty()) FTracker.Hover(-1);
+  if (alive && FShowObjectHint && FSkinHint) FSkinHint->HideObjectHint();
 }
 
 void TspVelvora::TrackBorderObject(int X, int Y) {
@@ -1264,6 +1272,22 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         return r;
       }
       break;
+    case WM_MOUSELEAVE:
+      // The pointer went off the face (to another program, or nowhere we can see).
+      if (!FSupportNCArea && GetCapture() != FHandle) DropHotObject();
+      if (!alive) return 0;
+      break;
+    case WM_MOUSEWHEEL: {
+      // Over a value object the wheel moves it; elsewhere it goes on to the form.
+      TPoint p = PointFromLParam(lParam);
+      if (FSupportNCArea)
+        ScreenToWindowPoint(p);
+      else
+        ScreenToClient(FHandle, p);
+      const int delta = static_cast<int16_t>(HIWORD(wParam));
+      if (TspActiveSkinObject* o = Object(HitObject(p)); o && o->MouseWheel(delta)) return 0;
+      break;
+    }
     case WM_MENUCLOSED:
       SkinMenuClose();
       return 0;
@@ -1308,6 +1332,7 @@ LRESULT TspVelvora::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_SIZE: {
       const LRESULT r = DefSubclassProc(hwnd, msg, wParam, lParam);
       if (!alive) return r;
+      if (wParam == SIZE_MINIMIZED) DropHotObject();
       if (wParam != SIZE_MINIMIZED && Skinned()) {
         TakeWindowSize();
         // A rolled-up strip with fixed ends stretches with the width: its objects follow.

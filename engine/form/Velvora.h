@@ -226,6 +226,10 @@ class TspVelvora : public platform::TComponent,
   // A skinned menu of the form (its skin menu, an object's menu) is open.
   bool InMenu() const { return FInMenu; }
   void UpdateActiveObject(int X, int Y, bool AInFrame);
+  // The form is no longer under the pointer as the user sees it (minimized, hidden, about to
+  // change skin, left): the hot object leaves (its normal look) and the object hint goes, at
+  // once.
+  void DropHotObject();
   void CheckMouse();
   void ObjectMouseDown(TMouseButton Button, int X, int Y);
   void ObjectMouseUp(TMouseButton Button, int X, int Y);

@@ -795,6 +795,8 @@ bool TspVelvoraFrame::Message(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
       return true;
     case WM_SHOWWINDOW:
       if (!wParam) {
+        FForm.DropHotObject();
+        if (!alive || !FHost.WindowAlive()) return true;
         if (FFadeStep > 0) {
           KillTimer(Handle(), TspVelvora::kFadeTimer);
           FFadeStep = 0;

@@ -75,6 +75,9 @@ enum class TNativeEventKind {
   // A read asked by RequestSelectionText ended: request holds its number, text what came
   // (empty when nothing did: no owner, a refusal, an owner that did not answer in time).
   SelectionText,
+  // Files were dropped on a window that accepts them (SetAcceptsFiles): files holds their
+  // local paths, screen the point of the drop.
+  FilesDropped,
 };
 
 enum class TMouseButton : int { None = 0, Left = 1, Right = 2, Middle = 3 };
@@ -91,6 +94,7 @@ struct TNativeEvent {
   uint32_t notification = 0;  // NotificationClicked, NotificationClosed, NotificationUnanswered
   uint32_t request = 0;       // SelectionText
   std::string text;           // SelectionText
+  std::vector<std::string> files;  // FilesDropped
 };
 
 enum class TWaitResult {
@@ -228,6 +232,9 @@ class IWindowBackend {
   // alpha) with its hot spot until forgotten; SetCursor(id) shows it.
   virtual void DefinePictureCursor(int /*id*/, const TBitmap& /*picture*/, TPoint /*hotSpot*/) {}
   virtual void ForgetPictureCursor(int /*id*/) {}
+  // Files dragged from other programs may be dropped on the window (they come as a
+  // FilesDropped event); the default window takes none.
+  virtual void SetAcceptsFiles(TNativeId /*id*/, bool /*accept*/) {}
   // A click-through window takes no pointer input: clicks reach whatever lies below it,
   // whatever its shape.
   virtual void SetClickThrough(TNativeId /*id*/, bool /*clickThrough*/) {}

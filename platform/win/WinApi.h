@@ -154,6 +154,18 @@ bool GetNormalBounds(HWND hwnd, TRect& rect);
 HWND WindowFromPoint(TPoint screen);
 HWND ChildWindowFromPoint(HWND parent, TPoint client);  // nearest visible child or parent
 
+// --- Files dropped from other programs
+// The window takes files dropped on it (WS_EX_ACCEPTFILES); its top-level window tells the
+// window system so. A drop goes to the window under the point that takes files, else to its
+// nearest ancestor that does, as WM_DROPFILES with WParam a const TDropFiles* (valid during
+// the message).
+struct TDropFiles {
+  std::vector<std::string> Files;  // local paths, in the order the source gave them
+  TPoint Point;                    // client coordinates of the window the message goes to
+};
+void DragAcceptFiles(HWND hwnd, bool accept);
+inline const TDropFiles& DropFilesOf(WPARAM wParam) { return *reinterpret_cast<const TDropFiles*>(wParam); }
+
 // --- Input state
 HWND SetCapture(HWND hwnd);
 bool ReleaseCapture();

@@ -79,6 +79,28 @@ HWND TopLevelOf(HWND hwnd) {
   return w ? w->handle : nullptr;
 }
 
+namespace {
+
+bool TreeAcceptsFiles(const TWnd& w) {
+  if (w.exStyle & WS_EX_ACCEPTFILES) return true;
+  for (HWND c : w.children)
+    if (const TWnd* cw = Find(c); cw && TreeAcceptsFiles(*cw)) return true;
+  return false;
+}
+
+}  // namespace
+
+// A native window takes dropped files while a window of its tree does.
+void UpdateAcceptsFiles(HWND hwnd) {
+  if (const TWnd* top = Find(TopLevelOf(hwnd)); top && top->native)
+    Backend().SetAcceptsFiles(top->native, TreeAcceptsFiles(*top));
+}
+
+void DragAcceptFiles(HWND hwnd, bool accept) {
+  const LONG_PTR ex = GetWindowLongPtr(hwnd, GWL_EXSTYLE);
+  SetWindowLongPtr(hwnd, GWL_EXSTYLE, accept ? ex | WS_EX_ACCEPTFILES : ex & ~LONG_PTR{WS_EX_ACCEPTFILES});
+}
+
 TPoint WindowOriginOnScreen(const TWnd& w) {
   if (!w.IsChild()) return {w.rect.Left, w.rect.Top};
   TWnd* p = Find(w.parent);
@@ -524,6 +546,7 @@ HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::stri
   if (child) {
     w.parent = parent;
     Find(parent)->children.push_back(h);  // new children go to the bottom: creation = tab order
+    if (exStyle & WS_EX_ACCEPTFILES) UpdateAcceptsFiles(h);
   } else {
     w.owner = parent ? TopLevelOf(parent) : nullptr;
     // In front of everything of its band.
@@ -541,6 +564,7 @@ HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::stri
     params.title = windowName;
     w.native = Backend().CreateNativeWindow(params);
     if (exStyle & WS_EX_TRANSPARENT) Backend().SetClickThrough(w.native, true);
+    if (exStyle & WS_EX_ACCEPTFILES) Backend().SetAcceptsFiles(w.native, true);
     RestackNative();
   }
 
@@ -1101,6 +1125,7 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
       }
       if ((before ^ w->exStyle) & WS_EX_TRANSPARENT && w->native)
         Backend().SetClickThrough(w->native, (w->exStyle & WS_EX_TRANSPARENT) != 0);
+      if ((before ^ w->exStyle) & WS_EX_ACCEPTFILES) UpdateAcceptsFiles(hwnd);
       if ((before ^ w->exStyle) & WS_EX_TOPMOST && !w->IsChild())
         SetWindowPos(hwnd, (w->exStyle & WS_EX_TOPMOST) ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0,
                      0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

@@ -302,6 +302,21 @@ HWND NativeToWindow(TNativeId id) {
   return nullptr;
 }
 
+// To the window under the point that takes files, or its nearest ancestor that does, within
+// the native window they were dropped on.
+void DropFiles(const TNativeEvent& e) {
+  const HWND top = NativeToWindow(e.window);
+  if (!top) return;
+  HWND h = WindowFromPoint(e.screen);
+  if (TopLevelOf(h) != top) h = top;
+  while (h && !(GetWindowLongPtr(h, GWL_EXSTYLE) & WS_EX_ACCEPTFILES))
+    h = Find(h) && Find(h)->IsChild() ? Find(h)->parent : nullptr;
+  if (!h) return;
+  TDropFiles drop{e.files, e.screen};
+  ScreenToClient(h, drop.Point);
+  SendMessage(h, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+}
+
 }  // namespace
 
 void HandleNativeEvent(const TNativeEvent& e) {
@@ -348,6 +363,7 @@ void HandleNativeEvent(const TNativeEvent& e) {
     case TNativeEventKind::NotificationClosed: NotificationEnded(e.notification, NIN_BALLOONTIMEOUT); break;
     case TNativeEventKind::NotificationUnanswered: NotificationEnded(e.notification, NIN_BALLOONUNANSWERED); break;
     case TNativeEventKind::SelectionText: ClipboardTextArrived(e.request, e.text); break;
+    case TNativeEventKind::FilesDropped: DropFiles(e); break;
     // The window manager's minimize and restore take the path of the window's own commands.
     case TNativeEventKind::Iconified:
       if (HWND h = NativeToWindow(e.window); h && !IsIconic(h))

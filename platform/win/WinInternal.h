@@ -243,6 +243,7 @@ bool OnUiThread();
 // Tree and coordinates.
 HWND TopLevelOf(HWND hwnd);
 TPoint WindowOriginOnScreen(const TWnd& w);  // top-left of the window, screen coordinates
+void UpdateAcceptsFiles(HWND hwnd);  // tells the backend whether hwnd's top-level takes files
 TPoint ClientOriginOnScreen(const TWnd& w);
 TPoint OffsetInTopLevel(const TWnd& w);  // window top-left in its top-level's coordinates
 bool ShownWithAncestors(const TWnd& w);

@@ -3,13 +3,16 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/vcl/Application.h"
 #include "platform/win/WinApi.h"
+#include "platform/win/WindowPoster.h"
 #include "programs/tinydeck/AboutUnit.h"
+#include "programs/tinydeck/DeckInstance.h"
 #include "programs/tinydeck/HeadlessScript.h"
 #include "programs/tinydeck/player.h"
 
@@ -21,7 +24,8 @@ namespace {
 
 const char* const kUsage =
     "Usage: tinydeck [--play] [FILE...]\n"
-    "Plays the sound files given as a play list (none: the player demo).\n"
+    "Plays the sound files given as a play list (none: the player demo). When TinyDeck\n"
+    "already runs, the files go to that one, which comes to the front.\n"
     "  --play         start playing at once\n"
     "  --help         show this text and end\n"
     "  --version      show the version and end\n";
@@ -65,6 +69,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   Application().Initialize();
+  const bool headless = dynamic_cast<THeadlessBackend*>(&WindowBackend()) != nullptr;
+  // One TinyDeck per user: a second start hands its files to the running one and ends.
+  std::unique_ptr<TDeckInstance> instance;
+  if (!headless) {
+    instance = std::make_unique<TDeckInstance>(InstanceFolder());
+    if (instance->Claim(files) == TDeckInstance::TRole::HandedOver) return 0;
+  }
   Application().SetTitle("TinyDeck");
   Application().SetIdentity("TinyDeck", ProgramIcons());
   TForm1* form1 = nullptr;
@@ -74,7 +85,6 @@ int main(int argc, char** argv) {
   form1->AboutForm = about;
   // The last run's skin and volume come back; its play list too (paused where it was) unless
   // files are given, which play at once. --play starts the demo (used by the screenshot run).
-  const bool headless = dynamic_cast<THeadlessBackend*>(&WindowBackend()) != nullptr;
   const std::string settingsFile = DeckSettingsFile();
   if (!headless) {
     TDeckSettings kept = LoadDeckSettings(settingsFile);
@@ -82,11 +92,14 @@ int main(int argc, char** argv) {
     form1->RestoreSettings(kept);
   }
   if (!form1->OpenFiles(files) && play) form1->StartPlaying();
+  TWindowPoster poster;
+  if (instance) instance->Listen(poster, [form1](std::vector<std::string> handed) { form1->TakeHandedOverFiles(handed); });
   int code = 0;
   if (auto* hb = dynamic_cast<THeadlessBackend*>(&WindowBackend()))
     RunHeadlessScript(*hb, form1, (std::filesystem::temp_directory_path() / "tinydeck.png").string());
   else
     Application().Run();
+  instance.reset();
   if (!headless && !SaveDeckSettings(settingsFile, form1->CurrentSettings()))
     std::fprintf(stderr, "tinydeck: could not write %s\n", settingsFile.c_str());
   Application().DestroyForms();

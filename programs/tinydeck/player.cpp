@@ -110,7 +110,7 @@ std::string MusicFolder() {
   return home;
 }
 
-std::string DisplayName(const wavemill::TStreamInfo& info) {
+std::string DisplayName(const media::TStreamInfo& info) {
   const std::string title = info.Title.empty() ? fs::path(info.FileName).filename().string() : info.Title;
   return info.Artist.empty() ? title : info.Artist + " - " + title;
 }
@@ -227,7 +227,7 @@ TForm1::TForm1(TComponent* owner, std::string programDir)
   ChooseSkinFile = [this](std::string& f) { return DefaultChooseSkinFile(f); };
   ChooseSoundFiles = [this](std::vector<std::string>& f) { return DefaultChooseSoundFiles(f); };
   FSoundFolder = MusicFolder();
-  wavemill::TAudioEngineSetup setup;
+  media::TAudioEngineSetup setup;
   setup.Poster = &FPoster;
   UseAudioEngine(std::move(setup));
   SetKeyPreview(true);
@@ -247,12 +247,13 @@ void TForm1::FormCreate(TObject*) {
   LoadSkins((fs::path(FProgramDir) / "skins" / "default" / "skin.ini").string());
   StereoMode = false;
   PlayPosition = 0;
-  OD->InitialDir = FProgramDir;
+  // "Load skin..." starts among the program's skins, then where the last one chosen was.
+  OD->InitialDir = (fs::path(FProgramDir) / "skins").string();
 }
 
-void TForm1::UseAudioEngine(wavemill::TAudioEngineSetup setup) {
+void TForm1::UseAudioEngine(media::TAudioEngineSetup setup) {
   delete FPlayer;
-  FPlayer = new wavemill::TBASSPlayer(this, std::move(setup));
+  FPlayer = new media::TBASSPlayer(this, std::move(setup));
   FPlayer->OnPlayEnd = [this](TObject*) { PlayEnded(); };
   FPlayer->OnError = [this](const std::string& message) { ShowProblem(message); };
   FPlayList.clear();
@@ -293,6 +294,31 @@ bool TForm1::OpenFiles(const std::vector<std::string>& files) {
 void TForm1::OpenSoundFiles() {
   std::vector<std::string> files;
   if (ChooseSoundFiles && ChooseSoundFiles(files)) OpenFiles(files);
+}
+
+void TForm1::TakeHandedOverFiles(const std::vector<std::string>& files) {
+  OpenFiles(files);
+  if (VEL->InTray())
+    VEL->RestoreFromTray();
+  else if (VEL->WindowState() == wsMinimized)
+    VEL->SetWindowState(wsNormal);
+  if (!Visible()) Show();
+  BringToFront();
+  SetForegroundWindow(Handle());
+}
+
+void TForm1::CreateParams(TCreateParams& params) {
+  TForm::CreateParams(params);
+  params.ExStyle |= WS_EX_ACCEPTFILES;
+}
+
+void TForm1::WndProc(TMessage& message) {
+  switch (message.Msg) {
+    case WM_DROPFILES: OpenFiles(DropFilesOf(message.WParam).Files); break;
+    // The wheel anywhere but on a slider or the knob (which take it themselves): the volume.
+    case WM_MOUSEWHEEL: ChangeVolume(static_cast<int16_t>(HIWORD(message.WParam)) / 120 * kVolumeStep); break;
+    default: TForm::WndProc(message);
+  }
 }
 
 void TForm1::ApplyOutputSettings() {
@@ -385,7 +411,7 @@ void TForm1::ShowPlayState() {
 }
 
 void TForm1::StartPlaying() {
-  if (HasFile() && FPlayer->Mode() != wavemill::plmPlaying && !FPlayer->Play()) return;
+  if (HasFile() && FPlayer->Mode() != media::plmPlaying && !FPlayer->Play()) return;
   Timer1->SetEnabled(true);
   VEL->AnimateStart(kPlayAnimate);
 }
@@ -401,7 +427,11 @@ void TForm1::StopPlaying() {
   ResetMeters();
 }
 
-void TForm1::VELMouseDownEvent(const std::string& IDName, int, int, const TRect&, TMouseButton) {
+void TForm1::VELMouseDownEvent(const std::string& IDName, int X, int Y, const TRect& ObjectRect, TMouseButton) {
+  if (IDName == "frameregulator") {
+    SetKnobFromRing(X - ObjectRect.Left, Y - ObjectRect.Top, ObjectRect.Width(), ObjectRect.Height());
+    return;
+  }
   if (IDName == "PlayButton" || IDName == "ru_PlayButton")
     StartPlaying();
   else if (IDName == "StopButton" || IDName == "PauseButton" || IDName == "ru_PauseButton" ||
@@ -411,6 +441,18 @@ void TForm1::VELMouseDownEvent(const std::string& IDName, int, int, const TRect&
     else
       StopPlaying();
   }
+}
+
+void TForm1::SetKnobFromRing(int x, int y, int width, int height) {
+  // Our knobs light their ring of ticks over 270 degrees, from 135 left of the top (0) round to
+  // 135 right of it (100); the gap at the bottom means nothing, and the knob inside the ring
+  // turns by dragging.
+  const double dx = x - width / 2.0, dy = y - height / 2.0, radius = std::min(width, height) / 2.0;
+  const double distance = std::hypot(dx, dy);
+  const double angle = std::atan2(dx, -dy) * 180 / std::numbers::pi;
+  if (distance < radius - 10 || distance > radius || std::abs(angle) > 145) return;
+  const double degrees = std::clamp(angle, -135.0, 135.0);
+  VEL->FrameRegulatorSetValue("frameregulator", static_cast<int>(std::lround((degrees + 135) * 100 / 270)));
 }
 
 void TForm1::StopToStart() {
@@ -579,6 +621,7 @@ bool TForm1::DefaultChooseSkinFile(std::string& fileName) {
 void TForm1::Loadskin1Click(TObject*) {
   std::string file;
   if (!ChooseSkinFile || !ChooseSkinFile(file)) return;
+  OD->InitialDir = fs::path(file).parent_path().string();
   const bool playing = Timer1->Enabled();
   PlayPosition = VEL->TrackBarGetValue("PlayBar");
   FKeptSettings = {VEL->TrackBarGetValue("VolumeBar"), VEL->TrackBarGetValue("BalanceBar"),

@@ -20,7 +20,7 @@
 #include "platform/vcl/Timer.h"
 #include "platform/win/WindowPoster.h"
 #include "programs/tinydeck/DeckSettings.h"
-#include "programs/wavemill/BASSPlayer.h"
+#include "media/BASSPlayer.h"
 
 namespace velvora::tinydeck {
 
@@ -65,13 +65,16 @@ class TForm1 : public platform::TForm {
   // one that opens; false when none does (the demo goes on then).
   bool OpenFiles(const std::vector<std::string>& files);
   void OpenSoundFiles();
+  // Files another start of TinyDeck handed over: they become the play list (none: the list in
+  // play stays) and the window comes back to the front, out of the tray or the task bar.
+  void TakeHandedOverFiles(const std::vector<std::string>& files);
   // What plays the files. Replacing it closes the file in play; tests give a silent output on
   // their own clock.
-  void UseAudioEngine(wavemill::TAudioEngineSetup setup);
+  void UseAudioEngine(media::TAudioEngineSetup setup);
   bool HasFile() const { return FTrack >= 0; }
   const std::vector<std::string>& PlayList() const { return FPlayList; }
   int Track() const { return FTrack; }
-  wavemill::TBASSPlayer& Player() { return *FPlayer; }
+  media::TBASSPlayer& Player() { return *FPlayer; }
   // The last file that failed to open, as the hint named it (empty when none failed).
   const std::string& LastProblem() const { return FLastProblem; }
   // Seeks the file in play by deltaMs (the demo moves its play bar by 10).
@@ -80,6 +83,9 @@ class TForm1 : public platform::TForm {
   // Stops, and with a file goes back to its start.
   void StopToStart();
   void ChangeVolume(int delta);
+  // A press at (x, y) of the knob's width x height rectangle: on its ring of ticks the knob
+  // takes the value there.
+  void SetKnobFromRing(int x, int y, int width, int height);
   // Reads the player's position and levels into the face (the timer does this while playing).
   void ShowPlayState();
 
@@ -115,6 +121,11 @@ class TForm1 : public platform::TForm {
   void MinimizeToTrauy1Click(platform::TObject* sender);
   void Close1Click(platform::TObject* sender);
 
+ protected:
+  // The window takes files dropped on it from other programs: they load a play list.
+  void CreateParams(platform::TCreateParams& params) override;
+  void WndProc(platform::TMessage& message) override;
+
  private:
   void ResetMeters();
   bool DefaultChooseSkinFile(std::string& fileName);
@@ -131,7 +142,7 @@ class TForm1 : public platform::TForm {
   };
   TFaceSettings FKeptSettings;
   platform::TWindowPoster FPoster;
-  wavemill::TBASSPlayer* FPlayer = nullptr;
+  media::TBASSPlayer* FPlayer = nullptr;
   std::vector<std::string> FPlayList;
   int FTrack = -1;
   std::string FSoundFolder;
@@ -158,6 +169,6 @@ std::string MusicFolder();
 
 // "Artist - Title" for a file's tags; the title alone (the file name when untagged) without
 // an artist.
-std::string DisplayName(const wavemill::TStreamInfo& info);
+std::string DisplayName(const media::TStreamInfo& info);
 
 }  // namespace velvora::tinydeck

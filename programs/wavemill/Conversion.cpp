@@ -22,11 +22,12 @@
 #include "platform/audio/AudioDecoder.h"
 #include "platform/audio/WaveHeader.h"
 #include "platform/audio/WmaEncoder.h"
-#include "programs/wavemill/TagText.h"
+#include "media/TagText.h"
 
 namespace fs = std::filesystem;
 
 namespace velvora::wavemill {
+using namespace velvora::media;
 
 namespace {
 

@@ -7,15 +7,16 @@
 #include <filesystem>
 
 #include "platform/audio/MediaMetadata.h"
-#include "programs/wavemill/ID3v1.h"
-#include "programs/wavemill/ID3v2.h"
-#include "programs/wavemill/MPEGaudio.h"
-#include "programs/wavemill/OggVorbis.h"
-#include "programs/wavemill/TagText.h"
-#include "programs/wavemill/WAVfile.h"
-#include "programs/wavemill/WMAfile.h"
+#include "media/ID3v1.h"
+#include "media/ID3v2.h"
+#include "media/MPEGaudio.h"
+#include "media/OggVorbis.h"
+#include "media/TagText.h"
+#include "media/WAVfile.h"
+#include "media/WMAfile.h"
 
 namespace velvora::wavemill {
+using namespace velvora::media;
 namespace {
 
 std::string LowerAscii(std::string s) {

@@ -28,6 +28,7 @@ struct PlayerStyle {
   Argb Label;  // small printed labels on the body
   Argb Meter0, Meter1, Meter2;  // level meter colours bottom, middle, top
   WindowPalette About;
+  WindowPalette Menus;  // the program menu and the hints on the face
 };
 
 PlayerStyle Ember() {
@@ -66,6 +67,13 @@ PlayerStyle Ember() {
   s.About.Prefix = "about_";
   s.About.Accent = s.Accent;
   s.About.AccentText = Rgb(0x1A, 0x14, 0x0E);
+  s.Menus = s.About;  // dark, warm, lit in the ember accent
+  s.Menus.Prefix = "menu_";
+  s.Menus.Face = s.Menus.Window = s.PanelFill;
+  s.Menus.Text = s.Menus.WindowText = Rgb(0xEC, 0xE2, 0xD8);
+  s.Menus.Border = s.BodyEdge;
+  s.Menus.Hint = Rgb(0x2E, 0x29, 0x25);
+  s.Menus.HintText = s.LcdText;
   return s;
 }
 
@@ -104,6 +112,14 @@ PlayerStyle Tidepool() {
   s.About.SkinName = "Tidepool About";
   s.About.Prefix = "about_";
   s.About.Accent = s.Accent;
+  s.Menus = s.About;  // pale sea blue, lit in the teal accent; hints like the display
+  s.Menus.Prefix = "menu_";
+  s.Menus.Face = s.Menus.Window = Rgb(0xD4, 0xEA, 0xF4);
+  s.Menus.Text = s.Menus.WindowText = Rgb(0x10, 0x33, 0x46);
+  s.Menus.Border = Rgb(0x3E, 0x6E, 0x86);
+  s.Menus.AccentText = Rgb(0xFF, 0xFF, 0xFF);
+  s.Menus.Hint = s.Lcd;
+  s.Menus.HintText = s.LcdText;
   return s;
 }
 
@@ -588,6 +604,9 @@ GeneratedSkin GeneratePlayerSkin(const std::string& out, int variant) {
     *d.ActivePictures[size_t(glowPic)] = std::move(glow);
     *d.ActivePictures[size_t(glowMaskPic)] = AlphaMaskFrom(gw, gh, glowShape, 8);
   }
+
+  // The program menu and the hints in the player's colours.
+  BuildMenuAndHintSkin(w, s.Menus);
 
   // Whole-window pictures and masks.
   d.Picture = k.Face;

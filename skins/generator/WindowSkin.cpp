@@ -687,7 +687,74 @@ void MainMenuItemRecord(Ctx& c) {
   mi.UnEnabledFontColor = ToColor(Soft(p));
 }
 
+namespace {
+
+// The popup menu frame in its picture and mask.
+void PopupFrame(TspSkinContent& d, const WindowPalette& p, int popupPic, int popupMaskPic) {
+  const int s = 40;
+  TBitmap pop(s, s, platform::TPixelFormat::pf32bit);
+  pop.Fill(p.Border);
+  const Shape sh = RoundRect(0, 0, s, s, 6);
+  Fill(pop, TRect{0, 0, s, s}, Inset(sh, 1), p.Window);
+  pop.SetPixelFormat(platform::TPixelFormat::pf24bit);
+  *d.ActivePictures[size_t(popupPic)] = std::move(pop);
+  *d.ActivePictures[size_t(popupMaskPic)] = MaskFrom(s, s, sh);
+  auto& pw = d.PopupWindow;
+  pw.WindowPictureIndex = popupPic;
+  pw.MaskPictureIndex = popupMaskPic;
+  pw.LTPoint = TPoint{8, 8};
+  pw.RTPoint = TPoint{s - 8, 8};
+  pw.LBPoint = TPoint{8, s - 8};
+  pw.RBPoint = TPoint{s - 8, s - 8};
+  pw.ItemsRect = TRect{4, 4, s - 4, s - 4};
+  pw.ScrollMarkerColor = ToColor(Soft(p));
+  pw.ScrollMarkerActiveColor = ToColor(p.Accent);
+  pw.LeftStretch = pw.RightStretch = pw.TopStretch = pw.BottomStretch = pw.StretchEffect = true;
+}
+
+// The hint window in its picture and mask.
+void HintFrame(TspSkinContent& d, const WindowPalette& p, int hintPic, int hintMaskPic) {
+  const int hw = 40, hh = 28;
+  const Argb bg = p.Hint ? p.Hint : p.Dark ? Rgb(0x38, 0x3C, 0x43) : Rgb(0xFF, 0xFD, 0xF2);
+  TBitmap hint(hw, hh, platform::TPixelFormat::pf32bit);
+  hint.Fill(p.Hint ? p.Border : p.Dark ? Rgb(0x10, 0x11, 0x13) : Rgb(0xB4, 0xAC, 0x90));
+  const Shape sh = RoundRect(0, 0, hw, hh, 5);
+  Fill(hint, TRect{0, 0, hw, hh}, Inset(sh, 1), bg);
+  hint.SetPixelFormat(platform::TPixelFormat::pf24bit);
+  *d.ActivePictures[size_t(hintPic)] = std::move(hint);
+  *d.ActivePictures[size_t(hintMaskPic)] = MaskFrom(hw, hh, sh);
+  auto& h = d.HintWindow;
+  h.WindowPictureIndex = hintPic;
+  h.MaskPictureIndex = hintMaskPic;
+  h.LTPoint = TPoint{8, 8};
+  h.RTPoint = TPoint{hw - 8, 8};
+  h.LBPoint = TPoint{8, hh - 8};
+  h.RBPoint = TPoint{hw - 8, hh - 8};
+  h.ClRect = TRect{6, 4, hw - 6, hh - 4};
+  h.FontName = "Tahoma";
+  h.FontHeight = 12;
+  h.FontColor = ToColor(p.Hint ? p.HintText : p.Dark ? Rgb(0xF2, 0xF3, 0xF5) : Rgb(0x30, 0x2C, 0x20));
+  h.LeftStretch = h.RightStretch = h.TopStretch = h.BottomStretch = h.StretchEffect = true;
+}
+
+}  // namespace
+
 void BuildWindowSkin(SkinWriter& w, const WindowPalette& p) { BuildWindowSkin(w, p, 0); }
+
+void BuildMenuAndHintSkin(SkinWriter& w, const WindowPalette& p) {
+  TspSkinContent& d = w.Content();
+  const std::string& x = p.Prefix;
+  const int sheetPic = w.AddPicture(x + "menus.bmp", TBitmap());
+  const int popupPic = w.AddPicture(x + "popup.bmp", TBitmap());
+  const int popupMaskPic = w.AddPicture(x + "popupmask.bmp", TBitmap());
+  const int hintPic = w.AddPicture(x + "hint.bmp", TBitmap());
+  const int hintMaskPic = w.AddPicture(x + "hintmask.bmp", TBitmap());
+  Ctx c{w, p, Sheet(256, p.Window), sheetPic, {}};
+  MenuRecords(c);
+  PopupFrame(d, p, popupPic, popupMaskPic);
+  HintFrame(d, p, hintPic, hintMaskPic);
+  *d.ActivePictures[size_t(sheetPic)] = c.sheet.Finish();
+}
 
 void BuildWindowSkin(SkinWriter& w, const WindowPalette& p, int menuStrip) {
   TspSkinContent& d = w.Content();
@@ -926,52 +993,8 @@ void BuildWindowSkin(SkinWriter& w, const WindowPalette& p, int menuStrip) {
     lv.BGColor = ToColor(p.Window);
   }
 
-  // Popup menu frame.
-  {
-    const int s = 40;
-    TBitmap pop(s, s, platform::TPixelFormat::pf32bit);
-    pop.Fill(p.Border);
-    const Shape sh = RoundRect(0, 0, s, s, 6);
-    Fill(pop, TRect{0, 0, s, s}, Inset(sh, 1), p.Window);
-    pop.SetPixelFormat(platform::TPixelFormat::pf24bit);
-    *d.ActivePictures[size_t(popupPic)] = std::move(pop);
-    *d.ActivePictures[size_t(popupMaskPic)] = MaskFrom(s, s, sh);
-    auto& pw = d.PopupWindow;
-    pw.WindowPictureIndex = popupPic;
-    pw.MaskPictureIndex = popupMaskPic;
-    pw.LTPoint = TPoint{8, 8};
-    pw.RTPoint = TPoint{s - 8, 8};
-    pw.LBPoint = TPoint{8, s - 8};
-    pw.RBPoint = TPoint{s - 8, s - 8};
-    pw.ItemsRect = TRect{4, 4, s - 4, s - 4};
-    pw.ScrollMarkerColor = ToColor(Soft(p));
-    pw.ScrollMarkerActiveColor = ToColor(p.Accent);
-    pw.LeftStretch = pw.RightStretch = pw.TopStretch = pw.BottomStretch = pw.StretchEffect = true;
-  }
-  // Hint window.
-  {
-    const int hw = 40, hh = 28;
-    const Argb bg = p.Dark ? Rgb(0x38, 0x3C, 0x43) : Rgb(0xFF, 0xFD, 0xF2);
-    TBitmap hint(hw, hh, platform::TPixelFormat::pf32bit);
-    hint.Fill(p.Dark ? Rgb(0x10, 0x11, 0x13) : Rgb(0xB4, 0xAC, 0x90));
-    const Shape sh = RoundRect(0, 0, hw, hh, 5);
-    Fill(hint, TRect{0, 0, hw, hh}, Inset(sh, 1), bg);
-    hint.SetPixelFormat(platform::TPixelFormat::pf24bit);
-    *d.ActivePictures[size_t(hintPic)] = std::move(hint);
-    *d.ActivePictures[size_t(hintMaskPic)] = MaskFrom(hw, hh, sh);
-    auto& h = d.HintWindow;
-    h.WindowPictureIndex = hintPic;
-    h.MaskPictureIndex = hintMaskPic;
-    h.LTPoint = TPoint{8, 8};
-    h.RTPoint = TPoint{hw - 8, 8};
-    h.LBPoint = TPoint{8, hh - 8};
-    h.RBPoint = TPoint{hw - 8, hh - 8};
-    h.ClRect = TRect{6, 4, hw - 6, hh - 4};
-    h.FontName = "Tahoma";
-    h.FontHeight = 12;
-    h.FontColor = ToColor(p.Dark ? Rgb(0xF2, 0xF3, 0xF5) : Rgb(0x30, 0x2C, 0x20));
-    h.LeftStretch = h.RightStretch = h.TopStretch = h.BottomStretch = h.StretchEffect = true;
-  }
+  PopupFrame(d, p, popupPic, popupMaskPic);
+  HintFrame(d, p, hintPic, hintMaskPic);
   // Shadow around the form.
   {
     const int S = 14, s = 100;

@@ -25,6 +25,7 @@ struct WindowPalette {
   Argb CaptionTextInactive;
   Argb Border;        // 1-pixel outlines
   Argb Close;         // close button hot colour
+  Argb Hint = 0, HintText = 0;  // the hint's face and text (0: a cream or dark grey hint)
 };
 
 WindowPalette LinenPalette();
@@ -35,5 +36,10 @@ void BuildWindowSkin(SkinWriter& w, const WindowPalette& p);
 // The same with a band of menuStrip pixels under the caption: the skin's main-menu rectangle,
 // with a "MAINMENUITEM" record for the items of a form's main menu drawn there.
 void BuildWindowSkin(SkinWriter& w, const WindowPalette& p, int menuStrip);
+
+// Only the menu item record, the popup menu frame and the hint window of the palette, in
+// pictures of their own: for a skin that is no window skin (a player face) whose menus and
+// hints should look like it all the same.
+void BuildMenuAndHintSkin(SkinWriter& w, const WindowPalette& p);
 
 }  // namespace velvora::skins

@@ -16,6 +16,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/win/WinApi.h"
 #include "programs/tinydeck/AboutUnit.h"
+#include "programs/tinydeck/DeckInstance.h"
 #include "programs/tinydeck/player.h"
 #include "skins/generator/Skins.h"
 #include "tests/support/GeneratedSkins.h"
@@ -90,10 +91,11 @@ class DeckTest : public velvora::test::HeadlessWorld {
       hb->KeyUp(k);
     }
   }
-  // In the open dialog at the program folder (.., skins): into skins (.., default, tidepool),
-  // into the chosen skin's folder (.., skin.ini) and take the file.
+  // In the open dialog, which starts in the skins folder (.., default, tidepool) or in the
+  // last skin's folder (.., skin.ini): into the chosen skin's folder and take the file.
   void PickSkin(bool tidepool) {
-    Keys({VK_DOWN, VK_RETURN, tidepool ? VK_END : VK_DOWN, VK_RETURN, VK_END, VK_RETURN});
+    if (form->OD->InitialDir != (ProgramDir() / "skins").string()) Keys({VK_HOME, VK_RETURN});
+    Keys({tidepool ? VK_END : VK_DOWN, VK_RETURN, VK_END, VK_RETURN});
   }
   std::string Text(const std::string& name) const {
     return dynamic_cast<TspSkinBitLabelObject*>(v->Object(v->GetIndex(name)))->TextValue();
@@ -252,6 +254,77 @@ TEST_F(DeckTest, KnobTurnedByTheMouseDrivesTheFrameGauge) {
   Shot("knob");
 }
 
+// A slider's hint goes with the press that starts a drag and does not come back when the drag
+// ends away from the slider.
+TEST_F(DeckTest, NoHintLingersAfterASliderDrag) {
+  const TPoint at = Centre(RectOf("VolumeBar"));
+  MoveTo(at);
+  hb->Advance(1500);
+  ASSERT_TRUE(form->spSkinHint1->IsVisible());
+  hb->MouseDown();
+  hb->Run();
+  EXPECT_FALSE(form->spSkinHint1->IsVisible());
+  for (int dy = 6; dy <= 36; dy += 6) MoveTo({at.X - 20, at.Y + dy});
+  hb->MouseUp();
+  hb->Advance(100);
+  EXPECT_FALSE(form->spSkinHint1->IsVisible());
+  EXPECT_EQ(v->ActiveObject(), -1);
+  hb->Advance(2500);
+  EXPECT_FALSE(form->spSkinHint1->IsVisible());
+}
+
+// The wheel moves the slider or the knob under the pointer by a step a notch, and the volume
+// anywhere else on the face.
+TEST_F(DeckTest, TheWheelMovesSlidersAndTheKnobAndElsewhereTheVolume) {
+  const struct {
+    const char* what;
+    TPoint at;
+    int delta;
+    std::function<int()> value;
+    int expected;
+  } cases[] = {
+      {"balance up", Centre(RectOf("BalanceBar")), 120, [&] { return v->TrackBarGetValue("BalanceBar"); }, 55},
+      {"balance down two", Centre(RectOf("BalanceBar")), -240, [&] { return v->TrackBarGetValue("BalanceBar"); }, 45},
+      {"knob", Centre(RectOf("frameregulator")), 120, [&] { return v->FrameRegulatorGetValue("frameregulator"); }, 15},
+      {"knob's gauge follows", Centre(RectOf("frameregulator")), 120, [&] { return FrameGauge(); }, 20},
+      {"volume on the display", {90, 85}, 240, [&] { return v->TrackBarGetValue("VolumeBar"); }, 60},
+      {"volume at the bottom", {90, 85}, -120 * 30, [&] { return v->TrackBarGetValue("VolumeBar"); }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MoveTo(c.at);
+    hb->Wheel(c.delta);
+    hb->Run();
+    EXPECT_EQ(c.value(), c.expected);
+  }
+}
+
+// A press on the knob's ring of ticks sets it there (the arc runs 270 degrees from the lower
+// left to the lower right); a press in the gap or on the knob itself leaves it for a drag.
+TEST_F(DeckTest, APressOnTheKnobsRingSetsIt) {
+  const TRect r = RectOf("frameregulator");
+  const TPoint c = Centre(r);
+  const struct {
+    TPoint at;
+    int expected;
+  } cases[] = {
+      {{c.X, r.Top + 3}, 50}, {{r.Right - 3, c.Y}, 83},
+      {{c.X, r.Bottom - 2}, 83},  // the gap below: nothing
+      {{c.X - 18, c.Y + 18}, 0},
+      {{c.X + 2, c.Y - 2}, 0},  // on the knob: stays
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(::testing::Message() << k.at.X << "," << k.at.Y);
+    MoveTo(k.at);
+    hb->MouseDown();
+    hb->Run();
+    hb->MouseUp();
+    hb->Run();
+    EXPECT_EQ(v->FrameRegulatorGetValue("frameregulator"), k.expected);
+    EXPECT_EQ(FrameGauge(), k.expected);
+  }
+}
+
 TEST_F(DeckTest, VolumeBarFollowsADrag) {
   auto* bar = dynamic_cast<TspSkinTrackBarObject*>(v->Object(v->GetIndex("VolumeBar")));
   const TRect r = bar->ObjectRect();
@@ -281,6 +354,7 @@ TEST_F(DeckTest, SkinChangeKeepsStateAndResetsVolumeAndBalance) {
 
     ChooseMenuItem(1, [&] { PickSkin(playing); });  // Load skin...
     EXPECT_EQ(form->CurrentSkin(), playing ? Tidepool() : Ember());
+    EXPECT_EQ(form->OD->InitialDir, fs::path(form->CurrentSkin()).parent_path().string());
     EXPECT_EQ(v->TrackBarGetValue("PlayBar"), 40);
     EXPECT_EQ(Text("Secs"), "14");
     EXPECT_EQ(v->TrackBarGetValue("VolumeBar"), 50);
@@ -299,17 +373,82 @@ TEST_F(DeckTest, SkinChangeKeepsStateAndResetsVolumeAndBalance) {
   }
 }
 
+// Each player skin brings its own menu and hint: the program menu and the object hints look
+// like the face (Ember dark, Tidepool blue), not like the plain default.
+TEST_F(DeckTest, MenusAndHintsComeFromThePlayerSkin) {
+  for (const std::string& skin : {Ember(), Tidepool()}) {
+    const std::string name = fs::path(skin).parent_path().filename().string();
+    SCOPED_TRACE(name);
+    form->LoadSkins(skin);
+    hb->Run();
+    const TspSkinContent& c = form->spSkinData1->Content();
+    EXPECT_GE(c.PopupWindow.WindowPictureIndex, 0);
+    EXPECT_GE(c.HintWindow.WindowPictureIndex, 0);
+    EXPECT_NE(form->spSkinData1->FindObject<TspDataSkinMenuItem>("menuitem"), nullptr);
+    MoveTo(Centre(RectOf("VolumeBar")));
+    hb->Advance(1500);
+    EXPECT_TRUE(form->spSkinHint1->IsVisible());
+    Shot("hint-" + name);
+    Press("MenuButton");
+    ASSERT_TRUE(v->HostSkinMenu() && v->HostSkinMenu()->Visible());
+    TspSkinPopupWindow* w = v->HostSkinMenu()->PopupWindow(0);
+    const TPoint item = Centre(w->ScreenRectOf(w->Item(1)));
+    hb->MouseMove(item.X, item.Y);
+    hb->Advance(60);
+    Shot("menu-" + name);
+    Keys({VK_ESCAPE});
+    hb->Run();
+  }
+}
+
 TEST_F(DeckTest, CancelledSkinChoiceChangesNothing) {
   v->TrackBarSetValue("VolumeBar", 80);
-  ChooseMenuItem(1, [&] { Keys({VK_DOWN, VK_RETURN, VK_END, VK_ESCAPE}); });
+  ChooseMenuItem(1, [&] { Keys({VK_END, VK_ESCAPE}); });
   EXPECT_EQ(form->CurrentSkin(), Ember());
   EXPECT_EQ(form->OD->Folder(), (ProgramDir() / "skins").string());
+  EXPECT_EQ(form->OD->InitialDir, (ProgramDir() / "skins").string());
   EXPECT_EQ(v->TrackBarGetValue("VolumeBar"), 80);
 }
 
 // The fake tray's window for the tray icon component, and what it shows.
 TNativeId TrayIconWindow(TForm1* form) {
   return GetNativeWindow(GetTrayIconWindow(form->spTrayIcon1->GetHandle(), 1));
+}
+
+// The hint of the object under the pointer and the object's lit look go at once when the
+// form goes away from under the pointer: minimized, given another skin, or left.
+TEST_F(DeckTest, HintAndHotObjectGoWhenTheFormHidesChangesSkinOrThePointerLeaves) {
+  const struct {
+    const char* what;
+    std::function<void()> act;
+  } cases[] = {
+      {"minimized", [&] { v->SetWindowState(wsMinimized); }},
+      {"skin change", [&] { form->LoadSkins(Tidepool()); }},
+      {"pointer left", [&] { hb->PointerLeave(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MoveTo({2, 2});
+    hb->Advance(100);
+    MoveTo(Centre(RectOf("PlayButton")));
+    hb->Advance(1500);  // past the hint pause
+    ASSERT_TRUE(form->spSkinHint1->IsVisible());
+    ASSERT_EQ(v->ActiveObject(), v->GetIndex("PlayButton"));
+    c.act();
+    hb->Run();
+    EXPECT_FALSE(form->spSkinHint1->IsVisible());
+    EXPECT_EQ(v->ActiveObject(), -1);
+    for (const auto& o : v->ObjectList()) EXPECT_FALSE(o->Active()) << o->IDName();
+    if (v->WindowState() == wsMinimized) {
+      MoveTo({-50, -50});
+      v->SetWindowState(wsNormal);
+      hb->Advance(200);
+      EXPECT_FALSE(v->Object(v->GetIndex("PlayButton"))->Active()) << "lit after the restore";
+      Shot("hot-after-restore");
+    }
+    form->LoadSkins(Ember());
+    hb->Run();
+  }
 }
 
 TEST_F(DeckTest, TrayIconCyclesWhilePlayingInTheTrayAndADoubleClickRestores) {
@@ -478,6 +617,18 @@ TEST_F(DeckTest, AboutOpensItsOwnSkinnedFormWithTheMemo) {
   hb->KeyDown(VK_ESCAPE);
   hb->KeyUp(VK_ESCAPE);
   Application().ProcessMessages();
+  EXPECT_FALSE(about->Visible());
+  // The memos take the skin's window colours; OK in the corner closes the box.
+  EXPECT_EQ(about->Memo1->Color(), form->spSkinData2->Content().SkinColors.cWindow);
+  EXPECT_EQ(about->KeysMemo()->Font().Color(), form->spSkinData2->Content().SkinColors.cWindowText);
+  ChooseMenuItem(2);
+  hb->Run();
+  ASSERT_TRUE(about->Visible());
+  TspSkinButton* ok = about->OkButton();
+  EXPECT_TRUE(ok->Visible());
+  const TPoint okAt = ok->ClientToScreen({ok->Width() / 2, ok->Height() / 2});
+  hb->Click(okAt.X, okAt.Y);
+  hb->Run();
   EXPECT_FALSE(about->Visible());
 }
 
@@ -665,7 +816,7 @@ class PlayingDeckTest : public DeckTest {
  protected:
   void SetUp() override {
     DeckTest::SetUp();
-    wavemill::TAudioEngineSetup setup;
+    media::TAudioEngineSetup setup;
     setup.MakeOutput = [this] { return std::make_unique<TNullAudioOutput>(clock); };
     setup.Poster = &poster;
     setup.Threaded = false;
@@ -706,7 +857,7 @@ TEST(TinyDeckNames, ArtistAndTitleElseTitleElseFileName) {
       {"Low Tide", "", "/m/b.ogg", "Low Tide - b.ogg"},
   };
   for (const auto& c : cases) {
-    wavemill::TStreamInfo info;
+    media::TStreamInfo info;
     info.Artist = c.artist;
     info.Title = c.title;
     info.FileName = c.file;
@@ -835,9 +986,9 @@ TEST_F(PlayingDeckTest, EjectAndOpenChooseAFileInTheLastFolder) {
 TEST_F(PlayingDeckTest, KeysPlaySeekStopAndChangeTheVolume) {
   ASSERT_TRUE(form->OpenFiles({Sound("one.wav")}));
   Type({VK_SPACE});
-  EXPECT_EQ(form->Player().Mode(), wavemill::plmPaused);
+  EXPECT_EQ(form->Player().Mode(), media::plmPaused);
   Type({VK_SPACE});
-  EXPECT_EQ(form->Player().Mode(), wavemill::plmPlaying);
+  EXPECT_EQ(form->Player().Mode(), media::plmPlaying);
   Play(1000);
   Type({VK_RIGHT});
   EXPECT_EQ(PositionMs(), 11000);
@@ -956,7 +1107,7 @@ TEST_F(PlayingDeckTest, ARestartTakesUpThePlayListPositionVolumeAndSkin) {
 
   TForm1* next = nullptr;
   Application().CreateForm(next, ProgramDir().string());
-  wavemill::TAudioEngineSetup setup;
+  media::TAudioEngineSetup setup;
   setup.MakeOutput = [this] { return std::make_unique<TNullAudioOutput>(clock); };
   setup.Threaded = false;
   next->UseAudioEngine(std::move(setup));
@@ -971,6 +1122,60 @@ TEST_F(PlayingDeckTest, ARestartTakesUpThePlayListPositionVolumeAndSkin) {
   EXPECT_EQ(next->Player().Volume(), 70 * 255 / 100);
   EXPECT_EQ(next->VEL->TrackBarGetValue("PlayBar"), 2);  // 0.5 s of 25 s
   EXPECT_FALSE(next->Timer1->Enabled());  // taken up paused
+}
+
+// A second start while the first sits in the tray, minimized or on screen: its files become
+// the play list and the window comes back to the front; a start with no files only raises it.
+TEST_F(PlayingDeckTest, ASecondStartHandsItsFilesToThisOneWhichComesBack) {
+  const fs::path folder = velvora::test::TestOutputDir("tinydeck-second-start");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  TDeckInstance running(folder.string());
+  ASSERT_EQ(running.Claim({}), TDeckInstance::TRole::Running);
+  running.Listen(poster, [this](std::vector<std::string> files) { form->TakeHandedOverFiles(files); });
+  const struct {
+    const char* how;
+    std::function<void()> away;
+    std::vector<std::string> files, expected;
+  } cases[] = {
+      {"in the tray", [&] { v->MinimizeToTray(); }, {Sound("two.wav")}, {Sound("two.wav")}},
+      {"minimized", [&] { v->SetWindowState(wsMinimized); }, {Sound("one.wav"), Sound("two.wav")},
+       {Sound("one.wav"), Sound("two.wav")}},
+      {"on screen, no files", [] {}, {}, {Sound("one.wav"), Sound("two.wav")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    c.away();
+    hb->Run();
+    TDeckInstance second(folder.string());
+    ASSERT_EQ(second.Claim(c.files), TDeckInstance::TRole::HandedOver);
+    Application().ProcessMessages();
+    hb->Run();
+    EXPECT_EQ(form->PlayList(), c.expected);
+    EXPECT_TRUE(form->Timer1->Enabled());
+    EXPECT_FALSE(v->InTray());
+    EXPECT_NE(v->WindowState(), wsMinimized);
+    EXPECT_TRUE(IsWindowVisible(form->WindowHandle()));
+    EXPECT_EQ(GetActiveWindow(), form->WindowHandle());
+  }
+}
+
+// Files dragged from another program onto the face load a play list, wherever they land on
+// it; a drop beside the window reaches nothing of ours.
+TEST_F(PlayingDeckTest, FilesDroppedOnTheWindowLoadAPlayList) {
+  EXPECT_TRUE(hb->AcceptsFiles(GetNativeWindow(form->WindowHandle())));
+  MoveTo(Centre(RectOf("PlayBar")));
+  ASSERT_TRUE(hb->DropFiles({Sound("broken.wav"), Sound("two.wav"), Sound("one.wav")}));
+  hb->Run();
+  EXPECT_EQ(form->PlayList(), (std::vector<std::string>{Sound("broken.wav"), Sound("two.wav"), Sound("one.wav")}));
+  EXPECT_EQ(form->Track(), 1);
+  EXPECT_EQ(Text("FileName"), "two.wav");
+  EXPECT_TRUE(form->Timer1->Enabled());
+
+  MoveTo({-20, -20});
+  EXPECT_FALSE(hb->DropFiles({Sound("one.wav")}));
+  hb->Run();
+  EXPECT_EQ(form->Track(), 1);
 }
 
 }  // namespace

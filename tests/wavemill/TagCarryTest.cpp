@@ -4,14 +4,15 @@
 #include <sstream>
 
 #include "programs/wavemill/Conversion.h"
-#include "programs/wavemill/ID3v1.h"
-#include "programs/wavemill/ID3v2.h"
-#include "programs/wavemill/TagText.h"
+#include "media/ID3v1.h"
+#include "media/ID3v2.h"
+#include "media/TagText.h"
 #include "programs/wavemill/TrackTags.h"
-#include "programs/wavemill/WMAfile.h"
+#include "media/WMAfile.h"
 #include "tests/wavemill/ConvertSupport.h"
 
 namespace velvora::wavemill {
+using namespace velvora::media;
 
 // Failures show the tags whole.
 void PrintTo(const TTrackTags& t, std::ostream* os) {

@@ -9,11 +9,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/form/objects/SkinObjects.h"
 #include "platform/backends/x11/X11Backend.h"
 #include "platform/vcl/Application.h"
 #include "platform/win/WinApi.h"
 #include "programs/tinydeck/player.h"
 #include "skins/generator/Skins.h"
+#include "tests/platform/audio/AudioTestSupport.h"
+#include "tests/support/TestOutput.h"
 #include "tests/x11/XServer.h"
 // Last: Xlib's macros clash with names above.
 #include <X11/Xlib.h>
@@ -147,6 +150,70 @@ TEST(X11TinyDeck, StartsShapedPlaysOnAClickAndComesBackFromTheTray) {
   ResetWindowCore();
   tray.reset();
   fs::remove_all(dir);
+}
+
+// What a new user does first: under openbox, the player opens the file given on its command
+// line (as the program's entry hands it over) and plays; a click on the play bar seeks there,
+// and "Secs" shows the new place and goes on counting from it.
+TEST(X11TinyDeck, UnderOpenboxPlaysAFileSeeksByAClickOnThePlayBarAndSecsFollows) {
+  VELVORA_REQUIRE_X();
+  TWindowManager wm("openbox");
+  VELVORA_REQUIRE_WM(wm);
+  const fs::path dir = velvora::test::TestOutputDir("x11-tinydeck-plays");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  skins::GeneratePlayerSkin(dir.string(), 0);
+  const fs::path file = dir / "forty seconds.wav";
+  velvora::testing::WriteWave(file, 8000, 2, 8000 * 40,
+                              [](int64_t i, int c) { return velvora::testing::Sine(i, 8000, c ? 440 : 330, 12000); });
+
+  auto backend = TX11Backend::Open(XServer().display);
+  ASSERT_TRUE(backend);
+  TX11Backend* xb = backend.get();
+  InstallWindowBackend(std::move(backend));
+  TXConnection x;
+  tinydeck::TForm1* form = nullptr;
+  Application().CreateForm(form, (dir / "TinyDeck").string());
+  engine::TspVelvora* v = form->VEL;
+  form->Show();
+  ASSERT_TRUE(form->OpenFiles({file.string()}));
+  const TNativeId id = GetNativeWindow(form->WindowHandle());
+  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(id); }));
+  auto secs = [&] {
+    return dynamic_cast<engine::TspSkinBitLabelObject*>(v->Object(v->GetIndex("Secs")))->TextValue();
+  };
+  EXPECT_EQ(form->PlayList(), std::vector<std::string>{file.string()});
+  EXPECT_TRUE(form->Timer1->Enabled());
+  ASSERT_TRUE(PumpUntil([&] { return secs() == "01"; }, 4000)) << "Secs shows " << secs();
+
+  // Three quarters along the bar: 30 s of the 40.
+  const TRect bar = v->Object(v->GetIndex("PlayBar"))->ObjectRect();
+  const TPoint p = form->ClientToScreen({bar.Left + bar.Width() * 3 / 4, (bar.Top + bar.Bottom) / 2});
+  Click(*x, p.X, p.Y);
+  ASSERT_TRUE(PumpUntil([&] { return form->Player().GetPositionMs() >= 25000; }))
+      << "the click did not seek: " << form->Player().GetPositionMs() << " ms";
+  const int value = v->TrackBarGetValue("PlayBar");
+  EXPECT_GE(value, 60);
+  EXPECT_LE(value, 90);
+  const int seconds = form->Player().GetPositionMs() / 1000;
+  EXPECT_GE(std::stoi(secs()), seconds - 1);
+  ASSERT_TRUE(PumpUntil([&] { return std::stoi(secs()) >= seconds + 1; }, 4000))
+      << "Secs stays at " << secs() << " after the seek to " << seconds << " s";
+  EXPECT_TRUE(form->Timer1->Enabled());
+  xb->Sync();
+  // The player as the screen shows it after the seek, for a look.
+  const TRect around{form->Left() - 20, form->Top() - 40, form->Left() + form->Width() + 20, form->Top() + form->Height() + 20};
+  const auto pixels = Grab(*x, x.Root(), around);
+  if (!pixels.empty()) {
+    TBitmap shot(around.Width(), around.Height(), TPixelFormat::pf32bit);
+    for (int y = 0; y < around.Height(); ++y)
+      for (int x0 = 0; x0 < around.Width(); ++x0)
+        shot.SetPixel(x0, y, 0xFF000000u | static_cast<uint32_t>(pixels[static_cast<size_t>(y * around.Width() + x0)]));
+    SavePngToFile(shot, velvora::test::SnapshotPath("x11-tinydeck-seek.png"));
+  }
+
+  Application().DestroyForms();
+  ResetWindowCore();
 }
 
 }  // namespace

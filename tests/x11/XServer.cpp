@@ -390,6 +390,19 @@ bool AwaitDelete(Display* d, Window requestor, Atom property, const std::atomic<
 
 }  // namespace
 
+void AnswerSelectionRequest(Display* d, const XEvent& request, unsigned long property) {
+  const XSelectionRequestEvent& req = request.xselectionrequest;
+  XEvent reply{};
+  reply.xselection.type = SelectionNotify;
+  reply.xselection.requestor = req.requestor;
+  reply.xselection.selection = req.selection;
+  reply.xselection.target = req.target;
+  reply.xselection.time = req.time;
+  reply.xselection.property = property;
+  XSendEvent(d, req.requestor, False, NoEventMask, &reply);
+  XFlush(d);
+}
+
 TOutsideClipboardOwner::TOutsideClipboardOwner(std::string text, std::string selection, TOwnerManners manners)
     : FText(std::move(text)), FSelection(std::move(selection)), FManners(manners) {
   FThread = std::thread([this] {
@@ -412,26 +425,19 @@ TOutsideClipboardOwner::TOutsideClipboardOwner(std::string text, std::string sel
         ++FRequests;
         if (FManners.silent) continue;
         const XSelectionRequestEvent req = ev.xselectionrequest;
-        XEvent reply{};
-        reply.xselection.type = SelectionNotify;
-        reply.xselection.requestor = req.requestor;
-        reply.xselection.selection = req.selection;
-        reply.xselection.target = req.target;
-        reply.xselection.time = req.time;
-        reply.xselection.property = None;
+        Atom answer = None;
         const bool chunked = FManners.chunk > 0 && req.target == utf8;
         if (chunked) {
           XSelectInput(d, req.requestor, PropertyChangeMask);
           const unsigned long size = FManners.announceSize ? FText.size() : 0;
           XChangeProperty(d, req.requestor, req.property, incr, 32, PropModeReplace,
                           reinterpret_cast<const unsigned char*>(&size), 1);
-          reply.xselection.property = req.property;
+          answer = req.property;
         } else if (req.target == utf8) {
           put(req.requestor, req.property, utf8, FText.data(), FText.size());
-          reply.xselection.property = req.property;
+          answer = req.property;
         }
-        XSendEvent(d, req.requestor, False, NoEventMask, &reply);
-        XFlush(d);
+        AnswerSelectionRequest(d, ev, answer);
         if (!chunked) continue;
         // A chunk each time the requestor deletes the property; an empty one ends it.
         for (size_t at = 0;;) {

@@ -12,6 +12,7 @@
 
 // Xlib's own declaration, without its macros (None, Bool, Status) in every test.
 typedef struct _XDisplay Display;
+typedef union _XEvent XEvent;
 
 namespace velvora::platform {
 class TX11Backend;
@@ -157,6 +158,9 @@ class TOutsideClipboardOwner {
   std::atomic<int> FRequests{0};
   std::thread FThread;
 };
+
+// Answers another client's SelectionRequest event: its answer is in property (0: refused).
+void AnswerSelectionRequest(Display* d, const XEvent& request, unsigned long property);
 
 // What another client reads from a selection ("CLIPBOARD", "PRIMARY") as UTF8_STRING, in one
 // piece or in chunks (INCR). Runs on its own connection and thread while pump() lets the

@@ -102,6 +102,9 @@ class TspActiveSkinObject {
   virtual void MouseDown(int x, int y, TMouseButton button);
   virtual void MouseUp(int x, int y, TMouseButton button);
   virtual void MouseMove(int x, int y);
+  // The wheel turned over the object by delta (multiples of 120, positive away from the user):
+  // true when the object took it (a value object moves its value).
+  virtual bool MouseWheel(int /*delta*/) { return false; }
   virtual void MouseEnter();
   virtual void MouseLeave();
   virtual bool CanMorphing();

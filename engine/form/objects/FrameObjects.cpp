@@ -106,6 +106,11 @@ int TspSkinFrameRegulatorObject::CalcAngle(int x, int y, bool& defined) const {
 }
 
 void TspSkinFrameRegulatorObject::MouseDown(int x, int y, TMouseButton button) {
+  // The program hears the press first and may set the value there (a click on the knob's
+  // ring): a drag that follows turns on from that value.
+  auto t = Token();
+  TspActiveSkinObject::MouseDown(x, y, button);
+  if (!t) return;
   const int lx = x - FObjectRect.Left, ly = y - FObjectRect.Top;
   FDown = true;
   FTempValue = FValue;
@@ -115,7 +120,13 @@ void TspSkinFrameRegulatorObject::MouseDown(int x, int y, TMouseButton button) {
     case TRegulatorKind::rkHorizontal: FStartV = lx; break;
     case TRegulatorKind::rkVertical: FStartV = -ly; break;
   }
-  TspActiveSkinObject::MouseDown(x, y, button);
+}
+
+bool TspSkinFrameRegulatorObject::MouseWheel(int delta) {
+  if (FMaxValue <= FMinValue) return false;
+  const int step = std::max(1, (FMaxValue - FMinValue) / std::max(1, FCountFrames - 1));
+  SetValue(ClampValue(FValue + delta / 120 * step, FMinValue, FMaxValue));
+  return true;
 }
 
 void TspSkinFrameRegulatorObject::MouseUp(int x, int y, TMouseButton button) {

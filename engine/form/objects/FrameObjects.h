@@ -58,6 +58,8 @@ class TspSkinFrameRegulatorObject : public TspSkinFrameObject {
   void MouseDown(int x, int y, TMouseButton button) override;
   void MouseUp(int x, int y, TMouseButton button) override;
   void MouseMove(int x, int y) override;
+  // One frame's step a notch.
+  bool MouseWheel(int delta) override;
   void SetValue(int value);
   void SimplySetValue(int value);
   TRegulatorKind Kind() const { return FKind; }

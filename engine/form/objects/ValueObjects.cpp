@@ -93,6 +93,12 @@ void TspSkinTrackBarObject::SimplySetValue(int value) {
   FHost->DoTrackBar(*this, FValue);
 }
 
+bool TspSkinTrackBarObject::MouseWheel(int delta) {
+  if (FMaxValue <= FMinValue) return false;
+  SetValue(ClampValue(FValue + delta / 120 * std::max(1, (FMaxValue - FMinValue) / 20), FMinValue, FMaxValue));
+  return true;
+}
+
 bool TspSkinTrackBarObject::MoveButton(TPoint pos) {
   if (pos == FButtonPos) return true;
   FOldButtonPos = FButtonPos;

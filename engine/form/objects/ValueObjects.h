@@ -29,6 +29,8 @@ class TspSkinTrackBarObject : public TspActiveSkinObject {
   void MouseDown(int x, int y, TMouseButton button) override;
   void MouseUp(int x, int y, TMouseButton button) override;
   void MouseMove(int x, int y) override;
+  // A twentieth of the range a notch.
+  bool MouseWheel(int delta) override;
   // Both report the change; SetValue with the current value does nothing.
   void SetValue(int value);
   void SimplySetValue(int value);

@@ -97,6 +97,31 @@ void THeadlessBackend::PointerLeave() {
   Queue(e);
 }
 
+bool THeadlessBackend::DropFiles(std::vector<std::string> files) {
+  for (TNativeId id : FStacking) {
+    const TWindow* w = Window(id);
+    if (!w || !w->visible || w->minimized || !w->bounds.Contains(FPointer)) continue;
+    if (!w->acceptsFiles) return false;
+    TNativeEvent e;
+    e.kind = TNativeEventKind::FilesDropped;
+    e.window = id;
+    e.screen = FPointer;
+    e.files = std::move(files);
+    Queue(e);
+    return true;
+  }
+  return false;
+}
+
+void THeadlessBackend::SetAcceptsFiles(TNativeId id, bool accept) {
+  if (auto it = FWindows.find(id); it != FWindows.end()) it->second.acceptsFiles = accept;
+}
+
+bool THeadlessBackend::AcceptsFiles(TNativeId id) const {
+  const TWindow* w = Window(id);
+  return w && w->acceptsFiles;
+}
+
 void THeadlessBackend::RequestClose(TNativeId window) {
   QueueWindowEvent(TNativeEventKind::CloseRequest, window);
 }

@@ -52,6 +52,9 @@ class THeadlessBackend final : public IWindowBackend {
   void KeyDown(unsigned vk, uint32_t character = 0);
   void KeyUp(unsigned vk);
   void PointerLeave();
+  // Another program drops files at the pointer: they go to the front window there when it
+  // takes files (SetAcceptsFiles), as a drag source would drop them; false when none does.
+  bool DropFiles(std::vector<std::string> files);
   void RequestClose(TNativeId window);
   // Another program takes the keyboard (the core deactivates ours).
   void FocusToOtherProgram();
@@ -88,6 +91,7 @@ class THeadlessBackend final : public IWindowBackend {
   uint8_t Opacity(TNativeId id) const;
   TNativeId TransientFor(TNativeId id) const;  // the window a dialog belongs to, 0: none
   TNativeWindowKind Kind(TNativeId id) const;
+  bool AcceptsFiles(TNativeId id) const;
   const std::vector<TNativeId>& Stacking() const { return FStacking; }  // front to back
 
   // One window as it shows (straight alpha: shape, colour key and opacity applied).
@@ -176,6 +180,7 @@ class THeadlessBackend final : public IWindowBackend {
   }
   std::optional<std::string> GetPrimaryText() override { return FPrimary; }
   void Beep() override { ++FBeeps; }
+  void SetAcceptsFiles(TNativeId id, bool accept) override;
   void SetProgramIdentity(const TProgramIdentity& identity) override { FIdentity = identity; }
   const TProgramIdentity& Identity() const { return FIdentity; }
   void SetTextInputSpot(TNativeId id, TPoint at) override { FSpot = {id, at}; }
@@ -215,6 +220,7 @@ class THeadlessBackend final : public IWindowBackend {
     std::optional<TBitmap> picture;
     TBitmap surface;
     TRegion presented;  // since the last TakePresented
+    bool acceptsFiles = false;
   };
   void Queue(TNativeEvent event);
   void QueueWindowEvent(TNativeEventKind kind, TNativeId window);  // an event with only a kind and a window

@@ -33,6 +33,7 @@
 #include "platform/backends/KeyCodes.h"
 #include "platform/backends/x11/DesktopNotifier.h"
 #include "platform/backends/x11/X11Keys.h"
+#include "platform/backends/x11/X11Dnd.h"
 #include "platform/backends/x11/X11Selection.h"
 #include "platform/backends/x11/X11TextInput.h"
 #include "platform/base/TextCodec.h"
@@ -258,6 +259,7 @@ struct TX11Backend::TImpl {
   Window wmCheck = 0;  // its check window, watched so its end is noticed
 
   std::unique_ptr<x11::TSelections> selections;  // CLIPBOARD and PRIMARY, both ways
+  std::unique_ptr<x11::TXdndTarget> xdnd;  // files dropped from other programs
   // Reads of another client's selection wait here, the front one's selection being read; a
   // read that ends serves every request for its selection. The event loop goes on meanwhile:
   // a request of the core (RequestSelectionText) ends as a SelectionText event, a blocking
@@ -439,6 +441,14 @@ struct TX11Backend::TImpl {
     if (gethostname(host, sizeof host - 1) == 0) hostName = host;
 
     selections = std::make_unique<x11::TSelections>(dpy, root, &SteadyMs);
+    xdnd = std::make_unique<x11::TXdndTarget>(dpy, [this](Window xid, TPoint rootPoint, std::vector<std::string> files) {
+      TNativeEvent e;
+      e.kind = TNativeEventKind::FilesDropped;
+      e.window = IdOf(xid);
+      e.screen = rootPoint;
+      e.files = std::move(files);
+      if (e.window) pending.push_back(std::move(e));
+    });
     compositing = XGetSelectionOwner(dpy, atoms.netCmS) != None;
     // The compositor's selection, and who owns the ones we paste from.
     if (fixes)
@@ -1226,7 +1236,7 @@ struct TX11Backend::TImpl {
       return;
     }
     if (ev.type == PropertyNotify) lastTime = ev.xproperty.time;
-    if (selections->Handle(ev)) return;
+    if (xdnd->Handle(ev) || selections->Handle(ev)) return;
     const TNativeId id = IdOf(ev.xany.window);
     switch (ev.type) {
       case MotionNotify: {
@@ -1790,6 +1800,10 @@ void TX11Backend::SetShape(TNativeId id, const TRegion* shape) {
   d.ApplyShape(*w, ShapeBounding);
   d.ApplyShape(*w, ShapeInput);
   XFlush(d.dpy);
+}
+
+void TX11Backend::SetAcceptsFiles(TNativeId id, bool accept) {
+  if (auto* w = FImpl->Find(id)) FImpl->xdnd->SetAware(w->xid, accept);
 }
 
 void TX11Backend::SetClickThrough(TNativeId id, bool clickThrough) {

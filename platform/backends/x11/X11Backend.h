@@ -40,6 +40,7 @@ class TX11Backend final : public IWindowBackend {
   // advertises (_NET_SYSTEM_TRAY_VISUAL, else the screen's default); without alpha, its
   // transparent pixels are cut out by a shape.
   bool TrayIconDocked(TNativeId id) const override;
+  void SetAcceptsFiles(TNativeId id, bool accept) override;
   void SetClickThrough(TNativeId id, bool clickThrough) override;
   bool TrayAvailable() const override;  // someone owns _NET_SYSTEM_TRAY_S<screen>
   // The tray owner's window going is reported as TrayGone. A minimized window is reachable

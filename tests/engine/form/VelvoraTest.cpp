@@ -268,7 +268,9 @@ TEST_F(FormTest, SkinChangeRebuildsObjectsAndRaisesTheEvent) {
   EXPECT_EQ(v->TrackBarGetValue("VolumeBar"), 33);
   EXPECT_EQ(v->ObjectList().size(), [&] {
     size_t n = 0;
-    for (const auto& r : sd->Content().ObjectList) n += dynamic_cast<TspDataSkinMainMenuItem*>(r.get()) ? 0 : 1;
+    // Menu item looks (the popup menu's, the main menu's) are no objects of the form.
+    for (const auto& r : sd->Content().ObjectList)
+      n += dynamic_cast<TspDataSkinMainMenuItem*>(r.get()) || dynamic_cast<TspDataSkinMenuItem*>(r.get()) ? 0 : 1;
     return n;
   }());
   EXPECT_NE(v->Object(v->GetIndex("VolumeBar")), nullptr);
