@@ -65,9 +65,16 @@ struct TextSystem {
   // its lines whenever a control paints. Keyed by the font's name, height and style and the
   // run; emptied when it grows past kMaxWidths.
   std::unordered_map<std::string, int> Widths;
+  // Layouts of short runs drawn before, by the same key: shaping a caption costs more than
+  // drawing it, and captions are drawn at every paint. They belong to Draw, so a change of its
+  // transformation (turned text) lays them out again by itself. Emptied when it grows past
+  // kMaxLayouts.
+  std::unordered_map<std::string, GPtr<PangoLayout>> Layouts;
+  bool DrawTurned = true;  // Draw's transformation is not the plain one (or not set yet)
 };
 
 constexpr size_t kMaxWidths = 4096;
+constexpr size_t kMaxLayouts = 512;
 constexpr size_t kMaxMeasuredRun = 256;  // longer runs (a memo's lines) are measured each time
 
 // The key of a run's width: everything MakeLayout lays the run out from.
@@ -411,13 +418,40 @@ TCoverage Render(const TFont& font, const TTextRun& run, int x, int y, const TRe
   std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(cairo_image_surface_create_for_data(
       out.Data.data(), CAIRO_FORMAT_A8, box.Width(), box.Height(), out.Stride));
   std::unique_ptr<cairo_t, CairoDeleter> cr(cairo_create(surface.get()));
-  cairo_translate(cr.get(), x - box.Left, y - box.Top);
-  if (font.Orientation() % 3600 != 0) cairo_rotate(cr.get(), angle);
-  PangoContext* context = System().Draw.get();
-  pango_cairo_update_context(cr.get(), context);
-  auto layout = MakeLayout(context, font, run);
-  cairo_move_to(cr.get(), 0, m.Ascent);
-  pango_cairo_show_layout_line(cr.get(), pango_layout_get_line_readonly(layout.get(), 0));
+  // Unturned text is placed by the start point alone: the drawing context then keeps its
+  // transformation, and a layout laid out before stays valid for it.
+  const bool turned = font.Orientation() % 3600 != 0;
+  TPoint start{x - box.Left, y - box.Top};
+  if (turned) {
+    cairo_translate(cr.get(), start.X, start.Y);
+    cairo_rotate(cr.get(), angle);
+    start = {0, 0};
+  }
+  TextSystem& system = System();
+  PangoContext* context = system.Draw.get();
+  // Pango counts every update of a context as a change that lays its layouts out again. The
+  // target is always an A8 picture, so for unturned text (nearly all of it) the context needs
+  // an update only when the text before was turned.
+  if (turned || system.DrawTurned) {
+    pango_cairo_update_context(cr.get(), context);
+    system.DrawTurned = turned;
+  }
+  GPtr<PangoLayout> own;
+  PangoLayout* layout = nullptr;
+  if (run.Text.size() <= kMaxMeasuredRun) {
+    std::string key = WidthKey(font, run);
+    auto it = system.Layouts.find(key);
+    if (it == system.Layouts.end()) {
+      if (system.Layouts.size() >= kMaxLayouts) system.Layouts.clear();
+      it = system.Layouts.emplace(std::move(key), MakeLayout(context, font, run)).first;
+    }
+    layout = it->second.get();
+  } else {
+    own = MakeLayout(context, font, run);
+    layout = own.get();
+  }
+  cairo_move_to(cr.get(), start.X, start.Y + m.Ascent);
+  pango_cairo_show_layout_line(cr.get(), pango_layout_get_line_readonly(layout, 0));
   cairo_surface_flush(surface.get());
   return out;
 }
