@@ -72,3 +72,13 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY VELVORA_PLATFORM
 if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
   message(FATAL_ERROR "installed tinydeck: exit ${rc}\n${out}\n${err}")
 endif()
+
+# The program starts without FFmpeg and PulseAudio (over a hundred libraries with what they
+# need): the audio layer loads them at their first use.
+file(GET_RUNTIME_DEPENDENCIES EXECUTABLES "${PREFIX}/lib/tinydeck/tinydeck"
+     RESOLVED_DEPENDENCIES_VAR deps UNRESOLVED_DEPENDENCIES_VAR unresolved)
+foreach(dep ${deps} ${unresolved})
+  if(dep MATCHES "libav(format|codec|util)|libswresample|libpulse")
+    message(FATAL_ERROR "tinydeck loads ${dep} at start")
+  endif()
+endforeach()
