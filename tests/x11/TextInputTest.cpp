@@ -91,6 +91,28 @@ TEST(X11TextInputTest, AGermanLayoutTypesItsOwnLetters) {
   chars.clear();
   for (const auto& m : log.Of(WM_CHAR)) chars.push_back(static_cast<uint32_t>(m.wParam));
   EXPECT_EQ(chars, (std::vector<uint32_t>{0xE9}));
+
+  // A window's input context is made at its first key: a dead key as the very first key a new
+  // window gets composes as well.
+  HWND fresh = CreateWindowEx(0, "X11Typing", "fresh", WS_POPUP, 400, 100, 200, 100, nullptr);
+  TMessageLog freshLog;
+  freshLog.Watch(fresh, "f");
+  ShowWindow(fresh, SW_SHOW);
+  const TNativeId freshId = GetNativeWindow(fresh);
+  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(freshId); }));
+  XSetInputFocus(*x, static_cast<Window>(xb->XWindowOf(freshId)), RevertToPointerRoot, CurrentTime);
+  XSync(*x, False);
+  PumpFor(50);
+  XTestFakeKeyEvent(*x, acute, True, CurrentTime);
+  XTestFakeKeyEvent(*x, acute, False, CurrentTime);
+  XTestFakeKeyEvent(*x, e, True, CurrentTime);
+  XTestFakeKeyEvent(*x, e, False, CurrentTime);
+  XSync(*x, False);
+  PumpUntil([&] { return !freshLog.Of(WM_CHAR).empty(); }, 3000);
+  PumpFor(30);
+  chars.clear();
+  for (const auto& m : freshLog.Of(WM_CHAR)) chars.push_back(static_cast<uint32_t>(m.wParam));
+  EXPECT_EQ(chars, (std::vector<uint32_t>{0xE9}));
   ResetWindowCore();
 }
 
