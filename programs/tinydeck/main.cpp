@@ -66,7 +66,10 @@ int main(int argc, char** argv) {
   }
   Application().Initialize();
   Application().SetTitle("TinyDeck");
-  Application().SetIdentity("TinyDeck", ProgramIcons());
+  // The class before any window; the icon, drawn at every size, once the loop runs (after the
+  // window is mapped): window managers take it up when it comes.
+  Application().SetIdentity("TinyDeck", {});
+  PostCall([] { Application().SetIdentity("TinyDeck", ProgramIcons()); });
   TForm1* form1 = nullptr;
   Application().CreateForm(form1);
   TAboutForm* about = nullptr;
