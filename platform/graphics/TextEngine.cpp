@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -43,11 +44,15 @@ struct CairoDeleter {
   void operator()(cairo_t* c) const { cairo_destroy(c); }
 };
 
-void ApplyFontOptions(PangoContext* context) {
+// Pinned rendering is fixed here; otherwise antialiasing and hinting are the configuration's
+// (the user's settings). Text is drawn as coverage, so sub-pixel order has no say either way.
+void ApplyFontOptions(PangoContext* context, bool pinned) {
   cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-  cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_DEFAULT);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+  if (pinned) {
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_DEFAULT);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+  }
   // Whole-pixel advances, as the engine's layout arithmetic expects.
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
   pango_cairo_context_set_font_options(context, options);
@@ -99,18 +104,33 @@ std::string WidthKey(const TFont& font, const TTextRun& run) {
 std::mutex gInitMutex;
 TextSystem* gSystem = nullptr;
 
-bool LoadConfig(const std::string& requested) {
-  std::string file = requested;
-  if (file.empty())
-    if (const char* env = std::getenv("VELVORA_FONTS_CONF"); env && *env) file = env;
-#ifdef VELVORA_FONTS_CONF_DEFAULT
-  if (file.empty()) file = VELVORA_FONTS_CONF_DEFAULT;
-#endif
-  if (file.empty()) return false;
+// What LoadConfig chose.
+enum class TFontConfig {
+  Pinned,   // a named file under the face aliases: fixed rendering (the tests')
+  Program,  // the program's face aliases over the system's and the user's configuration
+  System,   // fontconfig's own default: no face aliases
+};
+
+// The face aliases of a fonts folder, then `base` under them (the system's configuration when
+// empty), into a new current configuration; false when a file does not load.
+bool LoadAliasesOver(const std::filesystem::path& folder, const std::string& base) {
   FcConfig* config = FcConfigCreate();
   if (!config) return false;
-  if (!FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(file.c_str()), FcTrue) ||
-      !FcConfigBuildFonts(config)) {
+  auto load = [config](const std::string& file) {
+    return FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(file.c_str()), FcTrue) == FcTrue;
+  };
+  const std::filesystem::path aliases = folder / "aliases.conf";
+  std::error_code ec;
+  bool ok = !std::filesystem::exists(aliases, ec) || load(aliases.string());
+  if (ok && base.empty()) {
+    // The system's configuration as fontconfig finds it (FONTCONFIG_FILE and _PATH honoured).
+    FcChar8* system = FcConfigFilename(nullptr);
+    ok = system && load(reinterpret_cast<const char*>(system));
+    FcStrFree(system);
+  } else if (ok) {
+    ok = load(base);
+  }
+  if (!ok || !FcConfigBuildFonts(config)) {
     FcConfigDestroy(config);
     return false;
   }
@@ -120,22 +140,42 @@ bool LoadConfig(const std::string& requested) {
   return true;
 }
 
+// A file named by the caller or by VELVORA_FONTS_CONF (the tests pin theirs so) is loaded
+// under the face aliases of its folder, with its own rendering. Otherwise a program loads the
+// face aliases it carries in fonts/ beside its executable over the system's configuration; a
+// program without them gets fontconfig's default.
+TFontConfig LoadConfig(const std::string& requested) {
+  std::string file = requested;
+  if (file.empty())
+    if (const char* env = std::getenv("VELVORA_FONTS_CONF"); env && *env) file = env;
+  if (!file.empty())
+    return LoadAliasesOver(std::filesystem::path(file).parent_path(), file) ? TFontConfig::Pinned
+                                                                            : TFontConfig::System;
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::filesystem::path folder = exe.parent_path() / "fonts";
+  if (!ec && std::filesystem::exists(folder / "aliases.conf", ec) && LoadAliasesOver(folder, {}))
+    return TFontConfig::Program;
+  return TFontConfig::System;
+}
+
 TextSystem& System(const std::string& fontsConf = {}, bool* loaded = nullptr) {
   std::lock_guard lock(gInitMutex);
-  // Whether the pinned configuration is in force, for every later caller too.
+  // Whether a pinned configuration is in force, for every later caller too.
   static bool configLoaded = false;
   if (!gSystem) {
-    const bool ok = LoadConfig(fontsConf);
-    configLoaded = ok;
-    if (loaded) *loaded = ok;
+    const TFontConfig chosen = LoadConfig(fontsConf);
+    const bool ok = chosen != TFontConfig::System;
+    configLoaded = chosen == TFontConfig::Pinned;
+    if (loaded) *loaded = configLoaded;
     auto* s = new TextSystem;  // lives as long as the process: Pango caches hang off it
     s->FontMap.reset(pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT));
     if (ok && PANGO_IS_FC_FONT_MAP(s->FontMap.get()))
       pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(s->FontMap.get()), FcConfigGetCurrent());
     s->Measure.reset(pango_font_map_create_context(s->FontMap.get()));
     s->Draw.reset(pango_font_map_create_context(s->FontMap.get()));
-    ApplyFontOptions(s->Measure.get());
-    ApplyFontOptions(s->Draw.get());
+    ApplyFontOptions(s->Measure.get(), chosen == TFontConfig::Pinned);
+    ApplyFontOptions(s->Draw.get(), chosen == TFontConfig::Pinned);
     gSystem = s;
   } else if (loaded) {
     *loaded = configLoaded;
