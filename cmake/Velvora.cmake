@@ -58,3 +58,32 @@ function(velvora_program_fonts target)
     install(FILES ${PROJECT_SOURCE_DIR}/fonts/aliases.conf DESTINATION ${ARGV1}/fonts)
   endif()
 endfunction()
+
+# velvora_install_program(TARGET DESTINATION): installs the program into DESTINATION with a
+# link to it in bin. The installed program is stripped; its debug information is split off
+# into DESTINATION/.debug/NAME.debug, where debuggers find it through the program's debug link.
+# Both are made afresh from the build's program at every install.
+function(velvora_install_program target destination)
+  set(name $<TARGET_FILE_NAME:${target}>)
+  install(CODE "
+    set(dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}\")
+    set(built \"$<TARGET_FILE:${target}>\")
+    set(debug \"\${dir}/.debug/${name}.debug\")
+    message(STATUS \"Installing (stripped): \${dir}/${name}\")
+    file(MAKE_DIRECTORY \"\${dir}/.debug\")
+    if(\"${CMAKE_OBJCOPY}\" STREQUAL \"\")
+      message(STATUS \"no objcopy: ${name} keeps its debug information\")
+      file(INSTALL \"\${built}\" DESTINATION \"\${dir}\" USE_SOURCE_PERMISSIONS)
+    else()
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --only-keep-debug \${built} \${debug} RESULT_VARIABLE kept)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --strip-debug --strip-unneeded --add-gnu-debuglink=\${debug}
+                              \${built} \${dir}/${name} RESULT_VARIABLE stripped)
+      if(NOT kept EQUAL 0 OR NOT stripped EQUAL 0)
+        message(FATAL_ERROR \"splitting the debug information off ${name} failed\")
+      endif()
+    endif()
+    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
+    file(RELATIVE_PATH link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\" \"\${dir}/${name}\")
+    file(CREATE_LINK \"\${link}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/${name}\" SYMBOLIC)
+  ")
+endfunction()
