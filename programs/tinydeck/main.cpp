@@ -1,5 +1,5 @@
-// TinyDeck: the main form first, then the About form, then the loop. With the headless
-// backend (no display) it plays a short script and writes a snapshot instead.
+// TinyDeck: the main form, then the loop; the About form is made when first shown. With the
+// headless backend (no display) it plays a short script and writes a snapshot instead.
 
 #include <cstdio>
 #include <filesystem>
@@ -9,7 +9,6 @@
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/vcl/Application.h"
 #include "platform/win/WinApi.h"
-#include "programs/tinydeck/AboutUnit.h"
 #include "programs/tinydeck/HeadlessScript.h"
 #include "programs/tinydeck/player.h"
 
@@ -72,9 +71,6 @@ int main(int argc, char** argv) {
   PostCall([] { Application().SetIdentity("TinyDeck", ProgramIcons()); });
   TForm1* form1 = nullptr;
   Application().CreateForm(form1);
-  TAboutForm* about = nullptr;
-  Application().CreateForm(about, form1);
-  form1->AboutForm = about;
   // The last run's skin and volume come back; its play list too (paused where it was) unless
   // files are given, which play at once. --play starts the demo (used by the screenshot run).
   const bool headless = dynamic_cast<THeadlessBackend*>(&WindowBackend()) != nullptr;

@@ -604,6 +604,9 @@ void TForm1::Loadskin1Click(TObject*) {
 }
 
 void TForm1::N1Click(TObject*) {
+  // Made when first asked for, not at start-up (its memo measures fonts before the main window
+  // could map).
+  if (!AboutForm) Application().CreateForm(AboutForm, this);
   if (AboutForm) AboutForm->Show();
 }
 
