@@ -76,10 +76,14 @@ struct TextSystem {
   // kMaxLayouts.
   std::unordered_map<std::string, GPtr<PangoLayout>> Layouts;
   bool DrawTurned = true;  // Draw's transformation is not the plain one (or not set yet)
+  // Unturned short runs drawn whole at the origin, by the same key (Render cuts them to
+  // place); emptied when it grows past kMaxCoverages.
+  std::unordered_map<std::string, TCoverage> Coverages;
 };
 
 constexpr size_t kMaxWidths = 4096;
 constexpr size_t kMaxLayouts = 512;
+constexpr size_t kMaxCoverages = 512;
 constexpr size_t kMaxMeasuredRun = 256;  // longer runs (a memo's lines) are measured each time
 
 // The key of a run's width: everything MakeLayout lays the run out from.
@@ -432,7 +436,10 @@ void MeasureLine(const TFont& font, std::string_view text, int wrapWidth, TLineG
   if (!clusters.empty() && clusters[0].rtl) out.X[0] = clusters[0].x + clusters[0].width;
 }
 
-TCoverage Render(const TFont& font, const TTextRun& run, int x, int y, const TRect& within) {
+namespace {
+
+// Draws the run as Render says, without keeping anything.
+TCoverage DrawNow(const TFont& font, const TTextRun& run, int x, int y, const TRect& within) {
   TCoverage out;
   if (run.Text.empty()) return out;
   const TFontMetrics& m = Resolve(font).second;
@@ -494,6 +501,40 @@ TCoverage Render(const TFont& font, const TTextRun& run, int x, int y, const TRe
   pango_cairo_show_layout_line(cr.get(), pango_layout_get_line_readonly(layout, 0));
   cairo_surface_flush(surface.get());
   return out;
+}
+
+// The part of `whole` (drawn at the origin) that lies within `within` once moved to (x, y).
+TCoverage Cut(const TCoverage& whole, int x, int y, const TRect& within) {
+  TCoverage out;
+  const TRect at{whole.Bounds.Left + x, whole.Bounds.Top + y, whole.Bounds.Right + x, whole.Bounds.Bottom + y};
+  const TRect box{std::max(at.Left, within.Left), std::max(at.Top, within.Top), std::min(at.Right, within.Right),
+                  std::min(at.Bottom, within.Bottom)};
+  if (box.IsEmpty()) return out;
+  out.Bounds = box;
+  out.Stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, box.Width());
+  out.Data.assign(size_t(out.Stride) * box.Height(), 0);
+  for (int row = box.Top; row < box.Bottom; ++row)
+    std::copy_n(whole.Data.data() + size_t(row - at.Top) * whole.Stride + (box.Left - at.Left), box.Width(),
+                out.Data.data() + size_t(row - box.Top) * out.Stride);
+  return out;
+}
+
+}  // namespace
+
+TCoverage Render(const TFont& font, const TTextRun& run, int x, int y, const TRect& within) {
+  if (run.Text.empty() || font.Orientation() % 3600 != 0 || run.Text.size() > kMaxMeasuredRun)
+    return DrawNow(font, run, x, y, within);
+  // An unturned run looks the same wherever it lands: its whole cell is drawn once at the
+  // origin, kept, and cut to where it is wanted (captions are drawn at every paint).
+  TextSystem& system = System();
+  std::string key = WidthKey(font, run);
+  auto it = system.Coverages.find(key);
+  if (it == system.Coverages.end()) {
+    if (system.Coverages.size() >= kMaxCoverages) system.Coverages.clear();
+    constexpr int kFar = 1 << 20;
+    it = system.Coverages.emplace(std::move(key), DrawNow(font, run, 0, 0, {-kFar, -kFar, kFar, kFar})).first;
+  }
+  return Cut(it->second, x, y, within);
 }
 
 }  // namespace velvora::platform::text
