@@ -7,12 +7,7 @@
 //   bench_startup [benchmark flags] [--program=PATH] [--arg=ARG]...
 //
 // PATH is TinyDeck by default; other programs (mediashelf) are measured by naming them.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -23,6 +18,7 @@
 #include <vector>
 
 #include "RatioReporter.h"
+#include "tests/support/ChildProcess.h"
 
 #include <X11/Xlib.h>  // last: its macros clash with names above
 
@@ -41,65 +37,13 @@ Setup gSetup;
 
 pid_t gXvfb = 0;
 
-// Starts args with output silenced, in an environment with DISPLAY and the configuration
-// folder set; the child gets SIGTERM when we die. keepFd stays open in the child.
-pid_t Spawn(const std::vector<std::string>& args, int keepFd = -1) {
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  prctl(PR_SET_PDEATHSIG, SIGTERM);
-  if (getppid() != parent) _exit(127);
-  const int null = open("/dev/null", O_RDWR);
-  if (null >= 0) {
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-  }
-  for (int fd = 3; fd < 1024; ++fd)
-    if (fd != keepFd) close(fd);
-  if (!gSetup.display.empty()) setenv("DISPLAY", gSetup.display.c_str(), 1);
-  if (!gSetup.config.empty()) setenv("XDG_CONFIG_HOME", gSetup.config.c_str(), 1);
-  setenv("VELVORA_PLATFORM", "x11", 1);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  execvp(argv[0], argv.data());
-  _exit(127);
-}
+using velvora::test::StopChild;
 
-void Stop(pid_t& pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  for (int i = 0; i < 200; ++i) {  // up to two seconds, then no more asking
-    if (waitpid(pid, nullptr, WNOHANG) == pid) {
-      pid = 0;
-      return;
-    }
-    usleep(10000);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  pid = 0;
-}
-
-// An Xvfb on the first free display number (-displayfd), 1280x800x24; "" when none starts.
-std::string StartServer() {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  gXvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24", "-nolisten",
-                 "tcp", "-noreset"},
-                fds[1]);
-  close(fds[1]);
-  std::string number;
-  pollfd p{fds[0], POLLIN, 0};
-  while (poll(&p, 1, 15000) > 0) {
-    char c = 0;
-    if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-    number += c;
-  }
-  close(fds[0]);
-  if (number.empty()) Stop(gXvfb);
-  return number.empty() ? std::string() : ":" + number;
+// Starts args with output silenced, DISPLAY on the private server and the configuration folder
+// set; the child ends with us.
+pid_t Spawn(const std::vector<std::string>& args) {
+  return velvora::test::SpawnQuiet(
+      args, -1, {{"DISPLAY", gSetup.display}, {"XDG_CONFIG_HOME", gSetup.config.string()}, {"VELVORA_PLATFORM", "x11"}});
 }
 
 // Waits until a window that is not override-redirect is mapped on the root, or the child ends
@@ -132,7 +76,7 @@ bool TimeFirstMap(const std::vector<std::string>& args, double& seconds, int& wi
   pid_t pid = Spawn(args);
   const bool mapped = pid > 0 && WaitForMap(pid, width, height);
   seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  Stop(pid);
+  StopChild(pid);
   return mapped;
 }
 
@@ -177,10 +121,10 @@ int main(int argc, char** argv) {
   int restCount = int(rest.size());
   rest.push_back(nullptr);
 
-  gSetup.display = StartServer();
+  gSetup.display = velvora::test::StartXvfb(gXvfb, "1280x800x24", {"-nolisten", "tcp", "-noreset"});
   if (gSetup.display.empty() || !(gSetup.dpy = XOpenDisplay(gSetup.display.c_str()))) {
     std::printf("bench_startup: no private X server (is Xvfb installed?), skipped\n");
-    Stop(gXvfb);
+    StopChild(gXvfb);
     return 0;
   }
   XSelectInput(gSetup.dpy, DefaultRootWindow(gSetup.dpy), SubstructureNotifyMask);
@@ -203,7 +147,7 @@ int main(int argc, char** argv) {
                                                                    "BM_BareXlibFirstMap/iterations:10/manual_time"}});
   }
   XCloseDisplay(gSetup.dpy);
-  Stop(gXvfb);
+  StopChild(gXvfb);
   std::error_code ec;
   if (!gSetup.config.empty()) std::filesystem::remove_all(gSetup.config, ec);
   return code;
