@@ -55,11 +55,21 @@ void Copy(platform::TBitmap& dst, const Box& d, const platform::TBitmap& src, co
     snapshot.assign(sp, sp + SW * SH);
     sp = snapshot.data();
   }
+  // The samples of consecutive columns, stepped without a division per column: the numerator
+  // (2i + 1) * sw grows by 2 * sw over the denominator 2 * dw.
   std::vector<int32_t> cols(size_t(x1 - x0));
   bool identity = true;
-  for (i64 i = x0; i < x1; ++i) {
-    cols[size_t(i - x0)] = int32_t(s.l + sample(i - d.l, dw, sw));
-    identity = identity && cols[size_t(i - x0)] == cols[0] + (i - x0);
+  {
+    const i64 den = 2 * dw, num = (2 * (x0 - d.l) + 1) * sw;
+    const i64 stepQ = 2 * sw / den, stepR = 2 * sw % den;
+    i64 q = num / den, r = num % den;
+    for (i64 i = x0; i < x1; ++i) {
+      cols[size_t(i - x0)] = int32_t(s.l + q);
+      identity = identity && cols[size_t(i - x0)] == cols[0] + (i - x0);
+      q += stepQ;
+      r += stepR;
+      if (r >= den) r -= den, ++q;
+    }
   }
   i64 lastRow = -1, lastY = -1;
   for (i64 y = y0; y < y1; ++y) {

@@ -1,4 +1,5 @@
 #include "platform/audio/AudioDecoder.h"
+#include "platform/audio/LazyLibraries.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,19 +19,19 @@ namespace velvora::platform {
 namespace {
 
 struct FormatCloser {
-  void operator()(AVFormatContext* ctx) const { avformat_close_input(&ctx); }
+  void operator()(AVFormatContext* ctx) const { VELVORA_FFMPEG(avformat_close_input)(&ctx); }
 };
 struct CodecCloser {
-  void operator()(AVCodecContext* ctx) const { avcodec_free_context(&ctx); }
+  void operator()(AVCodecContext* ctx) const { VELVORA_FFMPEG(avcodec_free_context)(&ctx); }
 };
 struct SwrCloser {
-  void operator()(SwrContext* ctx) const { swr_free(&ctx); }
+  void operator()(SwrContext* ctx) const { VELVORA_FFMPEG(swr_free)(&ctx); }
 };
 struct PacketCloser {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
+  void operator()(AVPacket* p) const { VELVORA_FFMPEG(av_packet_free)(&p); }
 };
 struct FrameCloser {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
+  void operator()(AVFrame* f) const { VELVORA_FFMPEG(av_frame_free)(&f); }
 };
 
 // Growing a vector with this allocator leaves the new bytes as they come: the resampler writes
@@ -67,25 +68,25 @@ class TFFmpegDecoder final : public TAudioDecoder {
     FFormat.reset();
     FCodec.reset();
     AVFormatContext* fmt = nullptr;
-    if (avformat_open_input(&fmt, FFile.c_str(), nullptr, nullptr) < 0) return false;
+    if (VELVORA_FFMPEG(avformat_open_input)(&fmt, FFile.c_str(), nullptr, nullptr) < 0) return false;
     FFormat.reset(fmt);
-    if (avformat_find_stream_info(fmt, nullptr) < 0) return false;
+    if (VELVORA_FFMPEG(avformat_find_stream_info)(fmt, nullptr) < 0) return false;
     const AVCodec* codec = nullptr;
-    FStream = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    FStream = VELVORA_FFMPEG(av_find_best_stream)(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (FStream < 0 || !codec) return false;
     for (unsigned i = 0; i < fmt->nb_streams; ++i)
       if (static_cast<int>(i) != FStream) fmt->streams[i]->discard = AVDISCARD_ALL;
-    FCodec.reset(avcodec_alloc_context3(codec));
+    FCodec.reset(VELVORA_FFMPEG(avcodec_alloc_context3)(codec));
     if (!FCodec) return false;
-    if (avcodec_parameters_to_context(FCodec.get(), fmt->streams[FStream]->codecpar) < 0) return false;
-    if (avcodec_open2(FCodec.get(), codec, nullptr) < 0) return false;
+    if (VELVORA_FFMPEG(avcodec_parameters_to_context)(FCodec.get(), fmt->streams[FStream]->codecpar) < 0) return false;
+    if (VELVORA_FFMPEG(avcodec_open2)(FCodec.get(), codec, nullptr) < 0) return false;
     if (FChannels == 0) {
       FChannels = FCodec->ch_layout.nb_channels;
       FRate = FCodec->sample_rate;
     }
     if (FChannels <= 0 || FRate <= 0) return false;
-    if (!FPacket) FPacket.reset(av_packet_alloc());
-    if (!FFrame) FFrame.reset(av_frame_alloc());
+    if (!FPacket) FPacket.reset(VELVORA_FFMPEG(av_packet_alloc)());
+    if (!FFrame) FFrame.reset(VELVORA_FFMPEG(av_frame_alloc)());
     FSwr.reset();
     return FPacket && FFrame;
   }
@@ -105,9 +106,9 @@ class TFFmpegDecoder final : public TAudioDecoder {
     if (!FFormat || FStream < 0) return -1;
     const AVStream* st = FFormat->streams[FStream];
     if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
-      return av_rescale_q(st->duration, st->time_base, AVRational{1, FRate});
+      return VELVORA_FFMPEG(av_rescale_q)(st->duration, st->time_base, AVRational{1, FRate});
     if (FFormat->duration != AV_NOPTS_VALUE && FFormat->duration > 0)
-      return av_rescale_q(FFormat->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, FRate});
+      return VELVORA_FFMPEG(av_rescale_q)(FFormat->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, FRate});
     return -1;
   }
 
@@ -155,9 +156,9 @@ class TFFmpegDecoder final : public TAudioDecoder {
     // Jump close by timestamp when the stream has timestamps; otherwise decode from the start.
     if (st && Seekable() && frame > FRate / 2) {
       const int64_t startTs = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
-      const int64_t ts = startTs + av_rescale_q(frame - FRate / 2, AVRational{1, FRate}, st->time_base);
-      if (av_seek_frame(FFormat.get(), FStream, ts, AVSEEK_FLAG_BACKWARD) >= 0) {
-        avcodec_flush_buffers(FCodec.get());
+      const int64_t ts = startTs + VELVORA_FFMPEG(av_rescale_q)(frame - FRate / 2, AVRational{1, FRate}, st->time_base);
+      if (VELVORA_FFMPEG(av_seek_frame)(FFormat.get(), FStream, ts, AVSEEK_FLAG_BACKWARD) >= 0) {
+        VELVORA_FFMPEG(avcodec_flush_buffers)(FCodec.get());
         FSwr.reset();
         FPending.clear();
         FPendingPos = 0;
@@ -195,21 +196,21 @@ class TFFmpegDecoder final : public TAudioDecoder {
   bool ConfigureResampler(const AVFrame* frame) {
     AVChannelLayout in{};
     if (frame->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC && frame->ch_layout.nb_channels > 0)
-      av_channel_layout_copy(&in, &frame->ch_layout);
+      VELVORA_FFMPEG(av_channel_layout_copy)(&in, &frame->ch_layout);
     else
-      av_channel_layout_default(&in, frame->ch_layout.nb_channels > 0 ? frame->ch_layout.nb_channels : FChannels);
+      VELVORA_FFMPEG(av_channel_layout_default)(&in, frame->ch_layout.nb_channels > 0 ? frame->ch_layout.nb_channels : FChannels);
     AVChannelLayout out{};
     if (in.nb_channels == FChannels)
-      av_channel_layout_copy(&out, &in);
+      VELVORA_FFMPEG(av_channel_layout_copy)(&out, &in);
     else
-      av_channel_layout_default(&out, FChannels);
+      VELVORA_FFMPEG(av_channel_layout_default)(&out, FChannels);
     SwrContext* swr = nullptr;
-    const int rc = swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, FRate, &in,
+    const int rc = VELVORA_FFMPEG(swr_alloc_set_opts2)(&swr, &out, AV_SAMPLE_FMT_S16, FRate, &in,
                                        static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&in);
-    av_channel_layout_uninit(&out);
-    if (rc < 0 || !swr || swr_init(swr) < 0) {
-      swr_free(&swr);
+    VELVORA_FFMPEG(av_channel_layout_uninit)(&in);
+    VELVORA_FFMPEG(av_channel_layout_uninit)(&out);
+    if (rc < 0 || !swr || VELVORA_FFMPEG(swr_init)(swr) < 0) {
+      VELVORA_FFMPEG(swr_free)(&swr);
       return false;
     }
     FSwr.reset(swr);
@@ -224,12 +225,12 @@ class TFFmpegDecoder final : public TAudioDecoder {
         frame->ch_layout.nb_channels != FSwrChannels) {
       if (frame->sample_rate <= 0 || !ConfigureResampler(frame)) return false;
     }
-    const int maxOut = swr_get_out_samples(FSwr.get(), frame ? frame->nb_samples : 0);
+    const int maxOut = VELVORA_FFMPEG(swr_get_out_samples)(FSwr.get(), frame ? frame->nb_samples : 0);
     if (maxOut <= 0) return true;
     const size_t old = FPending.size();
     FPending.resize(old + static_cast<size_t>(maxOut) * BytesPerFrame());
     uint8_t* dst = FPending.data() + old;
-    const int got = swr_convert(FSwr.get(), &dst, maxOut, const_cast<const uint8_t**>(frame->extended_data),
+    const int got = VELVORA_FFMPEG(swr_convert)(FSwr.get(), &dst, maxOut, const_cast<const uint8_t**>(frame->extended_data),
                                 frame->nb_samples);
     FPending.resize(old + static_cast<size_t>(std::max(got, 0)) * BytesPerFrame());
     return got >= 0;
@@ -237,12 +238,12 @@ class TFFmpegDecoder final : public TAudioDecoder {
 
   void Flush() {
     if (!FSwr) return;
-    const int maxOut = swr_get_out_samples(FSwr.get(), 0);
+    const int maxOut = VELVORA_FFMPEG(swr_get_out_samples)(FSwr.get(), 0);
     if (maxOut <= 0) return;
     const size_t old = FPending.size();
     FPending.resize(old + static_cast<size_t>(maxOut) * BytesPerFrame());
     uint8_t* dst = FPending.data() + old;
-    const int got = swr_convert(FSwr.get(), &dst, maxOut, nullptr, 0);
+    const int got = VELVORA_FFMPEG(swr_convert)(FSwr.get(), &dst, maxOut, nullptr, 0);
     FPending.resize(old + static_cast<size_t>(std::max(got, 0)) * BytesPerFrame());
   }
 
@@ -252,17 +253,17 @@ class TFFmpegDecoder final : public TAudioDecoder {
     const int64_t ts = frame->best_effort_timestamp;
     if (ts == AV_NOPTS_VALUE) return;
     const AVStream* st = FFormat->streams[FStream];
-    FPosition = std::max<int64_t>(0, av_rescale_q(ts - FSeekBase, st->time_base, AVRational{1, FRate}));
+    FPosition = std::max<int64_t>(0, VELVORA_FFMPEG(av_rescale_q)(ts - FSeekBase, st->time_base, AVRational{1, FRate}));
   }
 
   // Decodes until some samples are pending or the input ends; false at the end.
   bool DecodeMore() {
     while (FPending.empty()) {
-      int rc = avcodec_receive_frame(FCodec.get(), FFrame.get());
+      int rc = VELVORA_FFMPEG(avcodec_receive_frame)(FCodec.get(), FFrame.get());
       if (rc == 0) {
         if (FFindPosition) TakePosition(FFrame.get());
         const bool ok = Convert(FFrame.get());
-        av_frame_unref(FFrame.get());
+        VELVORA_FFMPEG(av_frame_unref)(FFrame.get());
         if (!ok) {
           FEnded = true;
           return false;
@@ -282,17 +283,17 @@ class TFFmpegDecoder final : public TAudioDecoder {
         FEnded = true;
         return false;
       }
-      rc = av_read_frame(FFormat.get(), FPacket.get());
+      rc = VELVORA_FFMPEG(av_read_frame)(FFormat.get(), FPacket.get());
       if (rc < 0) {
-        avcodec_send_packet(FCodec.get(), nullptr);
+        VELVORA_FFMPEG(avcodec_send_packet)(FCodec.get(), nullptr);
         FDraining = true;
         continue;
       }
       if (FPacket->stream_index == FStream) {
         // A broken packet is skipped; the decoder resynchronises on the next one.
-        avcodec_send_packet(FCodec.get(), FPacket.get());
+        VELVORA_FFMPEG(avcodec_send_packet)(FCodec.get(), FPacket.get());
       }
-      av_packet_unref(FPacket.get());
+      VELVORA_FFMPEG(av_packet_unref)(FPacket.get());
     }
     return true;
   }
@@ -322,7 +323,8 @@ class TFFmpegDecoder final : public TAudioDecoder {
 }  // namespace
 
 std::unique_ptr<TAudioDecoder> TAudioDecoder::Open(const std::string& file) {
-  av_log_set_level(AV_LOG_QUIET);
+  if (!lazylib::Available(lazylib::TGroup::FFmpeg)) return nullptr;
+  VELVORA_FFMPEG(av_log_set_level)(AV_LOG_QUIET);
   auto decoder = std::make_unique<TFFmpegDecoder>(file);
   if (!decoder->OpenInput()) return nullptr;
   return decoder;

@@ -1,4 +1,5 @@
 #include "platform/audio/AudioOutput.h"
+#include "platform/audio/LazyLibraries.h"
 
 #include <pulse/error.h>
 #include <pulse/simple.h>
@@ -111,7 +112,7 @@ class TPulseAudioOutput final : public TAudioOutput {
     attr.minreq = static_cast<uint32_t>(-1);
     attr.fragsize = static_cast<uint32_t>(-1);
     int error = 0;
-    FStream = pa_simple_new(nullptr, "wavemill", PA_STREAM_PLAYBACK, nullptr, "preview", &sampleFormat, nullptr,
+    FStream = VELVORA_PULSE(pa_simple_new)(nullptr, "wavemill", PA_STREAM_PLAYBACK, nullptr, "preview", &sampleFormat, nullptr,
                             &attr, &error);
     FRate = rate;
     FFrameBytes = frameBytes;
@@ -123,7 +124,7 @@ class TPulseAudioOutput final : public TAudioOutput {
   bool Write(const int16_t* samples, int64_t frames) override {
     if (!FStream || frames < 0) return false;
     int error = 0;
-    if (pa_simple_write(FStream, samples, static_cast<size_t>(frames) * FFrameBytes, &error) < 0) return false;
+    if (VELVORA_PULSE(pa_simple_write)(FStream, samples, static_cast<size_t>(frames) * FFrameBytes, &error) < 0) return false;
     FWritten += frames;
     return true;
   }
@@ -134,7 +135,7 @@ class TPulseAudioOutput final : public TAudioOutput {
     if (!FStream) return FWritten;
     if (FPaused) return FWritten;
     int error = 0;
-    const pa_usec_t latency = pa_simple_get_latency(FStream, &error);
+    const pa_usec_t latency = VELVORA_PULSE(pa_simple_get_latency)(FStream, &error);
     if (latency == static_cast<pa_usec_t>(-1)) return FWritten;
     const int64_t pending = static_cast<int64_t>(latency) * FRate / 1000000;
     return std::max<int64_t>(FFloor, FWritten - pending);
@@ -144,7 +145,7 @@ class TPulseAudioOutput final : public TAudioOutput {
     if (!FStream) return;
     const int64_t played = Played();
     int error = 0;
-    pa_simple_flush(FStream, &error);
+    VELVORA_PULSE(pa_simple_flush)(FStream, &error);
     FWritten = played;
     FFloor = played;
   }
@@ -158,7 +159,7 @@ class TPulseAudioOutput final : public TAudioOutput {
 
  private:
   void Close() {
-    if (FStream) pa_simple_free(FStream);
+    if (FStream) VELVORA_PULSE(pa_simple_free)(FStream);
     FStream = nullptr;
   }
 
@@ -177,15 +178,16 @@ bool SoundServerAnswers() {
   sampleFormat.channels = 2;
   int error = 0;
   pa_simple* probe =
-      pa_simple_new(nullptr, "wavemill", PA_STREAM_PLAYBACK, nullptr, "probe", &sampleFormat, nullptr, nullptr, &error);
+      VELVORA_PULSE(pa_simple_new)(nullptr, "wavemill", PA_STREAM_PLAYBACK, nullptr, "probe", &sampleFormat, nullptr, nullptr, &error);
   if (!probe) return false;
-  pa_simple_free(probe);
+  VELVORA_PULSE(pa_simple_free)(probe);
   return true;
 }
 
 }  // namespace
 
 std::unique_ptr<TAudioOutput> CreatePulseAudioOutput() {
+  if (!lazylib::Available(lazylib::TGroup::Pulse)) return nullptr;
   if (!SoundServerAnswers()) return nullptr;
   return std::make_unique<TPulseAudioOutput>();
 }

@@ -1,4 +1,5 @@
 #include "platform/audio/MediaMetadata.h"
+#include "platform/audio/LazyLibraries.h"
 
 #include <strings.h>
 
@@ -12,7 +13,7 @@ namespace {
 
 void TakeDict(const AVDictionary* dict, std::vector<std::pair<std::string, std::string>>& out) {
   const AVDictionaryEntry* e = nullptr;
-  while ((e = av_dict_get(dict, "", e, AV_DICT_IGNORE_SUFFIX)) != nullptr)
+  while ((e = VELVORA_FFMPEG(av_dict_get)(dict, "", e, AV_DICT_IGNORE_SUFFIX)) != nullptr)
     if (e->key && e->value) out.emplace_back(e->key, e->value);
 }
 
@@ -38,24 +39,25 @@ std::string TMediaMetadata::Get(const std::string& key) const {
 
 bool ReadMediaMetadata(const std::string& file, TMediaMetadata& out) {
   out = {};
-  av_log_set_level(AV_LOG_QUIET);
+  if (!lazylib::Available(lazylib::TGroup::FFmpeg)) return false;
+  VELVORA_FFMPEG(av_log_set_level)(AV_LOG_QUIET);
   AVFormatContext* fmt = nullptr;
-  if (avformat_open_input(&fmt, file.c_str(), nullptr, nullptr) < 0) return false;
+  if (VELVORA_FFMPEG(avformat_open_input)(&fmt, file.c_str(), nullptr, nullptr) < 0) return false;
   // The demuxers read tags and attached pictures with the header; no packets need probing.
   TakeDict(fmt->metadata, out.Entries);
-  const int audio = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  const int audio = VELVORA_FFMPEG(av_find_best_stream)(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
   if (audio >= 0) TakeDict(fmt->streams[audio]->metadata, out.Entries);
   for (unsigned i = 0; i < fmt->nb_streams; ++i) {
     const AVStream* st = fmt->streams[i];
     if (!(st->disposition & AV_DISPOSITION_ATTACHED_PIC) || st->attached_pic.size <= 0) continue;
     TAttachedPicture pic;
     pic.Mime = MimeOf(st->codecpar->codec_id);
-    if (const AVDictionaryEntry* e = av_dict_get(st->metadata, "title", nullptr, 0)) pic.Description = e->value;
-    if (const AVDictionaryEntry* e = av_dict_get(st->metadata, "comment", nullptr, 0)) pic.Kind = e->value;
+    if (const AVDictionaryEntry* e = VELVORA_FFMPEG(av_dict_get)(st->metadata, "title", nullptr, 0)) pic.Description = e->value;
+    if (const AVDictionaryEntry* e = VELVORA_FFMPEG(av_dict_get)(st->metadata, "comment", nullptr, 0)) pic.Kind = e->value;
     pic.Data.assign(st->attached_pic.data, st->attached_pic.data + st->attached_pic.size);
     out.Pictures.push_back(std::move(pic));
   }
-  avformat_close_input(&fmt);
+  VELVORA_FFMPEG(avformat_close_input)(&fmt);
   return true;
 }
 

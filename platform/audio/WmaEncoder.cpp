@@ -1,4 +1,5 @@
 #include "platform/audio/WmaEncoder.h"
+#include "platform/audio/LazyLibraries.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,37 +38,37 @@ class TFFmpegWmaEncoder final : public TWmaEncoder {
     if (rate <= 0 || channels <= 0 || channels > 64 || bitsPerSecond <= 0) return false;
     FInChannels = channels;
     FInRate = rate;
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_WMAV2);
+    const AVCodec* codec = VELVORA_FFMPEG(avcodec_find_encoder)(AV_CODEC_ID_WMAV2);
     if (!codec) return false;
-    if (avformat_alloc_output_context2(&FFormat, nullptr, "asf", file.c_str()) < 0 || !FFormat) return false;
+    if (VELVORA_FFMPEG(avformat_alloc_output_context2)(&FFormat, nullptr, "asf", file.c_str()) < 0 || !FFormat) return false;
     for (const auto& [name, value] : tags)
-      if (!name.empty() && !value.empty()) av_dict_set(&FFormat->metadata, TagKey(name).c_str(), value.c_str(), 0);
-    AVStream* st = avformat_new_stream(FFormat, nullptr);
+      if (!name.empty() && !value.empty()) VELVORA_FFMPEG(av_dict_set)(&FFormat->metadata, TagKey(name).c_str(), value.c_str(), 0);
+    AVStream* st = VELVORA_FFMPEG(avformat_new_stream)(FFormat, nullptr);
     if (!st) return false;
-    FCodec = avcodec_alloc_context3(codec);
+    FCodec = VELVORA_FFMPEG(avcodec_alloc_context3)(codec);
     if (!FCodec) return false;
     const int outChannels = std::min(channels, 2);
-    av_channel_layout_default(&FCodec->ch_layout, outChannels);
+    VELVORA_FFMPEG(av_channel_layout_default)(&FCodec->ch_layout, outChannels);
     FCodec->sample_rate = std::min(rate, kMaxWmaRate);
     FCodec->sample_fmt = AV_SAMPLE_FMT_FLTP;
     FCodec->bit_rate = bitsPerSecond;
     if (FFormat->oformat->flags & AVFMT_GLOBALHEADER) FCodec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(FCodec, codec, nullptr) < 0) return false;
-    if (avcodec_parameters_from_context(st->codecpar, FCodec) < 0) return false;
+    if (VELVORA_FFMPEG(avcodec_open2)(FCodec, codec, nullptr) < 0) return false;
+    if (VELVORA_FFMPEG(avcodec_parameters_from_context)(st->codecpar, FCodec) < 0) return false;
     st->time_base = AVRational{1, FCodec->sample_rate};
     AVChannelLayout in{};
-    av_channel_layout_default(&in, channels);
-    const int rc = swr_alloc_set_opts2(&FSwr, &FCodec->ch_layout, AV_SAMPLE_FMT_FLTP, FCodec->sample_rate, &in,
+    VELVORA_FFMPEG(av_channel_layout_default)(&in, channels);
+    const int rc = VELVORA_FFMPEG(swr_alloc_set_opts2)(&FSwr, &FCodec->ch_layout, AV_SAMPLE_FMT_FLTP, FCodec->sample_rate, &in,
                                        AV_SAMPLE_FMT_S16, rate, 0, nullptr);
-    av_channel_layout_uninit(&in);
-    if (rc < 0 || swr_init(FSwr) < 0) return false;
-    FFifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, outChannels, 4096);
-    FFrame = av_frame_alloc();
-    FPacket = av_packet_alloc();
+    VELVORA_FFMPEG(av_channel_layout_uninit)(&in);
+    if (rc < 0 || VELVORA_FFMPEG(swr_init)(FSwr) < 0) return false;
+    FFifo = VELVORA_FFMPEG(av_audio_fifo_alloc)(AV_SAMPLE_FMT_FLTP, outChannels, 4096);
+    FFrame = VELVORA_FFMPEG(av_frame_alloc)();
+    FPacket = VELVORA_FFMPEG(av_packet_alloc)();
     if (!FFifo || !FFrame || !FPacket) return false;
-    if (avio_open(&FFormat->pb, file.c_str(), AVIO_FLAG_WRITE) < 0) return false;
+    if (VELVORA_FFMPEG(avio_open)(&FFormat->pb, file.c_str(), AVIO_FLAG_WRITE) < 0) return false;
     FCreated = true;
-    if (avformat_write_header(FFormat, nullptr) < 0) return false;
+    if (VELVORA_FFMPEG(avformat_write_header)(FFormat, nullptr) < 0) return false;
     FHeaderWritten = true;
     return true;
   }
@@ -76,15 +77,15 @@ class TFFmpegWmaEncoder final : public TWmaEncoder {
     if (!FHeaderWritten || FFailed) return false;
     const int frames = static_cast<int>(bytes / (static_cast<size_t>(FInChannels) * 2));
     if (frames <= 0) return true;
-    const int maxOut = swr_get_out_samples(FSwr, frames);
+    const int maxOut = VELVORA_FFMPEG(swr_get_out_samples)(FSwr, frames);
     if (maxOut < 0) return Fail();
     std::vector<float> planes(static_cast<size_t>(maxOut) * OutputChannels());
     uint8_t* out[2] = {reinterpret_cast<uint8_t*>(planes.data()),
                        reinterpret_cast<uint8_t*>(planes.data() + maxOut)};
     const uint8_t* in[1] = {static_cast<const uint8_t*>(samples)};
-    const int got = swr_convert(FSwr, out, maxOut, in, frames);
+    const int got = VELVORA_FFMPEG(swr_convert)(FSwr, out, maxOut, in, frames);
     if (got < 0) return Fail();
-    if (got > 0 && av_audio_fifo_write(FFifo, reinterpret_cast<void**>(out), got) < got) return Fail();
+    if (got > 0 && VELVORA_FFMPEG(av_audio_fifo_write)(FFifo, reinterpret_cast<void**>(out), got) < got) return Fail();
     return EncodeFifo(false);
   }
 
@@ -93,7 +94,7 @@ class TFFmpegWmaEncoder final : public TWmaEncoder {
     bool ok = !FFailed;
     if (ok) ok = EncodeFifo(true);
     if (ok) ok = Send(nullptr);
-    if (av_write_trailer(FFormat) < 0) ok = false;
+    if (VELVORA_FFMPEG(av_write_trailer)(FFormat) < 0) ok = false;
     FHeaderWritten = false;
     Release();
     return ok;
@@ -110,17 +111,17 @@ class TFFmpegWmaEncoder final : public TWmaEncoder {
 
   bool EncodeFifo(bool flush) {
     const int frameSize = FCodec->frame_size > 0 ? FCodec->frame_size : 2048;
-    while (av_audio_fifo_size(FFifo) >= frameSize || (flush && av_audio_fifo_size(FFifo) > 0)) {
-      const int n = std::min(frameSize, av_audio_fifo_size(FFifo));
-      av_frame_unref(FFrame);
+    while (VELVORA_FFMPEG(av_audio_fifo_size)(FFifo) >= frameSize || (flush && VELVORA_FFMPEG(av_audio_fifo_size)(FFifo) > 0)) {
+      const int n = std::min(frameSize, VELVORA_FFMPEG(av_audio_fifo_size)(FFifo));
+      VELVORA_FFMPEG(av_frame_unref)(FFrame);
       FFrame->nb_samples = frameSize;
       FFrame->format = FCodec->sample_fmt;
       FFrame->sample_rate = FCodec->sample_rate;
-      av_channel_layout_copy(&FFrame->ch_layout, &FCodec->ch_layout);
-      if (av_frame_get_buffer(FFrame, 0) < 0) return Fail();
-      av_samples_set_silence(FFrame->extended_data, 0, frameSize, FFrame->ch_layout.nb_channels,
+      VELVORA_FFMPEG(av_channel_layout_copy)(&FFrame->ch_layout, &FCodec->ch_layout);
+      if (VELVORA_FFMPEG(av_frame_get_buffer)(FFrame, 0) < 0) return Fail();
+      VELVORA_FFMPEG(av_samples_set_silence)(FFrame->extended_data, 0, frameSize, FFrame->ch_layout.nb_channels,
                              static_cast<AVSampleFormat>(FFrame->format));
-      if (av_audio_fifo_read(FFifo, reinterpret_cast<void**>(FFrame->extended_data), n) < n) return Fail();
+      if (VELVORA_FFMPEG(av_audio_fifo_read)(FFifo, reinterpret_cast<void**>(FFrame->extended_data), n) < n) return Fail();
       FFrame->pts = FNextPts;
       FNextPts += frameSize;
       if (!Send(FFrame)) return false;
@@ -129,32 +130,32 @@ class TFFmpegWmaEncoder final : public TWmaEncoder {
   }
 
   bool Send(AVFrame* frame) {
-    if (avcodec_send_frame(FCodec, frame) < 0) return Fail();
+    if (VELVORA_FFMPEG(avcodec_send_frame)(FCodec, frame) < 0) return Fail();
     while (true) {
-      const int rc = avcodec_receive_packet(FCodec, FPacket);
+      const int rc = VELVORA_FFMPEG(avcodec_receive_packet)(FCodec, FPacket);
       if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
       if (rc < 0) return Fail();
       FPacket->stream_index = 0;
-      av_packet_rescale_ts(FPacket, FCodec->time_base, FFormat->streams[0]->time_base);
-      const int w = av_interleaved_write_frame(FFormat, FPacket);
-      av_packet_unref(FPacket);
+      VELVORA_FFMPEG(av_packet_rescale_ts)(FPacket, FCodec->time_base, FFormat->streams[0]->time_base);
+      const int w = VELVORA_FFMPEG(av_interleaved_write_frame)(FFormat, FPacket);
+      VELVORA_FFMPEG(av_packet_unref)(FPacket);
       if (w < 0) return Fail();
     }
   }
 
   void Release() {
     if (FFormat) {
-      if (FHeaderWritten) av_write_trailer(FFormat);
-      if (FFormat->pb) avio_closep(&FFormat->pb);
-      avformat_free_context(FFormat);
+      if (FHeaderWritten) VELVORA_FFMPEG(av_write_trailer)(FFormat);
+      if (FFormat->pb) VELVORA_FFMPEG(avio_closep)(&FFormat->pb);
+      VELVORA_FFMPEG(avformat_free_context)(FFormat);
       FFormat = nullptr;
     }
-    avcodec_free_context(&FCodec);
-    swr_free(&FSwr);
-    if (FFifo) av_audio_fifo_free(FFifo);
+    VELVORA_FFMPEG(avcodec_free_context)(&FCodec);
+    VELVORA_FFMPEG(swr_free)(&FSwr);
+    if (FFifo) VELVORA_FFMPEG(av_audio_fifo_free)(FFifo);
     FFifo = nullptr;
-    av_frame_free(&FFrame);
-    av_packet_free(&FPacket);
+    VELVORA_FFMPEG(av_frame_free)(&FFrame);
+    VELVORA_FFMPEG(av_packet_free)(&FPacket);
     FHeaderWritten = false;
   }
 
@@ -178,6 +179,7 @@ class TFFmpegWmaEncoder final : public TWmaEncoder {
 
 std::unique_ptr<TWmaEncoder> TWmaEncoder::Open(const std::string& file, int rate, int channels, int bitsPerSecond,
                                                const TTags& tags) {
+  if (!lazylib::Available(lazylib::TGroup::FFmpeg)) return nullptr;
   auto encoder = std::make_unique<TFFmpegWmaEncoder>();
   if (!encoder->Init(file, rate, channels, bitsPerSecond, tags)) {
     const bool created = encoder->FCreated;

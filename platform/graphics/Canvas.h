@@ -258,10 +258,11 @@ class TCanvas {
   mutable TSize FClipForSize;
 };
 
-// Points fontconfig at the project's font configuration: the file named by VELVORA_FONTS_CONF,
-// else the one built in. Called by the first text call; call it earlier to choose another file
-// (an empty name: the default). Returns false when the file could not be loaded, in which case
-// the system's configuration is used.
+// Chooses the font configuration; the first text call does it otherwise. A file named here or
+// by VELVORA_FONTS_CONF is pinned: loaded under the face aliases of its folder (aliases.conf),
+// with its own rendering (the tests pin fonts/fonts.conf so). Without one a program loads the
+// face aliases it carries in fonts/ beside its executable over the system's and the user's
+// configuration. Returns whether a pinned configuration is in force.
 bool InitFonts(const std::string& fontsConf = {});
 
 // The canvas text is measured on (TextWidth, TextHeight, DrawText with DT_CALCRECT) where there

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -43,11 +44,15 @@ struct CairoDeleter {
   void operator()(cairo_t* c) const { cairo_destroy(c); }
 };
 
-void ApplyFontOptions(PangoContext* context) {
+// Pinned rendering is fixed here; otherwise antialiasing and hinting are the configuration's
+// (the user's settings). Text is drawn as coverage, so sub-pixel order has no say either way.
+void ApplyFontOptions(PangoContext* context, bool pinned) {
   cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-  cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_DEFAULT);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+  if (pinned) {
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_DEFAULT);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+  }
   // Whole-pixel advances, as the engine's layout arithmetic expects.
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
   pango_cairo_context_set_font_options(context, options);
@@ -65,9 +70,20 @@ struct TextSystem {
   // its lines whenever a control paints. Keyed by the font's name, height and style and the
   // run; emptied when it grows past kMaxWidths.
   std::unordered_map<std::string, int> Widths;
+  // Layouts of short runs drawn before, by the same key: shaping a caption costs more than
+  // drawing it, and captions are drawn at every paint. They belong to Draw, so a change of its
+  // transformation (turned text) lays them out again by itself. Emptied when it grows past
+  // kMaxLayouts.
+  std::unordered_map<std::string, GPtr<PangoLayout>> Layouts;
+  bool DrawTurned = true;  // Draw's transformation is not the plain one (or not set yet)
+  // Unturned short runs drawn whole at the origin, by the same key (Render cuts them to
+  // place); emptied when it grows past kMaxCoverages.
+  std::unordered_map<std::string, TCoverage> Coverages;
 };
 
 constexpr size_t kMaxWidths = 4096;
+constexpr size_t kMaxLayouts = 512;
+constexpr size_t kMaxCoverages = 512;
 constexpr size_t kMaxMeasuredRun = 256;  // longer runs (a memo's lines) are measured each time
 
 // The key of a run's width: everything MakeLayout lays the run out from.
@@ -92,18 +108,33 @@ std::string WidthKey(const TFont& font, const TTextRun& run) {
 std::mutex gInitMutex;
 TextSystem* gSystem = nullptr;
 
-bool LoadConfig(const std::string& requested) {
-  std::string file = requested;
-  if (file.empty())
-    if (const char* env = std::getenv("VELVORA_FONTS_CONF"); env && *env) file = env;
-#ifdef VELVORA_FONTS_CONF_DEFAULT
-  if (file.empty()) file = VELVORA_FONTS_CONF_DEFAULT;
-#endif
-  if (file.empty()) return false;
+// What LoadConfig chose.
+enum class TFontConfig {
+  Pinned,   // a named file under the face aliases: fixed rendering (the tests')
+  Program,  // the program's face aliases over the system's and the user's configuration
+  System,   // fontconfig's own default: no face aliases
+};
+
+// The face aliases of a fonts folder, then `base` under them (the system's configuration when
+// empty), into a new current configuration; false when a file does not load.
+bool LoadAliasesOver(const std::filesystem::path& folder, const std::string& base) {
   FcConfig* config = FcConfigCreate();
   if (!config) return false;
-  if (!FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(file.c_str()), FcTrue) ||
-      !FcConfigBuildFonts(config)) {
+  auto load = [config](const std::string& file) {
+    return FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(file.c_str()), FcTrue) == FcTrue;
+  };
+  const std::filesystem::path aliases = folder / "aliases.conf";
+  std::error_code ec;
+  bool ok = !std::filesystem::exists(aliases, ec) || load(aliases.string());
+  if (ok && base.empty()) {
+    // The system's configuration as fontconfig finds it (FONTCONFIG_FILE and _PATH honoured).
+    FcChar8* system = FcConfigFilename(nullptr);
+    ok = system && load(reinterpret_cast<const char*>(system));
+    FcStrFree(system);
+  } else if (ok) {
+    ok = load(base);
+  }
+  if (!ok || !FcConfigBuildFonts(config)) {
     FcConfigDestroy(config);
     return false;
   }
@@ -113,22 +144,42 @@ bool LoadConfig(const std::string& requested) {
   return true;
 }
 
+// A file named by the caller or by VELVORA_FONTS_CONF (the tests pin theirs so) is loaded
+// under the face aliases of its folder, with its own rendering. Otherwise a program loads the
+// face aliases it carries in fonts/ beside its executable over the system's configuration; a
+// program without them gets fontconfig's default.
+TFontConfig LoadConfig(const std::string& requested) {
+  std::string file = requested;
+  if (file.empty())
+    if (const char* env = std::getenv("VELVORA_FONTS_CONF"); env && *env) file = env;
+  if (!file.empty())
+    return LoadAliasesOver(std::filesystem::path(file).parent_path(), file) ? TFontConfig::Pinned
+                                                                            : TFontConfig::System;
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::filesystem::path folder = exe.parent_path() / "fonts";
+  if (!ec && std::filesystem::exists(folder / "aliases.conf", ec) && LoadAliasesOver(folder, {}))
+    return TFontConfig::Program;
+  return TFontConfig::System;
+}
+
 TextSystem& System(const std::string& fontsConf = {}, bool* loaded = nullptr) {
   std::lock_guard lock(gInitMutex);
-  // Whether the pinned configuration is in force, for every later caller too.
+  // Whether a pinned configuration is in force, for every later caller too.
   static bool configLoaded = false;
   if (!gSystem) {
-    const bool ok = LoadConfig(fontsConf);
-    configLoaded = ok;
-    if (loaded) *loaded = ok;
+    const TFontConfig chosen = LoadConfig(fontsConf);
+    const bool ok = chosen != TFontConfig::System;
+    configLoaded = chosen == TFontConfig::Pinned;
+    if (loaded) *loaded = configLoaded;
     auto* s = new TextSystem;  // lives as long as the process: Pango caches hang off it
     s->FontMap.reset(pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT));
     if (ok && PANGO_IS_FC_FONT_MAP(s->FontMap.get()))
       pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(s->FontMap.get()), FcConfigGetCurrent());
     s->Measure.reset(pango_font_map_create_context(s->FontMap.get()));
     s->Draw.reset(pango_font_map_create_context(s->FontMap.get()));
-    ApplyFontOptions(s->Measure.get());
-    ApplyFontOptions(s->Draw.get());
+    ApplyFontOptions(s->Measure.get(), chosen == TFontConfig::Pinned);
+    ApplyFontOptions(s->Draw.get(), chosen == TFontConfig::Pinned);
     gSystem = s;
   } else if (loaded) {
     *loaded = configLoaded;
@@ -385,7 +436,10 @@ void MeasureLine(const TFont& font, std::string_view text, int wrapWidth, TLineG
   if (!clusters.empty() && clusters[0].rtl) out.X[0] = clusters[0].x + clusters[0].width;
 }
 
-TCoverage Render(const TFont& font, const TTextRun& run, int x, int y, const TRect& within) {
+namespace {
+
+// Draws the run as Render says, without keeping anything.
+TCoverage DrawNow(const TFont& font, const TTextRun& run, int x, int y, const TRect& within) {
   TCoverage out;
   if (run.Text.empty()) return out;
   const TFontMetrics& m = Resolve(font).second;
@@ -411,15 +465,76 @@ TCoverage Render(const TFont& font, const TTextRun& run, int x, int y, const TRe
   std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(cairo_image_surface_create_for_data(
       out.Data.data(), CAIRO_FORMAT_A8, box.Width(), box.Height(), out.Stride));
   std::unique_ptr<cairo_t, CairoDeleter> cr(cairo_create(surface.get()));
-  cairo_translate(cr.get(), x - box.Left, y - box.Top);
-  if (font.Orientation() % 3600 != 0) cairo_rotate(cr.get(), angle);
-  PangoContext* context = System().Draw.get();
-  pango_cairo_update_context(cr.get(), context);
-  auto layout = MakeLayout(context, font, run);
-  cairo_move_to(cr.get(), 0, m.Ascent);
-  pango_cairo_show_layout_line(cr.get(), pango_layout_get_line_readonly(layout.get(), 0));
+  // Unturned text is placed by the start point alone: the drawing context then keeps its
+  // transformation, and a layout laid out before stays valid for it.
+  const bool turned = font.Orientation() % 3600 != 0;
+  TPoint start{x - box.Left, y - box.Top};
+  if (turned) {
+    cairo_translate(cr.get(), start.X, start.Y);
+    cairo_rotate(cr.get(), angle);
+    start = {0, 0};
+  }
+  TextSystem& system = System();
+  PangoContext* context = system.Draw.get();
+  // Pango counts every update of a context as a change that lays its layouts out again. The
+  // target is always an A8 picture, so for unturned text (nearly all of it) the context needs
+  // an update only when the text before was turned.
+  if (turned || system.DrawTurned) {
+    pango_cairo_update_context(cr.get(), context);
+    system.DrawTurned = turned;
+  }
+  GPtr<PangoLayout> own;
+  PangoLayout* layout = nullptr;
+  if (run.Text.size() <= kMaxMeasuredRun) {
+    std::string key = WidthKey(font, run);
+    auto it = system.Layouts.find(key);
+    if (it == system.Layouts.end()) {
+      if (system.Layouts.size() >= kMaxLayouts) system.Layouts.clear();
+      it = system.Layouts.emplace(std::move(key), MakeLayout(context, font, run)).first;
+    }
+    layout = it->second.get();
+  } else {
+    own = MakeLayout(context, font, run);
+    layout = own.get();
+  }
+  cairo_move_to(cr.get(), start.X, start.Y + m.Ascent);
+  pango_cairo_show_layout_line(cr.get(), pango_layout_get_line_readonly(layout, 0));
   cairo_surface_flush(surface.get());
   return out;
+}
+
+// The part of `whole` (drawn at the origin) that lies within `within` once moved to (x, y).
+TCoverage Cut(const TCoverage& whole, int x, int y, const TRect& within) {
+  TCoverage out;
+  const TRect at{whole.Bounds.Left + x, whole.Bounds.Top + y, whole.Bounds.Right + x, whole.Bounds.Bottom + y};
+  const TRect box{std::max(at.Left, within.Left), std::max(at.Top, within.Top), std::min(at.Right, within.Right),
+                  std::min(at.Bottom, within.Bottom)};
+  if (box.IsEmpty()) return out;
+  out.Bounds = box;
+  out.Stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, box.Width());
+  out.Data.assign(size_t(out.Stride) * box.Height(), 0);
+  for (int row = box.Top; row < box.Bottom; ++row)
+    std::copy_n(whole.Data.data() + size_t(row - at.Top) * whole.Stride + (box.Left - at.Left), box.Width(),
+                out.Data.data() + size_t(row - box.Top) * out.Stride);
+  return out;
+}
+
+}  // namespace
+
+TCoverage Render(const TFont& font, const TTextRun& run, int x, int y, const TRect& within) {
+  if (run.Text.empty() || font.Orientation() % 3600 != 0 || run.Text.size() > kMaxMeasuredRun)
+    return DrawNow(font, run, x, y, within);
+  // An unturned run looks the same wherever it lands: its whole cell is drawn once at the
+  // origin, kept, and cut to where it is wanted (captions are drawn at every paint).
+  TextSystem& system = System();
+  std::string key = WidthKey(font, run);
+  auto it = system.Coverages.find(key);
+  if (it == system.Coverages.end()) {
+    if (system.Coverages.size() >= kMaxCoverages) system.Coverages.clear();
+    constexpr int kFar = 1 << 20;
+    it = system.Coverages.emplace(std::move(key), DrawNow(font, run, 0, 0, {-kFar, -kFar, kFar, kFar})).first;
+  }
+  return Cut(it->second, x, y, within);
 }
 
 }  // namespace velvora::platform::text

@@ -22,7 +22,8 @@ TRect CaretOnBuffer(HWND& top) {
   TRect r = c.caret.rect;
   r = {r.Left + off.X + w->client.Left, r.Top + off.Y + w->client.Top,
        r.Right + off.X + w->client.Left, r.Bottom + off.Y + w->client.Top};
-  const TRect clip = VisibleRegion(c.caret.owner, true).Intersect(TRegion(r)).BoundingBox();
+  const TRegion at(r);
+  const TRect clip = VisibleRegion(c.caret.owner, true, &at).BoundingBox();
   top = TopLevelOf(c.caret.owner);
   return clip;
 }

@@ -301,7 +301,8 @@ bool FindPaintTarget(HWND& hwnd);
 void AfterPaintDispatch(HWND hwnd);
 void PresentAll();
 void EnsureBackBuffer(HWND hwnd);
-TRegion VisibleRegion(HWND hwnd, bool clientOnly);  // back-buffer coordinates
+// Back-buffer coordinates; only the part inside `within` (back-buffer coordinates too) when given.
+TRegion VisibleRegion(HWND hwnd, bool clientOnly, const TRegion* within = nullptr);
 LRESULT DefPaint(HWND hwnd, WPARAM wParam);
 LRESULT DefEraseBackground(HWND hwnd, WPARAM wParam);
 void DefNcPaint(HWND hwnd, HDC dc);

@@ -25,6 +25,36 @@ TRegion AreaInParent(const TWnd& w) {
   return area;
 }
 
+bool Meets(const TRect& a, const TRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// What the shown windows of `list` before `stop` (all of them for null) cover of `box`, with
+// `origin` the back-buffer position of their parent's client area. Windows apart from the box
+// are passed over, and the rest are put together in one region, so a window with many
+// siblings costs one region operation instead of one per sibling.
+TRegion CoverOf(const std::vector<HWND>& list, HWND stop, TPoint origin, const TRect& box) {
+  std::vector<TRect> plain;
+  TRegion shaped;
+  for (HWND h : list) {
+    if (h == stop) break;
+    const TWnd* sw = Find(h);
+    if (!sw || !(sw->style & WS_VISIBLE)) continue;
+    const TRect at{sw->rect.Left + origin.X, sw->rect.Top + origin.Y, sw->rect.Right + origin.X,
+                   sw->rect.Bottom + origin.Y};
+    if (!Meets(at, box)) continue;
+    if (!sw->region) {
+      plain.push_back(at);
+      continue;
+    }
+    TRegion a = AreaInParent(*sw);
+    a.Offset(origin.X, origin.Y);
+    shaped = shaped.Union(a);
+  }
+  TRegion cover(plain);
+  return shaped.IsEmpty() ? cover : cover.Union(shaped);
+}
+
 bool NeedsPaint(HWND h, HWND& out) {
   TWnd* w = Find(h);
   if (!w || !(w->style & WS_VISIBLE) || !w->redraw) return false;
@@ -78,15 +108,17 @@ void PaintNow(HWND h, bool children) {
 
 }  // namespace
 
-TRegion VisibleRegion(HWND hwnd, bool clientOnly) {
+TRegion VisibleRegion(HWND hwnd, bool clientOnly, const TRegion* within) {
   TWnd* w = Find(hwnd);
   if (!w) return TRegion();
   const TPoint off = OffsetInTopLevel(*w);
   TRegion r(clientOnly ? w->client : TRect{0, 0, w->Width(), w->Height()});
   if (w->region) r = r.Intersect(*w->region);
   r.Offset(off.X, off.Y);
+  if (within) r = r.Intersect(*within);
   const TWnd* cur = w;
   while (cur->IsChild()) {
+    if (r.IsEmpty()) return r;
     TWnd* p = Find(cur->parent);
     if (!p) break;
     const TPoint poff = OffsetInTopLevel(*p);
@@ -94,26 +126,15 @@ TRegion VisibleRegion(HWND hwnd, bool clientOnly) {
     if (p->region) pc = pc.Intersect(*p->region);
     pc.Offset(poff.X, poff.Y);
     r = r.Intersect(pc);
-    for (HWND sib : p->children) {  // siblings in front clip it
-      if (sib == cur->handle) break;
-      TWnd* sw = Find(sib);
-      if (!sw || !(sw->style & WS_VISIBLE)) continue;
-      TRegion a = AreaInParent(*sw);
-      a.Offset(poff.X + p->client.Left, poff.Y + p->client.Top);
-      r = r.Subtract(a);
-    }
+    // Siblings in front clip it.
+    r = r.Subtract(CoverOf(p->children, cur->handle, {poff.X + p->client.Left, poff.Y + p->client.Top},
+                           r.BoundingBox()));
     cur = p;
   }
   r = r.Intersect(TRegion(TRect{0, 0, cur->Width(), cur->Height()}));
-  if (w->style & WS_CLIPCHILDREN) {
-    for (HWND c : w->children) {
-      TWnd* cw = Find(c);
-      if (!cw || !(cw->style & WS_VISIBLE)) continue;
-      TRegion a = AreaInParent(*cw);
-      a.Offset(off.X + w->client.Left, off.Y + w->client.Top);
-      r = r.Subtract(a);
-    }
-  }
+  if ((w->style & WS_CLIPCHILDREN) && !r.IsEmpty())
+    r = r.Subtract(CoverOf(w->children, nullptr, {off.X + w->client.Left, off.Y + w->client.Top},
+                           r.BoundingBox()));
   return r;
 }
 
@@ -384,7 +405,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT& ps) {
   const TPoint off = OffsetInTopLevel(*w);
   TRegion clip = update;
   clip.Offset(off.X, off.Y);
-  clip = clip.Intersect(VisibleRegion(hwnd, true));
+  clip = VisibleRegion(hwnd, true, &clip);
   HDC dc = MakeDc(hwnd, {off.X + w->client.Left, off.Y + w->client.Top}, clip);
   if (!dc) return nullptr;
   ps.hdc = dc;

@@ -1,5 +1,5 @@
-// TinyDeck: the main form first, then the About form, then the loop. With the headless
-// backend (no display) it plays a short script and writes a snapshot instead.
+// TinyDeck: the main form, then the loop; the About form is made when first shown. With the
+// headless backend (no display) it plays a short script and writes a snapshot instead.
 
 #include <cstdio>
 #include <filesystem>
@@ -11,7 +11,6 @@
 #include "platform/vcl/Application.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WindowPoster.h"
-#include "programs/tinydeck/AboutUnit.h"
 #include "programs/tinydeck/DeckInstance.h"
 #include "programs/tinydeck/HeadlessScript.h"
 #include "programs/tinydeck/player.h"
@@ -77,12 +76,12 @@ int main(int argc, char** argv) {
     if (instance->Claim(files) == TDeckInstance::TRole::HandedOver) return 0;
   }
   Application().SetTitle("TinyDeck");
-  Application().SetIdentity("TinyDeck", ProgramIcons());
+  // The class before any window; the icon, drawn at every size, once the loop runs (after the
+  // window is mapped): window managers take it up when it comes.
+  Application().SetIdentity("TinyDeck", {});
+  PostCall([] { Application().SetIdentity("TinyDeck", ProgramIcons()); });
   TForm1* form1 = nullptr;
   Application().CreateForm(form1);
-  TAboutForm* about = nullptr;
-  Application().CreateForm(about, form1);
-  form1->AboutForm = about;
   // The last run's skin and volume come back; its play list too (paused where it was) unless
   // files are given, which play at once. --play starts the demo (used by the screenshot run).
   const std::string settingsFile = DeckSettingsFile();

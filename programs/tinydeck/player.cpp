@@ -50,10 +50,12 @@ std::string MusicDirFromUserDirs(const std::string& home) {
 // A disc of side `size` drawn on a 16-unit grid; with a bright bar through its centre at
 // `angle` when `bar` is set, with grooves when `grooves` is. At 16 px one sample per pixel (the tray's hard-edged pictures),
 // larger sides are smoothed with 4 x 4 samples per pixel.
-uint32_t DiscSample(double x, double y, double angle, bool bar, bool grooves) {
-  const double dx = x - 8, dy = y - 8, r = std::hypot(dx, dy);
+// The bar's direction comes as its sine and cosine, worked out once per picture; the samples
+// lie on a grid of small binary fractions, so the distance is exact up to its square root.
+uint32_t DiscSample(double x, double y, double sine, double cosine, bool bar, bool grooves) {
+  const double dx = x - 8, dy = y - 8, r = std::sqrt(dx * dx + dy * dy);
   if (r > 7.5) return 0;
-  const double across = std::fabs(dx * std::sin(angle) - dy * std::cos(angle));
+  const double across = std::fabs(dx * sine - dy * cosine);
   if (grooves && r >= 2.0 && std::fmod(r, 1.5) < 0.35) return 0xFF8A3410u;
   return bar && across < 1.6 ? 0xFFFFD070u : r < 2.0 ? 0xFF202020u : 0xFFC04818u;
 }
@@ -62,12 +64,14 @@ TBitmap DiscPicture(double angle, bool bar, int size = 16, bool grooves = false)
   TBitmap b(size, size, TPixelFormat::pf32bit);
   const int n = size == 16 ? 1 : 4;
   const double unit = 16.0 / size;
+  const double sine = std::sin(angle), cosine = std::cos(angle);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
       uint32_t a = 0, r = 0, g = 0, bl = 0;
       for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
-          const uint32_t p = DiscSample((x + (i + 0.5) / n) * unit, (y + (j + 0.5) / n) * unit, angle, bar, grooves);
+          const uint32_t p = DiscSample((x + (i + 0.5) / n) * unit, (y + (j + 0.5) / n) * unit, sine, cosine, bar,
+                                      grooves);
           const uint32_t pa = p >> 24;
           a += pa;
           r += ((p >> 16) & 0xFF) * pa;
@@ -643,6 +647,9 @@ void TForm1::Loadskin1Click(TObject*) {
 }
 
 void TForm1::N1Click(TObject*) {
+  // Made when first asked for, not at start-up (its memo measures fonts before the main window
+  // could map).
+  if (!AboutForm) Application().CreateForm(AboutForm, this);
   if (AboutForm) AboutForm->Show();
 }
 

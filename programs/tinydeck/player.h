@@ -43,7 +43,7 @@ class TForm1 : public platform::TForm {
   engine::TspTrayIcon* spTrayIcon1;
   platform::TImageList* ImageList1;
   engine::TspSkinHint* spSkinHint1;
-  TAboutForm* AboutForm = nullptr;  // set by the program's entry
+  TAboutForm* AboutForm = nullptr;  // made at the first "About" (or set by the program's entry)
 
   // Program state kept across skin changes.
   int PlayPosition = 0;

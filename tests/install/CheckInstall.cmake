@@ -9,19 +9,34 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "install failed: ${rc}")
 endif()
 
-foreach(f lib/tinydeck/tinydeck lib/tinydeck/skins/default/skin.ini share/applications/tinydeck.desktop)
+foreach(f lib/tinydeck/tinydeck lib/tinydeck/wavemill-cli lib/tinydeck/skins/default/skin.ini
+          lib/tinydeck/fonts/aliases.conf share/applications/tinydeck.desktop)
   if(NOT EXISTS "${PREFIX}/${f}")
     message(FATAL_ERROR "not installed: ${f}")
   endif()
 endforeach()
-if(NOT IS_SYMLINK "${PREFIX}/bin/tinydeck")
-  message(FATAL_ERROR "bin/tinydeck is no link")
-endif()
-file(REAL_PATH "${PREFIX}/bin/tinydeck" target)
-file(REAL_PATH "${PREFIX}/lib/tinydeck/tinydeck" program)
-if(NOT target STREQUAL program)
-  message(FATAL_ERROR "bin/tinydeck points to ${target}")
-endif()
+# Each program: a link in bin, stripped, its debug information in .debug beside it and named by
+# its debug link (section names are in the file's string table).
+foreach(name tinydeck wavemill-cli)
+  if(NOT IS_SYMLINK "${PREFIX}/bin/${name}")
+    message(FATAL_ERROR "bin/${name} is no link")
+  endif()
+  file(REAL_PATH "${PREFIX}/bin/${name}" target)
+  file(REAL_PATH "${PREFIX}/lib/tinydeck/${name}" program)
+  if(NOT target STREQUAL program)
+    message(FATAL_ERROR "bin/${name} points to ${target}")
+  endif()
+  file(STRINGS "${program}" sections REGEX "^\\.(debug_info|gnu_debuglink)$")
+  list(FIND sections ".debug_info" debugInfo)
+  list(FIND sections ".gnu_debuglink" debugLink)
+  if(NOT debugInfo EQUAL -1 OR debugLink EQUAL -1)
+    message(FATAL_ERROR "${name} is not stripped with a debug link: ${sections}")
+  endif()
+  file(STRINGS "${PREFIX}/lib/tinydeck/.debug/${name}.debug" kept REGEX "^\\.debug_info$")
+  if(NOT kept)
+    message(FATAL_ERROR "no debug information kept for ${name}")
+  endif()
+endforeach()
 
 # Each icon is a PNG of its folder's size (width and height in the IHDR chunk).
 foreach(size 16 32 48 64 128)
@@ -72,3 +87,13 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY VELVORA_PLATFORM
 if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
   message(FATAL_ERROR "installed tinydeck: exit ${rc}\n${out}\n${err}")
 endif()
+
+# The program starts without FFmpeg and PulseAudio (over a hundred libraries with what they
+# need): the audio layer loads them at their first use.
+file(GET_RUNTIME_DEPENDENCIES EXECUTABLES "${PREFIX}/lib/tinydeck/tinydeck"
+     RESOLVED_DEPENDENCIES_VAR deps UNRESOLVED_DEPENDENCIES_VAR unresolved)
+foreach(dep ${deps} ${unresolved})
+  if(dep MATCHES "libav(format|codec|util)|libswresample|libpulse")
+    message(FATAL_ERROR "tinydeck loads ${dep} at start")
+  endif()
+endforeach()

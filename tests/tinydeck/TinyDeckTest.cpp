@@ -632,6 +632,27 @@ TEST_F(DeckTest, AboutOpensItsOwnSkinnedFormWithTheMemo) {
   EXPECT_FALSE(about->Visible());
 }
 
+// The program makes no About form at start-up: the first "About" makes it, later ones show
+// the same form again.
+TEST_F(DeckTest, AboutIsMadeWhenFirstAskedFor) {
+  form->AboutForm = nullptr;  // as the program starts
+  ChooseMenuItem(2);
+  hb->Run();
+  TAboutForm* made = form->AboutForm;
+  ASSERT_NE(made, nullptr);
+  EXPECT_NE(made, about);
+  EXPECT_TRUE(made->Visible());
+  EXPECT_EQ(made->spVelvora1->SkinData(), form->spSkinData2);
+  hb->KeyDown(VK_ESCAPE);
+  hb->KeyUp(VK_ESCAPE);
+  Application().ProcessMessages();
+  ASSERT_FALSE(made->Visible());
+  ChooseMenuItem(2);
+  hb->Run();
+  EXPECT_EQ(form->AboutForm, made);
+  EXPECT_TRUE(made->Visible());
+}
+
 // Rolled up, the face is the roll-up strip: its own buttons light up under the pointer and
 // work (Play, unroll, Close); unrolling gives the whole face back with its values.
 TEST_F(DeckTest, RolledUpFaceButtonsWorkAndShowTheirHotState) {

@@ -44,16 +44,21 @@ TEST(X11TextInputTest, AGermanLayoutTypesItsOwnLetters) {
   cls.lpszClassName = "X11Typing";
   cls.background = 0x00FFFFFF;
   RegisterClass(cls);
-  HWND h = CreateWindowEx(0, "X11Typing", "typing", WS_POPUP, 100, 100, 200, 100, nullptr);
-  TMessageLog log;
-  log.Watch(h, "w");
-  ShowWindow(h, SW_SHOW);
-  const TNativeId id = GetNativeWindow(h);
-  ASSERT_TRUE(PumpUntil([&] { return xb->IsMapped(id); }));
   TXConnection x;
-  XSetInputFocus(*x, static_cast<Window>(xb->XWindowOf(id)), RevertToPointerRoot, CurrentTime);
-  XSync(*x, False);
-  PumpFor(50);  // the layout change reaches the backend's connection too
+  // A window at `left`, shown, mapped and given the keyboard; its messages go to `into`.
+  auto focusedWindow = [&](int left, TMessageLog& into) {
+    HWND h = CreateWindowEx(0, "X11Typing", "typing", WS_POPUP, left, 100, 200, 100, nullptr);
+    into.Watch(h, "w");
+    ShowWindow(h, SW_SHOW);
+    const TNativeId id = GetNativeWindow(h);
+    const bool mapped = PumpUntil([&] { return xb->IsMapped(id); });
+    XSetInputFocus(*x, static_cast<Window>(xb->XWindowOf(id)), RevertToPointerRoot, CurrentTime);
+    XSync(*x, False);
+    PumpFor(50);  // the layout change reaches the backend's connection too
+    return mapped;
+  };
+  TMessageLog log;
+  ASSERT_TRUE(focusedWindow(100, log));
 
   // "Grüße": with the German layout ü and ß have keys of their own.
   struct TKey {
@@ -77,20 +82,29 @@ TEST(X11TextInputTest, AGermanLayoutTypesItsOwnLetters) {
   EXPECT_EQ(chars, (std::vector<uint32_t>{'G', 'r', 0xFC, 0xDF, 'e'}));  // G r ü ß e
 
   // A dead key waits for its letter: the acute accent, then e, types é.
-  log.Clear();
   const KeyCode acute = XKeysymToKeycode(*x, XK_dead_acute);
   const KeyCode e = XKeysymToKeycode(*x, XK_e);
   ASSERT_NE(acute, 0);
-  XTestFakeKeyEvent(*x, acute, True, CurrentTime);
-  XTestFakeKeyEvent(*x, acute, False, CurrentTime);
-  XTestFakeKeyEvent(*x, e, True, CurrentTime);
-  XTestFakeKeyEvent(*x, e, False, CurrentTime);
-  XSync(*x, False);
-  PumpUntil([&] { return !log.Of(WM_CHAR).empty(); }, 3000);
-  PumpFor(30);
-  chars.clear();
-  for (const auto& m : log.Of(WM_CHAR)) chars.push_back(static_cast<uint32_t>(m.wParam));
-  EXPECT_EQ(chars, (std::vector<uint32_t>{0xE9}));
+  auto acuteThenE = [&](TMessageLog& into) {
+    into.Clear();
+    for (KeyCode k : {acute, e}) {
+      XTestFakeKeyEvent(*x, k, True, CurrentTime);
+      XTestFakeKeyEvent(*x, k, False, CurrentTime);
+    }
+    XSync(*x, False);
+    PumpUntil([&] { return !into.Of(WM_CHAR).empty(); }, 3000);
+    PumpFor(30);
+    std::vector<uint32_t> typed;
+    for (const auto& m : into.Of(WM_CHAR)) typed.push_back(static_cast<uint32_t>(m.wParam));
+    return typed;
+  };
+  EXPECT_EQ(acuteThenE(log), (std::vector<uint32_t>{0xE9}));
+
+  // A window's input context is made at its first key: a dead key as the very first key a new
+  // window gets composes as well.
+  TMessageLog freshLog;
+  ASSERT_TRUE(focusedWindow(400, freshLog));
+  EXPECT_EQ(acuteThenE(freshLog), (std::vector<uint32_t>{0xE9}));
   ResetWindowCore();
 }
 

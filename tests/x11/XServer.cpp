@@ -16,6 +16,7 @@
 
 #include "platform/backends/x11/X11Backend.h"
 #include "platform/win/WinApi.h"
+#include "tests/support/ChildProcess.h"
 
 #include <X11/Xatom.h>  // last: Xlib's macros clash with names above
 #include <X11/Xlib.h>
@@ -23,52 +24,18 @@
 
 namespace velvora::platform::test {
 
+using velvora::test::SpawnQuiet;
+using velvora::test::StopChild;
+
 namespace {
 
 TXServer gServer;
-
-// Starts argv[0] from PATH with output silenced; the child gets SIGTERM when we die.
-pid_t Spawn(const std::vector<std::string>& args, int keepFd = -1) {
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  prctl(PR_SET_PDEATHSIG, SIGTERM);
-  if (getppid() != parent) _exit(127);
-  const int null = open("/dev/null", O_RDWR);
-  if (null >= 0) {
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-  }
-  for (int fd = 3; fd < 1024; ++fd)
-    if (fd != keepFd) close(fd);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  execvp(argv[0], argv.data());
-  _exit(127);
-}
-
-void Stop(pid_t& pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  for (int i = 0; i < 200; ++i) {  // up to two seconds, then no more asking
-    if (waitpid(pid, nullptr, WNOHANG) == pid) {
-      pid = 0;
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  pid = 0;
-}
 
 pid_t gPicom = 0;
 
 // Starts picom and waits (up to five seconds) until it owns _NET_WM_CM_S0.
 bool StartPicom(Display* d) {
-  gPicom = Spawn({"picom", "--config", "/dev/null", "--backend", "xrender"});
+  gPicom = SpawnQuiet({"picom", "--config", "/dev/null", "--backend", "xrender"});
   const Atom cm = XInternAtom(d, "_NET_WM_CM_S0", False);
   for (int i = 0; i < 250 && gPicom > 0; ++i) {
     if (XGetSelectionOwner(d, cm) != None) return true;
@@ -78,43 +45,26 @@ bool StartPicom(Display* d) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  Stop(gPicom);
+  StopChild(gPicom);
   return false;
 }
 
 class XServerEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    int fds[2];
-    if (pipe(fds) != 0) {
-      gServer.why = "no pipe";
-      return;
-    }
     // -displayfd: the server takes the first free display number and writes it when ready.
-    FXvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                   std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
-                   "-nolisten", "tcp", "-noreset", "+extension", "Composite"},
-                  fds[1]);
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 15000) > 0) {
-      char c = 0;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (number.empty()) {
+    gServer.display = velvora::test::StartXvfb(
+        FXvfb, std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
+        {"-nolisten", "tcp", "-noreset", "+extension", "Composite"});
+    if (gServer.display.empty()) {
       gServer.why = "Xvfb did not start (is the xvfb package installed?)";
-      Stop(FXvfb);
       return;
     }
-    gServer.display = ":" + number;
     setenv("DISPLAY", gServer.display.c_str(), 1);
     Display* d = XOpenDisplay(gServer.display.c_str());
     if (!d) {
       gServer.why = "cannot connect to Xvfb on " + gServer.display;
-      Stop(FXvfb);
+      StopChild(FXvfb);
       return;
     }
     gServer.available = true;
@@ -125,8 +75,8 @@ class XServerEnvironment : public ::testing::Environment {
 
   void TearDown() override {
     InstallWindowBackend(nullptr);  // closes the core's connection before the server goes
-    Stop(gPicom);
-    Stop(FXvfb);
+    StopChild(gPicom);
+    StopChild(FXvfb);
   }
 
  private:
@@ -177,7 +127,7 @@ TWindowManager::TWindowManager(const std::string& name) {
   std::vector<std::string> args{name};
   if (name == "openbox") args.push_back("--sm-disable");
   if (name == "xfwm4") args.insert(args.end(), {"--compositor=off", "--sm-client-disable"});
-  FPid = Spawn(args);
+  FPid = SpawnQuiet(args);
   TXConnection x;
   for (int i = 0; i < 250 && FPid > 0; ++i) {  // up to five seconds to announce itself
     if (WindowManagerAnnounced(*x)) {
@@ -195,14 +145,14 @@ TWindowManager::TWindowManager(const std::string& name) {
   if (!FRunning) {
     FWhy = name + " did not start (is the " + name + " package installed?)";
     pid_t pid = FPid;
-    Stop(pid);
+    StopChild(pid);
     FPid = 0;
   }
 }
 
 TWindowManager::~TWindowManager() {
   pid_t pid = FPid;
-  Stop(pid);
+  StopChild(pid);
   if (FRunning) {
     TXConnection x;
     for (int i = 0; i < 100 && WindowManagerAnnounced(*x); ++i)

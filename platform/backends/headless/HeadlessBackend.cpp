@@ -346,13 +346,9 @@ void THeadlessBackend::Present(TNativeId id, const TBitmap& backBuffer, const TR
     it->second.presented = TRegion(limit);
     return;
   }
-  for (TRect r : damage.Rects()) {
-    r.Left = std::max(r.Left, limit.Left);
-    r.Top = std::max(r.Top, limit.Top);
-    r.Right = std::min(r.Right, limit.Right);
-    r.Bottom = std::min(r.Bottom, limit.Bottom);
-    if (r.Left >= r.Right || r.Top >= r.Bottom) continue;
-    it->second.presented = it->second.presented.Union(TRegion(r));
+  const TRegion shown = damage.Intersect(TRegion(limit));
+  it->second.presented = it->second.presented.Union(shown);
+  for (const TRect& r : shown.Rects()) {
     for (int y = r.Top; y < r.Bottom; ++y)
       std::copy(backBuffer.ScanLine(y) + r.Left, backBuffer.ScanLine(y) + r.Right,
                 surface.ScanLine(y) + r.Left);

@@ -308,7 +308,10 @@ struct TX11Backend::TImpl {
                       reinterpret_cast<const unsigned char*>(iconData.data()), static_cast<int>(iconData.size()));
   }
 
-  std::unique_ptr<x11::TTextInput> textInput;  // made with the first window
+  // Opened at the first key press or text spot, not with the windows: opening the input
+  // method (its compose tables, or a round trip to its server) and a context for every window
+  // is a good part of a program's start-up, and most windows never take typing.
+  std::unique_ptr<x11::TTextInput> textInput;
   x11::TTextInput& TextInput() {
     if (!textInput) textInput = std::make_unique<x11::TTextInput>(dpy);
     return *textInput;
@@ -341,7 +344,6 @@ struct TX11Backend::TImpl {
     return it == byXid.end() ? 0 : it->second;
   }
 
-  Atom Intern(const char* name) { return XInternAtom(dpy, name, False); }
 
   // Clicks outside the shape reach whatever lies below, so the input shape follows the
   // bounding one; a click-through window takes none at all.
@@ -397,42 +399,45 @@ struct TX11Backend::TImpl {
     XSelectInput(dpy, root, PropertyChangeMask | StructureNotifyMask);
 
     const std::string sn = std::to_string(screen);
-    atoms.wmProtocols = Intern("WM_PROTOCOLS");
-    atoms.wmDeleteWindow = Intern("WM_DELETE_WINDOW");
-    atoms.netWmPing = Intern("_NET_WM_PING");
-    atoms.netWmName = Intern("_NET_WM_NAME");
-    atoms.utf8String = Intern("UTF8_STRING");
-    atoms.netWmPid = Intern("_NET_WM_PID");
-    atoms.netWmWindowType = Intern("_NET_WM_WINDOW_TYPE");
-    atoms.typeNormal = Intern("_NET_WM_WINDOW_TYPE_NORMAL");
-    atoms.typePopupMenu = Intern("_NET_WM_WINDOW_TYPE_POPUP_MENU");
-    atoms.typeDialog = Intern("_NET_WM_WINDOW_TYPE_DIALOG");
-    atoms.netWmState = Intern("_NET_WM_STATE");
-    atoms.stateAbove = Intern("_NET_WM_STATE_ABOVE");
-    atoms.stateSkipTaskbar = Intern("_NET_WM_STATE_SKIP_TASKBAR");
-    atoms.motifHints = Intern("_MOTIF_WM_HINTS");
-    atoms.netWmOpacity = Intern("_NET_WM_WINDOW_OPACITY");
-    atoms.netWorkarea = Intern("_NET_WORKAREA");
-    atoms.netCurrentDesktop = Intern("_NET_CURRENT_DESKTOP");
-    atoms.netCmS = Intern(("_NET_WM_CM_S" + sn).c_str());
-    atoms.trayS = Intern(("_NET_SYSTEM_TRAY_S" + sn).c_str());
-    atoms.trayOpcode = Intern("_NET_SYSTEM_TRAY_OPCODE");
-    atoms.manager = Intern("MANAGER");
-    atoms.trayVisual = Intern("_NET_SYSTEM_TRAY_VISUAL");
-    atoms.xembedInfo = Intern("_XEMBED_INFO");
-    atoms.wmState = Intern("WM_STATE");
-    atoms.wmChangeState = Intern("WM_CHANGE_STATE");
-    atoms.supportingWmCheck = Intern("_NET_SUPPORTING_WM_CHECK");
-    atoms.stateHidden = Intern("_NET_WM_STATE_HIDDEN");
-    atoms.netActiveWindow = Intern("_NET_ACTIVE_WINDOW");
-    atoms.typeDropDown = Intern("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU");
-    atoms.typeTooltip = Intern("_NET_WM_WINDOW_TYPE_TOOLTIP");
-    atoms.typeDnd = Intern("_NET_WM_WINDOW_TYPE_DND");
-    atoms.bypassCompositor = Intern("_NET_WM_BYPASS_COMPOSITOR");
-    atoms.comptonShadow = Intern("_COMPTON_SHADOW");
-    atoms.netWmIcon = Intern("_NET_WM_ICON");
-    atoms.stateMaxVert = Intern("_NET_WM_STATE_MAXIMIZED_VERT");
-    atoms.stateMaxHorz = Intern("_NET_WM_STATE_MAXIMIZED_HORZ");
+    // Every atom in one request: one round trip instead of one per name.
+    x11::InternAtoms(dpy, {
+        {&atoms.wmProtocols, "WM_PROTOCOLS"},
+        {&atoms.wmDeleteWindow, "WM_DELETE_WINDOW"},
+        {&atoms.netWmPing, "_NET_WM_PING"},
+        {&atoms.netWmName, "_NET_WM_NAME"},
+        {&atoms.utf8String, "UTF8_STRING"},
+        {&atoms.netWmPid, "_NET_WM_PID"},
+        {&atoms.netWmWindowType, "_NET_WM_WINDOW_TYPE"},
+        {&atoms.typeNormal, "_NET_WM_WINDOW_TYPE_NORMAL"},
+        {&atoms.typePopupMenu, "_NET_WM_WINDOW_TYPE_POPUP_MENU"},
+        {&atoms.typeDialog, "_NET_WM_WINDOW_TYPE_DIALOG"},
+        {&atoms.netWmState, "_NET_WM_STATE"},
+        {&atoms.stateAbove, "_NET_WM_STATE_ABOVE"},
+        {&atoms.stateSkipTaskbar, "_NET_WM_STATE_SKIP_TASKBAR"},
+        {&atoms.motifHints, "_MOTIF_WM_HINTS"},
+        {&atoms.netWmOpacity, "_NET_WM_WINDOW_OPACITY"},
+        {&atoms.netWorkarea, "_NET_WORKAREA"},
+        {&atoms.netCurrentDesktop, "_NET_CURRENT_DESKTOP"},
+        {&atoms.netCmS, ("_NET_WM_CM_S" + sn)},
+        {&atoms.trayS, ("_NET_SYSTEM_TRAY_S" + sn)},
+        {&atoms.trayOpcode, "_NET_SYSTEM_TRAY_OPCODE"},
+        {&atoms.manager, "MANAGER"},
+        {&atoms.trayVisual, "_NET_SYSTEM_TRAY_VISUAL"},
+        {&atoms.xembedInfo, "_XEMBED_INFO"},
+        {&atoms.wmState, "WM_STATE"},
+        {&atoms.wmChangeState, "WM_CHANGE_STATE"},
+        {&atoms.supportingWmCheck, "_NET_SUPPORTING_WM_CHECK"},
+        {&atoms.stateHidden, "_NET_WM_STATE_HIDDEN"},
+        {&atoms.netActiveWindow, "_NET_ACTIVE_WINDOW"},
+        {&atoms.typeDropDown, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"},
+        {&atoms.typeTooltip, "_NET_WM_WINDOW_TYPE_TOOLTIP"},
+        {&atoms.typeDnd, "_NET_WM_WINDOW_TYPE_DND"},
+        {&atoms.bypassCompositor, "_NET_WM_BYPASS_COMPOSITOR"},
+        {&atoms.comptonShadow, "_COMPTON_SHADOW"},
+        {&atoms.netWmIcon, "_NET_WM_ICON"},
+        {&atoms.stateMaxVert, "_NET_WM_STATE_MAXIMIZED_VERT"},
+        {&atoms.stateMaxHorz, "_NET_WM_STATE_MAXIMIZED_HORZ"},
+    });
     identity.name = program_invocation_short_name;
     identity.className = identity.name;
     if (!identity.className.empty() && identity.className[0] >= 'a' && identity.className[0] <= 'z')
@@ -1516,6 +1521,8 @@ struct TX11Backend::TImpl {
     while (pending.empty() && XEventsQueued(dpy, QueuedAfterFlush)) {
       XEvent ev;
       XNextEvent(dpy, &ev);
+      // A window's input context is made before its first key reaches the input method.
+      if (ev.type == KeyPress && byXid.count(ev.xkey.window)) TextInput().Attach(ev.xkey.window);
       if (textInput && TextInput().Filter(ev)) continue;  // the input method took it
       Handle(ev);
     }
@@ -1604,7 +1611,6 @@ TNativeId TX11Backend::CreateNativeWindow(const TNativeWindowParams& params) {
 
   const TNativeId id = d.nextId++;
   d.byXid[w.xid] = id;
-  d.TextInput().Attach(w.xid);
   d.windows[id] = std::move(w);
   SetTitle(id, params.title);
   return id;
@@ -1616,7 +1622,7 @@ void TX11Backend::DestroyNativeWindow(TNativeId id) {
   if (!w) return;
   if (d.grab == id) GrabPointer(0);
   d.FreeImage(*w);
-  d.TextInput().Detach(w->xid);
+  if (d.textInput) d.textInput->Detach(w->xid);
   XDestroyWindow(d.dpy, w->xid);
   if (w->colormap) XFreeColormap(d.dpy, w->colormap);
   XFlush(d.dpy);
@@ -2318,8 +2324,10 @@ void TX11Backend::Sync() {
 
 void TX11Backend::SetTextInputSpot(TNativeId id, TPoint at) {
   TImpl& d = *FImpl;
-  if (const uint64_t xid = XWindowOf(id))
+  if (const uint64_t xid = XWindowOf(id)) {
+    d.TextInput().Attach(static_cast<Window>(xid));
     d.TextInput().SetSpot(static_cast<Window>(xid), at.X * d.scale, at.Y * d.scale);
+  }
 }
 
 }  // namespace velvora::platform

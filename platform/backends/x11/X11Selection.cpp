@@ -70,15 +70,22 @@ std::string Latin1FromUtf8(const std::string& s) {
   return out;
 }
 
+void InternAtoms(Display* dpy, const std::vector<std::pair<Atom*, std::string>>& names) {
+  std::vector<char*> text;
+  for (const auto& [atom, name] : names) text.push_back(const_cast<char*>(name.c_str()));
+  std::vector<Atom> atoms(text.size(), 0);
+  XInternAtoms(dpy, text.data(), int(text.size()), False, atoms.data());
+  size_t i = 0;
+  for (const auto& [atom, name] : names) *atom = atoms[i++];
+}
+
 TSelections::TSelections(Display* dpy, Window root, uint64_t (*monotonicMs)())
     : FDpy(dpy), FRoot(root), FNow(monotonicMs) {
-  FClipboard = XInternAtom(dpy, "CLIPBOARD", False);
-  FTargets = XInternAtom(dpy, "TARGETS", False);
-  FUtf8 = XInternAtom(dpy, "UTF8_STRING", False);
-  FText = XInternAtom(dpy, "TEXT", False);
-  FIncr = XInternAtom(dpy, "INCR", False);
-  for (size_t i = 0; i < kReadProperties; ++i)
-    FProperties.push_back(XInternAtom(dpy, ("VELVORA_SELECTION_" + std::to_string(i)).c_str(), False));
+  FProperties.resize(kReadProperties);
+  std::vector<std::pair<Atom*, std::string>> names{
+      {&FClipboard, "CLIPBOARD"}, {&FTargets, "TARGETS"}, {&FUtf8, "UTF8_STRING"}, {&FText, "TEXT"}, {&FIncr, "INCR"}};
+  for (size_t i = 0; i < kReadProperties; ++i) names.emplace_back(&FProperties[i], "VELVORA_SELECTION_" + std::to_string(i));
+  InternAtoms(dpy, names);
   XSetWindowAttributes a{};
   a.event_mask = PropertyChangeMask;
   FOwner = XCreateWindow(dpy, root, -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &a);

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velvora::platform::x11 {
@@ -26,6 +27,10 @@ inline constexpr size_t kMaxSelectionBytes = size_t{32} << 20;
 
 // UTF-8 to Latin-1 (characters beyond it become '?'), for STRING properties.
 std::string Latin1FromUtf8(const std::string& s);
+
+// Interns every name in one request, one round trip instead of one per name (the backend's
+// and the selections' atoms at start-up): each atom goes where its pair's pointer says.
+void InternAtoms(Display* dpy, const std::vector<std::pair<Atom*, std::string>>& names);
 
 class TSelections {
  public:

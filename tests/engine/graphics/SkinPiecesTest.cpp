@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "engine/graphics/PieceCopy.h"
 #include "engine/graphics/SkinPieces.h"
 
 namespace velvora::engine {
@@ -86,6 +87,47 @@ TEST(SkinPieces, CopyAndSizedPieceTakeTheNamedPixels) {
   ASSERT_EQ(sized.Height(), 2);
   for (int x = 0; x < 4; ++x) EXPECT_EQ(sized.Pixel(x, 1) & 0xFFFFFFu, picture.Pixel(1 + x / 2, 1) & 0xFFFFFFu);
   EXPECT_TRUE(SizedPiece(&picture, {0, 0, 2, 2}, -5, 3).Empty());
+}
+
+// A stretched copy takes, for destination pixel i of n, source pixel (2i + 1) * m / (2n), on
+// both axes, also where the destination starts outside the picture or is cut by its edge, and
+// when it shrinks by a factor that is no whole number.
+TEST(SkinPieces, StretchedCopiesSampleByTheRule) {
+  TBitmap source(64, 6, TPixelFormat::pf32bit);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 64; ++x) source.SetPixel(x, y, 0xFF000000u | uint32_t(y << 8 | x));
+  const struct {
+    const char* what;
+    piece::Box d, s;
+  } cases[] = {
+      {"one column widened", {0, 0, 37, 3}, {5, 1, 6, 4}},
+      {"three columns to seven", {2, 0, 9, 6}, {10, 0, 13, 6}},
+      {"two columns to three, a sample on a pixel's edge", {4, 0, 7, 6}, {20, 0, 22, 6}},
+      {"four columns to six", {4, 0, 10, 6}, {20, 0, 24, 6}},
+      {"grown by an odd factor", {0, 1, 100, 5}, {3, 2, 26, 4}},
+      {"shrunk by an odd factor", {1, 0, 23, 2}, {0, 0, 61, 6}},
+      {"starting left of the picture", {-17, 0, 40, 4}, {7, 0, 18, 3}},
+      {"cut by the right edge", {30, 0, 130, 6}, {2, 1, 31, 5}},
+  };
+  constexpr int kW = 90, kH = 6;
+  constexpr uint32_t kBack = 0xFF00FF00u;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TBitmap out(kW, kH, TPixelFormat::pf32bit);
+    out.Fill(kBack);
+    piece::Copy(out, c.d, source, c.s);
+    auto sample = [](int64_t i, int64_t n, int64_t m) { return (2 * i + 1) * m / (2 * n); };
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        uint32_t want = kBack;
+        if (x >= c.d.l && x < c.d.r && y >= c.d.t && y < c.d.b) {
+          const int64_t sx = c.s.l + sample(x - c.d.l, c.d.w(), c.s.w());
+          const int64_t sy = c.s.t + sample(y - c.d.t, c.d.h(), c.s.h());
+          want = source.Pixel(int(sx), int(sy));
+        }
+        ASSERT_EQ(out.Pixel(x, y), want) << x << "," << y;
+      }
+  }
 }
 
 }  // namespace

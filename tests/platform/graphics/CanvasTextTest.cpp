@@ -319,6 +319,50 @@ TEST_F(CanvasText, OpaqueBackgroundAndRotation) {
   EXPECT_GT(ink.Height(), width - 4);
 }
 
+// A run looks the same wherever it is drawn, however much of it a clip cuts away, and after
+// turned text: laid-out runs are kept between draws, so each case draws "Kept" once as the
+// reference and then again under its condition, and the pixels of the run's place agree.
+TEST_F(CanvasText, KeptRunsDrawTheSame) {
+  constexpr int kW = 120, kH = 40;
+  const TRect place = Rect(10, 10, 70, 30);
+  auto pixels = [&](const TBitmap& b, TPoint at, TRect part) {
+    std::vector<uint32_t> out;
+    for (int y = part.Top; y < part.Bottom; ++y)
+      for (int x = part.Left; x < part.Right; ++x) out.push_back(b.Pixel(at.X + x, at.Y + y));
+    return out;
+  };
+  struct Case {
+    const char* what;
+    TPoint at;        // where the run is drawn the second time
+    TRect clip;       // relative to the run's place; the whole place when empty
+    bool turnedFirst; // turned text is drawn in between
+  };
+  const Case cases[] = {
+      {"moved", {37, 3}, {}, false},
+      {"clipped at the start", {0, 0}, Rect(7, 0, 60, 20), false},
+      {"clipped at the top and moved", {21, 5}, Rect(0, 6, 60, 20), false},
+      {"after turned text", {0, 0}, {}, true},
+      {"after turned text, moved and clipped", {13, 2}, Rect(3, 2, 50, 18), true},
+  };
+  Surface reference(kW, kH);
+  reference.Canvas.TextOut(place.Left, place.Top, "Kept");
+  ASSERT_FALSE(InkBox(reference.Bitmap).IsEmpty());
+  for (const Case& c : cases) {
+    if (c.turnedFirst) {
+      Surface turned(40, 120);
+      turned.Canvas.Font().SetOrientation(900);
+      turned.Canvas.TextOut(5, 100, "Kept");
+    }
+    Surface s(kW, kH);
+    const TRect part = c.clip.IsEmpty() ? Rect(0, 0, place.Width(), place.Height()) : c.clip;
+    const TPoint origin{place.Left + c.at.X, place.Top + c.at.Y};
+    s.Canvas.IntersectClipRect(origin.X + part.Left, origin.Y + part.Top, origin.X + part.Right,
+                               origin.Y + part.Bottom);
+    s.Canvas.TextOut(origin.X, origin.Y, "Kept");
+    EXPECT_EQ(pixels(s.Bitmap, origin, part), pixels(reference.Bitmap, TPoint{place.Left, place.Top}, part)) << c.what;
+  }
+}
+
 TEST_F(CanvasText, Snapshots) {
   // Pictures to look at: text in every placement, and the primitives.
   TBitmap text = Filled(320, 200, kWhite);
