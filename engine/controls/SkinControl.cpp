@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/controls/SkinCtrls.h"
+#include "engine/controls/SkinPanel.h"
 #include "engine/graphics/SkinPieces.h"
 #include "platform/win/WinApi.h"
 
@@ -304,6 +305,9 @@ void TspSkinCustomControlBase<B>::SetBounds(int left, int top, int width, int he
     const TspSkinFit fit = FitSkin(width, height);
     width = fit.Width, height = fit.Height;
   }
+  // On a tool bar that centres its controls: the middle of its skin client rectangle.
+  if (const auto* bar = dynamic_cast<const TspSkinToolBar*>(this->Parent()); bar && bar->AdjustControls())
+    top = bar->CentredTop(height);
   auto alive = this->FLife.LocalWatch();
   B::SetBounds(left, top, width, height);
   if (!alive) return;
@@ -408,7 +412,9 @@ void TspSkinCustomControl::PaintDirect() {
   TBitmap left, top, right, bottom;
   CreateSkinBorderImages(g.Source(), moved, left, top, right, bottom, *g.Picture(), sr, w, h,
                          g.LeftStretch(), g.TopStretch(), g.RightStretch(), g.BottomStretch());
+  FInDirectPaint = true;
   CreateControlSkinImage(top);
+  FInDirectPaint = false;
   TCanvas& c = Canvas();
   if (FDrawbackground) {
     const TRect client = ClipPiece(

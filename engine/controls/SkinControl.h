@@ -275,11 +275,13 @@ class TspSkinCustomControl : public TspSkinCustomControlBase<TspSkinControl> {
   void GetSkinData() override;
   void SetControlRegion() override;
   void Paint() override;
-  bool DrawsNinePartImage() const override { return !FForceBackground; }
+  // The direct path builds the frame strips itself; every other picture is drawn whole.
+  bool DrawsNinePartImage() const override { return !FInDirectPaint; }
 
  private:
   void PaintDirect();
   bool FForceBackground = false;
+  bool FInDirectPaint = false;
   bool FDrawbackground = true;
   bool FHasRgn = false;
 };

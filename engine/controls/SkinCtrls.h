@@ -90,6 +90,9 @@ int ClampToRange(int value, int lo, int hi);
 // Rounded half to even, as the controls' value arithmetic rounds.
 int RoundEven(double v);
 
+// c (a system colour taken as what it stands for) with its brightness lowered by percent.
+TColor DarkerColor(TColor c, int percent);
+
 // The plain push-button face: a one-pixel frame and a fill, pressed, hot or normal.
 enum class TspDefaultFace { dfNormal, dfHot, dfPressed };
 // normalFrame: the frame's colour in the normal face.
