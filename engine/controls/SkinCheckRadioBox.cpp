@@ -238,13 +238,7 @@ void TspSkinCheckRadioBox::WndProc(TMessage& m) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       // A press on an unfocused box focuses it first; one the focus did not reach is dropped.
-      if (FCanFocused && !Focused() && !IsDesigning() && CanFocus()) {
-        FClicksDisabled = true;
-        SetFocus();
-        if (!alive) return;
-        FClicksDisabled = false;
-        if (!Focused()) return;
-      }
+      if (!FocusForPress(FCanFocused, FClicksDisabled)) return;
       break;
     case WM_KEYUP:
       if (m.WParam == VK_SPACE && FCanFocused && Focused()) {

@@ -209,6 +209,20 @@ void TspSkinControlBase<B>::Paint() {
 }
 
 template <class B>
+bool TspSkinControlBase<B>::FocusForPress(bool canFocused, bool& clicksDisabled) {
+  if constexpr (kWindowed) {
+    if (!canFocused || this->Focused() || this->IsDesigning() || !this->CanFocus()) return true;
+    auto alive = this->FLife.LocalWatch();
+    clicksDisabled = true;
+    this->SetFocus();
+    if (!alive) return false;
+    clicksDisabled = false;
+    return this->Focused();
+  }
+  return true;
+}
+
+template <class B>
 void TspSkinControlBase<B>::WndProc(TMessage& m) {
   switch (m.Msg) {
     case WM_ERASEBKGND:

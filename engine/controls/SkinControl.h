@@ -171,6 +171,10 @@ class TspSkinControlBase : public B, public IspSkinControl {
   bool FromWMPaint() const { return FFromWMPaint; }
   // From "before" until the control re-skins, it has no record (and reads none of the skin).
   void TakeRecordAgain() { FRecordDropped = false; }
+  // A left press on the unfocused windowed control (canFocused): it takes the focus first,
+  // clicksDisabled set meanwhile. False when the press is to be dropped: the control went, or
+  // the focus did not come.
+  bool FocusForPress(bool canFocused, bool& clicksDisabled);
 
   TspSkinLink FSD;
 
