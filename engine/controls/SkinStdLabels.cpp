@@ -159,12 +159,6 @@ void TspSkinStdLabel::DoDrawText(TRect& rect, unsigned flags) {
   DrawLabelText(c, text, rect, flags);
 }
 
-void TspSkinStdLabel::Reskinned() {
-  auto alive = FLife.LocalWatch();
-  AdjustBounds();
-  if (alive) Invalidate();
-}
-
 // ---------------------------------------------------------------- TspSkinTextLabel
 
 TspSkinTextLabel::TspSkinTextLabel(TComponent* owner) : TspStdLabelSkin(owner) {
@@ -333,12 +327,6 @@ void TspSkinLinkLabel::WndProc(TMessage& m) {
       break;
   }
   TspStdLabelSkin::WndProc(m);
-}
-
-void TspSkinLinkLabel::Reskinned() {
-  auto alive = FLife.LocalWatch();
-  AdjustBounds();
-  if (alive) Invalidate();
 }
 
 void TspSkinLinkLabel::SetGlowEffect(bool value) {

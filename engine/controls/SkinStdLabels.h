@@ -10,6 +10,7 @@
 // A disabled label draws its text embossed in the skin's (or the system's) highlight and shadow.
 
 #include <string>
+#include <type_traits>
 
 #include "engine/controls/SkinControl.h"
 #include "engine/controls/SkinLabel.h"
@@ -51,8 +52,13 @@ class TspStdLabelSkin : public B, public IspSkinControl {
   TColor DisabledShadow() const;
   // Draws text into rect with flags in the current font, embossed when disabled.
   void DrawLabelText(platform::TCanvas& c, const std::string& text, TRect& rect, unsigned flags);
-  // After a re-skin: re-size where the label sizes itself, repaint.
-  virtual void Reskinned() { this->Invalidate(); }
+  // After a re-skin: re-size where the label sizes itself (the platform label's AutoSize),
+  // repaint.
+  virtual void Reskinned() {
+    auto alive = this->FLife.LocalWatch();
+    if constexpr (std::is_base_of_v<platform::TCustomLabel, B>) this->AdjustBounds();
+    if (alive) this->Invalidate();
+  }
 
   TspSkinLink FSD;
 
@@ -74,7 +80,6 @@ class TspSkinStdLabel : public TspStdLabelSkin<platform::TCustomLabel> {
 
  protected:
   void DoDrawText(TRect& rect, unsigned flags) override;
-  void Reskinned() override;
 
  private:
   TspEllipsType FEllipsType = TspEllipsType::spetNone;
@@ -140,7 +145,6 @@ class TspSkinLinkLabel : public TspStdLabelSkin<platform::TCustomLabel> {
  protected:
   void DoDrawText(TRect& rect, unsigned flags) override;
   void WndProc(platform::TMessage& m) override;
-  void Reskinned() override;
 
  private:
   bool FGlowEffect = false;
