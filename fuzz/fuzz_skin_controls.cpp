@@ -21,6 +21,12 @@
 #include "engine/controls/SkinNumericEdit.h"
 #include "engine/controls/SkinPasswordEdit.h"
 #include "engine/controls/SkinSpinEdit.h"
+// Containers, check and radio boxes, labels.
+#include "engine/controls/SkinCheckRadioBox.h"
+#include "engine/controls/SkinLabel.h"
+#include "engine/controls/SkinPanel.h"
+#include "engine/controls/SkinStatusBar.h"
+#include "engine/controls/SkinStdLabels.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
@@ -170,6 +176,38 @@ void BuildSkin(TBytes& in, TspSkinData& sd) {
     u->ActiveDownButtonRect = in.Rect();
     content.CtrlList.push_back(std::move(u));
   }
+  // Containers, check and radio boxes, labels.
+  for (const char* name : {"panel", "statusbar", "groupbox", "statuspanel", "resizetoolpanel"}) {
+    auto p = std::make_unique<TspDataSkinPanelControl>(name);
+    FillCustom(in, *p);
+    p->CaptionRect = in.Rect(), p->CheckImageRect = in.Rect(), p->UnCheckImageRect = in.Rect();
+    p->GripperRect = in.Rect(), p->GripperTransparent = in.Bool();
+    p->Alignment = TAlignment(in.Byte() % 3);
+    p->FontHeight = in.Int() % 64;
+    content.CtrlList.push_back(std::move(p));
+  }
+  for (const char* name : {"checkbox", "radiobox"}) {
+    auto c = std::make_unique<TspDataSkinCheckRadioControl>(name);
+    FillCustom(in, *c);
+    c->ActiveSkinRect = in.Rect(), c->CheckImageArea = in.Rect(), c->TextArea = in.Rect();
+    for (TRect* r : {&c->CheckImageRect, &c->UnCheckImageRect, &c->ActiveCheckImageRect,
+                     &c->ActiveUnCheckImageRect, &c->UnEnabledCheckImageRect, &c->UnEnabledUnCheckImageRect,
+                     &c->GrayedCheckImageRect, &c->ActiveGrayedCheckImageRect})
+      *r = in.Rect();
+    c->Morphing = in.Bool(), c->MorphKind = TMorphKind(in.Byte() % 7);
+    c->FontHeight = in.Int() % 64;
+    content.CtrlList.push_back(std::move(c));
+  }
+  {
+    auto l = std::make_unique<TspDataSkinLabelControl>("label");
+    FillCustom(in, *l);
+    l->FontHeight = in.Int() % 64;
+    content.CtrlList.push_back(std::move(l));
+    auto s = std::make_unique<TspDataSkinStdLabelControl>("stdlabel");
+    s->FontHeight = in.Int() % 64;
+    s->FontStyle = TFontStyles(in.Byte() & 15);
+    content.CtrlList.push_back(std::move(s));
+  }
   sd.ReplaceContent(std::move(content));
 }
 
@@ -242,6 +280,57 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     memo->SetAlphaBlend(in.Bool());
     memo->SetVScrollBar(vbar);
     memo->SetHScrollBar(hbar);
+    // Containers, check and radio boxes, labels.
+    auto* panel = place(new TspSkinPanel(form));
+    panel->SetCaption("Panel");
+    panel->SetCaptionMode(in.Bool());
+    panel->SetRollUpMode(in.Bool());
+    panel->SetCheckedMode(in.Bool());
+    panel->SetTransparentMode(in.Bool());
+    panel->SetRibbonStyle(in.Bool());
+    panel->SetBorderStyle(TspPanelBorder(in.Byte() % 4));
+    panel->SetDefaultCaptionHeight(in.Int());
+    panel->SetAlphaBlend(in.Bool());
+    place(new TspSkinButton(form))->SetParent(panel);
+    auto* paintPanel = place(new TspSkinPaintPanel(form));
+    paintPanel->OnPanelPaint = [](TCanvas& c, const TRect& r) { c.FillRect(r); };
+    auto* toolBar = place(new TspSkinToolBar(form));
+    place(new TspSkinSpeedButton(form))->SetParent(toolBar);
+    toolBar->SetAdjustControls(in.Bool());
+    place(new TspSkinGroupBox(form))->SetCaption("Group");
+    auto* statusBar = place(new TspSkinStatusBar(form));
+    statusBar->SetSizeGrip(true);
+    place(new TspSkinStatusPanel(form))->SetParent(statusBar);
+    for (int i = 0; i < 3; ++i) {
+      auto* box = place(new TspSkinCheckRadioBox(form));
+      box->SetCaption("&Box");
+      box->SetRadio(i > 0);
+      if (i > 0) box->SetSkinDataName("radiobox");
+      box->SetGroupIndex(i > 0);
+      box->SetAllowGrayed(in.Bool());
+      box->SetWordWrap(in.Bool());
+      box->SetState(TspCheckBoxState(in.Byte() % 3));
+    }
+    auto* label = place(new TspSkinLabel(form));
+    label->SetCaption("/a/path/to/some/file.txt");
+    label->SetEllipsType(TspEllipsType(in.Byte() % 3));
+    label->SetShadowEffect(in.Bool());
+    label->SetShadowSize(in.Int());
+    label->SetShadowOffset(in.Int() % 50);
+    label->SetReflectionEffect(in.Bool());
+    label->SetReflectionOffset(in.Int() % 50);
+    label->SetAutoSize(in.Bool());
+    place(new TspSkinStdLabel(form))->SetCaption("Std");
+    auto* link = place(new TspSkinLinkLabel(form));
+    link->SetCaption("Link");
+    link->SetGlowEffect(in.Bool());
+    link->SetGlowSize(in.Int());
+    place(new TspSkinTextLabel(form))->Lines().SetText("one\n\ttwo\nthree");
+    auto* glow = new TspSkinVistaGlowLabel(form);
+    glow->SetParent(form);
+    glow->SetCaption("Glow");
+    glow->SetWordWrap(in.Bool());
+    controls.push_back(glow);
     form->Show();
     hb->Run();
     // Hover, press, drag and release over each control with the clock running.

@@ -818,13 +818,7 @@ void TspSkinButton::WndProc(TMessage& m) {
       break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      if (FCanFocused && !Focused() && !IsDesigning() && CanFocus()) {
-        FClicksDisabled = true;
-        SetFocus();
-        if (!alive) return;
-        FClicksDisabled = false;
-        if (!Focused()) return;
-      }
+      if (!FocusForPress(FCanFocused, FClicksDisabled)) return;
       break;
     case CN_COMMAND:
       if (FClicksDisabled) return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/controls/SkinCtrls.h"
+#include "engine/controls/SkinPanel.h"
 #include "engine/graphics/SkinPieces.h"
 #include "platform/win/WinApi.h"
 
@@ -200,6 +201,20 @@ void TspSkinControlBase<B>::Paint() {
 }
 
 template <class B>
+bool TspSkinControlBase<B>::FocusForPress(bool canFocused, bool& clicksDisabled) {
+  if constexpr (kWindowed) {
+    if (!canFocused || this->Focused() || this->IsDesigning() || !this->CanFocus()) return true;
+    auto alive = this->FLife.LocalWatch();
+    clicksDisabled = true;
+    this->SetFocus();
+    if (!alive) return false;
+    clicksDisabled = false;
+    return this->Focused();
+  }
+  return true;
+}
+
+template <class B>
 void TspSkinControlBase<B>::WndProc(TMessage& m) {
   switch (m.Msg) {
     case WM_ERASEBKGND:
@@ -292,6 +307,9 @@ void TspSkinCustomControlBase<B>::SetBounds(int left, int top, int width, int he
     const TspSkinFit fit = FitSkin(width, height);
     width = fit.Width, height = fit.Height;
   }
+  // On a tool bar that centres its controls: the middle of its skin client rectangle.
+  if (const auto* bar = dynamic_cast<const TspSkinToolBar*>(this->Parent()); bar && bar->AdjustControls())
+    top = bar->CentredTop(height);
   auto alive = this->FLife.LocalWatch();
   B::SetBounds(left, top, width, height);
   if (!alive) return;
@@ -396,7 +414,9 @@ void TspSkinCustomControl::PaintDirect() {
   TBitmap left, top, right, bottom;
   CreateSkinBorderImages(g.Source(), moved, left, top, right, bottom, *g.Picture(), sr, w, h,
                          g.LeftStretch(), g.TopStretch(), g.RightStretch(), g.BottomStretch());
+  FInDirectPaint = true;
   CreateControlSkinImage(top);
+  FInDirectPaint = false;
   TCanvas& c = Canvas();
   if (FDrawbackground) {
     const TRect client = ClipPiece(

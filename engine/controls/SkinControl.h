@@ -178,6 +178,10 @@ class TspSkinControlBase : public B, public IspSkinControl {
   }
   // From "before" until the control re-skins, it has no record (and reads none of the skin).
   void TakeRecordAgain() { FRecordDropped = false; }
+  // A left press on the unfocused windowed control (canFocused): it takes the focus first,
+  // clicksDisabled set meanwhile. False when the press is to be dropped: the control went, or
+  // the focus did not come.
+  bool FocusForPress(bool canFocused, bool& clicksDisabled);
 
   TspSkinLink FSD;
 
@@ -282,11 +286,13 @@ class TspSkinCustomControl : public TspSkinCustomControlBase<TspSkinControl> {
   void GetSkinData() override;
   void SetControlRegion() override;
   void Paint() override;
-  bool DrawsNinePartImage() const override { return !FForceBackground; }
+  // The direct path builds the frame strips itself; every other picture is drawn whole.
+  bool DrawsNinePartImage() const override { return !FInDirectPaint; }
 
  private:
   void PaintDirect();
   bool FForceBackground = false;
+  bool FInDirectPaint = false;
   bool FDrawbackground = true;
   bool FHasRgn = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/controls/SkinPanel.h"
 #include "engine/graphics/SkinPieces.h"
 #include "platform/base/SysColors.h"
 #include "platform/vcl/Form.h"
@@ -22,10 +23,15 @@ void GetParentImage(TControl* control, TCanvas& canvas) {
   const int saved = canvas.SaveDC();
   canvas.OffsetViewportOrg(-bounds.Left, -bounds.Top);
   canvas.IntersectClipRect(0, 0, parent->ClientWidth(), parent->ClientHeight());
-  // The parent's own background and client, then the windowless controls behind this one.
-  if (parent->HandleAllocated())
-    SendMessage(parent->WindowHandle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(&canvas), 0);
-  if (!dynamic_cast<TForm*>(parent)) parent->PaintClientInto(canvas);
+  // The parent's own background and client (a skinned panel paints its skin picture), then
+  // the windowless controls behind this one.
+  if (auto* panel = dynamic_cast<TspSkinPanel*>(parent)) {
+    panel->PaintSkinBackground(canvas);
+  } else {
+    if (parent->HandleAllocated())
+      SendMessage(parent->WindowHandle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(&canvas), 0);
+    if (!dynamic_cast<TForm*>(parent)) parent->PaintClientInto(canvas);
+  }
   canvas.RestoreDC(saved);
   const std::vector<TControl*> siblings = parent->ControlList();
   for (TControl* c : siblings) {
@@ -317,6 +323,13 @@ void DrawDefaultButtonFace(TCanvas& c, const TRect& r, TspDefaultFace face, TCol
   c.FillRect(r);
   c.Brush().SetColor(frame);
   c.FrameRect(r);
+}
+
+TColor DarkerColor(TColor c, int percent) {
+  const TColor rgb = ColorToRGB(c);
+  const int keep = 100 - std::clamp(percent, 0, 100);
+  auto ch = [rgb, keep](int shift) { return TColor((rgb >> shift & 0xFF) * keep / 100) << shift; };
+  return ch(0) | ch(8) | ch(16);
 }
 
 }  // namespace velvora::engine

@@ -125,6 +125,8 @@ double TravelFactor(const TspThumbTravel& t, double offset);
 // a change of the focus repaints. True when m has been answered.
 bool ValueControlMessage(platform::TWinControl& c, platform::TMessage& m, bool canFocus,
                          const std::function<void(int delta)>& wheel);
+// c (a system colour taken as what it stands for) with its brightness lowered by percent.
+TColor DarkerColor(TColor c, int percent);
 
 // The plain push-button face: a one-pixel frame and a fill, pressed, hot or normal.
 enum class TspDefaultFace { dfNormal, dfHot, dfPressed };

@@ -177,7 +177,7 @@ TspScrollBarLayout TspSkinScrollBar::Layout() const {
       l.Track = {1, 17, Width() - 1, Height() - 17};
     }
     const int trackLen = h ? l.Track.Width() : l.Track.Height();
-    len = FPageSize == 0 ? 16 : std::max(16, range == 0 ? 0 : RoundEven(trackLen * FPageSize / range));
+    len = FPageSize == 0 ? 16 : std::max(16, range == 0 ? 0 : RoundEven(double(trackLen) * FPageSize / range));
     across = h ? l.Track.Height() : l.Track.Width();
   } else {
     const TBarSkin& s = FRec;
@@ -204,7 +204,7 @@ TspScrollBarLayout TspSkinScrollBar::Layout() const {
     if (FPageSize == 0) {
       if (s.ThumbMinPageSize() != 0) len = s.ThumbMinPageSize();
     } else {
-      len = std::max(len, range == 0 ? 0 : RoundEven(trackLen * FPageSize / range));
+      len = std::max(len, range == 0 ? 0 : RoundEven(double(trackLen) * FPageSize / range));
     }
   }
   const int start = h ? l.Track.Left : l.Track.Top, end = h ? l.Track.Right : l.Track.Bottom;

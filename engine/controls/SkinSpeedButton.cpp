@@ -13,11 +13,7 @@ using namespace platform;
 
 namespace {
 // The system button face with its brightness lowered by 15 %.
-TColor DarkerFace() {
-  const TColor c = ColorToRGB(clBtnFace);
-  auto ch = [c](int shift) { return TColor((c >> shift & 0xFF) * 85 / 100) << shift; };
-  return ch(0) | ch(8) | ch(16);
-}
+TColor DarkerFace() { return DarkerColor(clBtnFace, 15); }
 }  // namespace
 
 TspSkinSpeedButton::TspSkinSpeedButton(TComponent* owner) : TspButtonControl(owner) {

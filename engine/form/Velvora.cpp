@@ -223,6 +223,11 @@ void TspVelvora::SetSkinHint(IspObjectHint* value) {
   FSkinHint = value;
 }
 
+void TspVelvora::SetStatusBar(TspSkinStatusBar* value) {
+  FStatusBar = value;
+  if (value) value->SetShowGrip(WindowState() != wsMaximized);
+}
+
 void TspVelvora::SetGlowLayer(IspGlowLayer* value) {
   if (value == FGlowLayer) return;
   if (FGlowLayer) FGlowLayer->HideGlow();

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/controls/SkinStatusBar.h"
 #include "engine/form/MainMenuBar.h"
 #include "engine/form/ObjectTracker.h"
 #include "engine/form/VelvoraFrame.h"
@@ -134,6 +135,10 @@ class TspVelvora : public platform::TComponent,
   // Replacing it hides what the old one showed.
   IspObjectHint* SkinHint() const { return FSkinHint; }
   void SetSkinHint(IspObjectHint* value);
+  // The form's status bar: its size grip hides while the form is maximized and shows again
+  // when it is restored.
+  TspSkinStatusBar* StatusBar() const { return FStatusBar.Get(); }
+  void SetStatusBar(TspSkinStatusBar* value);
   // Size limits of the window, and of its client area in non-client mode (0: none; the skin's
   // own limits apply beside them). Setting one brings the current size within the limits.
   int MinWidth() const { return FMinWidth; }
@@ -716,6 +721,7 @@ class TspVelvora : public platform::TComponent,
   };
   std::vector<std::unique_ptr<TAreaLink>> FAreaList;
   platform::TComponentRef<platform::TPopupMenu> FMenuButtonPopupMenu;
+  platform::TComponentRef<TspSkinStatusBar> FStatusBar;
   platform::TComponentRef<platform::TImageList> FMenuButtonImageList;
   // Non-client mode: the first caption menu button after the caption's layout, at the caption's
   // left in the skin's row for it; the caption gives it room.

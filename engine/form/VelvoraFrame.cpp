@@ -127,6 +127,7 @@ void TspVelvoraFrame::DoMaximize() {
   ShowWindow(Handle(), SW_MAXIMIZE);
   if (!alive || !FHost.WindowAlive()) return;
   FHost.TakeWindowSize();
+  if (TspSkinStatusBar* bar = FForm.StatusBar()) bar->SetShowGrip(false);
   if (FForm.OnMaximize) FForm.OnMaximize(&FForm);
 }
 
@@ -166,6 +167,7 @@ void TspVelvoraFrame::DoRestore() {
     return;
   }
   FForm.StartMouseTimer();
+  if (TspSkinStatusBar* bar = FForm.StatusBar()) bar->SetShowGrip(true);
   if (FForm.OnRestore) FForm.OnRestore(&FForm);
 }
 

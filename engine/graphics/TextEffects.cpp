@@ -6,6 +6,7 @@
 #include "engine/graphics/speffbmp.h"
 #include "platform/base/SysColors.h"
 #include "platform/graphics/PixelOps.h"
+#include "platform/graphics/TextFit.h"
 
 namespace velvora::engine {
 
@@ -72,9 +73,11 @@ void DrawTextWithEffects(TBitmap& b, TCanvas& bc, const std::string& text, int x
 }
 
 void DrawTextInRect(TBitmap& b, TCanvas& bc, const std::string& text, const TRect& r,
-                    TAlignment alignment, const TspTextLook& look) {
+                    TAlignment alignment, const TspTextLook& look, unsigned ellipsis) {
   bc.SetBkMode(TRANSPARENT);
-  const std::string shown = CorrectTextByWidth(bc, text, r.Width());
+  const std::string shown = ellipsis & DT_PATH_ELLIPSIS ? FitTextToWidth(bc.Font(), text, r.Width(), ellipsis)
+                            : ellipsis & DT_END_ELLIPSIS ? CorrectTextByWidth(bc, text, r.Width())
+                                                         : text;
   const int tw = bc.TextWidth(shown);
   int x = r.Left;
   if (alignment == TAlignment::taRightJustify) x = r.Right - tw;

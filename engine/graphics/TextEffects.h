@@ -34,8 +34,10 @@ void DrawTextWithEffects(platform::TBitmap& b, platform::TCanvas& bc, const std:
                          int x, int y, const TspTextLook& look);
 // text cut with an ellipsis to r's width and placed in r by alignment (centred vertically, a
 // pixel higher for an odd text height), drawn with its effects. bc draws transparently after.
+// ellipsis: DT_END_ELLIPSIS (cut at the end), DT_PATH_ELLIPSIS (before the last path part) or
+// 0 (never cut).
 void DrawTextInRect(platform::TBitmap& b, platform::TCanvas& bc, const std::string& text,
                     const platform::TRect& r, platform::TAlignment alignment,
-                    const TspTextLook& look);
+                    const TspTextLook& look, unsigned ellipsis = platform::DT_END_ELLIPSIS);
 
 }  // namespace velvora::engine

@@ -24,6 +24,12 @@
 #include "engine/controls/SkinNumericEdit.h"
 #include "engine/controls/SkinPasswordEdit.h"
 #include "engine/controls/SkinSpinEdit.h"
+// Containers, check and radio boxes, labels.
+#include "engine/controls/SkinCheckRadioBox.h"
+#include "engine/controls/SkinLabel.h"
+#include "engine/controls/SkinPanel.h"
+#include "engine/controls/SkinStatusBar.h"
+#include "engine/controls/SkinStdLabels.h"
 #include "engine/form/Velvora.h"
 #include "engine/menus/SkinMenus.h"
 #include "engine/skindata/SkinData.h"
@@ -53,7 +59,7 @@ class TControlsForm : public TForm {
   TControlsForm(TComponent* owner, const std::filesystem::path& skins) : TForm(owner) {
     SetBorderStyle(bsSizeable);
     SetCaption("Velvora skinned controls");
-    SetBounds(120, 100, 560, 380);
+    SetBounds(120, 40, 760, 680);
     auto load = [&](const std::filesystem::path& file) {
       auto* sd = new TspSkinData(this);
       sd->LoadFromFile(file.string());
@@ -124,6 +130,7 @@ class TControlsForm : public TForm {
     memoBar->SetSkinDataName("vscrollbar");
     for (int i = 1; i <= 30; ++i) memo->Lines().Add("Line " + std::to_string(i) + " of the skinned memo");
     memo->SetVScrollBar(memoBar);
+    AddContainersAndLabels();
 
     menu = new TspSkinPopupMenu(this);
     for (const TSkinChoice& c : choices) {
@@ -175,8 +182,71 @@ class TControlsForm : public TForm {
   TspSkinPasswordEdit* password = nullptr;
   TspSkinMemo* memo = nullptr;
   TspSkinScrollBar* memoBar = nullptr;
+  // Containers, check and radio boxes, labels.
+  TspSkinPanel* rolled = nullptr;
+  TspSkinPanel* checkedPanel = nullptr;
+  TspSkinStatusBar* statusBar = nullptr;
+  std::vector<TspSkinCheckRadioBox*> radios;
+  TspSkinCheckRadioBox* grayed = nullptr;
+  TspSkinLinkLabel* link = nullptr;
 
  private:
+  // A rolled-up panel, a checked panel with children, a radio group and check boxes, the
+  // labels, and a status bar with a grip and panels.
+  void AddContainersAndLabels() {
+    rolled = Add<TspSkinPanel>(16, 326, 220, 120, "Roll me up");
+    rolled->SetCaptionMode(true);
+    rolled->SetRollUpMode(true);
+    AddIn<TspSkinLabel>(rolled, 10, 40, 180, 22, "Inside the rolled panel");
+    rolled->SetRollUpState(true);
+    checkedPanel = Add<TspSkinPanel>(16, 460, 220, 120, "Checked panel");
+    checkedPanel->SetCaptionMode(true);
+    checkedPanel->SetCheckedMode(true);
+    checkedPanel->SetChecked(true);
+    AddIn<TspSkinCheckRadioBox>(checkedPanel, 10, 34, 180, 22, "Follows the panel")->SetChecked(true);
+    AddIn<TspSkinButton>(checkedPanel, 10, 70, 100, 26, "Button");
+    auto* group = Add<TspSkinGroupBox>(250, 326, 220, 154, "Radio group");
+    for (int i = 0; i < 3; ++i) {
+      auto* r = AddIn<TspSkinCheckRadioBox>(group, 12, 28 + 28 * i, 180, 24, std::string("Choice ") + char('A' + i));
+      r->SetRadio(true);
+      r->SetSkinDataName("radiobox");
+      r->SetGroupIndex(1);
+      radios.push_back(r);
+    }
+    radios[0]->SetChecked(true);
+    grayed = Add<TspSkinCheckRadioBox>(540, 326, 200, 24, "Three states");
+    grayed->SetAllowGrayed(true);
+    grayed->SetState(TspCheckBoxState::cbGrayed);
+    Add<TspSkinCheckRadioBox>(540, 354, 200, 24, "Disabled")->SetEnabled(false);
+    auto* shadow = Add<TspSkinLabel>(540, 386, 200, 26, "Label with a shadow");
+    shadow->SetShadowEffect(true);
+    shadow->SetShadowOffset(2);
+    Add<TspSkinStdLabel>(540, 418, 200, 17, "Standard label");
+    link = Add<TspSkinLinkLabel>(540, 438, 200, 17, "A link to the project's folder");
+    link->SetURL(std::filesystem::current_path().string());
+    auto* glow = new TspSkinVistaGlowLabel(this);
+    glow->SetParent(this);
+    glow->SetBounds(540, 460, 0, 0);
+    glow->SetCaption("Glowing label");
+    auto* text = Add<TspSkinTextLabel>(250, 490, 200, 40, "");
+    text->Lines().Add("A text label");
+    text->Lines().Add("of two lines");
+    statusBar = Add<TspSkinStatusBar>(0, 0, 200, 21, "");
+    statusBar->SetSizeGrip(true);
+    skin->SetStatusBar(statusBar);
+    AddIn<TspSkinStatusPanel>(statusBar, 0, 0, 220, 21, "Status panel")->SetAlign(alLeft);
+    auto* path = AddIn<TspSkinStatusPanel>(statusBar, 220, 0, 300, 21, "/usr/share/velvora/skins/linen/skin.ini");
+    path->SetAlign(alLeft);
+    path->SetEllipsType(TspEllipsType::spetPathEllips);
+  }
+  template <class T>
+  T* AddIn(TWinControl* parent, int x, int y, int w, int h, const std::string& caption) {
+    T* c = Add<T>(x, y, w, h, caption);
+    c->SetParent(parent);
+    c->SetBounds(x, y, w, h);
+    return c;
+  }
+
   template <class T>
   T* Add(int x, int y, int w, int h, const std::string& caption) {
     auto* c = new T(this);
@@ -196,7 +266,7 @@ class TControlsForm : public TForm {
 };
 
 int RunScripted(THeadlessBackend& hb, TControlsForm* form) {
-  hb.SetMonitors({{{0, 0, 900, 640}, {0, 0, 900, 600}, true}});
+  hb.SetMonitors({{{0, 0, 1000, 760}, {0, 0, 1000, 720}, true}});
   form->Show();
   hb.Run();
   const std::filesystem::path out = std::filesystem::temp_directory_path();
@@ -239,6 +309,23 @@ int RunScripted(THeadlessBackend& hb, TControlsForm* form) {
     SavePngToFile(hb.SnapshotScreen(), file);
     std::printf("snapshot: %s\n", file.c_str());
     expect(form->ok->HasSkinRecord() == (i < 2), "the skin's record");
+    // Containers, check and radio boxes: a radio click moves the group's choice; the rolled
+    // panel's caption unrolls and rolls it again.
+    auto click = [&](TControl* c, TPoint p) {
+      const TPoint s = c->ClientToScreen(p);
+      hb.MouseMove(s.X, s.Y);
+      hb.MouseDown();
+      hb.MouseUp();
+      hb.QueueAdvance(600);
+      hb.Run();
+    };
+    click(form->radios[2], {8, 12});
+    expect(form->radios[2]->Checked() && !form->radios[0]->Checked(), "the radio group");
+    click(form->radios[0], {8, 12});
+    click(form->rolled, {40, form->rolled->CaptionBarRect().Top + 4});
+    expect(!form->rolled->RollUpState() && form->rolled->Height() == 120, "unrolling");
+    click(form->rolled, {40, form->rolled->CaptionBarRect().Top + 4});
+    expect(form->rolled->RollUpState() && form->rolled->Height() < 40, "rolling up");
   }
   std::printf("controls: %d fault(s)\n", faults);
   return faults == 0 ? 0 : 1;

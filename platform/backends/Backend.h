@@ -228,6 +228,10 @@ class IWindowBackend {
   virtual void SetProgramIdentity(const TProgramIdentity& /*identity*/) {}
   // The window system's alert sound.
   virtual void Beep() {}
+  // Starts the desktop's opener of links and files: argv is the whole command (the opener and
+  // its one target), started as it is, without a shell, and not waited for. False when it
+  // could not be started.
+  virtual bool StartOpener(const std::vector<std::string>& /*argv*/) { return false; }
   // Cursors from pictures: id (from the core, >= 0x10000) stands for the picture (straight
   // alpha) with its hot spot until forgotten; SetCursor(id) shows it.
   virtual void DefinePictureCursor(int /*id*/, const TBitmap& /*picture*/, TPoint /*hotSpot*/) {}

@@ -7,6 +7,7 @@
 #include "platform/base/TextCodec.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/TextEngine.h"
+#include "platform/graphics/TextFit.h"
 
 namespace velvora::platform {
 
@@ -143,6 +144,12 @@ text::TTextRun PathEllipsis(const TFont& font, const text::TTextRun& run, int wi
 }  // namespace
 
 bool InitFonts(const std::string& fontsConf) { return text::Init(fontsConf); }
+
+std::string FitTextToWidth(const TFont& font, std::string_view s, int width, unsigned flags) {
+  const text::TTextRun run{text::ValidText(s), {}, {}};
+  if (Measure(font, run) <= width) return run.Text;
+  return ((flags & DT_PATH_ELLIPSIS) ? PathEllipsis(font, run, width) : EndEllipsis(font, run, width)).Text;
+}
 
 TTextMetric TCanvas::GetTextMetrics() {
   const text::TFontMetrics m = text::Metrics(FState.Font);

@@ -278,6 +278,16 @@ bool StandardScrollBarShown(HWND hwnd, int bar);
 // --- Sounds and cursors
 // Asks the window system for its alert sound (type: MB_*).
 bool MessageBeep(UINT type);
+
+// --- Opening links and files
+enum class TOpenResult { Opened, Refused, NotStarted };
+// The command that opens target (an address or a file) with the desktop's opener: the opener
+// and the target as its one argument. Nothing for a target it refuses: an empty one, one that
+// starts with '-' (the opener would read it as an option) or one holding a control character.
+std::optional<std::vector<std::string>> OpenerCommand(const std::string& target);
+// Starts that command (never through a shell, not waited for): Refused for a refused target,
+// NotStarted when the opener could not be started.
+TOpenResult ShellOpen(const std::string& target);
 // A cursor made from a picture (straight alpha) with its hot spot; the backend shows it like a
 // standard one. nullptr for an empty picture.
 HCURSOR CreatePictureCursor(const TBitmap& picture, TPoint hotSpot);

@@ -1,4 +1,4 @@
-// Accelerator tables, registered messages, the clipboard and tray icons.
+// Accelerator tables, registered messages, the clipboard, tray icons and the desktop's opener.
 //
 // A tray icon is a top-level window of the core (layered, no activation) that the backend hands
 // to the tray; clicks on it take the ordinary input path and come out as the owner's callback
@@ -343,6 +343,27 @@ bool TrayIconShown(HWND owner, UINT id, uint32_t waitMs) {
 HWND GetTrayIconWindow(HWND owner, UINT id) {
   const TTrayIcon* icon = owner ? FindIcon(owner, id) : nullptr;
   return icon ? icon->window : nullptr;
+}
+
+// --- Opening links and files
+
+std::optional<std::vector<std::string>> OpenerCommand(const std::string& target) {
+  // Outside text must not become an option of the opener, nor carry line ends or escapes.
+  if (target.empty() || target[0] == '-') return std::nullopt;
+  for (size_t i = 0; i < target.size(); ++i) {
+    const auto b = static_cast<unsigned char>(target[i]);
+    if (b < 0x20 || b == 0x7F) return std::nullopt;
+    // U+0080..U+009F, the C1 controls.
+    if (b == 0xC2 && i + 1 < target.size() && static_cast<unsigned char>(target[i + 1]) <= 0x9F)
+      return std::nullopt;
+  }
+  return std::vector<std::string>{"xdg-open", target};
+}
+
+TOpenResult ShellOpen(const std::string& target) {
+  const auto command = OpenerCommand(target);
+  if (!command) return TOpenResult::Refused;
+  return WindowBackend().StartOpener(*command) ? TOpenResult::Opened : TOpenResult::NotStarted;
 }
 
 }  // namespace velvora::platform

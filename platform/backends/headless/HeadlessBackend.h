@@ -135,6 +135,9 @@ class THeadlessBackend final : public IWindowBackend {
   void LeaveNotificationUnanswered(uint32_t id);
   // --- Sounds and picture cursors.
   int Beeps() const { return FBeeps; }
+  // The opener commands started, oldest first (StartOpener answers started unless told not to).
+  const std::vector<std::vector<std::string>>& OpenerCalls() const { return FOpenerCalls; }
+  void SetOpenerAvailable(bool available) { FOpenerAvailable = available; }
   // The picture behind a cursor id from DefinePictureCursor (nullptr for none).
   const TBitmap* PictureCursor(int id) const;
   // --- Clipboard: held in memory; nullopt until something was copied.
@@ -181,6 +184,11 @@ class THeadlessBackend final : public IWindowBackend {
   std::optional<std::string> GetPrimaryText() override { return FPrimary; }
   void Beep() override { ++FBeeps; }
   void SetAcceptsFiles(TNativeId id, bool accept) override;
+  bool StartOpener(const std::vector<std::string>& argv) override {
+    if (!FOpenerAvailable) return false;
+    FOpenerCalls.push_back(argv);
+    return true;
+  }
   void SetProgramIdentity(const TProgramIdentity& identity) override { FIdentity = identity; }
   const TProgramIdentity& Identity() const { return FIdentity; }
   void SetTextInputSpot(TNativeId id, TPoint at) override { FSpot = {id, at}; }
@@ -246,6 +254,8 @@ class THeadlessBackend final : public IWindowBackend {
   std::optional<std::string> FClipboard;
   std::optional<std::string> FPrimary;
   int FBeeps = 0;
+  std::vector<std::vector<std::string>> FOpenerCalls;
+  bool FOpenerAvailable = true;
   TProgramIdentity FIdentity;
   std::pair<TNativeId, TPoint> FSpot{0, {0, 0}};
   std::map<int, TBitmap> FCursors;

@@ -115,6 +115,7 @@ class TX11Backend final : public IWindowBackend {
   void WarpPointer(TPoint screen) override;
   // The bell (XBell), and cursors from pictures: ARGB through XRender.
   void Beep() override;
+  bool StartOpener(const std::vector<std::string>& argv) override;
   void DefinePictureCursor(int id, const TBitmap& picture, TPoint hotSpot) override;
   void ForgetPictureCursor(int id) override;
   // WM_CLASS (instance and class), _NET_WM_ICON on forms. Until a program says who it is, the
