@@ -59,7 +59,7 @@ class TControlsForm : public TForm {
   TControlsForm(TComponent* owner, const std::filesystem::path& skins) : TForm(owner) {
     SetBorderStyle(bsSizeable);
     SetCaption("Velvora skinned controls");
-    SetBounds(120, 40, 760, 680);
+    SetBounds(120, 50, 760, 650);
     auto load = [&](const std::filesystem::path& file) {
       auto* sd = new TspSkinData(this);
       sd->LoadFromFile(file.string());
