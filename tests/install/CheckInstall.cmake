@@ -2,12 +2,8 @@
 # The program and its skins under lib/tinydeck with a link in bin, a .desktop file that
 # validates and names the window class, the icon in each size in the hicolor theme; the
 # installed program starts (headless) and finds its skins beside itself.
-file(REMOVE_RECURSE "${PREFIX}")
-execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${PREFIX}"
-                RESULT_VARIABLE rc OUTPUT_QUIET)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "install failed: ${rc}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/FreshInstall.cmake)
+fresh_install("${BUILD}" "${PREFIX}")
 
 foreach(f lib/tinydeck/tinydeck lib/tinydeck/wavemill-cli lib/tinydeck/skins/default/skin.ini
           lib/tinydeck/fonts/aliases.conf share/applications/tinydeck.desktop)

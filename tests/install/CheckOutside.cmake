@@ -4,13 +4,10 @@
 # tree, and every header an installed header includes is installed too. Then examples/outside,
 # with the first window of docs/USING.md beside it, is configured and built against the prefix once
 # through the CMake package and once through pkg-config, and both programs run headless.
+include(${CMAKE_CURRENT_LIST_DIR}/FreshInstall.cmake)
 file(REMOVE_RECURSE "${WORK}")
 set(prefix "${WORK}/prefix")
-execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${prefix}"
-                RESULT_VARIABLE rc OUTPUT_QUIET)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "install failed: ${rc}")
-endif()
+fresh_install("${BUILD}" "${prefix}")
 
 foreach(f include/velvora/engine/form/Velvora.h include/velvora/platform/vcl/Application.h
           include/velvora/imaging/LMImage.h include/velvora/platform/backends/headless/HeadlessBackend.h
