@@ -20,7 +20,7 @@ foreach(f include/velvora/engine/form/Velvora.h include/velvora/platform/vcl/App
 endforeach()
 # The backends' implementations stay private.
 file(GLOB_RECURSE private RELATIVE "${prefix}/include/velvora" "${prefix}/include/velvora/platform/backends/x11/*"
-     "${prefix}/include/velvora/platform/backends/default/*" "${prefix}/include/velvora/**/*.cpp")
+     "${prefix}/include/velvora/platform/backends/default/*" "${prefix}/include/velvora/*.cpp")
 if(private)
   message(FATAL_ERROR "private files installed: ${private}")
 endif()
