@@ -72,10 +72,7 @@ endif()
 # Started through the link, headless: it loads its default skin from beside itself. In a
 # sanitizer build the leak checker would list its built-in suppressions on stderr.
 file(MAKE_DIRECTORY "${PREFIX}/tmp")
-set(lsan "print_suppressions=0")
-if(DEFINED ENV{LSAN_OPTIONS} AND NOT "$ENV{LSAN_OPTIONS}" STREQUAL "")
-  set(lsan "$ENV{LSAN_OPTIONS}:print_suppressions=0")
-endif()
+quiet_leak_options(lsan)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY VELVORA_PLATFORM=headless
                         "LSAN_OPTIONS=${lsan}" "TMPDIR=${PREFIX}/tmp" "${PREFIX}/bin/tinydeck"
                 WORKING_DIRECTORY "${PREFIX}/tmp"

@@ -1,5 +1,6 @@
 # The engine as a library other programs use:
-#   cmake -DBUILD=<build tree> -DSOURCE=<source tree> -DWORK=<scratch folder> [-DLAUNCHER=ccache] -P this
+#   cmake -DBUILD=<build tree> -DSOURCE=<source tree> -DWORK=<scratch folder> -DCXX=<the tree's compiler>
+#         [-DLAUNCHER=ccache] [-DSANITIZE="-fsanitize=..."] -P this
 # Installs into WORK/prefix; nothing installed that is read as text names the source or the build
 # tree, and every header an installed header includes is installed too. Then examples/outside,
 # with the first window of docs/USING.md beside it, is configured and built against the prefix once
@@ -60,22 +61,27 @@ string(FIND "${guide}" "```" end)
 string(SUBSTRING "${guide}" 0 ${end} first)
 file(WRITE "${WORK}/outside/first.cpp" "${first}")
 
-set(launcher "")
+# The tree's compiler; a sanitizer build's libraries need the sanitizers' run-time too.
+set(options "-DCMAKE_CXX_COMPILER=${CXX}")
 if(LAUNCHER)
-  set(launcher "-DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER}")
+  list(APPEND options "-DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER}")
 endif()
+if(SANITIZE)
+  list(APPEND options "-DCMAKE_CXX_FLAGS=${SANITIZE}" "-DCMAKE_EXE_LINKER_FLAGS=${SANITIZE}")
+endif()
+quiet_leak_options(lsan)
 file(MAKE_DIRECTORY "${WORK}/tmp")
 foreach(way package pkg-config)
   set(build "${WORK}/build-${way}")
   if(way STREQUAL "package")
     set(env "PKG_CONFIG_PATH=")
-    set(options "-DCMAKE_PREFIX_PATH=${prefix}")
+    set(find "-DCMAKE_PREFIX_PATH=${prefix}")
   else()
     set(env "PKG_CONFIG_PATH=${prefix}/lib/pkgconfig")
-    set(options "-DUSE_PKG_CONFIG=ON")
+    set(find "-DUSE_PKG_CONFIG=ON")
   endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -E env "${env}" ${CMAKE_COMMAND} -S "${WORK}/outside" -B "${build}"
-                          -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${options} ${launcher}
+                          -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${find} ${options}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "configuring the outside program (${way}) failed:\n${out}")
@@ -85,14 +91,14 @@ foreach(way package pkg-config)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "building the outside program (${way}) failed:\n${out}")
   endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY VELVORA_PLATFORM=headless "TMPDIR=${WORK}/tmp"
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY VELVORA_PLATFORM=headless "LSAN_OPTIONS=${lsan}" "TMPDIR=${WORK}/tmp"
                           "${build}/outside" "${prefix}/share/velvora/skins" "${WORK}/outside-${way}.png"
                   WORKING_DIRECTORY "${WORK}/tmp"
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
     message(FATAL_ERROR "outside (${way}): exit ${rc}\n${out}\n${err}")
   endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY VELVORA_PLATFORM=headless "TMPDIR=${WORK}/tmp"
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY VELVORA_PLATFORM=headless "LSAN_OPTIONS=${lsan}" "TMPDIR=${WORK}/tmp"
                           "${build}/first" "${prefix}/share/velvora/skins/linen/skin.ini"
                   WORKING_DIRECTORY "${WORK}/tmp"
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
