@@ -2,12 +2,8 @@
 # The program and its skins under lib/tinydeck with a link in bin, a .desktop file that
 # validates and names the window class, the icon in each size in the hicolor theme; the
 # installed program starts (headless) and finds its skins beside itself.
-file(REMOVE_RECURSE "${PREFIX}")
-execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${PREFIX}"
-                RESULT_VARIABLE rc OUTPUT_QUIET)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "install failed: ${rc}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/FreshInstall.cmake)
+fresh_install("${BUILD}" "${PREFIX}")
 
 foreach(f lib/tinydeck/tinydeck lib/tinydeck/wavemill-cli lib/tinydeck/skins/default/skin.ini
           lib/tinydeck/fonts/aliases.conf share/applications/tinydeck.desktop)
@@ -76,10 +72,7 @@ endif()
 # Started through the link, headless: it loads its default skin from beside itself. In a
 # sanitizer build the leak checker would list its built-in suppressions on stderr.
 file(MAKE_DIRECTORY "${PREFIX}/tmp")
-set(lsan "print_suppressions=0")
-if(DEFINED ENV{LSAN_OPTIONS} AND NOT "$ENV{LSAN_OPTIONS}" STREQUAL "")
-  set(lsan "$ENV{LSAN_OPTIONS}:print_suppressions=0")
-endif()
+quiet_leak_options(lsan)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY VELVORA_PLATFORM=headless
                         "LSAN_OPTIONS=${lsan}" "TMPDIR=${PREFIX}/tmp" "${PREFIX}/bin/tinydeck"
                 WORKING_DIRECTORY "${PREFIX}/tmp"
