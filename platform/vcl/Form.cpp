@@ -82,7 +82,6 @@ void TForm::ApplyStyle() {
   SetWindowLongPtr(FHandle, GWL_EXSTYLE, p.ExStyle);
   SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-  Realign();
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle style) {

@@ -674,6 +674,16 @@ void TWinControl::WndProc(TMessage& m) {
       UpdateBoundsFromWindow();
       if (!alive) return;
       break;
+    case WM_WINDOWPOSCHANGED: {
+      // A new frame (a border style, a skin's frame) leaves the client area another size while
+      // the window may keep its own, and no size change realigns then: the aligned controls
+      // take the new client area here.
+      const auto* wp = reinterpret_cast<const WINDOWPOS*>(m.LParam);
+      const bool frameChanged = wp && (wp->flags & SWP_FRAMECHANGED);
+      DefaultHandler(m);
+      if (alive && frameChanged) Realign();
+      return;
+    }
     case WM_SETFOCUS:
       if (TForm* form = GetParentForm(this); form && form != this) form->FocusChanged(this);
       if (OnEnter) OnEnter(this);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/controls/SkinStatusBar.h"
 #include "engine/form/Velvora.h"
 #include "engine/form/VelvoraLayeredBorder.h"
 #include "engine/form/objects/SkinObjects.h"
@@ -210,6 +211,9 @@ TEST_F(FullBorderTest, TheBorderFollowsTheFormsSkinAndOptions) {
   plain->SetShowLayeredBorders(true);
   plain->LoadFromFile((velvora::test::GeneratedSkinsDir() / "linen/skin.ini").string());
   TspSkinData* const full = sd;
+  // A bottom-aligned bar keeps to the client's bottom as the frame moves on and off the form.
+  auto* bar = new TspSkinStatusBar(form);
+  bar->SetParent(form);
   struct Step {
     const char* name;
     std::function<void()> act;
@@ -248,6 +252,8 @@ TEST_F(FullBorderTest, TheBorderFollowsTheFormsSkinAndOptions) {
     } else if (v->SkinData()) {
       EXPECT_LT(client.Width(), FormRect().Width());
     }
+    EXPECT_EQ(bar->Top() + bar->Height(), client.Bottom);
+    EXPECT_EQ(bar->Width(), client.Width());
   }
   sd = nullptr;
 }

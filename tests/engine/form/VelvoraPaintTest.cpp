@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "engine/controls/SkinStatusBar.h"
 #include "engine/form/Velvora.h"
 #include "engine/form/objects/SkinObjects.h"
 #include "engine/form/VelvoraLayeredBorder.h"
@@ -133,6 +134,61 @@ TEST_F(PaintTest, FrameIsComposedAtTheWindowSizeAndTheClientShowsTheBackground) 
     EXPECT_EQ(Rgb(shot.Pixel(c.Left, c.Top)), Rgb(bg->Pixel(0, 0)));
     EXPECT_EQ(Rgb(shot.Pixel(c.Right - 1, c.Bottom - 1)),
               Rgb(bg->Pixel(bg->Width() - 1, bg->Height() - 1)));
+  }
+}
+
+// A bottom-aligned child (a status bar) ends where the client area ends, and the frame's bottom
+// edge below it is painted, however the form got its frame: a skin set before the child is
+// placed, after it (the frame changes while the window keeps its size), taken away or set again.
+TEST_F(PaintTest, BottomAlignedChildEndsAtTheClientsBottom) {
+  struct Case {
+    const char* name;
+    bool skinFirst;     // the skin is the form's before the child is placed
+    bool plainBetween;  // the skin is taken away and set again once the form shows
+  } cases[] = {
+      {"skin-then-child", true, false},
+      {"child-then-skin", false, false},
+      {"skin-off-and-on", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form = new TForm(&Application());
+    form->SetBorderStyle(bsSizeable);
+    form->SetBounds(60, 50, 520, 380);
+    sd = new TspSkinData(form);
+    sd->SetShowLayeredBorders(false);
+    sd->LoadFromFile(Linen());
+    v = new TspVelvora(form);
+    if (c.skinFirst) v->SetSkinData(sd);
+    auto* bar = new TspSkinStatusBar(form);
+    bar->SetParent(form);
+    bar->SetSkinData(sd);
+    bar->SetSizeGrip(true);
+    v->SetStatusBar(bar);
+    if (!c.skinFirst) v->SetSkinData(sd);
+    form->Show();
+    SetActiveWindow(form->WindowHandle());
+    hb->Run();
+    auto expectAtTheBottom = [&](const char* when) {
+      SCOPED_TRACE(when);
+      TRect client;
+      GetClientRect(form->WindowHandle(), client);
+      EXPECT_EQ(bar->Top() + bar->Height(), client.Bottom);
+      EXPECT_EQ(bar->Width(), client.Width());
+    };
+    expectAtTheBottom("skinned");
+    ExpectFrameFrom(Snapshot(std::string("bottom-child-") + c.name), sd->Content().Picture, false);
+    if (c.plainBetween) {
+      v->SetSkinData(nullptr);
+      hb->Run();
+      expectAtTheBottom("plain");
+      v->SetSkinData(sd);
+      hb->Run();
+      expectAtTheBottom("skinned again");
+      ExpectFrameFrom(Snapshot("bottom-child-skinned-again"), sd->Content().Picture, false);
+    }
+    Application().DestroyForms();
+    hb->Run();
   }
 }
 
