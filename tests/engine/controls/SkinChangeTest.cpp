@@ -152,11 +152,11 @@ TEST_F(SkinChangeTest, ASkinDataDestroyedLeavesThePlainLookOnScreen) {
        clBtnFace},
       {"gauge", [](SkinChangeTest& t) { return t.Place<TspSkinGauge>(10, 10, 150, 20); }, {75, 8},
        clWindow},
-      {"track bar", [](SkinChangeTest& t) { return t.Place<TspSkinTrackBar>(10, 10, 150, 24); }, {2, 2},
+      {"track-bar", [](SkinChangeTest& t) { return t.Place<TspSkinTrackBar>(10, 10, 150, 24); }, {2, 2},
        clBtnFace},
-      {"scroll bar", [](SkinChangeTest& t) { return t.Place<TspSkinScrollBar>(10, 10, 150, 17); }, {75, 8},
+      {"scroll-bar", [](SkinChangeTest& t) { return t.Place<TspSkinScrollBar>(10, 10, 150, 17); }, {75, 8},
        clBtnFace},
-      {"check box", [](SkinChangeTest& t) { return t.Place<TspSkinCheckRadioBox>(10, 10, 120, 20); },
+      {"check-box", [](SkinChangeTest& t) { return t.Place<TspSkinCheckRadioBox>(10, 10, 120, 20); },
        {110, 10}, clBtnFace},
   };
   for (const auto& c : cases) {
