@@ -50,6 +50,12 @@ class SkinChangeTest : public velvora::test::ControlsWorld {
 // skin data; it re-skins, and the press goes on to its release without touching the old skin
 // (the sanitizer build is where a stale record or picture shows).
 TEST_F(SkinChangeTest, LoadingASkinUnderAHotOrPressedControl) {
+  auto edit = [](SkinChangeTest& t, TPoint& p) -> TControl* {
+    auto* e = t.Place<TspSkinEdit>(10, 10, 150, 20);
+    e->SetText("some text");
+    p = {20, 8};
+    return e;
+  };
   const struct {
     const char* what;
     bool press;
@@ -90,20 +96,8 @@ TEST_F(SkinChangeTest, LoadingASkinUnderAHotOrPressedControl) {
          p = {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
          return b;
        }},
-      {"edit hot", false,
-       [](SkinChangeTest& t, TPoint& p) {
-         auto* e = t.Place<TspSkinEdit>(10, 10, 150, 20);
-         e->SetText("some text");
-         p = {20, 8};
-         return e;
-       }},
-      {"edit pressed, selecting", true,
-       [](SkinChangeTest& t, TPoint& p) {
-         auto* e = t.Place<TspSkinEdit>(10, 10, 150, 20);
-         e->SetText("some text");
-         p = {20, 8};
-         return e;
-       }},
+      {"edit hot", false, edit},
+      {"edit pressed, selecting", true, edit},
       {"check box pressed, morphing", true,
        [](SkinChangeTest& t, TPoint& p) {
          auto* c = t.Place<TspSkinCheckRadioBox>(10, 10, 120, 20);
