@@ -100,7 +100,13 @@ void CreateSkinControlImage(const TspControlSkinGeometry& g, const TspSkinGeomet
 template <class B>
 TspSkinControlBase<B>::TspSkinControlBase(TComponent* owner)
     : B(owner),
-      FSD([this] { BeforeChangeSkinData(); }, [this] { ChangeSkinData(); }) {}
+      FSD([this] { BeforeChangeSkinData(); }, [this] { ChangeSkinData(); }, TspSkinListenerRank::slrComponent,
+          // The skin data gone: no "after" follows, so the control re-skins into its plain look
+          // (and plain size) at once instead of keeping the old skin on screen.
+          [this] {
+            BeforeChangeSkinData();
+            ChangeSkinData();
+          }) {}
 
 template <class B>
 void TspSkinControlBase<B>::SetSkinData(TspSkinData* value) {

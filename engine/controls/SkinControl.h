@@ -12,8 +12,10 @@
 //
 // A skin change reaches a control through its link: "before" drops the record (a paint until
 // "after" shows the default look and reads nothing of the old skin), "after" looks it up again,
-// sizes the control to it and repaints. Components hear "after" before skinned forms, so a
-// form's OnChangeSkinData finds its controls re-skinned, whichever skin data they use.
+// sizes the control to it and repaints. A skin data destroyed is "before" and then a re-skin
+// without it: the control takes its default look (and size) at once. Components hear "after"
+// before skinned forms, so a form's OnChangeSkinData finds its controls re-skinned, whichever
+// skin data they use.
 //
 // Controls built on a native control of platform/controls (edits, lists, labels) cannot take
 // these bases; they implement IspSkinControl so the engine reaches every skinned control alike.

@@ -50,10 +50,6 @@ bool EditCommandEnabled(const TCustomEdit& e, bool readOnly, TspEditCommand comm
   return false;
 }
 
-void ReskinWhenGone(IspSkinControl& control) {
-  if (!control.SkinData()) control.ChangeSkinData();
-}
-
 void ReleaseEditMenu(TComponentRef<TspSkinPopupMenu>& menu, HWND window) {
   if (TspSkinPopupMenu* old = menu.Get()) {
     menu = nullptr;
@@ -275,8 +271,8 @@ void TspSkinCustomEdit::ChangeSkinData() {
   auto alive = FLife.LocalWatch();
   ApplyFont();
   if (!alive) return;
-  const int h = FSkin.HasRecord() && FUseSkinFont ? FSkin.SkinRect().Height() : CalcEditHeight();
-  SetBounds(Left(), Top(), Width(), h);
+  const int h = FSkin.HasRecord() && FUseSkinFont ? FSkin.SkinRect().Height() : PlainHeight();
+  SetBounds(Left(), Top(), !FSkin.HasRecord() && FDefaultWidth > 0 ? FDefaultWidth : Width(), h);
   if (!alive) return;
   RecreateWnd();
   if (!alive) return;
@@ -293,13 +289,20 @@ int TspSkinCustomEdit::CalcEditHeight() {
   return std::max(t + 2, imageH) + 4;
 }
 
+int TspSkinCustomEdit::PlainHeight() {
+  return !FSkin.HasRecord() && FUseSkinFont && FDefaultHeight > 0 ? FDefaultHeight : CalcEditHeight();
+}
+
+bool TspSkinCustomEdit::FillsParentHeight() const {
+  return Align() == alClient || Align() == alLeft || Align() == alRight;
+}
+
 void TspSkinCustomEdit::SetBounds(int left, int top, int width, int height) {
   GetSkinData();
-  // The height follows the skin (UseSkinFont) or the font; an edit aligned to take the
-  // parent's height keeps what it is given.
-  const bool fills = Align() == alClient || Align() == alLeft || Align() == alRight;
+  // The height follows the skin (UseSkinFont) or the font (DefaultHeight without a skin); an
+  // edit aligned to take the parent's height keeps what it is given.
   if (FSkin.HasRecord() && FUseSkinFont) height = FSkin.SkinRect().Height();
-  else if (!fills) height = CalcEditHeight();
+  else if (!FillsParentHeight()) height = PlainHeight();
   auto alive = FLife.LocalWatch();
   TspCustomEdit::SetBounds(left, top, width, height);
   if (!alive) return;
@@ -321,6 +324,21 @@ void TspSkinCustomEdit::SetDefaultColor(TColor value) {
   FDefaultColor = value;
   RepaintFrame();
   Invalidate();
+}
+
+void TspSkinCustomEdit::SetDefaultWidth(int value) {
+  FDefaultWidth = value;
+  if (!FSkin.HasRecord() && value > 0) SetWidth(value);
+}
+
+void TspSkinCustomEdit::SetDefaultHeight(int value) {
+  FDefaultHeight = value;
+  if (!FSkin.HasRecord() && value > 0) SetBounds(Left(), Top(), Width(), value);
+}
+
+void TspSkinCustomEdit::FollowFontHeight() {
+  if ((FSkin.HasRecord() && FUseSkinFont) || FillsParentHeight()) return;
+  if (PlainHeight() != Height()) SetBounds(Left(), Top(), Width(), Height());
 }
 
 void TspSkinCustomEdit::SetUseSkinFont(bool value) {
@@ -749,6 +767,11 @@ void TspSkinCustomEdit::WndProc(TMessage& m) {
       LayoutImageButtons();
       RepaintFrame();
       Invalidate();
+      return;
+    case CM_FONTCHANGED:
+      // A font the program gives (UseSkinFont off, or no skin) brings its own height.
+      TspCustomEdit::WndProc(m);
+      if (alive) FollowFontHeight();
       return;
     case CM_ENABLEDCHANGED:
       TspCustomEdit::WndProc(m);

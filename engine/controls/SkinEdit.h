@@ -49,9 +49,6 @@ void PopupEditMenu(platform::TCustomEdit& edit, platform::TComponentRef<TspSkinP
 void ReleaseEditMenu(platform::TComponentRef<TspSkinPopupMenu>& menu, platform::HWND window);
 // A message the read-only filter swallows: every change but Ctrl+C.
 bool ReadOnlyFiltered(const platform::TMessage& m);
-// From a control's "before" reaction: when it came because the skin data is gone (the link
-// is empty already), the control takes its plain look now; no "after" follows.
-void ReskinWhenGone(IspSkinControl& control);
 
 class TspCustomEdit : public platform::TCustomMaskEdit {
  public:
@@ -150,6 +147,12 @@ class TspSkinCustomEdit : public TspCustomEdit, public IspSkinControl {
   void SetUseSkinFont(bool value);
   const platform::TFont& DefaultFont() const { return FDefaultFont; }
   void SetDefaultFont(const platform::TFont& value);
+  // The size without a skin record where above 0 (the height only with UseSkinFont; else the
+  // font's height).
+  int DefaultWidth() const { return FDefaultWidth; }
+  void SetDefaultWidth(int value);
+  int DefaultHeight() const { return FDefaultHeight; }
+  void SetDefaultHeight(int value);
   bool AlphaBlend() const { return FAlphaBlend; }
   void SetAlphaBlend(bool value);
   int AlphaBlendValue() const { return FAlphaBlendValue; }
@@ -199,6 +202,11 @@ class TspSkinCustomEdit : public TspCustomEdit, public IspSkinControl {
     bool MouseIn = false, Down = false;
   };
   void GetSkinData();
+  // The height without the record's: DefaultHeight where it applies, else CalcEditHeight.
+  int PlainHeight();
+  bool FillsParentHeight() const;
+  // After a font change: the height the font now gives, where the skin does not fix it.
+  void FollowFontHeight();
   void CalcRects(int w, int h);
   void CalcRects() { CalcRects(Width(), Height()); }
   void ApplyFont();
@@ -219,6 +227,7 @@ class TspSkinCustomEdit : public TspCustomEdit, public IspSkinControl {
   TColor FDefaultColor = platform::clWindow;
   bool FUseSkinFont = true;
   platform::TFont FDefaultFont;
+  int FDefaultWidth = 0, FDefaultHeight = 0;
   bool FAlphaBlend = false;
   int FAlphaBlendValue = 200;
   platform::TComponentRef<platform::TImageList> FImages;

@@ -32,11 +32,6 @@ TspSkinPasswordEdit::TspSkinPasswordEdit(TComponent* owner) : TspSkinCustomContr
 
 TspSkinPasswordEdit::~TspSkinPasswordEdit() { FLife.Kill(); }
 
-void TspSkinPasswordEdit::BeforeChangeSkinData() {
-  TspSkinCustomControl::BeforeChangeSkinData();
-  ReskinWhenGone(*this);
-}
-
 void TspSkinPasswordEdit::SetText(const std::string& value) {
   FChars.clear();
   for (uint32_t cp : Utf8CodePoints(value))

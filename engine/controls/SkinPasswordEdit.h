@@ -48,7 +48,6 @@ class TspSkinPasswordEdit : public TspSkinCustomControl {
   int CaretX(int i) const;
 
   platform::TNotifyEvent OnChange;
-  void BeforeChangeSkinData() override;
 
  protected:
   void CreateControlSkinImage(platform::TBitmap& b) override;

@@ -253,12 +253,23 @@ TspSkinSpinEdit::TspSkinSpinEdit(TComponent* owner)
     FEditFocused = true;
     UpdateColours();
     Invalidate();
+    if (const TNotifyEvent e = OnEditEnter) e(this);
   };
   FEdit->OnExit = [this](TObject*) {
     FEditFocused = false;
     WriteText(FValue);  // what was typed, normalised
     UpdateColours();
     Invalidate();
+    if (const TNotifyEvent e = OnEditExit) e(this);
+  };
+  FEdit->OnKeyDown = [this](TObject*, uint16_t& key, TShiftState shift) {
+    if (const TKeyEvent e = OnEditKeyDown) e(this, key, shift);
+  };
+  FEdit->OnKeyUp = [this](TObject*, uint16_t& key, TShiftState shift) {
+    if (const TKeyEvent e = OnEditKeyUp) e(this, key, shift);
+  };
+  FEdit->OnKeyPress = [this](TObject*, uint32_t& key) {
+    if (const TKeyPressEvent e = OnEditKeyPress) e(this, key);
   };
   WriteText(0);
   SetBounds(0, 0, 120, 20);
@@ -351,11 +362,6 @@ void TspSkinSpinEdit::SetBounds(int left, int top, int width, int height) {
   auto alive = FLife.LocalWatch();
   TspSkinCustomControl::SetBounds(left, top, width, height);
   if (alive) Layout();
-}
-
-void TspSkinSpinEdit::BeforeChangeSkinData() {
-  TspSkinCustomControl::BeforeChangeSkinData();
-  ReskinWhenGone(*this);
 }
 
 void TspSkinSpinEdit::ChangeSkinData() {
@@ -561,11 +567,6 @@ void TspSkinUpDown::SetUseSkinSize(bool value) {
   FUseSkinSize = value;
   ChangeSkinData();
   Layout();
-}
-
-void TspSkinUpDown::BeforeChangeSkinData() {
-  TspSkinCustomControl::BeforeChangeSkinData();
-  ReskinWhenGone(*this);
 }
 
 TspSkinFit TspSkinUpDown::FitSkin(int w, int h) const {

@@ -133,8 +133,11 @@ class TspSkinSpinEdit : public TspSkinCustomControl {
   void SetBounds(int left, int top, int width, int height) override;
 
   platform::TNotifyEvent OnChange, OnUpButtonClick, OnDownButtonClick;
-  // Also when the skin data goes: then the plain look at once (fonts and colours too).
-  void BeforeChangeSkinData() override;
+  // The inner edit's keys and focus, raised with the spin edit as sender (a key handler may
+  // change or zero the key before the edit acts on it).
+  platform::TKeyEvent OnEditKeyDown, OnEditKeyUp;
+  platform::TKeyPressEvent OnEditKeyPress;
+  platform::TNotifyEvent OnEditEnter, OnEditExit;
 
  protected:
   void ChangeSkinData() override;
@@ -184,7 +187,6 @@ class TspSkinUpDown : public TspSkinCustomControl {
   bool UseSkinSize() const { return FUseSkinSize; }
   void SetUseSkinSize(bool value);
   const TspRepeatButtons& Buttons() const { return FButtons; }
-  void BeforeChangeSkinData() override;
 
   platform::TNotifyEvent OnChange, OnUpButtonClick, OnDownButtonClick;
 

@@ -327,6 +327,39 @@ TEST_F(SkinEditsTest, EditsAndMemoFollowTheirSkinThroughTheLink) {
   Shot("no-skin");
 }
 
+// Without a record the edit takes DefaultWidth and DefaultHeight (the height only with
+// UseSkinFont); a font the program gives brings its own height where the skin does not fix it.
+TEST_F(SkinEditsTest, DefaultSizeAndTheHeightOfANewFont) {
+  auto* sd = LoadSkin("linen");
+  auto* e = Add<TspSkinEdit>(10, 10, 150, 20);
+  e->SetDefaultWidth(90);
+  e->SetDefaultHeight(30);
+  EXPECT_EQ(e->Width(), 90);
+  EXPECT_EQ(e->Height(), 30);
+  // With the record: its height, whatever the defaults say.
+  e->SetSkinData(sd);
+  const int skinHeight = sd->FindControl<TspDataSkinEditControl>("edit")->SkinRect.Height();
+  EXPECT_EQ(e->Height(), skinHeight);
+  e->SetWidth(150);
+  TFont big = e->Font();
+  big.SetHeight(24);
+  e->Font() = big;  // the skin's font rules: no new height
+  EXPECT_EQ(e->Height(), skinHeight);
+  e->SetUseSkinFont(false);
+  const int small = e->Height();
+  e->Font() = big;
+  EXPECT_EQ(e->Height(), e->CalcEditHeight());
+  EXPECT_GT(e->Height(), small);
+  // Skin gone: the defaults again; without UseSkinFont the font's height instead of DefaultHeight.
+  delete sd;
+  EXPECT_EQ(e->Width(), 90);
+  EXPECT_EQ(e->Height(), e->CalcEditHeight());
+  e->SetUseSkinFont(true);
+  EXPECT_EQ(e->Height(), 30);
+  Show();
+  Shot("default-size");
+}
+
 TEST_F(SkinEditsTest, TypingPresentsOnlyTheTextArea) {
   auto* sd = LoadSkin("graphite");
   auto* e = Add<TspSkinEdit>(10, 10, 200, 20);
@@ -482,6 +515,40 @@ TEST_F(SkinEditsTest, SpinEditLimitsWhileTyping) {
   s->SetIncrement(0.4);
   s->SetValueType(TspValueType::vtInteger);
   EXPECT_EQ(s->Increment(), 1);
+}
+
+// The inner edit's keys and focus reach the spin edit's OnEdit* events, with the spin edit
+// as sender; a key handler's change reaches the edit.
+TEST_F(SkinEditsTest, SpinEditRelaysItsEditsKeysAndFocus) {
+  auto* s = Add<TspSkinSpinEdit>(10, 10, 120, 20);
+  auto* other = Add<TspSkinEdit>(10, 60, 120, 20);
+  s->SetMaxValue(1000);
+  std::string seen;
+  TObject* sender = nullptr;
+  auto note = [&](TObject* from, const std::string& what) {
+    sender = from;
+    seen += what + " ";
+  };
+  s->OnEditEnter = [&](TObject* from) { note(from, "enter"); };
+  s->OnEditExit = [&](TObject* from) { note(from, "exit"); };
+  s->OnEditKeyDown = [&](TObject* from, uint16_t& key, TShiftState) {
+    if (key == '7') note(from, "down7");
+  };
+  s->OnEditKeyUp = [&](TObject* from, uint16_t& key, TShiftState) {
+    if (key == '7') note(from, "up7");
+  };
+  s->OnEditKeyPress = [&](TObject* from, uint32_t& key) {
+    note(from, std::string("press") + static_cast<char>(key));
+    if (key == '8') key = '9';  // the edit takes the handler's key
+  };
+  Show();
+  Focus(s->Edit());
+  s->Edit()->SelectAll();
+  Type("78");
+  Focus(other);
+  EXPECT_EQ(seen, "enter down7 press7 up7 press8 exit ");
+  EXPECT_EQ(sender, s);
+  EXPECT_EQ(s->Value(), 79);
 }
 
 TEST_F(SkinEditsTest, SpinEditRepeatsOnTheVirtualClock) {
