@@ -253,8 +253,22 @@ void TspSkinData::ReadSkinSections(const TCustomIniFile& f) {
   LoadControls(f);
 }
 
+void ReadDefinitionLines(const std::string& file, platform::TStringList& lines) {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(file, ec)) {
+    lines.LoadFromFileUtf8First(file);
+  } else {
+    lines.Clear();
+  }
+}
+
 void TspSkinData::LoadFromFile(const std::string& fileName) {
-  TMemIniFile f(fileName);
+  TMemIniFile f;
+  {
+    TStringList lines;
+    ReadDefinitionLines(fileName, lines);
+    f.SetStrings(lines);
+  }
   if (!IsSkinIniFile(f)) return;
   TspSkinData next(nullptr);
   next.FBuildMode = true;

@@ -289,6 +289,9 @@ bool IsJpegFileName(const std::string& name);
 // Reads a picture file: JPEG by name, else BMP. An error names the file.
 void LoadSkinPicture(const std::string& path, TBitmap& bitmap);
 void ReadSkinPicture(const std::string& path, TBitmap& bitmap);
+// A definition file's lines: valid UTF-8 (with or without a byte-order mark) as UTF-8, other
+// bytes as Windows-1252 (older tools wrote that). A missing file gives no lines.
+void ReadDefinitionLines(const std::string& file, platform::TStringList& lines);
 // The five sections every skin definition has.
 bool IsSkinIniFile(const TCustomIniFile& f);
 

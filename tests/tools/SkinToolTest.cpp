@@ -8,6 +8,7 @@
 
 #include "platform/base/Stream.h"
 #include "platform/base/StringList.h"
+#include "platform/base/TextCodec.h"
 #include "tools/skin/SampleSkin.h"
 #include "tests/support/TestOutput.h"
 
@@ -154,4 +155,52 @@ TEST_F(SkinTool, CatalogueSkinShowsEveryRecordAndLintChecksTheirPictures) {
   EXPECT_EQ(lint.code, 1);
   for (const char* needle : {"cslider: hthumbrect lies outside picture", "obutton: alphamaskpictureindex 9 is not a picture"})
     EXPECT_NE(lint.out.find(needle), std::string::npos) << needle << "\n" << lint.out;
+}
+
+namespace {
+// The sample's definition with a non-ASCII skin name and main picture name, as bytes.
+std::string DefinitionWithName(const std::string& ini, const std::string& name, const std::string& picture) {
+  platform::TStringList lines;
+  lines.LoadFromFile(ini);
+  std::string text = lines.Text();
+  text.replace(text.find("skinname=Velvora Sample"), 23, "skinname=" + name);
+  text.replace(text.find("picture=picture.bmp"), 19, "picture=" + picture);
+  return text;
+}
+void WriteBytes(const std::string& file, const std::string& bytes) {
+  platform::WriteFileAtomic(file, bytes.data(), bytes.size());
+}
+}  // namespace
+
+// A definition in UTF-8 without a byte-order mark is UTF-8; bytes that are not valid UTF-8 are
+// Windows-1252 as older tools wrote them. Unpack writes UTF-8 with LF line ends.
+TEST_F(SkinTool, DefinitionsInUtf8OrWindows1252) {
+  const std::string name = "Mitternacht\xC3\xBC" "ber \xE2\x82\xAC";   // "Mitternachtüber €"
+  const std::string picture = "b\xC3\xBChne.bmp";                       // "bühne.bmp"
+  fs::copy_file(P("sample/picture.bmp"), P("sample/" + picture));
+  const std::string utf8 = DefinitionWithName(ini_, name, picture);
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-8 without a mark", utf8},
+      {"UTF-8 with a mark", "\xEF\xBB\xBF" + utf8},
+      {"Windows-1252", platform::Utf8ToCp1252(utf8)},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(P("sample/named.ini"), c.bytes);
+    const ToolRun info = Tool({"info", P("sample/named.ini")});
+    ASSERT_EQ(info.code, 0) << c.what << ": " << info.err;
+    EXPECT_NE(info.out.find("name: " + name + "\n"), std::string::npos) << c.what << "\n" << info.out;
+    EXPECT_NE(info.out.find("picture: " + picture + " 160x120"), std::string::npos) << c.what << "\n" << info.out;
+  }
+  WriteBytes(P("sample/named.ini"), utf8);
+  ASSERT_EQ(Tool({"pack", P("sample/named.ini"), P("named.skn")}).code, 0);
+  ASSERT_EQ(Tool({"unpack", P("named.skn"), P("out")}).code, 0);
+  const std::vector<uint8_t> bytes = platform::ReadFileBytes(P("out/skin.ini"));
+  const std::string written(bytes.begin(), bytes.end());
+  EXPECT_EQ(written.find('\r'), std::string::npos);
+  EXPECT_NE(written.find("skinname=" + name + "\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("picture=" + picture + "\n"), std::string::npos) << written;
+  EXPECT_TRUE(fs::exists(P("out/" + picture)));
 }

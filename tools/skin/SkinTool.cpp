@@ -69,7 +69,7 @@ TMemIniFile ReadDefinition(const std::string& file) {
     ini.SetStrings(ReadPackedFile(file).Lines);
   } else {
     TStringList lines;
-    lines.LoadFromFile(file);
+    ReadDefinitionLines(file, lines);
     ini.SetStrings(lines);
   }
   return ini;
@@ -174,7 +174,7 @@ int Unpack(const std::string& skn, const std::string& dir, std::ostream& os) {
   if (ini.ReadInteger("PICTURES", "activepicturescount", 0) != static_cast<int>(packed.ActivePictures.size()))
     SetPictureName(lines, "activepicturescount", std::to_string(packed.ActivePictures.size()));
   const std::string definition = (fs::path(dir) / "skin.ini").string();
-  lines.SaveToFile(definition);
+  lines.SaveToUtf8File(definition);
   os << "unpacked " << skn << " into " << definition << "\n";
   return 0;
 }
