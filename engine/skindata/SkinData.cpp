@@ -81,18 +81,30 @@ void LoadSkinPicture(const std::string& path, TBitmap& bitmap) {
 }
 
 void ReadSkinPicture(const std::string& path, TBitmap& bitmap) {
-  // The name picks JPEG, but a file that says it is a BMP is read as one: a skin stored back to
-  // disk keeps its JPEG names for pictures written in BMP format.
-  bool jpeg = IsJpegFileName(std::filesystem::path(path).filename().string());
-  if (jpeg) {
+  // The first bytes pick the reader; a file that says none of them is JPEG when so named (and
+  // BMP otherwise, whose reader tells what is wrong). A skin stored back to disk keeps its JPEG
+  // names for pictures written in BMP format.
+  unsigned char magic[4] = {};
+  {
     platform::TFileStream in(path, platform::fmOpenRead);
-    char magic[2] = {};
-    jpeg = !(in.Read(magic, 2) == 2 && magic[0] == 'B' && magic[1] == 'M');
+    in.Read(magic, 4);
   }
-  if (jpeg)
+  const bool bmp = magic[0] == 'B' && magic[1] == 'M';
+  const bool png = magic[0] == 0x89 && magic[1] == 'P' && magic[2] == 'N' && magic[3] == 'G';
+  const bool jpeg = magic[0] == 0xFF && magic[1] == 0xD8;
+  if (png)
+    platform::LoadPngToBitmap(path, bitmap);
+  else if (jpeg || (!bmp && IsJpegFileName(std::filesystem::path(path).filename().string())))
     platform::LoadJpegToBitmap(path, bitmap);
   else
     bitmap.LoadFromFile(path);
+  if (bitmap.Width() > kMaxSkinPictureSide || bitmap.Height() > kMaxSkinPictureSide) {
+    const std::string size = std::to_string(bitmap.Width()) + " x " + std::to_string(bitmap.Height());
+    bitmap = TBitmap();
+    throw platform::EInvalidGraphic("is " + size + "; a skin picture may be at most " +
+                                    std::to_string(kMaxSkinPictureSide) + " x " +
+                                    std::to_string(kMaxSkinPictureSide));
+  }
 }
 
 bool IsSkinIniFile(const TCustomIniFile& f) {
