@@ -38,7 +38,7 @@ bool ReadPackedSkin(TStream& s, TPackedSkin& skin) {
   }
   std::string text(static_cast<size_t>(std::max<int64_t>(s.Remaining(), 0)), '\0');
   s.ReadBuffer(text.data(), static_cast<int64_t>(text.size()));
-  skin.Lines.LoadFromBytesUtf8First(text);
+  skin.Lines.SetText(platform::DecodeTextUtf8First(text));
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/FormDirectory.h"
 #include "platform/base/SysColors.h"
+#include "platform/base/TextCodec.h"
 
 namespace velvora::engine {
 
@@ -268,7 +269,8 @@ void TspSkinData::ReadSkinSections(const TCustomIniFile& f) {
 void ReadDefinitionLines(const std::string& file, platform::TStringList& lines) {
   std::error_code ec;
   if (std::filesystem::is_regular_file(file, ec)) {
-    lines.LoadFromFileUtf8First(file);
+    const std::vector<uint8_t> bytes = platform::ReadFileBytes(file);
+    lines.SetText(platform::DecodeTextUtf8First(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
   } else {
     lines.Clear();
   }

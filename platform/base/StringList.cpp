@@ -183,13 +183,6 @@ void TStringList::LoadFromFile(const std::string& file) {
   LoadFromBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-void TStringList::LoadFromBytesUtf8First(std::string_view bytes) { SetText(DecodeTextUtf8First(bytes)); }
-
-void TStringList::LoadFromFileUtf8First(const std::string& file) {
-  const std::vector<uint8_t> bytes = ReadFileBytes(file);
-  LoadFromBytesUtf8First(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
-
 std::string TStringList::ToCp1252Bytes() const { return Utf8ToCp1252(Text()); }
 
 void TStringList::SaveToStream(TStream& stream) const {
@@ -199,12 +192,6 @@ void TStringList::SaveToStream(TStream& stream) const {
 
 void TStringList::SaveToFile(const std::string& file) const {
   const std::string bytes = ToCp1252Bytes();
-  WriteFileAtomic(file, bytes.data(), bytes.size());
-}
-
-void TStringList::SaveToUtf8File(const std::string& file) const {
-  std::string bytes;
-  for (const std::string& line : FLines) bytes += line + "\n";
   WriteFileAtomic(file, bytes.data(), bytes.size());
 }
 

@@ -63,16 +63,10 @@ class TStringList : public TObject {
   void LoadFromBytes(std::string_view bytes);
   void LoadFromStream(TStream& stream);  // from the position to the end
   void LoadFromFile(const std::string& file);
-  // As LoadFromBytes and LoadFromFile, but bytes without a mark that are valid UTF-8 are read as
-  // UTF-8 (DecodeTextUtf8First).
-  void LoadFromBytesUtf8First(std::string_view bytes);
-  void LoadFromFileUtf8First(const std::string& file);
   // Lines to bytes in Windows-1252, no byte-order mark.
   std::string ToCp1252Bytes() const;
   void SaveToStream(TStream& stream) const;
   void SaveToFile(const std::string& file) const;
-  // Every line followed by LF, in UTF-8 without a byte-order mark.
-  void SaveToUtf8File(const std::string& file) const;
 
   friend bool operator==(const TStringList& a, const TStringList& b) { return a.FLines == b.FLines; }
 

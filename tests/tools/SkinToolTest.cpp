@@ -6,6 +6,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "engine/skindata/SkinData.h"
 #include "platform/base/Stream.h"
 #include "platform/base/StringList.h"
 #include "platform/base/TextCodec.h"
@@ -215,7 +216,7 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 }
 platform::TStringList DefinitionLines(const std::string& file) {
   platform::TStringList lines;
-  lines.LoadFromFileUtf8First(file);
+  engine::ReadDefinitionLines(file, lines);
   return lines;
 }
 }  // namespace

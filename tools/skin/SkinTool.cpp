@@ -257,7 +257,9 @@ void UnpackDefinition(TPackedSkin& packed, const std::string& dir, const std::st
   if (ini.ReadInteger("PICTURES", "activepicturescount", 0) != static_cast<int>(packed.ActivePictures.size()))
     SetPictureName(lines, "activepicturescount", std::to_string(packed.ActivePictures.size()));
   const std::string definition = (fs::path(dir) / definitionName).string();
-  lines.SaveToUtf8File(definition);
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  platform::WriteFileAtomic(definition, text.data(), text.size());
   os << "  " << definitionName << "\n";
 }
 
