@@ -42,7 +42,7 @@ void TspCompressedStoredSkin::LoadFromSkinData(TspSkinData& sd) {
 
 void TspCompressedStoredSkin::LoadFromIniFile(const std::string& fileName) {
   platform::TStringList lines;
-  lines.LoadFromFile(fileName);
+  ReadDefinitionLines(fileName, lines);
   TMemIniFile ini;
   ini.SetStrings(lines);
   if (!IsSkinIniFile(ini)) return;

@@ -31,6 +31,13 @@ class TspCompressedStoredSkin : public TComponent {
   void LoadFromCompressFile(const std::string& fileName);
   void SaveToCompressFile(const std::string& fileName) const;
   void LoadFromCompressStream(TStream& stream);
+  // Reads one container from the stream's position (a packed skin file may carry a companion
+  // skin, such as a player's About box, in a second container after the first; readers that
+  // want only the skin stop after the first).
+  void LoadNextFromCompressStream(TStream& stream) {
+    FCompressedStream.Clear();
+    ReadCompressed(stream);
+  }
   void SaveToCompressStream(TStream& stream) const;
   // Inflates the stored data and appends the packed stream to `s`.
   void DeCompressToStream(TMemoryStream& s) const;

@@ -1,6 +1,10 @@
 #include "engine/skindata/PackedSkin.h"
 
+#include <algorithm>
+#include <string>
+
 #include "platform/base/Exception.h"
+#include "platform/base/TextCodec.h"
 
 namespace velvora::engine {
 
@@ -32,7 +36,9 @@ bool ReadPackedSkin(TStream& s, TPackedSkin& skin) {
     b->LoadFromStream(s);
     skin.ActivePictures.push_back(std::move(b));
   }
-  skin.Lines.LoadFromStream(s);
+  std::string text(static_cast<size_t>(std::max<int64_t>(s.Remaining(), 0)), '\0');
+  s.ReadBuffer(text.data(), static_cast<int64_t>(text.size()));
+  skin.Lines.SetText(platform::DecodeTextUtf8First(text));
   return true;
 }
 
@@ -46,7 +52,12 @@ void WritePackedSkin(TStream& s, const std::array<const TBitmap*, 5>& pictures,
   }
   s.WriteInt32(static_cast<int32_t>(activePictures.size()));
   for (const TBitmap* b : activePictures) b->SaveToStream(s);
-  lines.SaveToStream(s);
+  // Windows-1252 as older readers expect, unless a character would be lost: then UTF-8 with
+  // its byte-order mark.
+  const std::string text = lines.Text();
+  std::string bytes = platform::Utf8ToCp1252(text);
+  if (platform::Cp1252ToUtf8(bytes) != text) bytes = "\xEF\xBB\xBF" + text;
+  s.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
 }  // namespace velvora::engine

@@ -12,6 +12,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/FormDirectory.h"
 #include "platform/base/SysColors.h"
+#include "platform/base/TextCodec.h"
 
 namespace velvora::engine {
 
@@ -81,18 +82,30 @@ void LoadSkinPicture(const std::string& path, TBitmap& bitmap) {
 }
 
 void ReadSkinPicture(const std::string& path, TBitmap& bitmap) {
-  // The name picks JPEG, but a file that says it is a BMP is read as one: a skin stored back to
-  // disk keeps its JPEG names for pictures written in BMP format.
-  bool jpeg = IsJpegFileName(std::filesystem::path(path).filename().string());
-  if (jpeg) {
+  // The first bytes pick the reader; a file that says none of them is JPEG when so named (and
+  // BMP otherwise, whose reader tells what is wrong). A skin stored back to disk keeps its JPEG
+  // names for pictures written in BMP format.
+  unsigned char magic[4] = {};
+  {
     platform::TFileStream in(path, platform::fmOpenRead);
-    char magic[2] = {};
-    jpeg = !(in.Read(magic, 2) == 2 && magic[0] == 'B' && magic[1] == 'M');
+    in.Read(magic, 4);
   }
-  if (jpeg)
+  const bool bmp = magic[0] == 'B' && magic[1] == 'M';
+  const bool png = magic[0] == 0x89 && magic[1] == 'P' && magic[2] == 'N' && magic[3] == 'G';
+  const bool jpeg = magic[0] == 0xFF && magic[1] == 0xD8;
+  if (png)
+    platform::LoadPngToBitmap(path, bitmap);
+  else if (jpeg || (!bmp && IsJpegFileName(std::filesystem::path(path).filename().string())))
     platform::LoadJpegToBitmap(path, bitmap);
   else
     bitmap.LoadFromFile(path);
+  if (bitmap.Width() > kMaxSkinPictureSide || bitmap.Height() > kMaxSkinPictureSide) {
+    const std::string size = std::to_string(bitmap.Width()) + " x " + std::to_string(bitmap.Height());
+    bitmap = TBitmap();
+    throw platform::EInvalidGraphic("is " + size + "; a skin picture may be at most " +
+                                    std::to_string(kMaxSkinPictureSide) + " x " +
+                                    std::to_string(kMaxSkinPictureSide));
+  }
 }
 
 bool IsSkinIniFile(const TCustomIniFile& f) {
@@ -253,8 +266,23 @@ void TspSkinData::ReadSkinSections(const TCustomIniFile& f) {
   LoadControls(f);
 }
 
+void ReadDefinitionLines(const std::string& file, platform::TStringList& lines) {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(file, ec)) {
+    const std::vector<uint8_t> bytes = platform::ReadFileBytes(file);
+    lines.SetText(platform::DecodeTextUtf8First(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+  } else {
+    lines.Clear();
+  }
+}
+
 void TspSkinData::LoadFromFile(const std::string& fileName) {
-  TMemIniFile f(fileName);
+  TMemIniFile f;
+  {
+    TStringList lines;
+    ReadDefinitionLines(fileName, lines);
+    f.SetStrings(lines);
+  }
   if (!IsSkinIniFile(f)) return;
   TspSkinData next(nullptr);
   next.FBuildMode = true;

@@ -286,9 +286,15 @@ class TspSkinData : public TComponent {
 
 // A file name whose picture is decoded as JPEG (".jpg" or ".jpeg", case-sensitive).
 bool IsJpegFileName(const std::string& name);
-// Reads a picture file: JPEG by name, else BMP. An error names the file.
+// The largest skin picture, a side (a 32-bit picture of that size takes 64 MB).
+inline constexpr int kMaxSkinPictureSide = 4096;
+// Reads a picture file: BMP, PNG or JPEG by its first bytes (JPEG by name when they say none
+// of them); a side above kMaxSkinPictureSide is refused. An error names the file.
 void LoadSkinPicture(const std::string& path, TBitmap& bitmap);
 void ReadSkinPicture(const std::string& path, TBitmap& bitmap);
+// A definition file's lines: valid UTF-8 (with or without a byte-order mark) as UTF-8, other
+// bytes as Windows-1252 (older tools wrote that). A missing file gives no lines.
+void ReadDefinitionLines(const std::string& file, platform::TStringList& lines);
 // The five sections every skin definition has.
 bool IsSkinIniFile(const TCustomIniFile& f);
 

@@ -36,10 +36,8 @@ class TSkinForm : public TForm {
     SetCaption("Velvora skinned form");
     SetBounds(160, 120, 440, 300);
 
-    linen = new TspSkinData(this);
-    linen->LoadFromFile((skins / "linen/skin.ini").string());
-    graphite = new TspSkinData(this);
-    graphite->LoadFromFile((skins / "graphite/skin.ini").string());
+    linen = LoadSkin(skins / "linen/skin.ini");
+    graphite = LoadSkin(skins / "graphite/skin.ini");
     skin = new TspVelvora(this);
     skin->SetMagnetic(true);
     skin->SetSkinData(linen);
@@ -93,6 +91,19 @@ class TSkinForm : public TForm {
     OnPaint = [this](TObject*) { PaintBody(); };
   }
 
+  // A skin that does not load leaves its skin data empty: the form keeps its plain frame with
+  // it, and the error goes to stderr.
+  TspSkinData* LoadSkin(const std::filesystem::path& file) {
+    auto* data = new TspSkinData(this);
+    try {
+      data->LoadFromFile(file.string());
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "skinform: %s: %s\n", file.string().c_str(), e.what());
+    }
+    if (data->Empty()) broken = true;
+    return data;
+  }
+
   void UseSkin(TspSkinData* data) {
     if (skin->SkinData() == data) return;
     skin->SetSkinData(data);
@@ -109,6 +120,7 @@ class TSkinForm : public TForm {
   int clicks = 0;
   bool checked = true;
   bool pressed = false;
+  bool broken = false;  // a skin did not load
 
  private:
   void PaintBody() {
@@ -210,6 +222,12 @@ int RunScripted(THeadlessBackend& hb, TSkinForm* form) {
     }
   };
   snap("active");
+  if (form->broken) {
+    // What a skin drives cannot be tried; the form is there, in its plain frame if need be.
+    const bool shown = form->Visible() && WindowRect(form).Width() > 0;
+    std::printf("skinform: a skin did not load; the form is %s\n", shown ? "shown" : "missing");
+    return shown ? 0 : 1;
+  }
 
   const TRect before = WindowRect(form);
   const TPoint grip = CaptionPoint(form);

@@ -466,4 +466,11 @@ std::string DecodeText(std::string_view b) {
   return Cp1252ToUtf8(b);
 }
 
+std::string DecodeTextUtf8First(std::string_view b) {
+  const bool marked = (b.size() >= 3 && b.substr(0, 3) == "\xEF\xBB\xBF") ||
+                      (b.size() >= 2 && (b.substr(0, 2) == "\xFF\xFE" || b.substr(0, 2) == "\xFE\xFF"));
+  if (!marked && IsValidUtf8(b)) return std::string(b);
+  return DecodeText(b);
+}
+
 }  // namespace velvora::platform

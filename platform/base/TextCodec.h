@@ -15,6 +15,9 @@ std::string Utf8ToCp1252(std::string_view text);
 // Decodes file bytes: a UTF-8 or UTF-16 (LE/BE) byte-order mark selects that encoding,
 // otherwise the bytes are Windows-1252.
 std::string DecodeText(std::string_view bytes);
+// As DecodeText, but bytes without a mark that are valid UTF-8 are UTF-8; only others are
+// Windows-1252 (the files older tools wrote).
+std::string DecodeTextUtf8First(std::string_view bytes);
 // The one UTF-8 decoder of the system: the code point at i, moving i past it. Malformed input
 // (a stray continuation byte, a truncated sequence, an overlong form, a surrogate, a value above
 // U+10FFFF) reads as U+FFFD and moves i one byte on. i < s.size().

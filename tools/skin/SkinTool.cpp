@@ -1,9 +1,11 @@
 #include "tools/skin/SkinTool.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <ostream>
 #include <set>
+#include <sstream>
 
 #include "engine/skindata/CompressedSkin.h"
 #include "engine/skindata/PackedSkin.h"
@@ -25,15 +27,37 @@ using platform::TMemoryStream;
 using platform::TStringList;
 
 namespace {
-const char kUsage[] =
-    "usage: velvora-skin COMMAND ...\n"
-    "  pack SKIN.ini OUT.skn   pack a definition file and its pictures into one file\n"
-    "  unpack IN.skn DIR       write the definition (skin.ini) and pictures of a packed skin\n"
-    "  info FILE               name, author, pictures, objects, controls and areas of a skin\n"
-    "  lint FILE               check pictures, rectangles, type words, names and sections\n"
-    "  sample DIR              write a small sample skin to start from\n"
-    "  preview SKIN [--size WxH] OUT.png\n"
-    "                          draw the form at that size and a sheet of every control skin\n";
+// One subcommand: its positional arguments, its options and its help.
+struct Command {
+  const char* name;
+  size_t arguments;
+  bool force;  // takes --force
+  const char* synopsis;
+  const char* help;
+};
+const Command kCommands[] = {
+    {"pack", 2, true, "pack SKIN.ini OUT.skn [--force]",
+     "  Packs a definition file and every picture it names into one file. A companion definition\n"
+     "  in the same folder (skin.in1, a player's About box) is packed with its pictures too.\n"
+     "  A skin that lint finds problems in is refused unless --force is given.\n"},
+    {"unpack", 2, true, "unpack IN.skn DIR [--force]",
+     "  Writes the definition (skin.ini, UTF-8 with LF line ends), its pictures and any companion\n"
+     "  (skin.in1) of a packed skin. A folder that exists and is not empty needs --force.\n"},
+    {"info", 1, false, "info FILE", "  Name, author, pictures, objects, controls and areas of a skin.\n"},
+    {"lint", 1, false, "lint FILE",
+     "  Checks pictures (BMP, PNG or JPEG, at most 4096 x 4096), rectangles, type words, names and\n"
+     "  sections. Exits with 1 when it finds a problem.\n"},
+    {"sample", 1, true, "sample DIR [--force]",
+     "  Writes a small sample skin to start from. A folder that exists and is not empty needs --force.\n"},
+    {"preview", 2, false, "preview SKIN [--size WxH] OUT.png",
+     "  Draws the form at that size (from 1 to 4096 a side) and a sheet of every control skin.\n"},
+};
+
+std::string Usage() {
+  std::string u = "usage: velvora-skin COMMAND ... (velvora-skin COMMAND --help for one)\n";
+  for (const Command& c : kCommands) u += std::string("  ") + c.synopsis + "\n";
+  return u;
+}
 
 const char* const kPictureKeys[] = {"picture", "inactivepicture", "mask", "rolluppicture", "rollupmask"};
 const char* const kRequiredSections[] = {"VERSION", "PICTURES", "FORMINFO", "SKINOBJECTS", "SKINCONTROLS"};
@@ -50,17 +74,27 @@ bool IsPacked(const std::string& file) {
   return in.Read(head, 4) == 4 && head[1] == 0 && head[2] == 0 && head[3] == 0;
 }
 
-// The packed stream of a compressed skin file.
-TPackedSkin ReadPackedFile(const std::string& file) {
-  TspCompressedStoredSkin stored(nullptr);
-  stored.LoadFromCompressFile(file);
-  if (stored.Empty()) throw ToolError(file + ": not a packed skin, or made by a newer version");
-  TMemoryStream s;
-  stored.DeCompressToStream(s);
-  TPackedSkin packed;
-  if (!ReadPackedSkin(s, packed)) throw ToolError(file + ": packed with a format newer than this tool knows");
-  return packed;
+// The packed streams of a compressed skin file: the skin, then any companion skin after it.
+std::vector<TPackedSkin> ReadPackedFiles(const std::string& file) {
+  platform::TFileStream in(file, platform::fmOpenRead);
+  std::vector<TPackedSkin> skins;
+  do {
+    TspCompressedStoredSkin stored(nullptr);
+    stored.LoadNextFromCompressStream(in);
+    if (stored.Empty()) {
+      if (skins.empty()) throw ToolError(file + ": not a packed skin, or made by a newer version");
+      throw ToolError(file + ": the skin after the first is damaged or made by a newer version");
+    }
+    TMemoryStream s;
+    stored.DeCompressToStream(s);
+    TPackedSkin packed;
+    if (!ReadPackedSkin(s, packed)) throw ToolError(file + ": packed with a format newer than this tool knows");
+    skins.push_back(std::move(packed));
+  } while (in.Remaining() > 0);
+  return skins;
 }
+
+TPackedSkin ReadPackedFile(const std::string& file) { return std::move(ReadPackedFiles(file).front()); }
 
 // The definition text of a skin file of either kind.
 TMemIniFile ReadDefinition(const std::string& file) {
@@ -69,7 +103,7 @@ TMemIniFile ReadDefinition(const std::string& file) {
     ini.SetStrings(ReadPackedFile(file).Lines);
   } else {
     TStringList lines;
-    lines.LoadFromFile(file);
+    ReadDefinitionLines(file, lines);
     ini.SetStrings(lines);
   }
   return ini;
@@ -102,18 +136,56 @@ std::string Describe(const TBitmap& b) {
   return std::to_string(b.Width()) + "x" + std::to_string(b.Height()) + " " + DepthName(b.PixelFormat());
 }
 
-int Pack(const std::string& ini, const std::string& out, std::ostream& os) {
-  if (!fs::is_regular_file(ini)) throw ToolError(ini + ": no such file");
+int Lint(const std::string& file, std::ostream& os);
+
+// The definitions a skin folder holds beside the one named: the companion an About box reads.
+const char* const kCompanionDefinitions[] = {"skin.in1"};
+
+// Packs one definition as a container onto `file`; its picture names are listed on `os`.
+void PackDefinition(const std::string& ini, TMemoryStream& file, std::ostream& os) {
   TspCompressedStoredSkin stored(nullptr);
   stored.LoadFromIniFile(ini);
+  const TMemIniFile def = ReadDefinition(ini);
   if (stored.Empty()) {
-    const TMemIniFile def = ReadDefinition(ini);
     for (const char* s : kRequiredSections)
       if (!def.SectionExists(s)) throw ToolError(ini + ": not a skin definition (no [" + s + "] section)");
     throw ToolError(ini + ": nothing to pack");
   }
-  stored.SaveToCompressFile(out);
-  os << "packed " << ini << " into " << out << " (" << stored.CompressedStream().Size() + 8 << " bytes)\n";
+  TStringList names;
+  ReadIndexedStrings(def, "PICTURES", "activepictures", names);
+  for (const char* key : kPictureKeys)
+    if (const std::string name = def.ReadString("PICTURES", key, ""); !name.empty()) names.Add(name);
+  os << "  " << fs::path(ini).filename().string() << ":";
+  for (const std::string& name : names)
+    if (!name.empty()) os << " " << name;
+  os << "\n";
+  stored.SaveToCompressStream(file);
+}
+
+int Pack(const std::string& ini, const std::string& out, bool force, std::ostream& os) {
+  if (!fs::is_regular_file(ini)) throw ToolError(ini + ": no such file");
+  std::vector<std::string> definitions = {ini};
+  for (const char* name : kCompanionDefinitions) {
+    const fs::path companion = fs::path(ini).parent_path() / name;
+    if (fs::is_regular_file(companion) && !fs::equivalent(companion, ini)) definitions.push_back(companion.string());
+  }
+  if (!force) {
+    int problems = 0;
+    for (const std::string& file : definitions) {
+      std::ostringstream report;
+      if (Lint(file, report) != 0) {
+        ++problems;
+        os << report.str();
+      }
+    }
+    if (problems) throw ToolError(ini + ": lint found problems (above); pack with --force to pack it anyway");
+  }
+  TMemoryStream file;
+  for (const std::string& definition : definitions) PackDefinition(definition, file, os);
+  platform::WriteFileAtomic(out, file.Memory(), static_cast<size_t>(file.Size()));
+  os << "packed " << ini;
+  for (size_t i = 1; i < definitions.size(); ++i) os << " and " << fs::path(definitions[i]).filename().string();
+  os << " into " << out << " (" << file.Size() << " bytes)\n";
   return 0;
 }
 
@@ -150,14 +222,25 @@ void SetPictureName(TStringList& lines, const std::string& key, const std::strin
   if (sectionEnd > 0) lines.Insert(sectionEnd, key + "=" + value);
 }
 
-int Unpack(const std::string& skn, const std::string& dir, std::ostream& os) {
-  TPackedSkin packed = ReadPackedFile(skn);
+// Writes one packed definition and its pictures into `dir` under plain names.
+void UnpackDefinition(TPackedSkin& packed, const std::string& dir, const std::string& definitionName,
+                      std::set<std::string>& taken, std::ostream& os) {
   TMemIniFile ini;
   ini.SetStrings(packed.Lines);
-  fs::create_directories(dir);
-  std::set<std::string> taken;
   TStringList lines = packed.Lines;
   auto write = [&](const TBitmap& b, const std::string& key, const std::string& name, const std::string& fallback) {
+    // A picture both definitions name (the same file in the skin's folder) is written once.
+    const std::string file = fs::path(name).filename().string();
+    if (taken.count(file)) {
+      TMemoryStream bytes;
+      b.SaveToStream(bytes);
+      const std::vector<uint8_t> there = platform::ReadFileBytes((fs::path(dir) / file).string());
+      if (there.size() == static_cast<size_t>(bytes.Size()) &&
+          std::equal(there.begin(), there.end(), static_cast<const uint8_t*>(bytes.Memory()))) {
+        if (file != name) SetPictureName(lines, key, file);
+        return;
+      }
+    }
     const std::string plain = PlainName(name, fallback, taken);
     if (plain != name) SetPictureName(lines, key, plain);
     b.SaveToFile((fs::path(dir) / plain).string());
@@ -173,9 +256,30 @@ int Unpack(const std::string& skn, const std::string& dir, std::ostream& os) {
   }
   if (ini.ReadInteger("PICTURES", "activepicturescount", 0) != static_cast<int>(packed.ActivePictures.size()))
     SetPictureName(lines, "activepicturescount", std::to_string(packed.ActivePictures.size()));
-  const std::string definition = (fs::path(dir) / "skin.ini").string();
-  lines.SaveToFile(definition);
-  os << "unpacked " << skn << " into " << definition << "\n";
+  const std::string definition = (fs::path(dir) / definitionName).string();
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  platform::WriteFileAtomic(definition, text.data(), text.size());
+  os << "  " << definitionName << "\n";
+}
+
+// A folder to write into: missing or empty, or any with --force.
+void CheckOutputFolder(const std::string& dir, bool force) {
+  std::error_code ec;
+  if (!force && fs::exists(dir, ec) && !(fs::is_directory(dir, ec) && fs::is_empty(dir, ec)))
+    throw ToolError(dir + ": exists and is not empty; use --force to write into it");
+}
+
+int Unpack(const std::string& skn, const std::string& dir, bool force, std::ostream& os) {
+  std::vector<TPackedSkin> skins = ReadPackedFiles(skn);
+  if (skins.size() > 1 + std::size(kCompanionDefinitions))
+    throw ToolError(skn + ": holds more skins than a skin and its companion");
+  CheckOutputFolder(dir, force);
+  fs::create_directories(dir);
+  std::set<std::string> taken;
+  for (size_t i = 0; i < skins.size(); ++i)
+    UnpackDefinition(skins[i], dir, i == 0 ? "skin.ini" : kCompanionDefinitions[i - 1], taken, os);
+  os << "unpacked " << skn << " into " << dir << "\n";
   return 0;
 }
 
@@ -349,33 +453,55 @@ int Preview(const std::string& file, int w, int h, const std::string& out, std::
 }  // namespace
 
 int RunSkinTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const std::string command = args.empty() ? "" : args[0];
-  const std::map<std::string, size_t> arity = {{"pack", 3}, {"unpack", 3}, {"info", 2}, {"lint", 2}, {"sample", 2}};
-  const auto it = arity.find(command);
+  const std::string name = args.empty() ? "" : args[0];
+  const Command* command = nullptr;
+  for (const Command& c : kCommands)
+    if (name == c.name) command = &c;
+  if (name == "--help" || name == "help") {
+    out << Usage();
+    return 0;
+  }
+  if (!command) {
+    err << Usage();
+    return 2;
+  }
+  auto usage = [&](std::ostream& os) { os << "usage: velvora-skin " << command->synopsis << "\n" << command->help; };
+  std::vector<std::string> positional;
+  bool force = false;
   int w = 0, h = 0;
-  if (command == "preview") {
-    const bool sized = args.size() == 5 && args[2] == "--size";
-    if (!(args.size() == 3 || sized) || (sized && !ParseSize(args[3], w, h))) {
-      err << kUsage;
-      return 2;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      usage(out);
+      return 0;
     }
-    try {
-      return Preview(args[1], w, h, args.back(), out);
-    } catch (const std::exception& e) {
-      err << "velvora-skin: " << e.what() << "\n";
-      return 1;
+    if (a == "--force" && command->force) {
+      force = true;
+    } else if (a == "--size" && name == "preview" && i + 1 < args.size() && !w) {
+      if (!ParseSize(args[++i], w, h)) {
+        usage(err);
+        return 2;
+      }
+    } else if (a.size() > 1 && a[0] == '-') {
+      err << "velvora-skin " << name << ": unknown option " << a << "\n";
+      usage(err);
+      return 2;
+    } else {
+      positional.push_back(a);
     }
   }
-  if (it == arity.end() || args.size() != it->second) {
-    err << kUsage;
+  if (positional.size() != command->arguments) {
+    usage(err);
     return 2;
   }
   try {
-    if (command == "pack") return Pack(args[1], args[2], out);
-    if (command == "unpack") return Unpack(args[1], args[2], out);
-    if (command == "info") return Info(args[1], out);
-    if (command == "lint") return Lint(args[1], out);
-    const std::string ini = WriteSampleSkin(args[1]);
+    if (name == "pack") return Pack(positional[0], positional[1], force, out);
+    if (name == "unpack") return Unpack(positional[0], positional[1], force, out);
+    if (name == "info") return Info(positional[0], out);
+    if (name == "lint") return Lint(positional[0], out);
+    if (name == "preview") return Preview(positional[0], w, h, positional[1], out);
+    CheckOutputFolder(positional[0], force);
+    const std::string ini = WriteSampleSkin(positional[0]);
     out << "wrote " << ini << "\n";
     return 0;
   } catch (const std::exception& e) {
