@@ -16,6 +16,29 @@ using namespace platform;
 namespace {
 constexpr int kMorphInterval = 20;
 constexpr TColor kHotFrame = 59 | 107 << 8 | 183 << 16;
+
+// The record's picture of the box in state s; halve is set when a grayed box without a grayed
+// picture shows the checked one at half its brightness.
+TRect CheckPiece(const TspDataSkinCheckRadioControl& r, TspCheckBoxState s, bool hot, bool enabled,
+                 bool& halve) {
+  auto pick = [&](const TRect& active, const TRect& normal, const TRect& disabled) {
+    return SaneRect(!enabled ? disabled : hot ? active : normal);
+  };
+  halve = false;
+  switch (s) {
+    case TspCheckBoxState::cbChecked:
+      return pick(r.ActiveCheckImageRect, r.CheckImageRect, r.UnEnabledCheckImageRect);
+    case TspCheckBoxState::cbUnchecked:
+      return pick(r.ActiveUnCheckImageRect, r.UnCheckImageRect, r.UnEnabledUnCheckImageRect);
+    case TspCheckBoxState::cbGrayed:
+      break;
+  }
+  const TRect activeGrayed = SaneRect(r.ActiveGrayedCheckImageRect);
+  const TRect grayed = hot && !activeGrayed.IsEmpty() ? activeGrayed : SaneRect(r.GrayedCheckImageRect);
+  if (!grayed.IsEmpty()) return grayed;
+  halve = true;
+  return pick(r.ActiveCheckImageRect, r.CheckImageRect, r.UnEnabledCheckImageRect);
+}
 }  // namespace
 
 TspSkinCheckRadioBox::TspSkinCheckRadioBox(TComponent* owner)
@@ -32,35 +55,19 @@ TspSkinCheckRadioBox::~TspSkinCheckRadioBox() { FLife.Kill(); }
 
 // --- the record
 
-void TspSkinCheckRadioBox::GetSkinData() {
-  TspSkinCustomControl::GetSkinData();
-  const auto* r = HasSkinRecord() ? FindRecord<TspDataSkinCheckRadioControl>() : nullptr;
-  FHasCheckRecord = r != nullptr;
-  if (!r) return;
-  FLook.FontName = r->FontName, FLook.FontHeight = r->FontHeight, FLook.FontStyle = r->FontStyle;
-  FLook.FontColor = r->FontColor, FLook.ActiveFontColor = r->ActiveFontColor;
-  FLook.UnEnabledFontColor = r->UnEnabledFontColor;
-  FLook.ActiveSkinRect = SaneRect(r->ActiveSkinRect), FLook.CheckImageArea = SaneRect(r->CheckImageArea);
-  FLook.TextArea = SaneRect(r->TextArea);
-  FLook.CheckImageRect = SaneRect(r->CheckImageRect), FLook.UnCheckImageRect = SaneRect(r->UnCheckImageRect);
-  FLook.ActiveCheckImageRect = SaneRect(r->ActiveCheckImageRect);
-  FLook.ActiveUnCheckImageRect = SaneRect(r->ActiveUnCheckImageRect);
-  FLook.UnEnabledCheckImageRect = SaneRect(r->UnEnabledCheckImageRect);
-  FLook.UnEnabledUnCheckImageRect = SaneRect(r->UnEnabledUnCheckImageRect);
-  FLook.GrayedCheckImageRect = SaneRect(r->GrayedCheckImageRect);
-  FLook.ActiveGrayedCheckImageRect = SaneRect(r->ActiveGrayedCheckImageRect);
-  FLook.Morphing = r->Morphing, FLook.MorphKind = r->MorphKind;
+const TspDataSkinCheckRadioControl* TspSkinCheckRadioBox::CheckRecord() const {
+  return SkinUsable() ? FindRecord<TspDataSkinCheckRadioControl>() : nullptr;
 }
 
 bool TspSkinCheckRadioBox::Morph() const {
+  const TspDataSkinCheckRadioControl* r = CheckRecord();
   const TspSkinData* sd = SkinData();
-  return HasCheckRecord() && FLook.Morphing && sd && sd->EnableSkinEffects();
+  return r && r->Morphing && sd && sd->EnableSkinEffects();
 }
 
 void TspSkinCheckRadioBox::BeforeChangeSkinData() {
   FMorphTimer->SetEnabled(false);
   TspSkinCustomControl::BeforeChangeSkinData();
-  FHasCheckRecord = false;
 }
 
 void TspSkinCheckRadioBox::ChangeSkinData() {
@@ -277,83 +284,65 @@ void TspSkinCheckRadioBox::WndProc(TMessage& m) {
 void TspSkinCheckRadioBox::Paint() {
   if (Width() <= 0 || Height() <= 0) return;
   GetSkinData();
-  if (!HasCheckRecord() || !Morph() || FMorphKf <= 0 || FMorphKf >= 1) {
+  const TspDataSkinCheckRadioControl* r = CheckRecord();
+  if (!r || !Morph() || FMorphKf <= 0 || FMorphKf >= 1) {
     TspSkinCustomControl::Paint();
     return;
   }
   // Half way between the idle and the hot look.
   TBitmap normal(Width(), Height()), hot(Width(), Height());
-  DrawPicture(normal, false);
-  DrawPicture(hot, true);
+  DrawPicture(normal, *r, false);
+  DrawPicture(hot, *r, true);
   TBitmap b(Width(), Height());
   {
     TCanvas c(b);
-    DrawMorph(c, 0, 0, normal, hot, FMorphKf, FLook.MorphKind);
+    DrawMorph(c, 0, 0, normal, hot, FMorphKf, r->MorphKind);
   }
   DrawControlPicture(b);
 }
 
 void TspSkinCheckRadioBox::CreateControlSkinImage(TBitmap& b) {
-  if (!HasCheckRecord()) {
+  const TspDataSkinCheckRadioControl* r = CheckRecord();
+  if (!r) {
     TspSkinCustomControl::CreateControlSkinImage(b);
     return;
   }
-  DrawPicture(b, FMouseIn && (!Morph() || FMorphKf >= 1));
+  DrawPicture(b, *r, FMouseIn && (!Morph() || FMorphKf >= 1));
 }
 
-void TspSkinCheckRadioBox::DrawPicture(TBitmap& b, bool hot) {
+void TspSkinCheckRadioBox::DrawPicture(TBitmap& b, const TspDataSkinCheckRadioControl& r, bool hot) {
   const TspControlSkinGeometry& g = Geometry();
-  const TRect active = PieceOrEmpty(FLook.ActiveSkinRect, g.Picture());
+  const TRect active = PieceOrEmpty(SaneRect(r.ActiveSkinRect), g.Picture());
   CreateSkinControlImage(b, g.Picture(), hot && !active.IsEmpty() ? active : g.SkinRect());
   b.SetSize(Width(), Height());
   // The check area keeps its place at the left; the text area follows the width and height.
   const TspSkinGeometry moved = SkinLayout();
   const int dx = moved.ClRect.Width() - g.ClRect().Width(), dy = moved.ClRect.Height() - g.ClRect().Height();
-  const TRect ci = FLook.CheckImageArea;
+  const TRect ci = SaneRect(r.CheckImageArea);
   const TRect area{ci.Left, ci.Top, ci.Right, ci.Bottom + dy};
-  TRect text = FLook.TextArea;
+  TRect text = SaneRect(r.TextArea);
   text.Right += dx, text.Bottom += dy;
   TCanvas c(b);
-  DrawCheckPicture(c, area, hot);
+  DrawCheckPicture(c, r, area, hot);
   TFont font = DefaultFont();
   if (UseSkinFont()) {
-    font.SetName(FLook.FontName);
-    font.SetHeight(FLook.FontHeight);
-    font.SetStyle(FLook.FontStyle);
+    font.SetName(r.FontName);
+    font.SetHeight(r.FontHeight);
+    font.SetStyle(r.FontStyle);
   }
-  font.SetColor(!Enabled()          ? FLook.UnEnabledFontColor
+  font.SetColor(!Enabled()          ? r.UnEnabledFontColor
                 : !FUseSkinFontColor ? DefaultFont().Color()
-                : hot                ? FLook.ActiveFontColor
-                                     : FLook.FontColor);
+                : hot                ? r.ActiveFontColor
+                                     : r.FontColor);
   c.Font() = font;
   DrawCaption(c, text);
 }
 
-void TspSkinCheckRadioBox::DrawCheckPicture(TCanvas& c, const TRect& area, bool hot) {
+void TspSkinCheckRadioBox::DrawCheckPicture(TCanvas& c, const TspDataSkinCheckRadioControl& r,
+                                            const TRect& area, bool hot) {
   const TBitmap* picture = Geometry().Picture();
-  const bool enabled = Enabled();
-  auto pick = [&](const TRect& active, const TRect& normal, const TRect& disabled) {
-    return !enabled ? disabled : hot ? active : normal;
-  };
-  TRect piece;
   bool halve = false;
-  switch (FState) {
-    case TspCheckBoxState::cbChecked:
-      piece = pick(FLook.ActiveCheckImageRect, FLook.CheckImageRect, FLook.UnEnabledCheckImageRect);
-      break;
-    case TspCheckBoxState::cbUnchecked:
-      piece = pick(FLook.ActiveUnCheckImageRect, FLook.UnCheckImageRect, FLook.UnEnabledUnCheckImageRect);
-      break;
-    case TspCheckBoxState::cbGrayed:
-      piece = hot && !FLook.ActiveGrayedCheckImageRect.IsEmpty() ? FLook.ActiveGrayedCheckImageRect
-                                                                 : FLook.GrayedCheckImageRect;
-      if (piece.IsEmpty()) {
-        // No grayed picture: the checked one at half its brightness.
-        piece = pick(FLook.ActiveCheckImageRect, FLook.CheckImageRect, FLook.UnEnabledCheckImageRect);
-        halve = true;
-      }
-      break;
-  }
+  const TRect piece = CheckPiece(r, FState, hot, Enabled(), halve);
   if (!PieceInPicture(picture, piece)) return;
   TBitmap image = SizedPiece(picture, piece, piece.Width(), piece.Height());
   if (halve) {

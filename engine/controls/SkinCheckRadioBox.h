@@ -16,20 +16,6 @@ namespace velvora::engine {
 
 enum class TspCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 
-// What a check or radio record gives, read when the control looks it up.
-struct TspCheckRadioLook {
-  std::string FontName = "Tahoma";
-  int FontHeight = 13;
-  platform::TFontStyles FontStyle = 0;
-  TColor FontColor = 0, ActiveFontColor = 0, UnEnabledFontColor = 0;
-  TRect ActiveSkinRect, CheckImageArea, TextArea;
-  TRect CheckImageRect, UnCheckImageRect, ActiveCheckImageRect, ActiveUnCheckImageRect;
-  TRect UnEnabledCheckImageRect, UnEnabledUnCheckImageRect, GrayedCheckImageRect,
-      ActiveGrayedCheckImageRect;
-  bool Morphing = false;
-  TMorphKind MorphKind = TMorphKind::mkDefault;
-};
-
 class TspSkinCheckRadioBox : public TspSkinCustomControl {
  public:
   explicit TspSkinCheckRadioBox(platform::TComponent* owner);
@@ -69,7 +55,6 @@ class TspSkinCheckRadioBox : public TspSkinCustomControl {
   platform::TNotifyEvent OnClick;
 
  protected:
-  void GetSkinData() override;
   void Paint() override;
   void CreateControlSkinImage(platform::TBitmap& b) override;
   void CreateControlDefaultImage(platform::TBitmap& b) override;
@@ -79,18 +64,18 @@ class TspSkinCheckRadioBox : public TspSkinCustomControl {
   void MouseUp(platform::TMouseButton button, platform::TShiftState shift, int x, int y) override;
 
  private:
-  bool HasCheckRecord() const { return FHasCheckRecord && SkinUsable(); }
+  // The check or radio record when the skin can be drawn, looked up at each call.
+  const TspDataSkinCheckRadioControl* CheckRecord() const;
   bool Morph() const;
-  void DrawPicture(platform::TBitmap& b, bool hot);
-  void DrawCheckPicture(platform::TCanvas& c, const TRect& area, bool hot);
+  void DrawPicture(platform::TBitmap& b, const TspDataSkinCheckRadioControl& r, bool hot);
+  void DrawCheckPicture(platform::TCanvas& c, const TspDataSkinCheckRadioControl& r, const TRect& area,
+                        bool hot);
   void DrawCaption(platform::TCanvas& c, TRect r);
   void UncheckGroup();
   void RaiseClick();
   void StartMorph();
   void MorphTick();
 
-  TspCheckRadioLook FLook;
-  bool FHasCheckRecord = false;
   bool FDown = false;
   bool FUseSkinFontColor = true;
   bool FWordWrap = false;

@@ -26,29 +26,27 @@ void TspSkinNumericEdit::SetValue(double value) {
 }
 
 void TspSkinNumericEdit::SetMinValue(double value) {
-  FRules.Min = value;
-  FRules.ClampOn = FRules.Min != FRules.Max;
+  FRules.SetMin(value);
 }
 
 void TspSkinNumericEdit::SetMaxValue(double value) {
-  FRules.Max = value;
-  FRules.ClampOn = FRules.Min != FRules.Max;
+  FRules.SetMax(value);
 }
 
 void TspSkinNumericEdit::SetDecimal(int value) {
-  FRules.Decimal = std::clamp(value, 0, 15);
+  FRules.SetDecimal(value);
   WriteText();
 }
 
 void TspSkinNumericEdit::SetValueType(TspValueType value) {
-  FRules.Type = value;
+  FRules.SetType(value);
   WriteText();
 }
 
 bool TspSkinNumericEdit::Accepts(uint32_t ch) const {
   if (ch < 32) return ch != 13;
   const std::string sep = LocaleDecimalSeparator();
-  if (FRules.Type == TspValueType::vtFloat && sep.size() == 1 && static_cast<unsigned char>(sep[0]) == ch)
+  if (FRules.Type() == TspValueType::vtFloat && sep.size() == 1 && static_cast<unsigned char>(sep[0]) == ch)
     return SelStart() > 0 && Text().find(sep) == std::string::npos;
   if (ch == '-') return SelStart() == 0 && (SelLength() > 0 || Text().find('-') == std::string::npos);
   return ch >= '0' && ch <= '9';
@@ -99,7 +97,7 @@ void TspSkinNumericEdit::WndProc(TMessage& m) {
     if (!alive) return;
     const double before = FValue;
     WriteText();
-    if (!alive || FRules.Type != TspValueType::vtFloat) return;
+    if (!alive || FRules.Type() != TspValueType::vtFloat) return;
     // The decimals shown are the value.
     const double shown = FRules.Parse(Text(), LocaleDecimalSeparator());
     if (shown != before) {

@@ -17,15 +17,15 @@ class TspSkinNumericEdit : public TspSkinCustomEdit {
 
   double Value() const { return FValue; }
   void SetValue(double value);
-  double MinValue() const { return FRules.Min; }
+  double MinValue() const { return FRules.Min(); }
   void SetMinValue(double value);
-  double MaxValue() const { return FRules.Max; }
+  double MaxValue() const { return FRules.Max(); }
   void SetMaxValue(double value);
   double Increment() const { return FIncrement; }
   void SetIncrement(double value) { FIncrement = value; }
-  int Decimal() const { return FRules.Decimal; }
+  int Decimal() const { return FRules.Decimal(); }
   void SetDecimal(int value);
-  TspValueType ValueType() const { return FRules.Type; }
+  TspValueType ValueType() const { return FRules.Type(); }
   void SetValueType(TspValueType value);
   bool SupportUpDownKeys() const { return FSupportUpDownKeys; }
   void SetSupportUpDownKeys(bool value) { FSupportUpDownKeys = value; }
@@ -40,7 +40,7 @@ class TspSkinNumericEdit : public TspSkinCustomEdit {
   void WriteText();
   bool Accepts(uint32_t ch) const;
 
-  TspNumberRules FRules{TspValueType::vtInteger, 2, 0, 0, false};
+  TspNumberRules FRules{TspClampWhen::LimitsDiffer};
   double FValue = 0, FIncrement = 1;
   bool FSupportUpDownKeys = false;
   bool FWriting = false, FInChange = false;

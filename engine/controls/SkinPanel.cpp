@@ -27,20 +27,8 @@ TspSkinPanel::~TspSkinPanel() { FLife.Kill(); }
 
 // --- the record
 
-void TspSkinPanel::GetSkinData() {
-  TspSkinCustomControl::GetSkinData();
-  const auto* r = HasSkinRecord() ? FindRecord<TspDataSkinPanelControl>() : nullptr;
-  FHasPanelRecord = r != nullptr;
-  // A record of another kind leaves the panel's own look as it was.
-  if (!r) return;
-  FLook.FontName = r->FontName, FLook.FontHeight = r->FontHeight, FLook.FontStyle = r->FontStyle;
-  FLook.FontColor = r->FontColor, FLook.Alignment = r->Alignment;
-  FLook.CaptionRect = SaneRect(r->CaptionRect);
-  FLook.CheckImageRect = SaneRect(r->CheckImageRect);
-  FLook.UnCheckImageRect = SaneRect(r->UnCheckImageRect);
-  FLook.GripperRect = SaneRect(r->GripperRect);
-  FLook.GripperTransparent = r->GripperTransparent;
-  FLook.GripperTransparentColor = r->GripperTransparentColor;
+const TspDataSkinPanelControl* TspSkinPanel::PanelRecord() const {
+  return SkinUsable() ? FindRecord<TspDataSkinPanelControl>() : nullptr;
 }
 
 void TspSkinPanel::ChangeSkinData() {
@@ -56,7 +44,8 @@ TspSkinFit TspSkinPanel::FitSkin(int w, int h) const {
 }
 
 bool TspSkinPanel::SkinCaption() const {
-  return HasPanelRecord() && FUseSkinSize && !FLook.CaptionRect.IsEmpty();
+  const TspDataSkinPanelControl* r = PanelRecord();
+  return r && FUseSkinSize && !SaneRect(r->CaptionRect).IsEmpty();
 }
 
 bool TspSkinPanel::FillsWithClientTile() const {
@@ -93,7 +82,7 @@ TRect TspSkinPanel::CaptionBarRect() const {
     const TspControlSkinGeometry& g = Geometry();
     const TspSkinGeometry src = g.Source(), moved = SkinLayout();
     const int dx = moved.RTPoint.X - src.RTPoint.X, dy = moved.LBPoint.Y - src.LBPoint.Y;
-    TRect c = FLook.CaptionRect;
+    TRect c = SaneRect(PanelRecord()->CaptionRect);
     if (c.Left >= src.RTPoint.X && dx) c.Left += dx, c.Right += dx;
     else if (c.Right > src.LTPoint.X) c.Right += dx;
     if (c.Top >= src.LBPoint.Y && dy) c.Top += dy, c.Bottom += dy;
@@ -187,12 +176,13 @@ void TspSkinPanel::CreateControlDefaultImage(TBitmap& b) {
 
 TFont TspSkinPanel::CaptionFont(bool skinned) const {
   TFont f = DefaultFont();
-  if (skinned && HasPanelRecord() && UseSkinFont()) {
-    f.SetName(FLook.FontName);
-    f.SetHeight(FLook.FontHeight);
-    f.SetStyle(FLook.FontStyle);
+  const TspDataSkinPanelControl* r = skinned ? PanelRecord() : nullptr;
+  if (r && UseSkinFont()) {
+    f.SetName(r->FontName);
+    f.SetHeight(r->FontHeight);
+    f.SetStyle(r->FontStyle);
   }
-  if (skinned && HasPanelRecord()) f.SetColor(FLook.FontColor);
+  if (r) f.SetColor(r->FontColor);
   if (!Enabled()) f.SetColor(skinned && SkinData() ? SkinData()->Content().SkinColors.cBtnShadow : clBtnShadow);
   return f;
 }
@@ -211,12 +201,13 @@ void TspSkinPanel::DrawCaption(TCanvas& c, const TRect& bar, bool skinned) {
     c.MoveTo(bar.Left, y);
     c.LineTo(bar.Right, y);
   }
+  const TspDataSkinPanelControl* record = PanelRecord();
   TRect r{bar.Left + 4, bar.Top, bar.Right - 4, bar.Bottom};
   const int cy = r.Top + r.Height() / 2;
   if (FCheckedMode) {
-    const TRect piece = FChecked ? FLook.CheckImageRect : FLook.UnCheckImageRect;
+    const TRect piece = record ? SaneRect(FChecked ? record->CheckImageRect : record->UnCheckImageRect) : TRect{};
     const TBitmap* picture = Geometry().Picture();
-    if (skinned && HasPanelRecord() && !piece.IsEmpty() && PieceInPicture(picture, piece)) {
+    if (skinned && record && !piece.IsEmpty() && PieceInPicture(picture, piece)) {
       const int top = cy - piece.Height() / 2;
       CopyPiece(c, TRect{r.Left, top, r.Left + piece.Width(), top + piece.Height()}, picture, piece);
       r.Left += piece.Width() + FSpacing;
@@ -239,9 +230,7 @@ void TspSkinPanel::DrawCaption(TCanvas& c, const TRect& bar, bool skinned) {
   const int gw = useImage ? images->Width() : FGlyph.Empty() ? 0 : FGlyph.Width() / frames;
   const int gh = useImage ? images->Height() : FGlyph.Height();
   const int tw = std::min(c.TextWidth(text), std::max(0, r.Width() - gw - (gw ? FSpacing : 0)));
-  const TAlignment align = plainBar && !HasPanelRecord() ? FDefaultAlignment
-                           : HasPanelRecord()           ? FLook.Alignment
-                                                        : FDefaultAlignment;
+  const TAlignment align = record ? record->Alignment : FDefaultAlignment;
   const int block = gw + (gw && tw ? FSpacing : 0) + tw;
   int x = r.Left;
   if (align == TAlignment::taCenter) x = r.Left + (r.Width() - block) / 2;

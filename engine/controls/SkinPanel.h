@@ -22,18 +22,6 @@ namespace velvora::engine {
 enum class TspPanelBorder { bvFrame, bvRaised, bvLowered, bvNone };
 enum class TspImagePosition { spipDefault, spipLeft };
 
-// What a panel reads from its record when it looks it up: a snapshot it never writes.
-struct TspPanelLook {
-  std::string FontName = "Tahoma";
-  int FontHeight = 13;
-  platform::TFontStyles FontStyle = 0;
-  TColor FontColor = 0;
-  platform::TAlignment Alignment = platform::TAlignment::taCenter;
-  TRect CaptionRect, CheckImageRect, UnCheckImageRect, GripperRect;
-  bool GripperTransparent = false;
-  TColor GripperTransparentColor = 0;
-};
-
 using TspPanelPaintEvent = std::function<void(platform::TCanvas& canvas, const TRect& r)>;
 
 class TspSkinPanel : public TspSkinCustomControl {
@@ -100,7 +88,6 @@ class TspSkinPanel : public TspSkinCustomControl {
   platform::TNotifyEvent OnChecked;
 
  protected:
-  void GetSkinData() override;
   TspSkinFit FitSkin(int w, int h) const override;
   void Paint() override;
   void AlignControls(TRect& rect) override;
@@ -112,8 +99,9 @@ class TspSkinPanel : public TspSkinCustomControl {
   virtual void DrawCaption(platform::TCanvas& c, const TRect& r, bool skinned);
   // Caption font and colour of the current look.
   platform::TFont CaptionFont(bool skinned) const;
-  const TspPanelLook& Look() const { return FLook; }
-  bool HasPanelRecord() const { return FHasPanelRecord && SkinUsable(); }
+  // The panel record when the skin can be drawn, looked up at each call.
+  const TspDataSkinPanelControl* PanelRecord() const;
+  bool HasPanelRecord() const { return PanelRecord() != nullptr; }
   // Clears the rolled-up state without changing the size (the group box, when its client
   // area shows again).
   void DropRollUpState() { FRollUpState = false; }
@@ -126,8 +114,6 @@ class TspSkinPanel : public TspSkinCustomControl {
   void ShowChildren(bool show);
   void EnableChildren(bool enable);
 
-  TspPanelLook FLook;
-  bool FHasPanelRecord = false;
   bool FUseSkinSize = true;
   bool FEmptyDrawing = false;
   bool FRibbonStyle = false;

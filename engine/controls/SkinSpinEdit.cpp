@@ -16,18 +16,34 @@ using namespace platform;
 
 // ---------------------------------------------------------------- TspNumberRules
 
+void TspNumberRules::SetDecimal(int value) { FDecimal = std::clamp(value, 0, 15); }
+
+void TspNumberRules::SetMin(double value) {
+  FMin = value;
+  UpdateClampOn();
+}
+
+void TspNumberRules::SetMax(double value) {
+  FMax = value;
+  UpdateClampOn();
+}
+
+void TspNumberRules::UpdateClampOn() {
+  FClampOn = FWhen == TspClampWhen::LimitsSet ? FMin != 0 || FMax != 0 : FMin != FMax;
+}
+
 double TspNumberRules::Clamp(double v) const {
-  if (!ClampOn) return v;
-  if (v < Min) return Min;
-  if (v > Max) return Max;
+  if (!FClampOn) return v;
+  if (v < FMin) return FMin;
+  if (v > FMax) return FMax;
   return v;
 }
 
 std::string TspNumberRules::Text(double v) const {
   if (!std::isfinite(v)) v = 0;
   char buf[400];
-  if (Type == TspValueType::vtFloat) {
-    const int decimals = std::clamp(Decimal, 0, 15);
+  if (FType == TspValueType::vtFloat) {
+    const int decimals = std::clamp(FDecimal, 0, 15);
     // 15 significant digits: the decimals that fit beside the integer part.
     const int intDigits = std::fabs(v) < 1 ? 1 : static_cast<int>(std::floor(std::log10(std::fabs(v)))) + 1;
     const int d = std::clamp(std::min(decimals, 15 - intDigits), 0, decimals);
@@ -40,7 +56,7 @@ std::string TspNumberRules::Text(double v) const {
 
 bool TspNumberRules::IsNumText(const std::string& s, const std::string& separator) const {
   if (s.empty() || s == "-") return false;
-  const bool fl = Type == TspValueType::vtFloat && !separator.empty();
+  const bool fl = FType == TspValueType::vtFloat && !separator.empty();
   bool sep = false, digit = false;
   for (size_t i = 0; i < s.size();) {
     if (fl && s.compare(i, separator.size(), separator) == 0) {
@@ -76,14 +92,14 @@ double TspNumberRules::Parse(const std::string& s, const std::string& separator)
   }
   const double v = std::strtod(c.c_str(), nullptr);
   if (!std::isfinite(v)) return v < 0 ? -1e300 : 1e300;
-  return Type == TspValueType::vtInteger ? std::trunc(v) : v;
+  return FType == TspValueType::vtInteger ? std::trunc(v) : v;
 }
 
 bool TspNumberRules::MustRewrite(double t, double c) const {
   if (c < 0 && t < 0 && c > t) return true;
   if (!(c < 0 && t < 0) && c < t) return true;
-  if (Min > 0 && t < 0) return true;
-  if (Max < 0 && t > 0) return true;
+  if (FMin > 0 && t < 0) return true;
+  if (FMax < 0 && t > 0) return true;
   return false;
 }
 
@@ -299,25 +315,23 @@ void TspSkinSpinEdit::SetValue(double value) {
 }
 
 void TspSkinSpinEdit::SetMinValue(double value) {
-  FRules.Min = value;
-  FRules.ClampOn = FRules.Min != 0 || FRules.Max != 0;
+  FRules.SetMin(value);
   if (value > FValue) SetValue(value);
 }
 
 void TspSkinSpinEdit::SetMaxValue(double value) {
-  FRules.Max = value;
-  FRules.ClampOn = FRules.Min != 0 || FRules.Max != 0;
+  FRules.SetMax(value);
   if (value < FValue) SetValue(value);
 }
 
 void TspSkinSpinEdit::SetDecimal(int value) {
-  FRules.Decimal = std::clamp(value, 0, 15);
+  FRules.SetDecimal(value);
   WriteText(FValue);
 }
 
 void TspSkinSpinEdit::SetValueType(TspValueType value) {
-  if (FRules.Type == value) return;
-  FRules.Type = value;
+  if (FRules.Type() == value) return;
+  FRules.SetType(value);
   if (value == TspValueType::vtInteger) {
     FIncrement = std::nearbyint(FIncrement);
     if (FIncrement == 0) FIncrement = 1;

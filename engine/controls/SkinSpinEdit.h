@@ -21,13 +21,27 @@ namespace velvora::engine {
 
 enum class TspValueType { vtInteger, vtFloat };
 
+// When an edit's limits clamp its value.
+enum class TspClampWhen {
+  LimitsSet,     // the limits are not both 0 (spin edit)
+  LimitsDiffer,  // the limits differ (numeric edit)
+};
+
 // Limits, text and checks of a number in an edit.
-struct TspNumberRules {
-  TspValueType Type = TspValueType::vtInteger;
-  int Decimal = 2;
-  double Min = 0, Max = 0;
-  // Clamping is on when the limits are not both 0 (spin edit) / differ (numeric edit).
-  bool ClampOn = false;
+class TspNumberRules {
+ public:
+  explicit TspNumberRules(TspClampWhen when) : FWhen(when) {}
+
+  TspValueType Type() const { return FType; }
+  void SetType(TspValueType value) { FType = value; }
+  int Decimal() const { return FDecimal; }
+  // Kept within 0..15.
+  void SetDecimal(int value);
+  double Min() const { return FMin; }
+  void SetMin(double value);
+  double Max() const { return FMax; }
+  void SetMax(double value);
+  bool ClampOn() const { return FClampOn; }
 
   double Clamp(double v) const;
   // vtFloat: fixed-point with Decimal decimals (15 significant digits at most); vtInteger: the
@@ -39,6 +53,15 @@ struct TspNumberRules {
   // Whether a typed number t whose clamped value is c has to be rewritten at once (typing on
   // cannot bring it into range).
   bool MustRewrite(double t, double c) const;
+
+ private:
+  void UpdateClampOn();
+
+  TspClampWhen FWhen;
+  TspValueType FType = TspValueType::vtInteger;
+  int FDecimal = 2;
+  double FMin = 0, FMax = 0;
+  bool FClampOn = false;
 };
 
 // A pair of arrow buttons that step at a press's release and repeat while held.
@@ -110,15 +133,15 @@ class TspSkinSpinEdit : public TspSkinCustomControl {
   void SetValue(double value);
   // The same without OnChange.
   void SimpleSetValue(double value);
-  double MinValue() const { return FRules.Min; }
+  double MinValue() const { return FRules.Min(); }
   void SetMinValue(double value);
-  double MaxValue() const { return FRules.Max; }
+  double MaxValue() const { return FRules.Max(); }
   void SetMaxValue(double value);
   double Increment() const { return FIncrement; }
   void SetIncrement(double value) { FIncrement = value; }
-  int Decimal() const { return FRules.Decimal; }
+  int Decimal() const { return FRules.Decimal(); }
   void SetDecimal(int value);
-  TspValueType ValueType() const { return FRules.Type; }
+  TspValueType ValueType() const { return FRules.Type(); }
   void SetValueType(TspValueType value);
   bool UseSkinSize() const { return FUseSkinSize; }
   void SetUseSkinSize(bool value);
@@ -156,7 +179,7 @@ class TspSkinSpinEdit : public TspSkinCustomControl {
   void UpdateColours();
   void DrawButtons(platform::TBitmap& b, bool skinned);
 
-  TspNumberRules FRules{TspValueType::vtInteger, 2, 0, 0, false};
+  TspNumberRules FRules{TspClampWhen::LimitsSet};
   double FValue = 0, FIncrement = 1;
   bool FUseSkinSize = true;
   bool FStopCheck = false;

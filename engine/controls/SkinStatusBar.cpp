@@ -1,5 +1,6 @@
 #include "engine/controls/SkinStatusBar.h"
 
+#include "engine/controls/SkinCtrls.h"
 #include "engine/graphics/SkinPieces.h"
 #include "platform/base/SysColors.h"
 #include "platform/vcl/Form.h"
@@ -33,8 +34,9 @@ void TspSkinStatusBar::SetShowGrip(bool value) {
 TRect TspSkinStatusBar::GripRect() const {
   if (!FSizeGrip || !FShowGrip) return {};
   const TRect r = GetSkinClientRect();
-  const TRect g = Look().GripperRect;
-  if (HasPanelRecord() && !g.IsEmpty())
+  const TspDataSkinPanelControl* record = PanelRecord();
+  const TRect g = record ? SaneRect(record->GripperRect) : TRect{};
+  if (!g.IsEmpty())
     return {r.Right - g.Width(), r.Bottom - g.Height(), r.Right, r.Bottom};
   // A square as high as the client area, two pixels further right and up.
   return {r.Right - r.Height() + 2, r.Top - 2, r.Right + 2, r.Bottom - 2};
@@ -43,13 +45,13 @@ TRect TspSkinStatusBar::GripRect() const {
 void TspSkinStatusBar::DrawGrip(TCanvas& c, bool skinned) {
   const TRect grip = GripRect();
   if (grip.IsEmpty()) return;
-  const TspPanelLook& look = Look();
+  const TspDataSkinPanelControl* record = skinned ? PanelRecord() : nullptr;
   const TBitmap* picture = Geometry().Picture();
-  if (skinned && HasPanelRecord() && PieceInPicture(picture, look.GripperRect)) {
-    const TRect g = look.GripperRect;
-    if (look.GripperTransparent)
+  const TRect g = record ? SaneRect(record->GripperRect) : TRect{};
+  if (record && PieceInPicture(picture, g)) {
+    if (record->GripperTransparent)
       c.TransparentBlt(grip.Left, grip.Top, g.Width(), g.Height(), *picture, g.Left, g.Top, g.Width(),
-                       g.Height(), look.GripperTransparentColor);
+                       g.Height(), record->GripperTransparentColor);
     else
       CopyPiece(c, grip, picture, g);
     return;
