@@ -20,5 +20,10 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELVORA_SANITIZE=ON
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" -L 'unit|fuzz|gpu'
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" -L 'unit|fuzz'
+# The GPU tests run without the leak checker: the software GL driver keeps dynamic thread-local
+# blocks whose bounds the leak checker's thread scan misreads and crashes on (at exit, after the
+# test passed); addresses and undefined behaviour are still checked.
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" -L gpu
 echo "All tests passed."
