@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Application().CreateForm(form, s.Program.string());
   tinydeck::TAboutForm* about = nullptr;
   Application().CreateForm(about, form);
-  form->AboutForm = about;
+  form->SetAboutForm(about);
   try {
     form->LoadSkins(definition.string());
   } catch (const EConvertError&) {
@@ -114,9 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   hb->Run();
   form->SetBounds(form->Left(), form->Top(), 3, 2);
   hb->Run();
-  form->VEL->SetRollUpState(true);
+  form->VEL()->SetRollUpState(true);
   hb->Run();
-  form->VEL->SetRollUpState(false);
+  form->VEL()->SetRollUpState(false);
   form->StopPlaying();
   hb->Run();
   Application().DestroyForms();

@@ -42,7 +42,7 @@ TAboutForm::TAboutForm(TComponent* owner, TForm1* mainForm) : TForm(owner) {
   FOk->SetBounds(263 - 84, 191 - 32, 76, 26);
   FOk->SetCaption("OK");
   FOk->SetDefault(true);
-  FOk->SetSkinData(mainForm ? mainForm->spSkinData2 : nullptr);
+  FOk->SetSkinData(mainForm ? mainForm->spSkinData2() : nullptr);
   FOk->OnClick = [this](TObject*) { Close(); };
 
   // Escape closes the box, whichever of its memos has the focus.
@@ -62,7 +62,7 @@ TAboutForm::TAboutForm(TComponent* owner, TForm1* mainForm) : TForm(owner) {
   spVelvora1->SetMagneticSize(10);
   spVelvora1->SetBorderIconRollUp(false);
   spVelvora1->SetBorderIconMinimizeToTray(false);
-  spVelvora1->SetSkinData(mainForm ? mainForm->spSkinData2 : nullptr);
+  spVelvora1->SetSkinData(mainForm ? mainForm->spSkinData2() : nullptr);
   spVelvora1->OnChangeSkinData = [this](TObject*) { TakeSkinColors(); };
   TakeSkinColors();
 }

@@ -127,9 +127,9 @@ TForm1::TForm1(TComponent* owner, std::string programDir)
   SetClientSize(220, 100);
   SetPosition(poDesktopCenter);
 
-  spSkinData1 = new TspSkinData(this);
-  spSkinData2 = new TspSkinData(this);
-  for (TspSkinData* sd : {spSkinData1, spSkinData2}) {
+  FspSkinData1 = new TspSkinData(this);
+  FspSkinData2 = new TspSkinData(this);
+  for (TspSkinData* sd : {FspSkinData1, FspSkinData2}) {
     sd->SetShowLayeredBorders(true);
     sd->SetSkinnableForm(true);
     sd->SetEnableSkinEffects(true);
@@ -139,93 +139,93 @@ TForm1::TForm1(TComponent* owner, std::string programDir)
     sd->SetChangeSystemColors(false);
   }
 
-  Timer1 = new TTimer(this);
-  Timer1->SetEnabled(false);
-  Timer1->SetInterval(200);
-  Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
+  FTimer1 = new TTimer(this);
+  FTimer1->SetEnabled(false);
+  FTimer1->SetInterval(200);
+  FTimer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
 
-  PopupMenu1 = new TPopupMenu(this);
-  PopupMenu1->SetAutoPopup(false);
+  FPopupMenu1 = new TPopupMenu(this);
+  FPopupMenu1->SetAutoPopup(false);
   auto item = [this](const char* name, const char* caption, std::function<void(TObject*)> click) {
-    auto* i = new TMenuItem(PopupMenu1);
+    auto* i = new TMenuItem(FPopupMenu1);
     i->SetName(name);
     i->SetCaption(caption);
     if (click) i->OnClick = std::move(click);
-    PopupMenu1->Items().Add(i);
+    FPopupMenu1->Items().Add(i);
     return i;
   };
-  Open1 = item("Open1", "Open...", [this](TObject*) { OpenSoundFiles(); });
-  Loadskin1 = item("Loadskin1", "Load skin...", [this](TObject* s) { Loadskin1Click(s); });
-  N1 = item("N1", "About...", [this](TObject* s) { N1Click(s); });
-  N2 = item("N2", "-", nullptr);
-  Stop1 = item("Stop1", "Play", [this](TObject* s) { Stop1Click(s); });
-  Stop2 = item("Stop2", "Stop", [this](TObject* s) { Stop2Click(s); });
-  Exit1 = item("Exit1", "-", nullptr);
-  MinimizeToTrauy1 = item("MinimizeToTrauy1", "Minimize To Tray", [this](TObject* s) { MinimizeToTrauy1Click(s); });
-  Close1 = item("Close1", "Close", [this](TObject* s) { Close1Click(s); });
+  FOpen1 = item("Open1", "Open...", [this](TObject*) { OpenSoundFiles(); });
+  FLoadskin1 = item("Loadskin1", "Load skin...", [this](TObject* s) { Loadskin1Click(s); });
+  FN1 = item("N1", "About...", [this](TObject* s) { N1Click(s); });
+  FN2 = item("N2", "-", nullptr);
+  FStop1 = item("Stop1", "Play", [this](TObject* s) { Stop1Click(s); });
+  FStop2 = item("Stop2", "Stop", [this](TObject* s) { Stop2Click(s); });
+  FExit1 = item("Exit1", "-", nullptr);
+  FMinimizeToTrauy1 = item("MinimizeToTrauy1", "Minimize To Tray", [this](TObject* s) { MinimizeToTrauy1Click(s); });
+  FClose1 = item("Close1", "Close", [this](TObject* s) { Close1Click(s); });
 
-  OD = new TOpenDialog(this);
-  OD->Title = "Load skin";
-  OD->DefaultExt = "*.ini";
-  OD->Filter = {{"*.ini", "*.ini"}};
+  FOD = new TOpenDialog(this);
+  FOD->Title = "Load skin";
+  FOD->DefaultExt = "*.ini";
+  FOD->Filter = {{"*.ini", "*.ini"}};
 
-  ImageList1 = new TImageList(this);
-  ImageList1->SetSize(16, 16);
-  for (const TBitmap& icon : MakeDeckIcons()) ImageList1->Add(icon);
+  FImageList1 = new TImageList(this);
+  FImageList1->SetSize(16, 16);
+  for (const TBitmap& icon : MakeDeckIcons()) FImageList1->Add(icon);
 
-  spTrayIcon1 = new TspTrayIcon(this);
+  FspTrayIcon1 = new TspTrayIcon(this);
   // Shows only while the form sits in the tray (the skinned form turns it on and off).
-  spTrayIcon1->SetIconVisible(false);
-  spTrayIcon1->SetIconList(ImageList1);
-  spTrayIcon1->SetIconIndex(0);
-  spTrayIcon1->SetIcon(DiscPicture(0, false));
-  spTrayIcon1->SetAnimateTimerInterval(200);
-  spTrayIcon1->SetHint("TinyDeck");
+  FspTrayIcon1->SetIconVisible(false);
+  FspTrayIcon1->SetIconList(FImageList1);
+  FspTrayIcon1->SetIconIndex(0);
+  FspTrayIcon1->SetIcon(DiscPicture(0, false));
+  FspTrayIcon1->SetAnimateTimerInterval(200);
+  FspTrayIcon1->SetHint("TinyDeck");
 
-  spSkinHint1 = new TspSkinHint(this);
-  spSkinHint1->SetSkinData(spSkinData1);
-  spSkinHint1->SetActive(true);
+  FspSkinHint1 = new TspSkinHint(this);
+  FspSkinHint1->SetSkinData(FspSkinData1);
+  FspSkinHint1->SetActive(true);
 
-  VEL = new TspVelvora(this);
-  VEL->SetSupportNCArea(false);
-  VEL->SetSizeable(false);
-  VEL->SetDraggAble(true);
-  VEL->SetNCDraggAble(true);
-  VEL->SetMagnetic(true);
-  VEL->SetMagneticSize(10);
+  FVEL = new TspVelvora(this);
+  FVEL->SetSupportNCArea(false);
+  FVEL->SetSizeable(false);
+  FVEL->SetDraggAble(true);
+  FVEL->SetNCDraggAble(true);
+  FVEL->SetMagnetic(true);
+  FVEL->SetMagneticSize(10);
   SetBorderIcons(biSystemMenu | biMinimize | biMaximize);
-  VEL->SetBorderIconRollUp(true);
-  VEL->SetBorderIconMinimizeToTray(true);
-  VEL->SetShowObjectHint(true);
-  VEL->SetUseSkinCursors(true);
-  VEL->SetUseDefaultObjectHint(true);
-  VEL->SetAlphaBlend(false);
-  VEL->SetSkinData(spSkinData1);
+  FVEL->SetBorderIconRollUp(true);
+  FVEL->SetBorderIconMinimizeToTray(true);
+  FVEL->SetShowObjectHint(true);
+  FVEL->SetUseSkinCursors(true);
+  FVEL->SetUseDefaultObjectHint(true);
+  FVEL->SetAlphaBlend(false);
+  FVEL->SetSkinData(FspSkinData1);
   // No menu of its own: the tray icon gets the form's skinned tray menu (Restore, Close).
-  VEL->SetTrayIcon(spTrayIcon1);
-  VEL->OnChangeSkinData = [this](TObject* s) { VELChangeSkinData(s); };
-  VEL->OnMouseUpEvent = [this](const std::string& n, int x, int y, const TRect& r, TMouseButton b) {
+  FVEL->SetTrayIcon(FspTrayIcon1);
+  FVEL->OnChangeSkinData = [this](TObject* s) { VELChangeSkinData(s); };
+  FVEL->OnMouseUpEvent = [this](const std::string& n, int x, int y, const TRect& r, TMouseButton b) {
     VELMouseUpEvent(n, x, y, r, b);
   };
-  VEL->OnMouseDownEvent = [this](const std::string& n, int x, int y, const TRect& r, TMouseButton b) {
+  FVEL->OnMouseDownEvent = [this](const std::string& n, int x, int y, const TRect& r, TMouseButton b) {
     VELMouseDownEvent(n, x, y, r, b);
   };
-  VEL->OnSwitchChangeStateEvent = [this](const std::string& n, TSwitchState s) { VELSwitchChangeStateEvent(n, s); };
-  VEL->OnTrackBarChangeValueEvent = [this](const std::string& n, int v) { VELTrackBarChangeValueEvent(n, v); };
-  VEL->OnFrameRegulatorChangeValueEvent = [this](const std::string& n, int v) {
+  FVEL->OnSwitchChangeStateEvent = [this](const std::string& n, TSwitchState s) { VELSwitchChangeStateEvent(n, s); };
+  FVEL->OnTrackBarChangeValueEvent = [this](const std::string& n, int v) { VELTrackBarChangeValueEvent(n, v); };
+  FVEL->OnFrameRegulatorChangeValueEvent = [this](const std::string& n, int v) {
     VELFrameRegulatorChangeValueEvent(n, v);
   };
-  VEL->OnMinimizeToTray = [this](TObject* s) { VELMinimizeToTray(s); };
-  VEL->OnRestoreFromTray = [this](TObject* s) { VELRestoreFromTray(s); };
+  FVEL->OnMinimizeToTray = [this](TObject* s) { VELMinimizeToTray(s); };
+  FVEL->OnRestoreFromTray = [this](TObject* s) { VELRestoreFromTray(s); };
 
   // The program menu doubles as the system menu (Alt+Space, the skin's system-menu button,
   // a right click on the face outside the objects). It carries its own Minimize To Tray and
   // Close: the form adds none of its window commands to it.
-  VEL->SetSystemMenu(PopupMenu1);
-  VEL->SetUseDefaultSysMenu(false);
+  FVEL->SetSystemMenu(FPopupMenu1);
+  FVEL->SetUseDefaultSysMenu(false);
   OnMouseUp = [this](TObject*, TMouseButton b, TShiftState, int x, int y) {
-    if (b != TMouseButton::Right || VEL->ActiveObject() >= 0 || VEL->InMenu()) return;
-    VEL->ShowSystemMenu(ClientToScreen({x, y}));
+    if (b != TMouseButton::Right || FVEL->ActiveObject() >= 0 || FVEL->InMenu()) return;
+    FVEL->ShowSystemMenu(ClientToScreen({x, y}));
   };
 
   ChooseSkinFile = [this](std::string& f) { return DefaultChooseSkinFile(f); };
@@ -242,17 +242,17 @@ TForm1::TForm1(TComponent* owner, std::string programDir)
 TForm1::~TForm1() { delete FPlayer; }
 
 void TForm1::LoadSkins(const std::string& path) {
-  spSkinData1->LoadFromFile(path);
-  spSkinData2->LoadFromFile((fs::path(path).parent_path() / "skin.in1").string());
+  FspSkinData1->LoadFromFile(path);
+  FspSkinData2->LoadFromFile((fs::path(path).parent_path() / "skin.in1").string());
   FCurrentSkin = path;
 }
 
 void TForm1::FormCreate(TObject*) {
   LoadSkins((fs::path(FProgramDir) / "skins" / "default" / "skin.ini").string());
-  StereoMode = false;
-  PlayPosition = 0;
+  FStereoMode = false;
+  FPlayPosition = 0;
   // "Load skin..." starts among the program's skins, then where the last one chosen was.
-  OD->InitialDir = (fs::path(FProgramDir) / "skins").string();
+  FOD->InitialDir = (fs::path(FProgramDir) / "skins").string();
 }
 
 void TForm1::UseAudioEngine(media::TAudioEngineSetup setup) {
@@ -266,20 +266,20 @@ void TForm1::UseAudioEngine(media::TAudioEngineSetup setup) {
 
 void TForm1::ShowProblem(const std::string& text) {
   FLastProblem = text;
-  spSkinHint1->ActivateHint(ClientToScreen({0, ClientHeight()}), text);
+  FspSkinHint1->ActivateHint(ClientToScreen({0, ClientHeight()}), text);
 }
 
 bool TForm1::OpenTrack(int index) {
   if (index < 0 || index >= static_cast<int>(FPlayList.size()) || !FPlayer->Open(FPlayList[index])) return false;
   FTrack = index;
   ApplyOutputSettings();
-  VEL->BitLabelSetText("FileName", DisplayName(FPlayer->StreamInfo()));
+  FVEL->BitLabelSetText("FileName", DisplayName(FPlayer->StreamInfo()));
   return true;
 }
 
 bool TForm1::OpenFiles(const std::vector<std::string>& files) {
   if (files.empty()) return false;
-  const bool wasPlaying = Timer1->Enabled();
+  const bool wasPlaying = FTimer1->Enabled();
   FPlayer->Close();
   FPlayList = files;
   FTrack = -1;
@@ -288,7 +288,7 @@ bool TForm1::OpenFiles(const std::vector<std::string>& files) {
       FSoundFolder = fs::path(FPlayList[i]).parent_path().string();
       if (wasPlaying) StopPlaying();
       StartPlaying();
-      VEL->ButtonSetDown("PlayButton", true);
+      FVEL->ButtonSetDown("PlayButton", true);
       return true;
     }
   FPlayList.clear();
@@ -302,10 +302,10 @@ void TForm1::OpenSoundFiles() {
 
 void TForm1::TakeHandedOverFiles(const std::vector<std::string>& files) {
   OpenFiles(files);
-  if (VEL->InTray())
-    VEL->RestoreFromTray();
-  else if (VEL->WindowState() == wsMinimized)
-    VEL->SetWindowState(wsNormal);
+  if (FVEL->InTray())
+    FVEL->RestoreFromTray();
+  else if (FVEL->WindowState() == wsMinimized)
+    FVEL->SetWindowState(wsNormal);
   if (!Visible()) Show();
   BringToFront();
   SetForegroundWindow(Handle());
@@ -326,15 +326,15 @@ void TForm1::WndProc(TMessage& message) {
 }
 
 void TForm1::ApplyOutputSettings() {
-  FPlayer->SetVolume(VEL->TrackBarGetValue("VolumeBar") * 255 / 100);
+  FPlayer->SetVolume(FVEL->TrackBarGetValue("VolumeBar") * 255 / 100);
   if (TPlaybackChannel* channel = FPlayer->OutputChannel())
-    channel->SetMix((VEL->TrackBarGetValue("BalanceBar") - 50) * 2, !StereoMode);
+    channel->SetMix((FVEL->TrackBarGetValue("BalanceBar") - 50) * 2, !FStereoMode);
 }
 
 void TForm1::PlayEnded() {
   // The next file that opens; at the end of the list the first again when repeating.
   const int count = static_cast<int>(FPlayList.size());
-  const bool repeat = VEL->SwitchGetState("RepeatSwitch") != TSwitchState::swsOff;
+  const bool repeat = FVEL->SwitchGetState("RepeatSwitch") != TSwitchState::swsOff;
   for (int i = FTrack + 1; i < count + (repeat ? FTrack + 1 : 0); ++i)
     if (OpenTrack(i % count)) {
       FPlayer->Play();
@@ -342,8 +342,8 @@ void TForm1::PlayEnded() {
       return;
     }
   StopPlaying();
-  VEL->ButtonSetDown("StopButton", true);
-  VEL->ButtonSetDown("ru_StopButton", true);
+  FVEL->ButtonSetDown("StopButton", true);
+  FVEL->ButtonSetDown("ru_StopButton", true);
 }
 
 TDeckSettings TForm1::CurrentSettings() const {
@@ -351,7 +351,7 @@ TDeckSettings TForm1::CurrentSettings() const {
   s.PlayList = FPlayList;
   s.Track = FTrack;
   s.PositionMs = HasFile() ? FPlayer->GetPositionMs() : 0;
-  s.Volume = VEL->TrackBarGetValue("VolumeBar");
+  s.Volume = FVEL->TrackBarGetValue("VolumeBar");
   s.Skin = FCurrentSkin;
   return s;
 }
@@ -364,7 +364,7 @@ void TForm1::RestoreSettings(const TDeckSettings& settings) {
       ShowProblem(e.what());
     }
   }
-  VEL->TrackBarSetValue("VolumeBar", settings.Volume);
+  FVEL->TrackBarSetValue("VolumeBar", settings.Volume);
   if (settings.PlayList.empty()) return;
   FPlayer->Close();
   FPlayList = settings.PlayList;
@@ -376,7 +376,7 @@ void TForm1::RestoreSettings(const TDeckSettings& settings) {
 
 void TForm1::SeekBy(int deltaMs) {
   if (!HasFile()) {
-    VEL->TrackBarSetValue("PlayBar", VEL->TrackBarGetValue("PlayBar") + (deltaMs > 0 ? 10 : -10));
+    FVEL->TrackBarSetValue("PlayBar", FVEL->TrackBarGetValue("PlayBar") + (deltaMs > 0 ? 10 : -10));
     return;
   }
   FPlayer->SetPositionMs(std::clamp(FPlayer->GetPositionMs() + deltaMs, 0, FPlayer->GetLengthMs()));
@@ -384,50 +384,50 @@ void TForm1::SeekBy(int deltaMs) {
 }
 
 void TForm1::PlayOrPause() {
-  if (Timer1->Enabled()) {
+  if (FTimer1->Enabled()) {
     StopPlaying();
-    VEL->ButtonSetDown("PauseButton", true);
+    FVEL->ButtonSetDown("PauseButton", true);
   } else {
     StartPlaying();
-    VEL->ButtonSetDown("PlayButton", true);
+    FVEL->ButtonSetDown("PlayButton", true);
   }
 }
 
 void TForm1::ChangeVolume(int delta) {
-  VEL->TrackBarSetValue("VolumeBar", std::clamp(VEL->TrackBarGetValue("VolumeBar") + delta, 0, 100));
+  FVEL->TrackBarSetValue("VolumeBar", std::clamp(FVEL->TrackBarGetValue("VolumeBar") + delta, 0, 100));
 }
 
 void TForm1::ShowPlayState() {
   if (!HasFile()) return;
   const int length = FPlayer->GetLengthMs(), position = FPlayer->GetPositionMs();
-  VEL->TrackBarSetValue("PlayBar", length > 0 ? static_cast<int>(int64_t{position} * 100 / length) : 0);
+  FVEL->TrackBarSetValue("PlayBar", length > 0 ? static_cast<int>(int64_t{position} * 100 / length) : 0);
   std::string secs = std::to_string(position / 1000);
   if (secs.size() == 1) secs = "0" + secs;
-  VEL->BitLabelSetText("Secs", secs);
-  VEL->BitLabelSetText("ru_Secs", secs);
+  FVEL->BitLabelSetText("Secs", secs);
+  FVEL->BitLabelSetText("ru_Secs", secs);
   // The eleven meters spread the output's peaks from the left side to the right.
   TChannelLevel level;
   if (TPlaybackChannel* channel = FPlayer->OutputChannel()) level = channel->OutputLevel();
   for (int n = 1; n <= 11; ++n) {
     const int peak = (level.Left * (11 - n) + level.Right * (n - 1)) / 10;
-    VEL->GaugeSetValue(Chanel(n), peak * 100 / 32768);
+    FVEL->GaugeSetValue(Chanel(n), peak * 100 / 32768);
   }
 }
 
 void TForm1::StartPlaying() {
   if (HasFile() && FPlayer->Mode() != media::plmPlaying && !FPlayer->Play()) return;
-  Timer1->SetEnabled(true);
-  VEL->AnimateStart(kPlayAnimate);
+  FTimer1->SetEnabled(true);
+  FVEL->AnimateStart(kPlayAnimate);
 }
 
 void TForm1::ResetMeters() {
-  for (int n = 1; n <= 11; ++n) VEL->GaugeSetValue(Chanel(n), 0);
+  for (int n = 1; n <= 11; ++n) FVEL->GaugeSetValue(Chanel(n), 0);
 }
 
 void TForm1::StopPlaying() {
   if (HasFile()) FPlayer->Pause(true);
-  Timer1->SetEnabled(false);
-  VEL->AnimateStop(kPlayAnimate);
+  FTimer1->SetEnabled(false);
+  FVEL->AnimateStop(kPlayAnimate);
   ResetMeters();
 }
 
@@ -456,7 +456,7 @@ void TForm1::SetKnobFromRing(int x, int y, int width, int height) {
   const double angle = std::atan2(dx, -dy) * 180 / std::numbers::pi;
   if (distance < radius - 10 || distance > radius || std::abs(angle) > 145) return;
   const double degrees = std::clamp(angle, -135.0, 135.0);
-  VEL->FrameRegulatorSetValue("frameregulator", static_cast<int>(std::lround((degrees + 135) * 100 / 270)));
+  FVEL->FrameRegulatorSetValue("frameregulator", static_cast<int>(std::lround((degrees + 135) * 100 / 270)));
 }
 
 void TForm1::StopToStart() {
@@ -469,9 +469,9 @@ void TForm1::StopToStart() {
 
 void TForm1::FormKeyDown(uint16_t& key, TShiftState shift) {
   const bool ctrl = shift & ssCtrl, shifted = shift & ssShift;
-  if (VEL->InMenu()) return;
+  if (FVEL->InMenu()) return;
   if (key == VK_APPS || (key == VK_F10 && shifted)) {
-    VEL->ShowSystemMenu(ClientToScreen({0, 0}));
+    FVEL->ShowSystemMenu(ClientToScreen({0, 0}));
   } else if (ctrl && key == 'O') {
     OpenSoundFiles();
   } else if (ctrl || shifted) {
@@ -480,7 +480,7 @@ void TForm1::FormKeyDown(uint16_t& key, TShiftState shift) {
     PlayOrPause();
   } else if (key == 'S') {
     StopToStart();
-    VEL->ButtonSetDown("StopButton", true);
+    FVEL->ButtonSetDown("StopButton", true);
   } else if (key == VK_LEFT || key == VK_RIGHT) {
     SeekBy(key == VK_LEFT ? -kSeekStepMs : kSeekStepMs);
   } else if (key == VK_UP || key == VK_DOWN) {
@@ -497,7 +497,7 @@ void TForm1::VELMouseUpEvent(const std::string& IDName, int, int, const TRect&, 
     if (ChooseSoundFiles && ChooseSoundFiles(files)) {
       OpenFiles(files);
     } else if (!HasFile()) {
-      VEL->BitLabelSetText("FileName", "techno-music.mp3");
+      FVEL->BitLabelSetText("FileName", "techno-music.mp3");
     }
   } else if (IDName == "LeftButton") {
     SeekBy(-kSeekStepMs);
@@ -512,8 +512,8 @@ void TForm1::Timer1Timer(TObject*) {
     return;
   }
   std::uniform_int_distribution<int> level(0, 99);
-  for (int n = 1; n <= 11; ++n) VEL->GaugeSetValue(Chanel(n), level(FRandom));
-  VEL->TrackBarSetValue("PlayBar", VEL->TrackBarGetValue("PlayBar") + 1);
+  for (int n = 1; n <= 11; ++n) FVEL->GaugeSetValue(Chanel(n), level(FRandom));
+  FVEL->TrackBarSetValue("PlayBar", FVEL->TrackBarGetValue("PlayBar") + 1);
 }
 
 std::string TForm1::SecondsText(int value) {
@@ -543,67 +543,67 @@ void TForm1::VELTrackBarChangeValueEvent(const std::string& IDName, int Value) {
   }
   if (IDName != "PlayBar") return;
   if (Value == 100) {
-    if (VEL->SwitchGetState("RepeatSwitch") == TSwitchState::swsOff) {
+    if (FVEL->SwitchGetState("RepeatSwitch") == TSwitchState::swsOff) {
       StopPlaying();
-      VEL->ButtonSetDown("StopButton", true);
-      VEL->ButtonSetDown("ru_StopButton", true);
-      if (spTrayIcon1->CycleIcons()) {
-        spTrayIcon1->SetCycleIcons(false);
-        spTrayIcon1->SetIconIndex(0);
+      FVEL->ButtonSetDown("StopButton", true);
+      FVEL->ButtonSetDown("ru_StopButton", true);
+      if (FspTrayIcon1->CycleIcons()) {
+        FspTrayIcon1->SetCycleIcons(false);
+        FspTrayIcon1->SetIconIndex(0);
       }
     } else {
-      VEL->TrackBarSetValue("PlayBar", 0);
+      FVEL->TrackBarSetValue("PlayBar", 0);
     }
   }
   const std::string s = SecondsText(Value);
-  VEL->BitLabelSetText("Secs", s);
-  VEL->BitLabelSetText("ru_Secs", s);
+  FVEL->BitLabelSetText("Secs", s);
+  FVEL->BitLabelSetText("ru_Secs", s);
 }
 
 void TForm1::VELSwitchChangeStateEvent(const std::string& IDName, TSwitchState State) {
   if (IDName != "MonoStereoSwitch") return;
   if (State == TSwitchState::swsOff) {
-    StereoMode = false;
-    VEL->BitLabelSetText("MonoStereoLabel", "mono");
+    FStereoMode = false;
+    FVEL->BitLabelSetText("MonoStereoLabel", "mono");
   } else {
-    VEL->BitLabelSetText("MonoStereoLabel", "stereo");
-    StereoMode = true;
+    FVEL->BitLabelSetText("MonoStereoLabel", "stereo");
+    FStereoMode = true;
   }
   if (HasFile()) ApplyOutputSettings();
 }
 
 void TForm1::VELFrameRegulatorChangeValueEvent(const std::string&, int) {
-  VEL->FrameGaugeSetValue("framegauge", VEL->FrameRegulatorGetValue("frameregulator"));
+  FVEL->FrameGaugeSetValue("framegauge", FVEL->FrameRegulatorGetValue("frameregulator"));
 }
 
 void TForm1::VELChangeSkinData(TObject*) {
   // The demo starts every skin at its middle values; a file in play keeps what the user set.
   const TFaceSettings face = HasFile() ? FKeptSettings : TFaceSettings{};
-  VEL->FrameGaugeSetValue("framegauge", face.Tone);
-  VEL->FrameRegulatorSetValue("frameregulator", face.Tone);
-  VEL->TrackBarSetValue("PlayBar", PlayPosition);
-  VEL->TrackBarSetValue("VolumeBar", face.Volume);
-  VEL->TrackBarSetValue("BalanceBar", face.Balance);
+  FVEL->FrameGaugeSetValue("framegauge", face.Tone);
+  FVEL->FrameRegulatorSetValue("frameregulator", face.Tone);
+  FVEL->TrackBarSetValue("PlayBar", FPlayPosition);
+  FVEL->TrackBarSetValue("VolumeBar", face.Volume);
+  FVEL->TrackBarSetValue("BalanceBar", face.Balance);
   if (HasFile()) {
-    VEL->SwitchSetState("RepeatSwitch", face.Repeat);
+    FVEL->SwitchSetState("RepeatSwitch", face.Repeat);
     ApplyOutputSettings();
     ShowPlayState();
-    VEL->BitLabelSetText("FileName", DisplayName(FPlayer->StreamInfo()));
+    FVEL->BitLabelSetText("FileName", DisplayName(FPlayer->StreamInfo()));
   }
-  VEL->LinkMenu("MenuButton", PopupMenu1, true);
-  if (!StereoMode) {
-    VEL->BitLabelSetText("MonoStereoLabel", "mono");
+  FVEL->LinkMenu("MenuButton", FPopupMenu1, true);
+  if (!FStereoMode) {
+    FVEL->BitLabelSetText("MonoStereoLabel", "mono");
   } else {
-    VEL->SwitchSetState("MonoStereoSwitch", TSwitchState::swsOn);
-    VEL->BitLabelSetText("MonoStereoLabel", "stereo");
+    FVEL->SwitchSetState("MonoStereoSwitch", TSwitchState::swsOn);
+    FVEL->BitLabelSetText("MonoStereoLabel", "stereo");
   }
 }
 
 void TForm1::VELMinimizeToTray(TObject*) {
-  if (Timer1->Enabled()) spTrayIcon1->SetCycleIcons(true);
+  if (FTimer1->Enabled()) FspTrayIcon1->SetCycleIcons(true);
 }
 
-void TForm1::VELRestoreFromTray(TObject*) { spTrayIcon1->SetCycleIcons(false); }
+void TForm1::VELRestoreFromTray(TObject*) { FspTrayIcon1->SetCycleIcons(false); }
 
 bool TForm1::DefaultChooseSoundFiles(std::vector<std::string>& files) {
   TOpenDialog dialog(nullptr);
@@ -617,20 +617,20 @@ bool TForm1::DefaultChooseSoundFiles(std::vector<std::string>& files) {
 }
 
 bool TForm1::DefaultChooseSkinFile(std::string& fileName) {
-  if (!OD->Execute()) return false;
-  fileName = OD->FileName;
+  if (!FOD->Execute()) return false;
+  fileName = FOD->FileName;
   return true;
 }
 
 void TForm1::Loadskin1Click(TObject*) {
   std::string file;
   if (!ChooseSkinFile || !ChooseSkinFile(file)) return;
-  OD->InitialDir = fs::path(file).parent_path().string();
-  const bool playing = Timer1->Enabled();
-  PlayPosition = VEL->TrackBarGetValue("PlayBar");
-  FKeptSettings = {VEL->TrackBarGetValue("VolumeBar"), VEL->TrackBarGetValue("BalanceBar"),
-                   VEL->FrameRegulatorGetValue("frameregulator"), VEL->SwitchGetState("RepeatSwitch")};
-  Timer1->SetEnabled(false);
+  FOD->InitialDir = fs::path(file).parent_path().string();
+  const bool playing = FTimer1->Enabled();
+  FPlayPosition = FVEL->TrackBarGetValue("PlayBar");
+  FKeptSettings = {FVEL->TrackBarGetValue("VolumeBar"), FVEL->TrackBarGetValue("BalanceBar"),
+                   FVEL->FrameRegulatorGetValue("frameregulator"), FVEL->SwitchGetState("RepeatSwitch")};
+  FTimer1->SetEnabled(false);
   // A skin that fails to load leaves the old one in use and its error goes on to the message
   // loop, which shows it: playing goes on either way.
   struct TResume {
@@ -638,9 +638,9 @@ void TForm1::Loadskin1Click(TObject*) {
     bool playing;
     ~TResume() {
       if (!playing) return;
-      form->Timer1->SetEnabled(true);
-      form->VEL->AnimateStart(kPlayAnimate);
-      form->VEL->ButtonSetDown("PlayButton", true);
+      form->Timer1()->SetEnabled(true);
+      form->VEL()->AnimateStart(kPlayAnimate);
+      form->VEL()->ButtonSetDown("PlayButton", true);
     }
   } resume{this, playing};
   LoadSkins(file);
@@ -649,11 +649,11 @@ void TForm1::Loadskin1Click(TObject*) {
 void TForm1::N1Click(TObject*) {
   // Made when first asked for, not at start-up (its memo measures fonts before the main window
   // could map).
-  if (!AboutForm) Application().CreateForm(AboutForm, this);
-  if (AboutForm) AboutForm->Show();
+  if (!FAboutForm) Application().CreateForm(FAboutForm, this);
+  if (FAboutForm) FAboutForm->Show();
 }
 
-void TForm1::MinimizeToTrauy1Click(TObject*) { VEL->MinimizeToTray(); }
+void TForm1::MinimizeToTrauy1Click(TObject*) { FVEL->MinimizeToTray(); }
 
 void TForm1::Close1Click(TObject*) { Close(); }
 

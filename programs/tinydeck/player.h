@@ -33,21 +33,30 @@ class TForm1 : public platform::TForm {
   // The player goes first: its feeder posts through the form's poster.
   ~TForm1() override;
 
-  engine::TspVelvora* VEL;
-  engine::TspSkinData* spSkinData1;
-  engine::TspSkinData* spSkinData2;
-  platform::TTimer* Timer1;
-  platform::TPopupMenu* PopupMenu1;
-  platform::TMenuItem *Open1, *Loadskin1, *N1, *N2, *Stop1, *Stop2, *Exit1, *MinimizeToTrauy1, *Close1;
-  platform::TOpenDialog* OD;
-  engine::TspTrayIcon* spTrayIcon1;
-  platform::TImageList* ImageList1;
-  engine::TspSkinHint* spSkinHint1;
-  TAboutForm* AboutForm = nullptr;  // made at the first "About" (or set by the program's entry)
-
-  // Program state kept across skin changes.
-  int PlayPosition = 0;
-  bool StereoMode = false;
+  // The form's components (it owns them) and the program state kept across skin changes.
+  engine::TspVelvora* VEL() const { return FVEL; }
+  engine::TspSkinData* spSkinData1() const { return FspSkinData1; }
+  engine::TspSkinData* spSkinData2() const { return FspSkinData2; }
+  platform::TTimer* Timer1() const { return FTimer1; }
+  platform::TPopupMenu* PopupMenu1() const { return FPopupMenu1; }
+  platform::TMenuItem* Open1() const { return FOpen1; }
+  platform::TMenuItem* Loadskin1() const { return FLoadskin1; }
+  platform::TMenuItem* N1() const { return FN1; }
+  platform::TMenuItem* N2() const { return FN2; }
+  platform::TMenuItem* Stop1() const { return FStop1; }
+  platform::TMenuItem* Stop2() const { return FStop2; }
+  platform::TMenuItem* Exit1() const { return FExit1; }
+  platform::TMenuItem* MinimizeToTrauy1() const { return FMinimizeToTrauy1; }
+  platform::TMenuItem* Close1() const { return FClose1; }
+  platform::TOpenDialog* OD() const { return FOD; }
+  engine::TspTrayIcon* spTrayIcon1() const { return FspTrayIcon1; }
+  platform::TImageList* ImageList1() const { return FImageList1; }
+  engine::TspSkinHint* spSkinHint1() const { return FspSkinHint1; }
+  TAboutForm* AboutForm() const { return FAboutForm; }
+  int PlayPosition() const { return FPlayPosition; }
+  bool StereoMode() const { return FStereoMode; }
+  // The About form to show (made at the first "About" when none is set).
+  void SetAboutForm(TAboutForm* form) { FAboutForm = form; }
 
   // Chooses the skin file "Load skin..." loads; false when cancelled. The default asks the
   // open-file dialog; tests replace it.
@@ -127,6 +136,20 @@ class TForm1 : public platform::TForm {
   void WndProc(platform::TMessage& message) override;
 
  private:
+  engine::TspVelvora* FVEL = nullptr;
+  engine::TspSkinData* FspSkinData1 = nullptr;
+  engine::TspSkinData* FspSkinData2 = nullptr;
+  platform::TTimer* FTimer1 = nullptr;
+  platform::TPopupMenu* FPopupMenu1 = nullptr;
+  platform::TMenuItem *FOpen1 = nullptr, *FLoadskin1 = nullptr, *FN1 = nullptr, *FN2 = nullptr, *FStop1 = nullptr,
+                     *FStop2 = nullptr, *FExit1 = nullptr, *FMinimizeToTrauy1 = nullptr, *FClose1 = nullptr;
+  platform::TOpenDialog* FOD = nullptr;
+  engine::TspTrayIcon* FspTrayIcon1 = nullptr;
+  platform::TImageList* FImageList1 = nullptr;
+  engine::TspSkinHint* FspSkinHint1 = nullptr;
+  TAboutForm* FAboutForm = nullptr;
+  int FPlayPosition = 0;
+  bool FStereoMode = false;
   void ResetMeters();
   bool DefaultChooseSkinFile(std::string& fileName);
   bool DefaultChooseSoundFiles(std::vector<std::string>& files);

@@ -36,7 +36,7 @@ class HostileSkin : public ::testing::Test {
     InstallWindowBackend(std::move(backend));
     Application().CreateForm(form, program.string());
     Application().CreateForm(about, form);
-    form->AboutForm = about;
+    form->SetAboutForm(about);
   }
   void TearDown() override {
     Application().DestroyForms();
@@ -67,7 +67,7 @@ class HostileSkin : public ::testing::Test {
 // The script presses the play button only when the skin has one.
 TEST_F(HostileSkin, ScriptWithoutAPlayButtonPressesNothing) {
   form->LoadSkins(Edited("1=PlayButton:button", "1=NotPlay:button"));
-  ASSERT_LT(form->VEL->GetIndex("PlayButton"), 0);
+  ASSERT_LT(form->VEL()->GetIndex("PlayButton"), 0);
   const std::string png = (root / "shot.png").string();
   const std::string said = RunHeadlessScript(*hb, form, png);
   EXPECT_NE(said.find("no PlayButton"), std::string::npos) << said;
@@ -106,18 +106,18 @@ TEST_F(HostileSkin, ObjectRectanglesOutsideTheirPicturesAndHugeSymbols) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     ASSERT_NO_THROW(form->LoadSkins(c.Definition));
-    const int index = form->VEL->GetIndex("FileName");
+    const int index = form->VEL()->GetIndex("FileName");
     ASSERT_GE(index, 0);
-    EXPECT_EQ(form->VEL->Object(index)->ObjectRect(), c.ObjectRect);
+    EXPECT_EQ(form->VEL()->Object(index)->ObjectRect(), c.ObjectRect);
     ASSERT_NO_THROW({
       form->Show();
       hb->Run();
       form->StartPlaying();
-      form->VEL->BitLabelSetText("FileName", "techno-music.mp3");
+      form->VEL()->BitLabelSetText("FileName", "techno-music.mp3");
       hb->Advance(450);
-      form->VEL->SetRollUpState(true);
+      form->VEL()->SetRollUpState(true);
       hb->Run();
-      form->VEL->SetRollUpState(false);
+      form->VEL()->SetRollUpState(false);
       form->StopPlaying();
       hb->Run();
       (void)hb->SnapshotScreen();

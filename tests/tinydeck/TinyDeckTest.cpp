@@ -50,8 +50,8 @@ class DeckTest : public velvora::test::HeadlessWorld {
     Install(std::move(config));
     Application().CreateForm(form, ProgramDir().string());
     Application().CreateForm(about, form);
-    form->AboutForm = about;
-    v = form->VEL;
+    form->SetAboutForm(about);
+    v = form->VEL();
     form->Show();
     hb->Run();
   }
@@ -94,7 +94,7 @@ class DeckTest : public velvora::test::HeadlessWorld {
   // In the open dialog, which starts in the skins folder (.., default, tidepool) or in the
   // last skin's folder (.., skin.ini): into the chosen skin's folder and take the file.
   void PickSkin(bool tidepool) {
-    if (form->OD->InitialDir != (ProgramDir() / "skins").string()) Keys({VK_HOME, VK_RETURN});
+    if (form->OD()->InitialDir != (ProgramDir() / "skins").string()) Keys({VK_HOME, VK_RETURN});
     Keys({tidepool ? VK_END : VK_DOWN, VK_RETURN, VK_END, VK_RETURN});
   }
   std::string Text(const std::string& name) const {
@@ -137,8 +137,8 @@ TEST(TinyDeckSeconds, BarValueShowsRoundedSecondsWithTwoDigits) {
 
 TEST_F(DeckTest, StartsWithTheDefaultSkinAndItsValues) {
   EXPECT_EQ(form->CurrentSkin(), Ember());
-  EXPECT_FALSE(form->spSkinData1->Empty());
-  EXPECT_FALSE(form->spSkinData2->Empty());
+  EXPECT_FALSE(form->spSkinData1()->Empty());
+  EXPECT_FALSE(form->spSkinData2()->Empty());
   EXPECT_EQ(form->ClientWidth() > 0, true);
   EXPECT_EQ(v->TrackBarGetValue("VolumeBar"), 50);
   EXPECT_EQ(v->TrackBarGetValue("BalanceBar"), 50);
@@ -146,7 +146,7 @@ TEST_F(DeckTest, StartsWithTheDefaultSkinAndItsValues) {
   EXPECT_EQ(FrameGauge(), 10);
   EXPECT_EQ(Text("MonoStereoLabel"), "mono");
   EXPECT_EQ(Text("Secs"), "00");
-  EXPECT_FALSE(form->Timer1->Enabled());
+  EXPECT_FALSE(form->Timer1()->Enabled());
   Shot("start");
 }
 
@@ -155,7 +155,7 @@ TEST_F(DeckTest, PlayWithEitherButtonRunsTimerAndAnimationAndStopResetsMeters) {
     SCOPED_TRACE(static_cast<int>(button));
     const int bar = v->TrackBarGetValue("PlayBar");
     Press("PlayButton", button);
-    EXPECT_TRUE(form->Timer1->Enabled());
+    EXPECT_TRUE(form->Timer1()->Enabled());
     const int frame = AnimationFrame();
     hb->Advance(1000);  // five ticks
     EXPECT_NE(AnimationFrame(), frame);
@@ -167,7 +167,7 @@ TEST_F(DeckTest, PlayWithEitherButtonRunsTimerAndAnimationAndStopResetsMeters) {
     if (button == TMouseButton::Left) Shot("playing");
 
     Press("StopButton");
-    EXPECT_FALSE(form->Timer1->Enabled());
+    EXPECT_FALSE(form->Timer1()->Enabled());
     for (int n = 1; n <= 11; ++n) EXPECT_EQ(Gauge(n), 0) << n;
     const int stopped = AnimationFrame();
     hb->Advance(1000);
@@ -178,24 +178,24 @@ TEST_F(DeckTest, PlayWithEitherButtonRunsTimerAndAnimationAndStopResetsMeters) {
 
 TEST_F(DeckTest, PauseAndMenuItemsStartAndStop) {
   ChooseMenuItem(4);  // Play
-  EXPECT_TRUE(form->Timer1->Enabled());
+  EXPECT_TRUE(form->Timer1()->Enabled());
   Press("PauseButton");
-  EXPECT_FALSE(form->Timer1->Enabled());
+  EXPECT_FALSE(form->Timer1()->Enabled());
   ChooseMenuItem(4);
-  EXPECT_TRUE(form->Timer1->Enabled());
+  EXPECT_TRUE(form->Timer1()->Enabled());
   ChooseMenuItem(5);  // Stop
-  EXPECT_FALSE(form->Timer1->Enabled());
+  EXPECT_FALSE(form->Timer1()->Enabled());
 }
 
 TEST_F(DeckTest, MonoStereoSwitchFlipsItsLabelAndTheMode) {
   Press("MonoStereoSwitch");
   EXPECT_EQ(v->SwitchGetState("MonoStereoSwitch"), TSwitchState::swsOn);
   EXPECT_EQ(Text("MonoStereoLabel"), "stereo");
-  EXPECT_TRUE(form->StereoMode);
+  EXPECT_TRUE(form->StereoMode());
   Shot("stereo");
   Press("MonoStereoSwitch");
   EXPECT_EQ(Text("MonoStereoLabel"), "mono");
-  EXPECT_FALSE(form->StereoMode);
+  EXPECT_FALSE(form->StereoMode());
 }
 
 TEST_F(DeckTest, StepButtonsMoveThePlayBarAndTheEndStops) {
@@ -210,7 +210,7 @@ TEST_F(DeckTest, StepButtonsMoveThePlayBarAndTheEndStops) {
   v->TrackBarSetValue("PlayBar", 95);
   Press("RightButton");
   EXPECT_EQ(v->TrackBarGetValue("PlayBar"), 100);
-  EXPECT_FALSE(form->Timer1->Enabled());
+  EXPECT_FALSE(form->Timer1()->Enabled());
   EXPECT_TRUE(v->ButtonGetDown("StopButton"));
   EXPECT_EQ(Text("Secs"), "35");
   for (int n = 1; n <= 11; ++n) EXPECT_EQ(Gauge(n), 0) << n;
@@ -226,7 +226,7 @@ TEST_F(DeckTest, RepeatSwitchStartsOverAtTheEnd) {
   v->TrackBarSetValue("PlayBar", 99);
   hb->Advance(200);
   EXPECT_EQ(v->TrackBarGetValue("PlayBar"), 0);
-  EXPECT_TRUE(form->Timer1->Enabled());
+  EXPECT_TRUE(form->Timer1()->Enabled());
   EXPECT_EQ(Text("Secs"), "35");  // the outer event for 100 writes last
   hb->Advance(200);
   EXPECT_EQ(v->TrackBarGetValue("PlayBar"), 1);
@@ -260,17 +260,17 @@ TEST_F(DeckTest, NoHintLingersAfterASliderDrag) {
   const TPoint at = Centre(RectOf("VolumeBar"));
   MoveTo(at);
   hb->Advance(1500);
-  ASSERT_TRUE(form->spSkinHint1->IsVisible());
+  ASSERT_TRUE(form->spSkinHint1()->IsVisible());
   hb->MouseDown();
   hb->Run();
-  EXPECT_FALSE(form->spSkinHint1->IsVisible());
+  EXPECT_FALSE(form->spSkinHint1()->IsVisible());
   for (int dy = 6; dy <= 36; dy += 6) MoveTo({at.X - 20, at.Y + dy});
   hb->MouseUp();
   hb->Advance(100);
-  EXPECT_FALSE(form->spSkinHint1->IsVisible());
+  EXPECT_FALSE(form->spSkinHint1()->IsVisible());
   EXPECT_EQ(v->ActiveObject(), -1);
   hb->Advance(2500);
-  EXPECT_FALSE(form->spSkinHint1->IsVisible());
+  EXPECT_FALSE(form->spSkinHint1()->IsVisible());
 }
 
 // The wheel moves the slider or the knob under the pointer by a step a notch, and the volume
@@ -349,12 +349,12 @@ TEST_F(DeckTest, SkinChangeKeepsStateAndResetsVolumeAndBalance) {
     v->TrackBarSetValue("VolumeBar", 80);
     v->TrackBarSetValue("BalanceBar", 20);
     v->FrameRegulatorSetValue("frameregulator", 70);
-    if (!form->StereoMode) Press("MonoStereoSwitch");
-    ASSERT_TRUE(form->StereoMode);
+    if (!form->StereoMode()) Press("MonoStereoSwitch");
+    ASSERT_TRUE(form->StereoMode());
 
     ChooseMenuItem(1, [&] { PickSkin(playing); });  // Load skin...
     EXPECT_EQ(form->CurrentSkin(), playing ? Tidepool() : Ember());
-    EXPECT_EQ(form->OD->InitialDir, fs::path(form->CurrentSkin()).parent_path().string());
+    EXPECT_EQ(form->OD()->InitialDir, fs::path(form->CurrentSkin()).parent_path().string());
     EXPECT_EQ(v->TrackBarGetValue("PlayBar"), 40);
     EXPECT_EQ(Text("Secs"), "14");
     EXPECT_EQ(v->TrackBarGetValue("VolumeBar"), 50);
@@ -363,7 +363,7 @@ TEST_F(DeckTest, SkinChangeKeepsStateAndResetsVolumeAndBalance) {
     EXPECT_EQ(FrameGauge(), 10);
     EXPECT_EQ(v->SwitchGetState("MonoStereoSwitch"), TSwitchState::swsOn);
     EXPECT_EQ(Text("MonoStereoLabel"), "stereo");
-    EXPECT_EQ(form->Timer1->Enabled(), playing);
+    EXPECT_EQ(form->Timer1()->Enabled(), playing);
     if (playing) {
       EXPECT_TRUE(v->ButtonGetDown("PlayButton"));
       hb->Advance(200);
@@ -381,13 +381,13 @@ TEST_F(DeckTest, MenusAndHintsComeFromThePlayerSkin) {
     SCOPED_TRACE(name);
     form->LoadSkins(skin);
     hb->Run();
-    const TspSkinContent& c = form->spSkinData1->Content();
+    const TspSkinContent& c = form->spSkinData1()->Content();
     EXPECT_GE(c.PopupWindow.WindowPictureIndex, 0);
     EXPECT_GE(c.HintWindow.WindowPictureIndex, 0);
-    EXPECT_NE(form->spSkinData1->FindObject<TspDataSkinMenuItem>("menuitem"), nullptr);
+    EXPECT_NE(form->spSkinData1()->FindObject<TspDataSkinMenuItem>("menuitem"), nullptr);
     MoveTo(Centre(RectOf("VolumeBar")));
     hb->Advance(1500);
-    EXPECT_TRUE(form->spSkinHint1->IsVisible());
+    EXPECT_TRUE(form->spSkinHint1()->IsVisible());
     Shot("hint-" + name);
     Press("MenuButton");
     ASSERT_TRUE(v->HostSkinMenu() && v->HostSkinMenu()->Visible());
@@ -405,14 +405,14 @@ TEST_F(DeckTest, CancelledSkinChoiceChangesNothing) {
   v->TrackBarSetValue("VolumeBar", 80);
   ChooseMenuItem(1, [&] { Keys({VK_END, VK_ESCAPE}); });
   EXPECT_EQ(form->CurrentSkin(), Ember());
-  EXPECT_EQ(form->OD->Folder(), (ProgramDir() / "skins").string());
-  EXPECT_EQ(form->OD->InitialDir, (ProgramDir() / "skins").string());
+  EXPECT_EQ(form->OD()->Folder(), (ProgramDir() / "skins").string());
+  EXPECT_EQ(form->OD()->InitialDir, (ProgramDir() / "skins").string());
   EXPECT_EQ(v->TrackBarGetValue("VolumeBar"), 80);
 }
 
 // The fake tray's window for the tray icon component, and what it shows.
 TNativeId TrayIconWindow(TForm1* form) {
-  return GetNativeWindow(GetTrayIconWindow(form->spTrayIcon1->GetHandle(), 1));
+  return GetNativeWindow(GetTrayIconWindow(form->spTrayIcon1()->GetHandle(), 1));
 }
 
 // The hint of the object under the pointer and the object's lit look go at once when the
@@ -432,11 +432,11 @@ TEST_F(DeckTest, HintAndHotObjectGoWhenTheFormHidesChangesSkinOrThePointerLeaves
     hb->Advance(100);
     MoveTo(Centre(RectOf("PlayButton")));
     hb->Advance(1500);  // past the hint pause
-    ASSERT_TRUE(form->spSkinHint1->IsVisible());
+    ASSERT_TRUE(form->spSkinHint1()->IsVisible());
     ASSERT_EQ(v->ActiveObject(), v->GetIndex("PlayButton"));
     c.act();
     hb->Run();
-    EXPECT_FALSE(form->spSkinHint1->IsVisible());
+    EXPECT_FALSE(form->spSkinHint1()->IsVisible());
     EXPECT_EQ(v->ActiveObject(), -1);
     for (const auto& o : v->ObjectList()) EXPECT_FALSE(o->Active()) << o->IDName();
     if (v->WindowState() == wsMinimized) {
@@ -452,7 +452,7 @@ TEST_F(DeckTest, HintAndHotObjectGoWhenTheFormHidesChangesSkinOrThePointerLeaves
 }
 
 TEST_F(DeckTest, TrayIconCyclesWhilePlayingInTheTrayAndADoubleClickRestores) {
-  TspTrayIcon* tray = form->spTrayIcon1;
+  TspTrayIcon* tray = form->spTrayIcon1();
   EXPECT_TRUE(hb->TrayIcons().empty());  // no icon while the form is on screen
   Press("PlayButton");
   ChooseMenuItem(7);  // Minimize To Tray
@@ -485,7 +485,7 @@ TEST_F(DeckTest, TrayIconCyclesWhilePlayingInTheTrayAndADoubleClickRestores) {
   // A right click opens the form's tray menu (the program menu stays shut); a press beside
   // it closes it again.
   int opened = 0;
-  form->PopupMenu1->OnPopup = [&](TObject*) { ++opened; };
+  form->PopupMenu1()->OnPopup = [&](TObject*) { ++opened; };
   hb->ClickTrayIcon(TrayIconWindow(form), TMouseButton::Right);
   hb->Run();
   EXPECT_EQ(opened, 0);
@@ -506,7 +506,7 @@ TEST_F(DeckTest, TrayIconCyclesWhilePlayingInTheTrayAndADoubleClickRestores) {
   EXPECT_FALSE(IsIconic(form->WindowHandle()));
   EXPECT_TRUE(hb->TrayIcons().empty());
   EXPECT_FALSE(tray->CycleIcons());
-  EXPECT_TRUE(form->Timer1->Enabled());  // still playing
+  EXPECT_TRUE(form->Timer1()->Enabled());  // still playing
   const int last = tray->IconIndex();
   hb->Advance(600);
   EXPECT_EQ(tray->IconIndex(), last);  // stays where it was
@@ -518,7 +518,7 @@ TEST_F(DeckTest, TrayIconCyclesWhilePlayingInTheTrayAndADoubleClickRestores) {
   hb->Advance(400);
   ASSERT_NE(tray->IconIndex(), 0);
   v->TrackBarSetValue("PlayBar", 100);
-  EXPECT_FALSE(form->Timer1->Enabled());
+  EXPECT_FALSE(form->Timer1()->Enabled());
   EXPECT_FALSE(tray->CycleIcons());
   EXPECT_EQ(tray->IconIndex(), 0);
   v->RestoreFromTray();
@@ -535,7 +535,7 @@ TEST_F(DeckTest, TrayIconCyclesWhilePlayingInTheTrayAndADoubleClickRestores) {
 // In the tray the icon's menu is the form's skinned tray menu: Restore, a line, Close; what
 // only makes sense on screen ("Minimize To Tray") is not offered there.
 TEST_F(DeckTest, TrayMenuRestoresOrClosesAndOffersNoMinimizeToTray) {
-  EXPECT_EQ(form->spTrayIcon1->PopupMenu(), v->SysTrayMenu());
+  EXPECT_EQ(form->spTrayIcon1()->PopupMenu(), v->SysTrayMenu());
   auto choose = [&](int index) {
     TspSkinPopupWindow* w = TrayMenuWindow();
     ASSERT_NE(w, nullptr);
@@ -597,7 +597,7 @@ TEST_F(DeckTest, AboutOpensItsOwnSkinnedFormWithTheMemo) {
   ChooseMenuItem(2);
   hb->Run();
   EXPECT_TRUE(about->Visible());
-  EXPECT_EQ(about->spVelvora1->SkinData(), form->spSkinData2);
+  EXPECT_EQ(about->spVelvora1->SkinData(), form->spSkinData2());
   ASSERT_GT(about->Memo1->Lines().Count(), 0);
   EXPECT_EQ(about->Memo1->Lines()[0], "TinyDeck Demo");
   EXPECT_TRUE(about->Memo1->ReadOnly());
@@ -619,8 +619,8 @@ TEST_F(DeckTest, AboutOpensItsOwnSkinnedFormWithTheMemo) {
   Application().ProcessMessages();
   EXPECT_FALSE(about->Visible());
   // The memos take the skin's window colours; OK in the corner closes the box.
-  EXPECT_EQ(about->Memo1->Color(), form->spSkinData2->Content().SkinColors.cWindow);
-  EXPECT_EQ(about->KeysMemo()->Font().Color(), form->spSkinData2->Content().SkinColors.cWindowText);
+  EXPECT_EQ(about->Memo1->Color(), form->spSkinData2()->Content().SkinColors.cWindow);
+  EXPECT_EQ(about->KeysMemo()->Font().Color(), form->spSkinData2()->Content().SkinColors.cWindowText);
   ChooseMenuItem(2);
   hb->Run();
   ASSERT_TRUE(about->Visible());
@@ -635,21 +635,21 @@ TEST_F(DeckTest, AboutOpensItsOwnSkinnedFormWithTheMemo) {
 // The program makes no About form at start-up: the first "About" makes it, later ones show
 // the same form again.
 TEST_F(DeckTest, AboutIsMadeWhenFirstAskedFor) {
-  form->AboutForm = nullptr;  // as the program starts
+  form->SetAboutForm(nullptr);  // as the program starts
   ChooseMenuItem(2);
   hb->Run();
-  TAboutForm* made = form->AboutForm;
+  TAboutForm* made = form->AboutForm();
   ASSERT_NE(made, nullptr);
   EXPECT_NE(made, about);
   EXPECT_TRUE(made->Visible());
-  EXPECT_EQ(made->spVelvora1->SkinData(), form->spSkinData2);
+  EXPECT_EQ(made->spVelvora1->SkinData(), form->spSkinData2());
   hb->KeyDown(VK_ESCAPE);
   hb->KeyUp(VK_ESCAPE);
   Application().ProcessMessages();
   ASSERT_FALSE(made->Visible());
   ChooseMenuItem(2);
   hb->Run();
-  EXPECT_EQ(form->AboutForm, made);
+  EXPECT_EQ(form->AboutForm(), made);
   EXPECT_TRUE(made->Visible());
 }
 
@@ -659,7 +659,7 @@ TEST_F(DeckTest, RolledUpFaceButtonsWorkAndShowTheirHotState) {
   const TRect full = form->BoundsRect();
   Press("rollupbutton");
   ASSERT_TRUE(v->RollUpState());
-  const TBitmap& roll = form->spSkinData1->Content().RollUpPicture;
+  const TBitmap& roll = form->spSkinData1()->Content().RollUpPicture;
   EXPECT_EQ(form->ClientWidth(), roll.Width());
   EXPECT_EQ(form->ClientHeight(), roll.Height());
   ASSERT_NE(v->WindowRegion(), nullptr);
@@ -683,11 +683,11 @@ TEST_F(DeckTest, RolledUpFaceButtonsWorkAndShowTheirHotState) {
   EXPECT_NE(shot.Pixel(c.X - 6, c.Y) & 0xFFFFFFu, roll.Pixel(c.X - 6, c.Y) & 0xFFFFFFu);
 
   Press("ru_PlayButton");
-  EXPECT_TRUE(form->Timer1->Enabled());
+  EXPECT_TRUE(form->Timer1()->Enabled());
   Press("ru_rollupbutton");
   EXPECT_FALSE(v->RollUpState());
   EXPECT_EQ(form->BoundsRect(), full);
-  EXPECT_TRUE(form->Timer1->Enabled());
+  EXPECT_TRUE(form->Timer1()->Enabled());
   Press("rollupbutton");
   ASSERT_TRUE(v->RollUpState());
   Press("ru_closebutton");
@@ -773,22 +773,22 @@ TEST_F(DeckTest, ABrokenSkinKeepsTheOldOneAndPlayingGoesOn) {
   std::vector<std::string> errors;
   Application().OnException = [&](TObject*, const std::exception& e) { errors.push_back(e.what()); };
   Press("PlayButton");
-  ASSERT_TRUE(form->Timer1->Enabled());
+  ASSERT_TRUE(form->Timer1()->Enabled());
   const int objects = static_cast<int>(v->ObjectList().size());
   form->ChooseSkinFile = [&](std::string& f) {
     f = (missing.parent_path() / "skin.ini").string();
     return true;
   };
   // Through the application's loop, as the menu's command arrives in the program.
-  PostCall([this] { form->Loadskin1->Click(); });
+  PostCall([this] { form->Loadskin1()->Click(); });
   Application().ProcessMessages();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find(missing.string()), std::string::npos) << errors[0];
   EXPECT_EQ(form->CurrentSkin(), Ember());
-  EXPECT_FALSE(form->spSkinData1->Empty());
+  EXPECT_FALSE(form->spSkinData1()->Empty());
   EXPECT_TRUE(v->Skinned());
   EXPECT_EQ(static_cast<int>(v->ObjectList().size()), objects);
-  EXPECT_TRUE(form->Timer1->Enabled());
+  EXPECT_TRUE(form->Timer1()->Enabled());
   const int bar = v->TrackBarGetValue("PlayBar");
   hb->Advance(200);
   EXPECT_EQ(v->TrackBarGetValue("PlayBar"), bar + 1);
@@ -808,7 +808,7 @@ TEST_F(TinyDeckStart, WithABrokenDefaultSkinStartsPlainAndSaysWhy) {
   ASSERT_NE(form, nullptr);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find(missing.string()), std::string::npos) << errors[0];
-  EXPECT_FALSE(form->VEL->Skinned());
+  EXPECT_FALSE(form->VEL()->Skinned());
   form->Show();
   hb->Run();
   EXPECT_TRUE(IsWindowVisible(form->WindowHandle()));
@@ -929,7 +929,7 @@ TEST_F(PlayingDeckTest, PlayListSkipsFailuresFollowsTheClockAndGoesOnToTheNext) 
   EXPECT_NE(form->LastProblem().find("broken.wav"), std::string::npos) << form->LastProblem();
   EXPECT_EQ(form->Track(), 2);
   EXPECT_EQ(Text("FileName"), "one.wav");
-  EXPECT_TRUE(form->Timer1->Enabled());
+  EXPECT_TRUE(form->Timer1()->Enabled());
   EXPECT_EQ(form->SoundFolder(), SoundDir().string());
 
   Play(5000);
@@ -963,7 +963,7 @@ TEST_F(PlayingDeckTest, PlayListSkipsFailuresFollowsTheClockAndGoesOnToTheNext) 
   EXPECT_LT(PositionMs(), 200);
   Play(2100);
   EXPECT_EQ(form->Track(), 3);
-  EXPECT_FALSE(form->Timer1->Enabled());
+  EXPECT_FALSE(form->Timer1()->Enabled());
   EXPECT_TRUE(v->ButtonGetDown("StopButton"));
 }
 
@@ -973,7 +973,7 @@ TEST_F(PlayingDeckTest, EndOfTheListStartsAgainWhenRepeating) {
   ASSERT_NE(v->SwitchGetState("RepeatSwitch"), TSwitchState::swsOff);
   Play(2300);
   EXPECT_EQ(form->Track(), 0);
-  EXPECT_TRUE(form->Timer1->Enabled());
+  EXPECT_TRUE(form->Timer1()->Enabled());
   EXPECT_GT(PositionMs(), 0);
   EXPECT_LT(PositionMs(), 500);
 }
@@ -1001,7 +1001,7 @@ TEST_F(PlayingDeckTest, EjectAndOpenChooseAFileInTheLastFolder) {
   EXPECT_EQ(Text("FileName"), "one.wav");
   ChooseMenuItem(0, [&] { Keys({VK_END, VK_RETURN}); });  // Open...
   EXPECT_EQ(form->PlayList(), std::vector<std::string>{Sound("two.wav")});
-  EXPECT_TRUE(form->Timer1->Enabled());
+  EXPECT_TRUE(form->Timer1()->Enabled());
 }
 
 TEST_F(PlayingDeckTest, KeysPlaySeekStopAndChangeTheVolume) {
@@ -1024,7 +1024,7 @@ TEST_F(PlayingDeckTest, KeysPlaySeekStopAndChangeTheVolume) {
   Type({'S'});
   EXPECT_EQ(PositionMs(), 0);
   EXPECT_EQ(Text("Secs"), "00");
-  EXPECT_FALSE(form->Timer1->Enabled());
+  EXPECT_FALSE(form->Timer1()->Enabled());
 
   int asked = 0;
   form->ChooseSoundFiles = [&](std::vector<std::string>&) { return ++asked, false; };
@@ -1056,7 +1056,7 @@ TEST_F(PlayingDeckTest, SkinChangeKeepsVolumeBalanceToneAndRepeatOfAFileInPlay) 
   EXPECT_EQ(v->FrameRegulatorGetValue("frameregulator"), 70);
   EXPECT_NE(v->SwitchGetState("RepeatSwitch"), TSwitchState::swsOff);
   EXPECT_EQ(form->Player().Volume(), 80 * 255 / 100);
-  EXPECT_TRUE(form->Timer1->Enabled());
+  EXPECT_TRUE(form->Timer1()->Enabled());
   Play(1000);
   EXPECT_EQ(Text("Secs"), "04");
   EXPECT_EQ(Text("FileName"), "one.wav");
@@ -1139,10 +1139,10 @@ TEST_F(PlayingDeckTest, ARestartTakesUpThePlayListPositionVolumeAndSkin) {
   EXPECT_EQ(next->PlayList(), (std::vector<std::string>{Sound("two.wav"), Sound("one.wav")}));
   EXPECT_EQ(next->Track(), 1);
   EXPECT_NEAR(next->Player().GetPositionMs(), 500, 20);
-  EXPECT_EQ(next->VEL->TrackBarGetValue("VolumeBar"), 70);
+  EXPECT_EQ(next->VEL()->TrackBarGetValue("VolumeBar"), 70);
   EXPECT_EQ(next->Player().Volume(), 70 * 255 / 100);
-  EXPECT_EQ(next->VEL->TrackBarGetValue("PlayBar"), 2);  // 0.5 s of 25 s
-  EXPECT_FALSE(next->Timer1->Enabled());  // taken up paused
+  EXPECT_EQ(next->VEL()->TrackBarGetValue("PlayBar"), 2);  // 0.5 s of 25 s
+  EXPECT_FALSE(next->Timer1()->Enabled());  // taken up paused
 }
 
 // A second start while the first sits in the tray, minimized or on screen: its files become
@@ -1173,7 +1173,7 @@ TEST_F(PlayingDeckTest, ASecondStartHandsItsFilesToThisOneWhichComesBack) {
     Application().ProcessMessages();
     hb->Run();
     EXPECT_EQ(form->PlayList(), c.expected);
-    EXPECT_TRUE(form->Timer1->Enabled());
+    EXPECT_TRUE(form->Timer1()->Enabled());
     EXPECT_FALSE(v->InTray());
     EXPECT_NE(v->WindowState(), wsMinimized);
     EXPECT_TRUE(IsWindowVisible(form->WindowHandle()));
@@ -1191,7 +1191,7 @@ TEST_F(PlayingDeckTest, FilesDroppedOnTheWindowLoadAPlayList) {
   EXPECT_EQ(form->PlayList(), (std::vector<std::string>{Sound("broken.wav"), Sound("two.wav"), Sound("one.wav")}));
   EXPECT_EQ(form->Track(), 1);
   EXPECT_EQ(Text("FileName"), "two.wav");
-  EXPECT_TRUE(form->Timer1->Enabled());
+  EXPECT_TRUE(form->Timer1()->Enabled());
 
   MoveTo({-20, -20});
   EXPECT_FALSE(hb->DropFiles({Sound("one.wav")}));

@@ -139,7 +139,7 @@ TEST(X11FileDrop, FilesDraggedFromAnotherProgramLoadAPlayList) {
   ASSERT_TRUE(PumpUntil([&] { return source.Done() && form->HasFile(); }));
   EXPECT_EQ(source.Result(), 1);
   EXPECT_EQ(form->PlayList(), (std::vector<std::string>{one.string(), two.string()}));
-  EXPECT_TRUE(form->Timer1->Enabled());
+  EXPECT_TRUE(form->Timer1()->Enabled());
 
   Application().DestroyForms();
   ResetWindowCore();

@@ -69,7 +69,7 @@ TEST(X11TinyDeck, StartsShapedPlaysOnAClickAndComesBackFromTheTray) {
 
   tinydeck::TForm1* form = nullptr;
   Application().CreateForm(form, programDir.string());
-  engine::TspVelvora* v = form->VEL;
+  engine::TspVelvora* v = form->VEL();
   EXPECT_EQ(form->CurrentSkin(), (programDir / "skins/default/skin.ini").string());
   form->Show();
   const TNativeId id = GetNativeWindow(form->WindowHandle());
@@ -92,7 +92,7 @@ TEST(X11TinyDeck, StartsShapedPlaysOnAClickAndComesBackFromTheTray) {
   ASSERT_FALSE(before.empty());
   const TPoint c = form->ClientToScreen({(pr.Left + pr.Right) / 2, (pr.Top + pr.Bottom) / 2});
   Click(*x, c.X, c.Y);
-  ASSERT_TRUE(PumpUntil([&] { return form->Timer1->Enabled(); })) << "the click did not start playing";
+  ASSERT_TRUE(PumpUntil([&] { return form->Timer1()->Enabled(); })) << "the click did not start playing";
   EXPECT_TRUE(PumpUntil([&] {
     xb->Sync();
     return Grab(*x, x.Root(), onScreen) != before;
@@ -107,7 +107,7 @@ TEST(X11TinyDeck, StartsShapedPlaysOnAClickAndComesBackFromTheTray) {
   const int fullHeight = form->Height();
   clickObject("rollupbutton");
   ASSERT_TRUE(PumpUntil([&] { return v->RollUpState(); })) << "the roll-up button did nothing";
-  EXPECT_TRUE(PumpUntil([&] { return form->Height() == form->spSkinData1->Content().RollUpPicture.Height(); }));
+  EXPECT_TRUE(PumpUntil([&] { return form->Height() == form->spSkinData1()->Content().RollUpPicture.Height(); }));
   {
     const TRect r = v->Object(v->GetIndex("ru_rollupbutton"))->ObjectRect();
     const TPoint p = form->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
@@ -119,13 +119,13 @@ TEST(X11TinyDeck, StartsShapedPlaysOnAClickAndComesBackFromTheTray) {
   clickObject("ru_rollupbutton");
   ASSERT_TRUE(PumpUntil([&] { return !v->RollUpState(); })) << "the unroll button did nothing";
   EXPECT_TRUE(PumpUntil([&] { return form->Height() == fullHeight; }));
-  EXPECT_TRUE(form->Timer1->Enabled());
+  EXPECT_TRUE(form->Timer1()->Enabled());
 
   // Into the stand-in tray: it docks the icon window that asks for it.
   form->MinimizeToTrauy1Click(nullptr);
   ASSERT_TRUE(PumpUntil([&] { return v->InTray() && !IsWindowVisible(form->WindowHandle()); }));
-  EXPECT_TRUE(form->spTrayIcon1->CycleIcons());
-  const HWND iconWindow = GetTrayIconWindow(form->spTrayIcon1->GetHandle(), 1);
+  EXPECT_TRUE(form->spTrayIcon1()->CycleIcons());
+  const HWND iconWindow = GetTrayIconWindow(form->spTrayIcon1()->GetHandle(), 1);
   ASSERT_NE(iconWindow, nullptr);
   const TNativeId native = GetNativeWindow(iconWindow);
   EXPECT_GE(tray->Docked(), 1);
@@ -143,8 +143,8 @@ TEST(X11TinyDeck, StartsShapedPlaysOnAClickAndComesBackFromTheTray) {
   ASSERT_TRUE(PumpUntil([&] {
     return !v->InTray() && IsWindowVisible(form->WindowHandle()) && !IsIconic(form->WindowHandle());
   })) << "the click on the icon did not bring the player back";
-  EXPECT_FALSE(form->spTrayIcon1->CycleIcons());
-  EXPECT_TRUE(form->Timer1->Enabled());
+  EXPECT_FALSE(form->spTrayIcon1()->CycleIcons());
+  EXPECT_TRUE(form->Timer1()->Enabled());
 
   Application().DestroyForms();
   ResetWindowCore();
@@ -174,7 +174,7 @@ TEST(X11TinyDeck, UnderOpenboxPlaysAFileSeeksByAClickOnThePlayBarAndSecsFollows)
   TXConnection x;
   tinydeck::TForm1* form = nullptr;
   Application().CreateForm(form, (dir / "TinyDeck").string());
-  engine::TspVelvora* v = form->VEL;
+  engine::TspVelvora* v = form->VEL();
   form->Show();
   ASSERT_TRUE(form->OpenFiles({file.string()}));
   const TNativeId id = GetNativeWindow(form->WindowHandle());
@@ -183,7 +183,7 @@ TEST(X11TinyDeck, UnderOpenboxPlaysAFileSeeksByAClickOnThePlayBarAndSecsFollows)
     return dynamic_cast<engine::TspSkinBitLabelObject*>(v->Object(v->GetIndex("Secs")))->TextValue();
   };
   EXPECT_EQ(form->PlayList(), std::vector<std::string>{file.string()});
-  EXPECT_TRUE(form->Timer1->Enabled());
+  EXPECT_TRUE(form->Timer1()->Enabled());
   ASSERT_TRUE(PumpUntil([&] { return secs() == "01"; }, 4000)) << "Secs shows " << secs();
 
   // Three quarters along the bar: 30 s of the 40.
@@ -199,7 +199,7 @@ TEST(X11TinyDeck, UnderOpenboxPlaysAFileSeeksByAClickOnThePlayBarAndSecsFollows)
   EXPECT_GE(std::stoi(secs()), seconds - 1);
   ASSERT_TRUE(PumpUntil([&] { return std::stoi(secs()) >= seconds + 1; }, 4000))
       << "Secs stays at " << secs() << " after the seek to " << seconds << " s";
-  EXPECT_TRUE(form->Timer1->Enabled());
+  EXPECT_TRUE(form->Timer1()->Enabled());
   xb->Sync();
   // The player as the screen shows it after the seek, for a look.
   const TRect around{form->Left() - 20, form->Top() - 40, form->Left() + form->Width() + 20, form->Top() + form->Height() + 20};
